@@ -1,0 +1,203 @@
+#include "plugin.h"
+
+#include "aeffeditor.h"
+#include "aupresetcodec.h"
+#include "fxbcodec.h"
+#include "fxpcodec.h"
+#include "internalparameters.h"
+#include "modulepath.h"
+#include "pluginidentity.h"
+#include "programfactory.h"
+#include "stringutilities.h"
+#include "xdgfolders.h"
+
+#include <cstring>
+
+std::atomic<int64_t> PlugIn::mInstanceCounter{0};
+
+namespace
+{
+void copyText(char* destination, const char* text, size_t size)
+{
+    std::strncpy(destination, text, size - 1);
+    destination[size - 1] = 0;
+}
+} // namespace
+
+PlugIn::PlugIn(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams)
+    : AudioEffectX(audioMaster, numPrograms, numParams)
+{
+    // Without a host the object stays inert: only destruction may be asked of it.
+    if (!audioMaster)
+        return;
+
+    resumeSilences = true;
+    carbonMode = false;
+    ++mInstanceCounter;
+    counted = true;
+
+    try
+    {
+        setUniqueID(kPlugInUniqueID);
+        setNumInputs(0);
+        setNumOutputs(kPlugInNumOutputs);
+        cEffect.version = kPlugInVersion;
+        isSynth(true);
+
+        readXML();
+
+        internalTypeSet.addParameterTypes(kInternalParameter, kNumInternalParameters);
+        internalHandler = new ParameterHandler(&internalTypeSet, 0, kInternalParameterOffset, "", "");
+        internalHandler->setMaxValue(kInternalCategoryList, 0.0f);
+        internalHandler->setMaxValue(kInternalProgram, static_cast<float>(numPrograms));
+        internalHandler->setMaxValue(kInternalProgramList, static_cast<float>(numPrograms));
+
+        preferencesHandler = createPreferences();
+        bank = createBank(numPrograms, 4);
+        folderScanThread = new FolderScanThread();
+        addLibraryRoots();
+        readPreferences();
+        addCodecs();
+        setEditor(createEditor(this));
+    }
+    catch (...)
+    {
+        // The destructor does not run for a half-built object.
+        release();
+        throw;
+    }
+}
+
+PlugIn::~PlugIn()
+{
+    release();
+}
+
+void PlugIn::release()
+{
+    if (editor)
+    {
+        AEffEditor* old = editor;
+        setEditor(nullptr);
+        delete old;
+    }
+    // Its own destructor stops the scan and waits, before the tree and codecs go.
+    delete folderScanThread;
+    folderScanThread = nullptr;
+    delete bank;
+    bank = nullptr;
+    delete recallCopy;
+    recallCopy = nullptr;
+    delete preferencesHandler;
+    preferencesHandler = nullptr;
+    delete internalHandler;
+    internalHandler = nullptr;
+    dragPaths.clear();
+    if (counted)
+        --mInstanceCounter;
+    counted = false;
+}
+
+// The user library lives in the user's data folder; the machine-wide one is an installer's
+// to make, so a folder that cannot be made here is simply not a root.
+void PlugIn::addLibraryRoots()
+{
+    const std::string presets = std::string("/") + kPlugInVendor + "/" + kPlugInName + "/Presets";
+
+    std::string user = getUserDataFolder();
+    if (!user.empty() && makeFolderPath(user + presets))
+        folderScanThread->addScanFolder(user + presets, "User Library", false, false);
+
+    std::string local = getSystemDataFolder();
+    if (!local.empty() && makeFolderPath(local + presets))
+        folderScanThread->addScanFolder(local + presets, "Local Library", false, false);
+}
+
+void PlugIn::addCodecs()
+{
+    CodecBase* codecs[] = {new FXPCodec(kPlugInUniqueID), new AUPresetCodec(), new FXBCodec(kPlugInUniqueID)};
+    const bool makeDefault[] = {false, true, true};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        folderScanThread->addCodec(codecs[i], makeDefault[i]);
+        codecs[i]->forget();
+    }
+}
+
+void PlugIn::processReplacing(float**, float** outputs, VstInt32 sampleFrames)
+{
+    if (!outputs || sampleFrames <= 0)
+        return;
+    for (VstInt32 channel = 0; channel < cEffect.numOutputs; ++channel)
+    {
+        if (outputs[channel])
+            std::memset(outputs[channel], 0, sizeof(float) * static_cast<size_t>(sampleFrames));
+    }
+}
+
+VstInt32 PlugIn::processEvents(VstEvents*)
+{
+    return (cEffect.flags & effFlagsIsSynth) ? 256 : 0;
+}
+
+bool PlugIn::getEffectName(char* name)
+{
+    if (!name)
+        return false;
+    copyText(name, kPlugInName, kVstMaxEffectNameLen);
+    return true;
+}
+
+bool PlugIn::getVendorString(char* text)
+{
+    if (!text)
+        return false;
+    copyText(text, kPlugInVendor, kVstMaxVendorStrLen);
+    return true;
+}
+
+bool PlugIn::getProductString(char* text)
+{
+    if (!text)
+        return false;
+    copyText(text, kPlugInName, kVstMaxProductStrLen);
+    return true;
+}
+
+VstInt32 PlugIn::getVendorVersion()
+{
+    return kPlugInVersion;
+}
+
+VstInt32 PlugIn::canDo(char* text)
+{
+    if (!text)
+        return -1;
+    if (stringCaseCompare(text, "receiveVstMidiEvent") == 0)
+        return (cEffect.flags & effFlagsIsSynth) ? 1 : -1;
+    for (const char* always : {"midiProgramNames", "receiveVstEvents", "receiveVstTimeInfo"})
+    {
+        if (stringCaseCompare(text, always) == 0)
+            return 1;
+    }
+    return -1;
+}
+
+void PlugIn::readXML()
+{
+    if (ezxml* document = openXML("morva.xml"))
+        XMLParameterReader::readXML(document, "");
+}
+
+// No document is compiled in and the XML layer is not there yet, so nothing is ever found.
+ezxml* PlugIn::openXML(const std::string&)
+{
+    return nullptr;
+}
+
+// Linux hosts give no reliable folder for a plug-in, so the module finds its own.
+bool PlugIn::getPlugInPath(std::string& folder)
+{
+    folder = getModuleFolder();
+    return !folder.empty();
+}

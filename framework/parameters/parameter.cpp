@@ -1,0 +1,31 @@
+#include "parameter.h"
+
+Parameter::Parameter() : Parameter(nullptr) {}
+
+Parameter::Parameter(ParameterType* type)
+    : parameterType(type ? type : &kDefaultParameterType), valueReal(parameterType->getDefaultValue())
+{
+    parameterType->remember();
+}
+
+// The text and the spare integer are not copied.
+Parameter::Parameter(const Parameter& other)
+    : Broadcaster(), parameterType(other.parameterType), valueReal(other.valueReal)
+{
+    parameterType->remember();
+}
+
+Parameter::~Parameter()
+{
+    parameterType->forget();
+}
+
+void Parameter::setParameterType(ParameterType* type)
+{
+    if (!type)
+        return;
+    type->remember();
+    parameterType->forget();
+    parameterType = type;
+    valueReal = type->getDefaultValue();
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "broadcaster.h"
+#include "parametertype.h"
+
+#include <cstdint>
+#include <string>
+
+// One value cell under a shared type. Never without a type: a missing one is replaced by
+// the process-wide default type.
+class Parameter : public Broadcaster
+{
+public:
+    Parameter();
+    explicit Parameter(ParameterType* type);
+    Parameter(const Parameter& other);
+    Parameter& operator=(const Parameter&) = delete;
+    ~Parameter() override;
+
+    virtual void setParameterType(ParameterType* type);
+    virtual ParameterType* getParameterType() const { return parameterType; }
+    virtual void setValueReal(float value) { valueReal = value; }
+    virtual float getValueReal() const { return valueReal; }
+    virtual void setIntegerValue(int32_t value) { integerValue = value; }
+    virtual int32_t getIntegerValue() const { return integerValue; }
+    virtual void setStringValue(std::string text) { stringValue = std::move(text); }
+    virtual std::string getStringValue() const { return stringValue; }
+
+private:
+    ParameterType* parameterType;
+    float valueReal;
+    int32_t integerValue = 0;
+    std::string stringValue;
+};
+
+// The dummy answered for an index that no handler holds, so callers never get a null parameter.
+inline Parameter kInvalidParameterInstance{&kInvalidParameterTypeInstance};
+inline Parameter* const kInvalidParameter = &kInvalidParameterInstance;

@@ -1,0 +1,103 @@
+#include "parametertypeset.h"
+
+ParameterTypeSet::ParameterTypeSet(const StaticParameterType* rows, size_t count)
+{
+    addParameterTypes(rows, count);
+}
+
+ParameterTypeSet::~ParameterTypeSet()
+{
+    ParameterTypeSet::clear();
+}
+
+void ParameterTypeSet::clear()
+{
+    IndexMap released;
+    released.swap(types);
+    names.clear();
+    for (auto& [index, type] : released)
+        type->forget();
+}
+
+ParameterType* ParameterTypeSet::getParameterType(int64_t index)
+{
+    auto found = types.find(static_cast<uint64_t>(index));
+    return found == types.end() ? nullptr : found->second;
+}
+
+ParameterType* ParameterTypeSet::addParameterType(int64_t part, int64_t index, const std::string& name,
+                                                  const std::string& label, uint64_t type, float defaultValue,
+                                                  float minValue, float maxValue)
+{
+    auto* added = new ParameterType(part, index, name, label, type, defaultValue, minValue, maxValue);
+    added->setIndex(index);
+    addParameterType(added);
+    added->forget();
+    return added;
+}
+
+void ParameterTypeSet::addParameterType(ParameterType* type)
+{
+    if (!type)
+        return;
+    type->remember();
+    auto& slot = types[static_cast<uint64_t>(type->getIndex())];
+    if (slot && slot != type)
+    {
+        // A replaced type leaves the name map too, or a name lookup would still find it
+        // and its reference would never be released.
+        for (auto it = names.begin(); it != names.end(); ++it)
+        {
+            if (it->second == slot)
+            {
+                names.erase(it);
+                break;
+            }
+        }
+        slot->forget();
+    }
+    else if (slot == type)
+    {
+        type->forget();
+        return;
+    }
+    slot = type;
+    names.emplace(type->getName(), type);
+}
+
+void ParameterTypeSet::addParameterTypes(ParameterTypeSet* set)
+{
+    if (!set || set == this)
+        return;
+    for (auto& [index, type] : set->types)
+    {
+        auto* copy = new ParameterType(*type);
+        addParameterType(copy);
+        copy->forget();
+    }
+}
+
+void ParameterTypeSet::addParameterTypes(const StaticParameterType* rows, size_t count)
+{
+    if (!rows)
+        return;
+    for (size_t i = 0; i < count && rows[i].name; ++i)
+    {
+        auto* type = new ParameterType(rows[i]);
+        addParameterType(type);
+        type->forget();
+    }
+}
+
+int64_t ParameterTypeSet::getParameterIndex(int64_t part, const std::string& name)
+{
+    if (name.empty())
+        return kParameterInvalidIndex;
+    auto [first, last] = names.equal_range(name);
+    for (auto it = first; it != last; ++it)
+    {
+        if (it->second->getPart() == part)
+            return it->second->getIndex();
+    }
+    return kParameterInvalidIndex;
+}
