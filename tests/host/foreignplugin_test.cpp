@@ -37,13 +37,7 @@ TEST(ForeignPlugin, LoadsAndPlaysThroughOurInterface)
     EXPECT_FALSE(host.getString(effGetParamName, 0).empty());
 
     host.start(44100.0f, 512);
-    VstMidiEvent note{};
-    note.type = kVstMidiType;
-    note.byteSize = sizeof(VstMidiEvent);
-    note.midiData[0] = static_cast<char>(0x90);
-    note.midiData[1] = 69;
-    note.midiData[2] = 110;
-    host.sendMidi({note});
+    host.sendMidi({Vst2Host::midiEvent(0x90, 69, 110)});
 
     double energy = 0.0;
     for (int block = 0; block < 20; ++block)

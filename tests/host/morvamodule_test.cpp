@@ -1,5 +1,6 @@
 // Drives the built Morva.so from outside, through the entry a host uses.
 
+#include "allocationcounter.h"
 #include "vst2host.h"
 
 #include <gtest/gtest.h>
@@ -44,13 +45,7 @@ TEST_F(MorvaModule, HostSeesTheInstrumentsIdentity)
 TEST_F(MorvaModule, OpensProcessesAndCloses)
 {
     host.start(48000.0f, 256);
-    VstMidiEvent note{};
-    note.type = kVstMidiType;
-    note.byteSize = sizeof(VstMidiEvent);
-    note.midiData[0] = static_cast<char>(0x90);
-    note.midiData[1] = 60;
-    note.midiData[2] = 100;
-    host.sendMidi({note});
+    host.sendMidi({Vst2Host::midiEvent(0x90, 60, 100)});
     auto outputs = host.process(256);
     ASSERT_EQ(outputs.size(), 8u);
     for (const auto& channel : outputs)
@@ -82,4 +77,32 @@ TEST_F(MorvaModule, OddHostCallsAreRefusedHarmlessly)
     EXPECT_EQ(effect->getParameter(effect, -1), 0.0f);
     effect->processReplacing(effect, nullptr, nullptr, 64);
     EXPECT_EQ(effect->magic, kEffectMagic);
+}
+
+TEST_F(MorvaModule, AudioThreadCallsDoNotAllocate)
+{
+    host.start(44100.0f, 128);
+    AEffect* effect = host.getEffect();
+    std::vector<std::vector<float>> buffers(8, std::vector<float>(128));
+    std::vector<float*> outputs;
+    for (auto& buffer : buffers)
+        outputs.push_back(buffer.data());
+    VstMidiEvent note = Vst2Host::midiEvent(0x90, 64, 90, 17);
+    VstEvents events{};
+    events.numEvents = 1;
+    events.events[0] = reinterpret_cast<VstEvent*>(&note);
+
+    size_t allocations = 0;
+    {
+        AllocationScope scope;
+        for (int block = 0; block < 16; ++block)
+        {
+            effect->dispatcher(effect, effProcessEvents, 0, 0, &events, 0.0f);
+            effect->processReplacing(effect, nullptr, outputs.data(), 128);
+            effect->setParameter(effect, 0, 0.5f);
+        }
+        allocations = scope.count();
+    }
+    EXPECT_EQ(allocations, 0u);
+    host.stop();
 }

@@ -121,6 +121,19 @@ void Vst2Host::stop()
     dispatch(effMainsChanged, 0, 0);
 }
 
+VstMidiEvent Vst2Host::midiEvent(unsigned char status, unsigned char data1, unsigned char data2,
+                                VstInt32 deltaFrames)
+{
+    VstMidiEvent event{};
+    event.type = kVstMidiType;
+    event.byteSize = sizeof(VstMidiEvent);
+    event.deltaFrames = deltaFrames;
+    event.midiData[0] = static_cast<char>(status);
+    event.midiData[1] = static_cast<char>(data1);
+    event.midiData[2] = static_cast<char>(data2);
+    return event;
+}
+
 void Vst2Host::sendMidi(const std::vector<VstMidiEvent>& events)
 {
     if (!effect || events.empty())

@@ -41,6 +41,9 @@ public:
     // Starts the instance (open, rate, block size, resume), as hosts do before processing.
     void start(float sampleRate, VstInt32 blockSize);
     void stop();
+    // A MIDI event as hosts send it, at a frame within the next block.
+    static VstMidiEvent midiEvent(unsigned char status, unsigned char data1, unsigned char data2,
+                                  VstInt32 deltaFrames = 0);
     // Sends MIDI events and renders one block into per-output buffers.
     void sendMidi(const std::vector<VstMidiEvent>& events);
     std::vector<std::vector<float>> process(VstInt32 sampleFrames);

@@ -35,21 +35,23 @@ struct Buffers
     char chunkIn[8] = {};
 };
 
+// One host call and what the effect must make of it.
+struct Route
+{
+    VstInt32 opcode;
+    VstInt32 index;
+    VstIntPtr value;
+    void* ptr;
+    float opt;
+    Call expected;
+    VstIntPtr answer;
+};
+
 } // namespace
 
 TEST(Dispatcher, RoutesEachOpcodeToItsVirtualWithTheHostsArguments)
 {
     Buffers b;
-    struct Route
-    {
-        VstInt32 opcode;
-        VstInt32 index;
-        VstIntPtr value;
-        void* ptr;
-        float opt;
-        Call expected;
-        VstIntPtr answer;
-    };
     const Route routes[] = {
         {effOpen, 0, 0, nullptr, 0, {"open"}, 0},
         {effClose, 0, 0, nullptr, 0, {"close"}, 1},
@@ -367,16 +369,6 @@ TEST(Editor, EditOpcodesReachTheEditor)
     ERect* rect = nullptr;
     void* window = reinterpret_cast<void*>(0x2a00003);
 
-    struct Route
-    {
-        VstInt32 opcode;
-        VstInt32 index;
-        VstIntPtr value;
-        void* ptr;
-        float opt;
-        Call expected;
-        VstIntPtr answer;
-    };
     const Route routes[] = {
         {effEditGetRect, 0, 0, &rect, 0, {"getRect", 0, 0, &rect}, 1},
         {effEditOpen, 0, 0, window, 0, {"open", 0, 0, window}, 1},
