@@ -1,8 +1,8 @@
 #include "parametertype.h"
 
 #include "displayconverter.h"
+#include "stringutilities.h"
 
-#include <charconv>
 
 ParameterType::ParameterType(int64_t part, int64_t index, const std::string& name, const std::string& label,
                              uint64_t type, float defaultValue, float minValue, float maxValue)
@@ -51,14 +51,7 @@ std::string ParameterType::getValueDisplayForValue(float value)
     if (displayConverter)
         return displayConverter->getValueDisplayForValue(value);
 
-    // "%5.2f" without the C library, whose decimal point follows the host's locale.
-    char digits[64];
-    auto result = std::to_chars(digits, digits + sizeof(digits), static_cast<double>(value),
-                                std::chars_format::fixed, 2);
-    std::string text(digits, result.ptr);
-    if (text.size() < 5)
-        text.insert(0, 5 - text.size(), ' ');
-    return text;
+    return formatFixed(value, 5, 2);
 }
 
 float ParameterType::setValueDisplayForValue(float value, const std::string& text)

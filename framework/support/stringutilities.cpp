@@ -165,6 +165,23 @@ const char* findRightStrCase(const std::string& text, const std::string& part, i
     return findRight(text, part, last, [](char a, char b) { return asciiUpper(a) == asciiUpper(b); });
 }
 
+std::string formatFixed(double value, int width, int precision)
+{
+    precision = std::max(precision, 0);
+    // A float has at most 149 binary fraction digits, so every decimal beyond the
+    // 149th is zero; printing those separately keeps the work buffer small.
+    constexpr int kExactDecimals = 149;
+    const int exact = std::min(precision, kExactDecimals);
+    char digits[512];
+    const auto printed = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, exact);
+    std::string text(digits, printed.ec == std::errc() ? printed.ptr : digits);
+    if (std::isfinite(value))
+        text.append(static_cast<size_t>(precision - exact), '0');
+    if (text.size() < static_cast<size_t>(std::max(width, 0)))
+        text.insert(0, static_cast<size_t>(width) - text.size(), ' ');
+    return text;
+}
+
 void sprintFloat(char* buffer, size_t size, float value, int digitCount)
 {
     if (size == 0)
@@ -173,41 +190,19 @@ void sprintFloat(char* buffer, size_t size, float value, int digitCount)
     if (std::isinf(value))
         return;
 
-    const double v = value;
-    const double magnitude = std::fabs(v);
-    int64_t width = 1;
+    const double magnitude = std::fabs(static_cast<double>(value));
+    int width = 1;
     if (magnitude >= 1.0)
     {
         char digits[64];
         const auto printed =
             std::to_chars(digits, digits + sizeof digits, std::floor(magnitude), std::chars_format::fixed, 0);
-        width += printed.ptr - digits;
+        width += static_cast<int>(printed.ptr - digits);
     }
-    const int64_t precision = std::max<int64_t>(int64_t{digitCount} - width, 0);
-
-    // A float has at most 149 binary fraction digits, so every decimal beyond the
-    // 149th is zero; printing those separately keeps the work buffer small.
-    constexpr int64_t kExactDecimals = 149;
-    const int64_t exact = std::min(precision, kExactDecimals);
-    char text[256];
-    const auto printed =
-        std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, static_cast<int>(exact));
-    const int64_t printedLength = printed.ptr - text;
-    const int64_t zeros = std::isfinite(v) ? precision - exact : 0;
-
-    size_t out = 0;
-    auto put = [&](char c)
-    {
-        if (out + 1 < size)
-            buffer[out++] = c;
-    };
-    for (int64_t i = printedLength + zeros; i < width; ++i)
-        put(' ');
-    for (int64_t i = 0; i < printedLength; ++i)
-        put(text[i]);
-    for (int64_t i = 0; i < zeros && out + 1 < size; ++i)
-        put('0');
-    buffer[out] = 0;
+    const std::string text = formatFixed(value, width, std::max(digitCount - width, 0));
+    const size_t length = std::min(text.size(), size - 1);
+    text.copy(buffer, length);
+    buffer[length] = 0;
 }
 
 bool isAbsolutePath(const std::string& path)

@@ -35,6 +35,10 @@ const char* findRightStrCase(const std::string& text, const std::string& part, i
 const char* findRightStr(std::string&&, const std::string&, int = 0) = delete;
 const char* findRightStrCase(std::string&&, const std::string&, int = 0) = delete;
 
+// As "%*.*f" would print `value` in the C locale: `precision` decimals, padded with
+// spaces to `width`. Independent of the host's locale.
+std::string formatFixed(double value, int width, int precision);
+
 // Prints `value` with about `digitCount` digits, as "%c.df" would with c = 1 plus the
 // integer digits of |value| (1 below one) and d = max(digitCount - c, 0). Infinity
 // prints an empty text. Independent of the locale; writes at most `size` bytes, the
