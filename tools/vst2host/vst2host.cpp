@@ -203,7 +203,7 @@ VstIntPtr Vst2Host::answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, voi
     case audioMasterGetVendorString:
     case audioMasterGetProductString:
         if (ptr)
-            std::strcpy(static_cast<char*>(ptr), "Morva test host");
+            std::strcpy(static_cast<char*>(ptr), "Morva VST host");
         return ptr ? 1 : 0;
     case audioMasterGetVendorVersion:
         return 1;
