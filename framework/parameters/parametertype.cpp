@@ -3,7 +3,6 @@
 #include "displayconverter.h"
 #include "stringutilities.h"
 
-
 ParameterType::ParameterType(int64_t part, int64_t index, const std::string& name, const std::string& label,
                              uint64_t type, float defaultValue, float minValue, float maxValue)
     : part(part), index(index), name(name), label(label), type(type), minValue(minValue), maxValue(maxValue),

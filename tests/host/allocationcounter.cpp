@@ -22,7 +22,8 @@ void* allocateAligned(std::size_t size, std::align_val_t alignment)
     if (counting)
         ++allocations;
     const std::size_t align = static_cast<std::size_t>(alignment);
-    if (void* memory = std::aligned_alloc(align, (size + align - 1) / align * align))
+    const std::size_t rounded = (size + align - 1) / align * align;
+    if (void* memory = std::aligned_alloc(align, rounded ? rounded : align))
         return memory;
     throw std::bad_alloc();
 }
