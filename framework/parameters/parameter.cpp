@@ -10,7 +10,7 @@ Parameter::Parameter(ParameterType* type)
 
 // The text and the spare integer are not copied.
 Parameter::Parameter(const Parameter& other)
-    : Broadcaster(), parameterType(other.parameterType), valueReal(other.valueReal)
+    : Broadcaster(), parameterType(other.parameterType), valueReal(other.getValueReal())
 {
     parameterType->remember();
 }
@@ -27,5 +27,5 @@ void Parameter::setParameterType(ParameterType* type)
     type->remember();
     parameterType->forget();
     parameterType = type;
-    valueReal = type->getDefaultValue();
+    setValueReal(type->getDefaultValue());
 }

@@ -3,6 +3,7 @@
 #include "broadcaster.h"
 #include "parametertype.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -19,8 +20,8 @@ public:
 
     virtual void setParameterType(ParameterType* type);
     virtual ParameterType* getParameterType() const { return parameterType; }
-    virtual void setValueReal(float value) { valueReal = value; }
-    virtual float getValueReal() const { return valueReal; }
+    virtual void setValueReal(float value) { valueReal.store(value, std::memory_order_relaxed); }
+    virtual float getValueReal() const { return valueReal.load(std::memory_order_relaxed); }
     virtual void setIntegerValue(int32_t value) { integerValue = value; }
     virtual int32_t getIntegerValue() const { return integerValue; }
     virtual void setStringValue(std::string text) { stringValue = std::move(text); }
@@ -28,7 +29,8 @@ public:
 
 private:
     ParameterType* parameterType;
-    float valueReal;
+    // Written by host automation and MIDI on the audio thread, read by the editor and files.
+    std::atomic<float> valueReal;
     int32_t integerValue = 0;
     std::string stringValue;
 };

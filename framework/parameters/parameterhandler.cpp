@@ -1,9 +1,52 @@
 #include "parameterhandler.h"
 
+#include "filecontents.h"
+#include "parameterconversion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 ParameterHandler::ParameterHandler(ParameterTypeSet* set, int32_t part, uint64_t indexOffset,
                                    const std::string& text1, const std::string& text2)
 {
     ParameterHandler::addParameters(set, part, indexOffset, text1, text2);
+}
+
+// Listeners belong to the original, not to the copy.
+ParameterHandler::ParameterHandler(const ParameterHandler& other) : Listener(), Broadcaster()
+{
+    *this = other;
+}
+
+ParameterHandler& ParameterHandler::operator=(const ParameterHandler& other)
+{
+    if (&other == this)
+        return *this;
+    if (other.parameterTypeSet != parameterTypeSet || other.parameters.size() != parameters.size())
+    {
+        clear();
+        addParameters(other.parameterTypeSet, other.part, other.indexOffset, other.text1, other.text2);
+    }
+    const size_t count = std::min(parameters.size(), other.parameters.size());
+    for (size_t slot = 0; slot < count; ++slot)
+    {
+        Parameter* target = parameters[slot];
+        const Parameter* source = other.parameters[slot];
+        if (!target || !source)
+            continue;
+        if (source->getParameterType()->getType() == kParameterTypeString)
+            target->setStringValue(source->getStringValue());
+        else
+            target->setValueReal(source->getValueReal());
+    }
+    name = other.name;
+    part = other.part;
+    indexOffset = other.indexOffset;
+    text1 = other.text1;
+    text2 = other.text2;
+    categorySortIndex = other.categorySortIndex;
+    return *this;
 }
 
 ParameterHandler::~ParameterHandler()
@@ -59,6 +102,187 @@ void ParameterHandler::addParameters(ParameterTypeSet* set, int32_t part, uint64
         addParameter(type);
 }
 
+Parameter* ParameterHandler::findParameter(int64_t index)
+{
+    Parameter* parameter = getParameter(index);
+    return parameter == kInvalidParameter ? nullptr : parameter;
+}
+
+void ParameterHandler::setValueReal(int64_t index, float value)
+{
+    Parameter* parameter = findParameter(index);
+    if (!parameter || !std::isfinite(value))
+        return;
+    const ParameterType* type = parameter->getParameterType();
+    if (value < type->getMinValue())
+        value = type->getMinValue();
+    else if (value > type->getMaxValue())
+        value = type->getMaxValue();
+    parameter->setValueReal(value);
+}
+
+float ParameterHandler::getValueReal(int64_t index)
+{
+    return getParameter(index)->getValueReal();
+}
+
+void ParameterHandler::setValueNormalized(int64_t index, float value)
+{
+    if (!std::isfinite(value))
+        return;
+    setValueReal(index, convertNormalToRealValue(index, value));
+}
+
+float ParameterHandler::getValueNormalized(int64_t index)
+{
+    return convertRealToNormalValue(index, getValueReal(index));
+}
+
+int64_t ParameterHandler::getValueAsLong(int64_t index)
+{
+    return roundToLong(getValueReal(index));
+}
+
+bool ParameterHandler::getValueAsBool(int64_t index)
+{
+    return getValueReal(index) >= 0.5f;
+}
+
+float ParameterHandler::convertNormalToRealValue(int64_t index, float value)
+{
+    const ParameterType* type = getParameter(index)->getParameterType();
+    return convertNormalToReal(value, type->getMinValue(), type->getMaxValue(), type->getStepCount());
+}
+
+float ParameterHandler::convertRealToNormalValue(int64_t index, float value)
+{
+    const ParameterType* type = getParameter(index)->getParameterType();
+    return convertRealToNormal(value, type->getMinValue(), type->getMaxValue());
+}
+
+std::string ParameterHandler::getValueDisplay(int64_t index)
+{
+    return getValueDisplayForValue(index, getValueReal(index));
+}
+
+std::string ParameterHandler::getValueDisplayForValue(int64_t index, float value)
+{
+    return getParameter(index)->getParameterType()->getValueDisplayForValue(value);
+}
+
+void ParameterHandler::getValueDisplayForValue(int64_t index, float value, char* buffer, size_t size)
+{
+    if (!buffer || size == 0)
+        return;
+    const std::string text = getValueDisplayForValue(index, value);
+    const size_t length = std::min(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+}
+
+float ParameterHandler::setValueDisplayForValue(int64_t index, float value, const std::string& text)
+{
+    return getParameter(index)->getParameterType()->setValueDisplayForValue(value, text);
+}
+
+void ParameterHandler::setMinValue(int64_t index, float value)
+{
+    if (Parameter* parameter = findParameter(index))
+        parameter->getParameterType()->setMinValue(value);
+}
+
+float ParameterHandler::getMinValue(int64_t index)
+{
+    return getParameter(index)->getParameterType()->getMinValue();
+}
+
+void ParameterHandler::setMaxValue(int64_t index, float value)
+{
+    if (Parameter* parameter = findParameter(index))
+        parameter->getParameterType()->setMaxValue(value);
+}
+
+float ParameterHandler::getMaxValue(int64_t index)
+{
+    return getParameter(index)->getParameterType()->getMaxValue();
+}
+
+void ParameterHandler::setStepCount(int64_t index, float value)
+{
+    if (Parameter* parameter = findParameter(index))
+        parameter->getParameterType()->setStepCount(value);
+}
+
+float ParameterHandler::getStepCount(int64_t index)
+{
+    return getParameter(index)->getParameterType()->getStepCount();
+}
+
+void ParameterHandler::setDefaultValue(int64_t index, float value)
+{
+    if (Parameter* parameter = findParameter(index))
+        parameter->getParameterType()->setDefaultValue(value);
+}
+
+float ParameterHandler::getDefaultValue(int64_t index)
+{
+    return getParameter(index)->getParameterType()->getDefaultValue();
+}
+
+// Defaults go in unclamped, as the type gives them.
+void ParameterHandler::resetValues()
+{
+    for (Parameter* parameter : parameters)
+    {
+        if (!parameter)
+            continue;
+        const ParameterType* type = parameter->getParameterType();
+        if (type->getType() == kParameterTypeString)
+            parameter->setStringValue("");
+        else
+            parameter->setValueReal(type->getDefaultValue());
+    }
+}
+
+void ParameterHandler::resetValue(int64_t index)
+{
+    if (Parameter* parameter = findParameter(index))
+        parameter->setValueReal(parameter->getParameterType()->getDefaultValue());
+}
+
+void ParameterHandler::setParameterName(int64_t index, const std::string& text)
+{
+    if (Parameter* parameter = findParameter(index))
+        parameter->getParameterType()->setName(text);
+}
+
+std::string ParameterHandler::getParameterName(int64_t index)
+{
+    return getParameter(index)->getParameterType()->getName();
+}
+
+void ParameterHandler::setParameterTinyName(int64_t index, const std::string& text)
+{
+    if (Parameter* parameter = findParameter(index))
+        parameter->getParameterType()->setTinyName(text);
+}
+
+std::string ParameterHandler::getParameterTinyName(int64_t index)
+{
+    return getParameter(index)->getParameterType()->getTinyName();
+}
+
+void ParameterHandler::setParameterLabel(int64_t index, const std::string& text)
+{
+    if (Parameter* parameter = findParameter(index))
+        parameter->getParameterType()->setLabel(text);
+}
+
+std::string ParameterHandler::getParameterLabel(int64_t index)
+{
+    return getParameter(index)->getParameterType()->getLabel();
+}
+
 Parameter* ParameterHandler::getParameter(int64_t index)
 {
     if (index < 0 || static_cast<uint64_t>(index) < indexOffset)
@@ -90,4 +314,27 @@ int64_t ParameterHandler::getParameterIndex(int32_t part, const std::string& nam
             return static_cast<int32_t>(slot + indexOffset);
     }
     return kParameterInvalidIndex;
+}
+
+bool ParameterHandler::readFile(const std::string& path)
+{
+    std::vector<uint8_t> data;
+    if (!readFileContents(path, data) || data.empty())
+        return false;
+    return readBuffer(data.data(), data.size()) > 0;
+}
+
+bool ParameterHandler::writeFile(const std::string& path)
+{
+    const size_t size = writeBuffer(nullptr, 0, true);
+    std::vector<uint8_t> block(size);
+    if (writeBuffer(block.data(), block.size(), true) != size)
+        return false;
+    return writeFileAtomically(path, block.data(), block.size());
+}
+
+std::string ParameterHandler::getInfo(const std::string& key) const
+{
+    auto found = infos.find(key);
+    return found == infos.end() ? std::string() : found->second;
 }

@@ -4,20 +4,33 @@
 #include "parameter.h"
 #include "parametertypeset.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
+// Keys of a handler's infos.
+inline constexpr const char* kCategory = "Category";
+inline constexpr const char* kAuthor = "Author";
+
+// The sort index of a program that has no place in the category order.
+inline constexpr uint64_t kInvalidSortIndex = ~0ULL;
+
 // A block of parameter values over a type set, placed in the plain index space by its
-// index offset. Every index argument is a plain index (type index + offset).
+// index offset. Every index argument is a plain index (type index + offset). Values are
+// stored in real units and exchanged normalized.
 class ParameterHandler : public Listener, public Broadcaster
 {
 public:
+    using InfoMap = std::map<std::string, std::string>;
+
     ParameterHandler() = default;
     ParameterHandler(ParameterTypeSet* set, int32_t part, uint64_t indexOffset, const std::string& text1,
                      const std::string& text2);
-    ParameterHandler(const ParameterHandler&) = delete;
-    ParameterHandler& operator=(const ParameterHandler&) = delete;
+    ParameterHandler(const ParameterHandler& other);
+    // Copies values, names, part, offset and sort index; the infos stay the target's own.
+    ParameterHandler& operator=(const ParameterHandler& other);
     ~ParameterHandler() override;
 
     void listen(Broadcaster* sender, const char* message, int32_t i1, int32_t i2, float f, void* p) override;
@@ -32,18 +45,38 @@ public:
     virtual void setName(const std::string& text) { name = text; }
     virtual std::string getName() const { return name; }
 
-    virtual void setMinValue(int64_t index, float value) { getParameter(index)->getParameterType()->setMinValue(value); }
-    virtual float getMinValue(int64_t index) { return getParameter(index)->getParameterType()->getMinValue(); }
-    virtual void setMaxValue(int64_t index, float value) { getParameter(index)->getParameterType()->setMaxValue(value); }
-    virtual float getMaxValue(int64_t index) { return getParameter(index)->getParameterType()->getMaxValue(); }
-    virtual void setStepCount(int64_t index, float value) { getParameter(index)->getParameterType()->setStepCount(value); }
-    virtual float getStepCount(int64_t index) { return getParameter(index)->getParameterType()->getStepCount(); }
-    virtual void setDefaultValue(int64_t index, float value)
-    {
-        getParameter(index)->getParameterType()->setDefaultValue(value);
-    }
-    virtual float getDefaultValue(int64_t index) { return getParameter(index)->getParameterType()->getDefaultValue(); }
-    virtual std::string getParameterName(int64_t index) { return getParameter(index)->getParameterType()->getName(); }
+    // Non-finite values and indexes the handler does not hold are ignored.
+    virtual void setValueReal(int64_t index, float value);
+    virtual float getValueReal(int64_t index);
+    virtual void setValueNormalized(int64_t index, float value);
+    virtual float getValueNormalized(int64_t index);
+    virtual int64_t getValueAsLong(int64_t index);
+    virtual bool getValueAsBool(int64_t index);
+    virtual float convertNormalToRealValue(int64_t index, float value);
+    virtual float convertRealToNormalValue(int64_t index, float value);
+    virtual std::string getValueDisplay(int64_t index);
+    virtual std::string getValueDisplayForValue(int64_t index, float value);
+    // Cut to the buffer, always terminated.
+    virtual void getValueDisplayForValue(int64_t index, float value, char* buffer, size_t size);
+    virtual float setValueDisplayForValue(int64_t index, float value, const std::string& text);
+
+    // Types are shared: these change the parameter in every handler over the same set.
+    virtual void setMinValue(int64_t index, float value);
+    virtual float getMinValue(int64_t index);
+    virtual void setMaxValue(int64_t index, float value);
+    virtual float getMaxValue(int64_t index);
+    virtual void setStepCount(int64_t index, float value);
+    virtual float getStepCount(int64_t index);
+    virtual void setDefaultValue(int64_t index, float value);
+    virtual float getDefaultValue(int64_t index);
+    virtual void resetValues();
+    virtual void resetValue(int64_t index);
+    virtual void setParameterName(int64_t index, const std::string& text);
+    virtual std::string getParameterName(int64_t index);
+    virtual void setParameterTinyName(int64_t index, const std::string& text);
+    virtual std::string getParameterTinyName(int64_t index);
+    virtual void setParameterLabel(int64_t index, const std::string& text);
+    virtual std::string getParameterLabel(int64_t index);
 
     virtual Parameter* getParameter(int64_t index);
     virtual int64_t getParameterIndex(int32_t part, const std::string& name);
@@ -53,7 +86,28 @@ public:
     virtual int32_t getPart() const { return part; }
     virtual void setPart(int32_t value) { part = value; }
 
+    // A missing or unreadable file, or one of which nothing could be read, answers false.
+    virtual bool readFile(const std::string& path);
+    // Replaces the file only once the whole block is written; a failure keeps the old one.
+    virtual bool writeFile(const std::string& path);
+    // The program block: reads at most `length` bytes and answers how many it took,
+    // never more than `length`.
+    virtual size_t readBuffer(const uint8_t* data, size_t length);
+    // With no buffer or a length of 0 answers the size the block takes; a buffer shorter
+    // than that gets nothing written and answers 0.
+    virtual size_t writeBuffer(uint8_t* buffer, size_t length, bool withHeader);
+
+    virtual void setCategorySortIndex(uint64_t index) { categorySortIndex = index; }
+    virtual uint64_t getCategorySortIndex() const { return categorySortIndex; }
+    virtual std::string getInfo(const std::string& key) const;
+    virtual void setInfo(const std::string& key, const std::string& value) { infos[key] = value; }
+    virtual void copyInfos(InfoMap& map) const { map = infos; }
+
 protected:
+    // The parameter at a plain index, or null when the handler does not hold it, so a write
+    // can never reach the shared dummy.
+    Parameter* findParameter(int64_t index);
+
     ParameterTypeSet* parameterTypeSet = nullptr;
     std::string name;
     std::vector<Parameter*> parameters;
@@ -61,4 +115,6 @@ protected:
     uint64_t indexOffset = 0;
     std::string text1;
     std::string text2;
+    uint64_t categorySortIndex = kInvalidSortIndex;
+    InfoMap infos;
 };

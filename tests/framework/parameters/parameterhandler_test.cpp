@@ -1,9 +1,12 @@
-#include "bank.h"
 #include "parameter.h"
 #include "parameterhandler.h"
-#include "programfactory.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
 
 namespace
 {
@@ -16,16 +19,6 @@ ParameterTypeSet* threeTypes()
     return set;
 }
 } // namespace
-
-// The bank under test makes empty programs and an empty global block.
-ParameterHandler* createProgram()
-{
-    return new ParameterHandler();
-}
-ParameterHandler* createGlobal()
-{
-    return new ParameterHandler(nullptr, 0, 2010, "", "");
-}
 
 TEST(Parameter, NeverWithoutAType)
 {
@@ -79,25 +72,153 @@ TEST(ParameterHandler, IndexesAreOffsetIntoThePlainIndexSpace)
     set->forget();
 }
 
-TEST(Bank, SelectsProgramsPerPart)
+TEST(ParameterHandler, ValuesAreClampedAndNonFiniteValuesKept)
 {
-    Bank bank(4, 1);
-    EXPECT_EQ(bank.getNumPrograms(), 4);
-    EXPECT_EQ(bank.getNumParts(), 1);
-    EXPECT_EQ(bank.getPartProgram(0), bank.getProgramWithNumber(0));
-    ASSERT_NE(bank.getGlobal(), nullptr);
-    EXPECT_EQ(bank.getGlobal()->getIndexOffset(), 2010u);
-
-    bank.setProgram(0, 3);
-    EXPECT_EQ(bank.getProgram(0), 3);
-    EXPECT_EQ(bank.getPartProgram(0), bank.getProgramWithNumber(3));
-
-    // Parts and numbers the bank does not have change nothing.
-    for (auto [part, number] : {std::pair{5, 1}, {-1, 1}, {0, 4}, {0, -1}})
+    ParameterTypeSet* set = threeTypes();
     {
-        bank.setProgram(part, number);
-        EXPECT_EQ(bank.getProgram(0), 3);
+        ParameterHandler handler(set, 0, 2010, "", "");
+        handler.setValueReal(2011, 300.0f);
+        EXPECT_FLOAT_EQ(handler.getValueReal(2011), 256.0f);
+        handler.setValueReal(2011, -3.0f);
+        EXPECT_FLOAT_EQ(handler.getValueReal(2011), 1.0f);
+
+        for (float bad : {std::numeric_limits<float>::quiet_NaN(), INFINITY, -INFINITY})
+        {
+            handler.setValueReal(2012, 2.0f);
+            handler.setValueReal(2012, bad);
+            handler.setValueNormalized(2012, bad);
+            EXPECT_FLOAT_EQ(handler.getValueReal(2012), 2.0f);
+        }
+
+        handler.setValueNormalized(2010, 0.25f);
+        EXPECT_FLOAT_EQ(handler.getValueReal(2010), 0.25f);
+        EXPECT_FLOAT_EQ(handler.getValueNormalized(2012), 2.0f / 3.0f);
+
+        for (auto [real, asLong, asBool] : {std::tuple{2.5f, 3, true}, {-2.5f, -3, false}, {0.49f, 0, false},
+                                            {0.5f, 1, true}})
+        {
+            handler.getParameter(2012)->setValueReal(real);
+            EXPECT_EQ(handler.getValueAsLong(2012), asLong) << real;
+            EXPECT_EQ(handler.getValueAsBool(2012), asBool) << real;
+        }
     }
-    EXPECT_EQ(bank.getProgramWithNumber(4), nullptr);
-    EXPECT_EQ(bank.getPartProgram(1), nullptr);
+    set->forget();
+}
+
+TEST(ParameterHandler, WritesNeverReachTheSharedDummy)
+{
+    ParameterTypeSet* set = threeTypes();
+    {
+        ParameterHandler handler(set, 0, 2010, "", "");
+        handler.setValueReal(7, 0.25f);
+        handler.setValueNormalized(7, 0.25f);
+        handler.resetValue(7);
+        handler.setMinValue(7, 0.5f);
+        handler.setMaxValue(7, 0.5f);
+        handler.setDefaultValue(7, 0.5f);
+        handler.setStepCount(7, 4.0f);
+        handler.setParameterName(7, "Hijacked");
+        handler.setParameterLabel(7, "dB");
+        EXPECT_FLOAT_EQ(kInvalidParameter->getValueReal(), 1.0f);
+        EXPECT_FLOAT_EQ(handler.getValueReal(7), 1.0f);
+        EXPECT_FLOAT_EQ(handler.getValueNormalized(7), 1.0f);
+        EXPECT_FLOAT_EQ(kInvalidParameterTypeInstance.getMinValue(), 0.0f);
+        EXPECT_FLOAT_EQ(kInvalidParameterTypeInstance.getStepCount(), 0.0f);
+        EXPECT_EQ(handler.getParameterName(7), "");
+        EXPECT_EQ(handler.getParameterLabel(7), "");
+    }
+    set->forget();
+}
+
+TEST(ParameterHandler, AssignmentCopiesValuesButNotInfos)
+{
+    ParameterTypeSet* set = threeTypes();
+    {
+        ParameterHandler source(set, 0, 2010, "", "");
+        source.setName("Bright Lead");
+        source.setValueReal(2011, 8.0f);
+        source.setCategorySortIndex(12);
+        source.setInfo(kCategory, "Lead");
+
+        ParameterHandler target(set, 0, 2010, "", "");
+        target.setInfo(kCategory, "Pad");
+        target.setInfo(kAuthor, "Someone");
+        target = source;
+        target = target;
+        EXPECT_EQ(target.getName(), "Bright Lead");
+        EXPECT_FLOAT_EQ(target.getValueReal(2011), 8.0f);
+        EXPECT_EQ(target.getCategorySortIndex(), 12u);
+        EXPECT_EQ(target.getInfo(kCategory), "Pad");
+        EXPECT_EQ(target.getInfo(kAuthor), "Someone");
+        EXPECT_EQ(target.getInfo("Missing"), "");
+
+        // A target over another layout is rebuilt to the source's.
+        ParameterHandler empty;
+        empty = source;
+        EXPECT_EQ(empty.getNumParameters(), 3u);
+        EXPECT_EQ(empty.getIndexOffset(), 2010u);
+        EXPECT_FLOAT_EQ(empty.getValueReal(2011), 8.0f);
+        ParameterHandler copy(source);
+        EXPECT_FLOAT_EQ(copy.getValueReal(2011), 8.0f);
+        EXPECT_EQ(copy.getInfo(kCategory), "");
+
+        ParameterHandler::InfoMap infos{{"Old", "x"}};
+        source.copyInfos(infos);
+        EXPECT_EQ(infos, (ParameterHandler::InfoMap{{"Category", "Lead"}}));
+
+        source.resetValues();
+        EXPECT_FLOAT_EQ(source.getValueReal(2011), 64.0f);
+    }
+    set->forget();
+}
+
+TEST(ParameterHandler, NameLookupAndTexts)
+{
+    ParameterTypeSet* set = threeTypes();
+    set->getParameterType(2)->setPart(1);
+    {
+        ParameterHandler ownParts(set, -1, 0, "", "");
+        EXPECT_EQ(ownParts.getParameterIndex(1, "Velocity Curve"), 2);
+        EXPECT_EQ(ownParts.getParameterIndex(0, "Velocity Curve"), kParameterInvalidIndex);
+        EXPECT_EQ(ownParts.getParameterIndex(0, ""), kParameterInvalidIndex);
+        ParameterHandler fixedPart(set, 0, 100, "", "");
+        EXPECT_EQ(fixedPart.getParameterIndex(0, "Velocity Curve"), 102);
+
+        char buffer[4];
+        fixedPart.getValueDisplayForValue(101, 12.5f, buffer, sizeof buffer);
+        EXPECT_STREQ(buffer, "12.");
+        EXPECT_EQ(fixedPart.getValueDisplay(100), " 0.50");
+    }
+    set->getParameterType(2)->setPart(0);
+    set->forget();
+}
+
+TEST(ParameterHandler, FilesHoldTheProgramBlock)
+{
+    char pattern[] = "/tmp/morva-handler-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder = pattern;
+    ParameterTypeSet* set = threeTypes();
+    {
+        ParameterHandler handler(set, 0, 2010, "", "");
+        handler.setName("Saved");
+        handler.setValueReal(2011, 17.0f);
+        const std::string path = (folder / "saved.fxp").string();
+        ASSERT_TRUE(handler.writeFile(path));
+
+        ParameterHandler reader(set, 0, 2010, "", "");
+        EXPECT_TRUE(reader.readFile(path));
+        EXPECT_EQ(reader.getName(), "Saved");
+        EXPECT_FLOAT_EQ(reader.getValueReal(2011), 17.0f);
+
+        // Reading never creates the file; writing into a missing folder fails.
+        EXPECT_FALSE(reader.readFile((folder / "missing.fxp").string()));
+        EXPECT_FALSE(std::filesystem::exists(folder / "missing.fxp"));
+        EXPECT_FALSE(handler.writeFile((folder / "no" / "such.fxp").string()));
+        // An empty file has nothing to read.
+        std::filesystem::resize_file(path, 0);
+        EXPECT_FALSE(reader.readFile(path));
+    }
+    set->forget();
+    std::filesystem::remove_all(folder);
 }

@@ -1,0 +1,129 @@
+#include "programblock.h"
+
+#include "byteorder.h"
+#include "parameterhandler.h"
+#include "pluginidentity.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ProgramBlock
+{
+size_t headerSizeOf(const uint8_t* data, size_t length)
+{
+    if (!data || length < kMagicEnd)
+        return 0;
+    const uint32_t magic = readBigEndian32(data + kFxMagicOffset);
+    if (magic == kOpaqueMagic)
+        return kHeaderSize;
+    if (magic == kShortHeaderMagic)
+        return kShortHeaderSize;
+    return 0;
+}
+} // namespace ProgramBlock
+
+using namespace ProgramBlock;
+
+size_t ParameterHandler::writeBuffer(uint8_t* buffer, size_t length, bool withHeader)
+{
+    const size_t count = getNumParameters();
+    const int64_t first = static_cast<int64_t>(getIndexOffset());
+
+    size_t size = withHeader ? kHeaderSize : 0;
+    for (size_t k = 0; k < count; ++k)
+    {
+        const Parameter* parameter = getParameter(first + static_cast<int64_t>(k));
+        if (parameter->getParameterType()->getType() == kParameterTypeString)
+            size += parameter->getStringValue().size() + 1;
+        else
+            size += 4;
+    }
+    if (!buffer || length == 0)
+        return size;
+    if (length < size)
+        return 0;
+
+    uint8_t* position = buffer;
+    if (withHeader)
+    {
+        std::memset(buffer, 0, kHeaderSize);
+        writeBigEndian32(buffer + kChunkMagicOffset, kChunkMagic);
+        writeBigEndian32(buffer + kFxMagicOffset, kOpaqueMagic);
+        writeBigEndian32(buffer + kFormatVersionOffset, kFormatVersion);
+        writeBigEndian32(buffer + kPlugInIDOffset, static_cast<uint32_t>(kPlugInUniqueID));
+        writeBigEndian32(buffer + kPlugInVersionOffset, static_cast<uint32_t>(kPlugInVersion));
+        writeBigEndian32(buffer + kParameterCountOffset, static_cast<uint32_t>(count));
+        const std::string programName = getName();
+        // The last name byte stays 0 so a reader always finds the end.
+        std::memcpy(buffer + kNameOffset, programName.data(), std::min(programName.size(), kNameSize - 1));
+        position += kHeaderSize;
+    }
+    for (size_t k = 0; k < count; ++k)
+    {
+        const int64_t index = first + static_cast<int64_t>(k);
+        const Parameter* parameter = getParameter(index);
+        if (parameter->getParameterType()->getType() == kParameterTypeString)
+        {
+            const std::string text = parameter->getStringValue();
+            std::memcpy(position, text.c_str(), text.size() + 1);
+            position += text.size() + 1;
+        }
+        else
+        {
+            writeBigEndianFloat(position, getValueNormalized(index));
+            position += 4;
+        }
+    }
+    const size_t written = static_cast<size_t>(position - buffer);
+    if (withHeader)
+    {
+        writeBigEndian32(buffer + kByteSizeOffset, static_cast<uint32_t>(written - 8));
+        writeBigEndian32(buffer + kChunkSizeOffset, static_cast<uint32_t>(written - kHeaderSize));
+    }
+    return written;
+}
+
+size_t ParameterHandler::readBuffer(const uint8_t* data, size_t length)
+{
+    if (!data || length == 0)
+        return 0;
+    const size_t headerSize = headerSizeOf(data, length);
+    const size_t declared = headerSize ? static_cast<size_t>(readBigEndian32(data + kByteSizeOffset)) : 0;
+    // The header's size drives how far a caller skips, but never past what is there.
+    auto answer = [&](size_t consumed) { return declared ? std::min(declared + 8, length) : consumed; };
+    if (headerSize > length)
+        return answer(length);
+
+    size_t position = 0;
+    if (headerSize)
+    {
+        const char* text = reinterpret_cast<const char*>(data + kNameOffset);
+        setName(std::string(text, strnlen(text, kNameSize)));
+        position = headerSize;
+    }
+
+    const size_t count = getNumParameters();
+    const int64_t first = static_cast<int64_t>(getIndexOffset());
+    for (size_t k = 0; k < count && position < length; ++k)
+    {
+        const int64_t index = first + static_cast<int64_t>(k);
+        Parameter* parameter = getParameter(index);
+        if (parameter->getParameterType()->getType() == kParameterTypeString)
+        {
+            // A text that runs to the end without its zero ends the block.
+            const char* text = reinterpret_cast<const char*>(data + position);
+            const size_t textLength = strnlen(text, length - position);
+            if (parameter != kInvalidParameter)
+                parameter->setStringValue(std::string(text, textLength));
+            position += std::min(textLength + 1, length - position);
+        }
+        else
+        {
+            if (length - position < 4)
+                break;
+            setValueNormalized(index, readBigEndianFloat(data + position));
+            position += 4;
+        }
+    }
+    return answer(position);
+}
