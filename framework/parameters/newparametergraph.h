@@ -12,8 +12,13 @@ public:
     NewParameterGraph() = default;
     NewParameterGraph(ParameterTypeSet* set, int32_t part, uint64_t indexOffset, const std::string& text1,
                       const std::string& text2);
-    NewParameterGraph(const NewParameterGraph&) = delete;
-    NewParameterGraph& operator=(const NewParameterGraph&) = delete;
+    // Copies the graph's own values; children stay with the original.
+    NewParameterGraph(const NewParameterGraph& other) : ParameterHandler(other) {}
+    NewParameterGraph& operator=(const NewParameterGraph& other)
+    {
+        ParameterHandler::operator=(other);
+        return *this;
+    }
     ~NewParameterGraph() override;
 
     ParameterHandler* getParameterHandler(int32_t part, int64_t index) override;

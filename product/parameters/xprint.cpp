@@ -1,0 +1,416 @@
+#include "xprint.h"
+
+#include "morvavocabulary.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+namespace
+{
+// Appends formatted pieces to a caller's buffer, cutting at its end and keeping it ended.
+// Only integer conversions are used, so the texts do not follow the host's locale.
+class TextOut
+{
+public:
+    TextOut(char* buffer, size_t size) : buffer(size != 0 ? buffer : nullptr), size(size)
+    {
+        if (this->buffer != nullptr)
+            this->buffer[0] = 0;
+    }
+
+    __attribute__((format(printf, 2, 3))) void add(const char* format, ...)
+    {
+        if (buffer == nullptr || length + 1 >= size)
+            return;
+        va_list args;
+        va_start(args, format);
+        const int written = std::vsnprintf(buffer + length, size - length, format, args);
+        va_end(args);
+        if (written > 0)
+            length = std::min(length + size_t(written), size - 1);
+    }
+
+private:
+    char* buffer;
+    size_t size;
+    size_t length = 0;
+};
+
+int32_t toClockValue(long long value)
+{
+    return value < 0 ? 0 : value > 127 ? 127 : int32_t(value);
+}
+
+int32_t writeClock(TextOut& out, int32_t value, int32_t ticksPerBar)
+{
+    const ClockLength length = clockLength(value, ticksPerBar);
+    const int32_t ticks = clockTicks(value, ticksPerBar);
+    const int32_t t = length.ticks;
+    const int32_t d = length.barTicks;
+
+    if (value <= 1)
+    {
+        out.add("1/%iT", int32_t(2LL * d / 3) / t);
+        return ticks;
+    }
+
+    const int32_t bars = t / d;
+    const int32_t q = t % d;
+    const char* gap = q != 0 ? " " : "";
+    if (t >= 2LL * d)
+        out.add("%i bars%s", bars, gap);
+    else if (t >= d)
+        out.add("%i bar%s", bars, gap);
+    if (q == 0)
+        return ticks;
+
+    if (q % 3 != 0)
+    {
+        // Triplet lengths: a third of a bar divides 2d, not d.
+        int32_t numerator = q;
+        int32_t denominator = d;
+        if (q % 2 == 0)
+        {
+            denominator = int32_t(2LL * d / 3);
+            while (numerator % 2 == 0)
+            {
+                numerator /= 2;
+                denominator /= 2;
+            }
+        }
+        out.add("%i/%iT", numerator, denominator);
+        return ticks;
+    }
+
+    const bool dotted = q % 9 == 0 && q % 10 != 0;
+    int32_t numerator = dotted ? q / 9 : q / 3;
+    int32_t denominator = dotted ? d / 6 : d / 3;
+    while (numerator % 2 == 0)
+    {
+        numerator /= 2;
+        denominator /= 2;
+    }
+    if (!dotted)
+        out.add("%i/%i", numerator, denominator);
+    else if (numerator == 1)
+        out.add("%i/%i%s", numerator, denominator, ".");
+    else
+        out.add("%i/%i", 3 * numerator, 2 * denominator);
+    return ticks;
+}
+
+// Plain numbers show -128 as 127.
+void addPlainNumber(TextOut& out, long long value)
+{
+    out.add("%03lld", value == -128 ? 127 : value);
+}
+
+// Below, at and above the middle value 64, as one word and a distance from the middle.
+void addAroundMiddle(TextOut& out, long long v, const char* below, const char* middle, const char* above)
+{
+    if (v < 64)
+        out.add(below, 64 - v);
+    else if (v == 64)
+        out.add("%s", middle);
+    else
+        out.add(above, v - 64);
+}
+
+void addOctaveFootage(TextOut& out, long long v)
+{
+    if (v <= 16)
+    {
+        out.add("128'");
+        return;
+    }
+    constexpr int upperBounds[7] = {28, 40, 52, 64, 76, 88, 100};
+    for (int i = 0; i < 7; ++i)
+    {
+        if (v <= upperBounds[i])
+        {
+            out.add("%i'", 64 >> i);
+            return;
+        }
+    }
+    out.add("1/2'");
+}
+
+void addNoteName(TextOut& out, long long v)
+{
+    // Floor division, so notes below 0 keep their names instead of indexing before the table.
+    long long octave = v / 12;
+    long long pitchClass = v % 12;
+    if (pitchClass < 0)
+    {
+        pitchClass += 12;
+        --octave;
+    }
+    out.add(kKeyName[pitchClass], int(octave - 2));
+}
+
+const char* listText(int64_t type, int32_t value)
+{
+    const int64_t index = type + value;
+    return index >= 0 && index < kNumTextList && kTextList[index] != nullptr ? kTextList[index] : "";
+}
+
+// The old rates as cycle lengths: per octave the straight, 3/4 and 2/3 length three times each,
+// then the shortest length for the rest of the table.
+constexpr std::array<double, 256> makeOldLFORates()
+{
+    std::array<double, 256> rates{};
+    double b = 30720.0;
+    for (int j = 0; j < 15; ++j, b /= 2.0)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            rates[size_t(9 * j + i)] = b;
+            rates[size_t(9 * j + 3 + i)] = 0.75 * b;
+            rates[size_t(9 * j + 6 + i)] = b * 2.0 / 3.0;
+        }
+    }
+    for (size_t i = 135; i < rates.size(); ++i)
+        rates[i] = b;
+    return rates;
+}
+
+constexpr std::array<double, 256> kOldLFORate = makeOldLFORates();
+
+} // namespace
+
+int32_t getDelayTicks(int32_t value, char* buffer, size_t size, int32_t ticksPerBar)
+{
+    const int32_t v = toClockValue(value);
+    if (buffer == nullptr)
+        return clockTicks(v, ticksPerBar);
+    TextOut out(buffer, size);
+    return writeClock(out, v, ticksPerBar < 1 ? 1 : ticksPerBar);
+}
+
+void xprint(char* buffer, size_t size, int64_t type, int32_t value)
+{
+    TextOut out(buffer, size);
+    if (type < 0 || type == 0xFFFFFFFF)
+        return;
+    if (type <= 0xFFF)
+    {
+        out.add("%s", listText(type, value));
+        return;
+    }
+
+    const long long v = value;
+    switch (type)
+    {
+    case 0x1001:
+    case 0x1002:
+        if (v >= 0 && v < kNumFXKinds)
+            out.add("%s", kFX2List[v].name);
+        break;
+    case 0x1004:
+    case 0x100E:
+        out.add("%+03lld", v - 64);
+        break;
+    case 0x1005:
+        addOctaveFootage(out, v);
+        break;
+    case 0x1006:
+        addPlainNumber(out, v + 1);
+        break;
+    case 0x1007:
+    case 0x101B:
+        out.add("%03lld", v);
+        break;
+    case 0x1008:
+        if (v == 0)
+            out.add("off");
+        else if (v == 1)
+            out.add("User");
+        else
+            out.add("%lld", v - 1);
+        break;
+    case 0x1009:
+        writeClock(out, toClockValue(v), 96);
+        break;
+    case 0x100A:
+        if (v == 127)
+            out.add("legato");
+        else
+            writeClock(out, toClockValue(v), 96);
+        break;
+    case 0x100B:
+        // Keytrack in percent: 3% per step plus one more every eight, so 127 nearly doubles.
+        out.add("%+04lld%%", (v - 64) * 3 + ((v - 64) >> 3));
+        break;
+    case 0x100C:
+        addAroundMiddle(out, v, "F1 %02lld", "mid", "F2 %02lld");
+        break;
+    case 0x100D:
+        addAroundMiddle(out, v, "left %02lld", "center", "right %02lld");
+        break;
+    case 0x100F:
+        if (v == 0)
+            out.add("omni");
+        else
+            out.add("%02lld", v);
+        break;
+    case 0x1010:
+        if (v == 0)
+            out.add("global");
+        else if (v == 1)
+            out.add("omni");
+        else
+            out.add("%02lld", v - 1);
+        break;
+    case 0x1011:
+        if (v == 0)
+            out.add("off");
+        else
+            out.add("%lld", v);
+        break;
+    case 0x1012:
+        out.add("%03i (%02X)", value, unsigned(value));
+        break;
+    case 0x1013:
+        addNoteName(out, v);
+        break;
+    case 0x1014:
+        if (v == 0)
+            out.add("off");
+        else
+            out.add("%03lld", v);
+        break;
+    case 0x1015:
+        writeClock(out, toClockValue(127 - v), 96);
+        break;
+    case 0x1016:
+        out.add("%03lld", v + 376);
+        break;
+    case 0x1017:
+        if (v == 0)
+            out.add("off");
+        else if (v == 1)
+            out.add("Dual");
+        else
+            out.add("%lld", v + 1);
+        break;
+    case 0x1018:
+        out.add(v == 0 ? "off" : "on");
+        break;
+    case 0x1019:
+        out.add("%03lld%%", v);
+        break;
+    case 0x101A:
+        out.add("%+03lld%%", v - 64);
+        break;
+    case 0x101C:
+        writeClock(out, toClockValue(v), 768);
+        break;
+    case 0x101D:
+        // 0xB0 is the degree sign of the editor's 8-bit bitmap fonts.
+        if (v == 0)
+            out.add("free");
+        else
+            out.add("%03lld%s", (v * 366 - 366) >> 7, "\xB0");
+        break;
+    case 0x101E:
+        out.add("n.a.");
+        break;
+    case 0x101F:
+        if (v >= 121)
+            out.add("global");
+        else
+            out.add("%03i (%02X)", value, unsigned(value));
+        break;
+    case 0x1020:
+        addAroundMiddle(out, v, "L%02lld", "Ctr", "R%02lld");
+        break;
+    case 0x1021:
+        out.add(v == 1 ? "4" : v == 2 ? "6" : "2");
+        break;
+    case 0x1022:
+        out.add(v == 0 ? "Auto" : v == 1 ? "Circular" : "Linear");
+        break;
+    default:
+        addPlainNumber(out, v);
+        break;
+    }
+}
+
+float getDelay(int32_t value)
+{
+    constexpr float Ddiv[3] = {0.75f, 1.0f, 1.125f};
+    const int32_t b = value < 0 ? 0 : int32_t(value * 0.3);
+    return std::ldexp(Ddiv[b % 3], b / 3);
+}
+
+int32_t lfoConvertOldToNewClock(int32_t oldSpeed, int32_t version)
+{
+    if (version > 3 || oldSpeed < 0 || oldSpeed >= int32_t(kOldLFORate.size()))
+        return oldSpeed;
+    const double rate = kOldLFORate[size_t(oldSpeed)];
+    for (int32_t j = 0; j < 128; ++j)
+    {
+        if (clockTicks(127 - j, 96) * 2.5 <= rate)
+            return j;
+    }
+    return oldSpeed;
+}
+
+int32_t delayConvertOldPingPongToNew(int32_t oldValue)
+{
+    const int32_t target = 2 * clockTicks(oldValue, 768);
+    for (int32_t i = 0; i < 128; ++i)
+    {
+        if (clockTicks(i, 768) >= target)
+            return i;
+    }
+    return 0;
+}
+
+void xoldarpclock(char* buffer, size_t size, int64_t type, int32_t value)
+{
+    TextOut out(buffer, size);
+    long long c = 0;
+    switch (type)
+    {
+    case 0x1009:
+    case 0x101C:
+        c = value;
+        break;
+    case 0x100A:
+        if (value > 42)
+        {
+            out.add("legato");
+            return;
+        }
+        c = 2LL * value;
+        break;
+    case 0x1015:
+        c = 2 * (63 - value / 2LL);
+        break;
+    default:
+        return;
+    }
+    // The old clocks held 0..127; beyond that the shifts below would leave the width of an int.
+    c = std::clamp(c, 0LL, 127LL);
+
+    const int h = int(c / 2);
+    const int e = h - 2;
+    if (c <= 3)
+        out.add(e == -1 ? "1/32T" : "1/64T");
+    else if (c <= 33)
+    {
+        constexpr const char* suffix[3] = {" ", "T", "."};
+        out.add("1/%i%s", 32 >> (e % 3 == 1 ? e / 3 + 1 : e / 3), suffix[e % 3]);
+    }
+    else if (c <= 47)
+    {
+        const int halfBars = h - 15;
+        out.add("%i%s bar%s", halfBars / 2, halfBars % 2 != 0 ? ".5" : "", halfBars == 2 ? "" : "s");
+    }
+    else
+        out.add("%i bars", ((h - 24) % 5 + 5) << ((h - 24) / 5));
+}

@@ -1,0 +1,34 @@
+#include "resources.h"
+
+#include <cstring>
+
+// The generated files are pulled in by the assembler, byte for byte, at build time.
+#define MORVA_INCBIN(symbol, path)                                                                                  \
+    asm(".pushsection .rodata\n"                                                                                  \
+        ".balign 16\n"                                                                                              \
+        ".hidden " #symbol "\n"                                                                                     \
+        #symbol ":\n"                                                                                               \
+        ".incbin \"" path "\"\n"                                                                                    \
+        ".hidden " #symbol "_end\n"                                                                                 \
+        #symbol "_end:\n"                                                                                           \
+        ".popsection\n")
+
+MORVA_INCBIN(morva_default_fxb, MORVA_DEFAULT_FXB);
+
+extern "C" const uint8_t morva_default_fxb[];
+extern "C" const uint8_t morva_default_fxb_end[];
+
+const CompiledResource* findCompiledResource(const char* name)
+{
+    if (!name)
+        return nullptr;
+    static const CompiledResource resources[] = {
+        {"default.fxb", morva_default_fxb, static_cast<size_t>(morva_default_fxb_end - morva_default_fxb)},
+    };
+    for (const CompiledResource& resource : resources)
+    {
+        if (std::strcmp(name, resource.name) == 0)
+            return &resource;
+    }
+    return nullptr;
+}
