@@ -39,6 +39,19 @@ public:
     // The host-facing operations.
     void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
     VstInt32 processEvents(VstEvents* events) override;
+    void setParameter(VstInt32 index, float value) override;
+    float getParameter(VstInt32 index) override;
+    void getParameterName(VstInt32 index, char* text) override;
+    void getParameterDisplay(VstInt32 index, char* text) override;
+    void setProgram(VstInt32 program) override;
+    void setProgramName(char* name) override;
+    void getProgramName(char* name) override;
+    bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
+    VstInt32 getChunk(void** data, bool isPreset) override;
+    VstInt32 setChunk(void* data, VstInt32 byteSize, bool isPreset) override;
+    VstInt32 beginLoadBank(VstPatchChunkInfo* info) override;
+    VstInt32 beginLoadProgram(VstPatchChunkInfo* info) override;
+    VstIntPtr vendorSpecific(VstInt32 index, VstIntPtr value, void* pointer, float option) override;
     bool getEffectName(char* name) override;
     bool getVendorString(char* text) override;
     bool getProductString(char* text) override;
@@ -50,11 +63,85 @@ public:
     virtual ezxml* openXML(const std::string& name);
     virtual bool getPlugInPath(std::string& folder);
 
+    virtual ParameterHandler* getCurrentProgram();
+    virtual ParameterHandler* getProgramWithNumber(int32_t number);
+    virtual void recallDefaultBank() {}
+
+    // Program commands of the menus; the clipboard and file ones arrive with the clipboard
+    // and the file commands, the part ones are the product's.
+    virtual void copyProgram(int32_t) {}
+    virtual void pasteProgram(int32_t) {}
+    virtual void recallProgram();
+    virtual void initProgram(int32_t number);
+    virtual void randomizeProgram(int32_t number);
+    virtual void initPrograms(const std::vector<int32_t>& list);
+    virtual void copyPart(int32_t) {}
+    virtual void pastePart(int32_t) {}
+    virtual void recallPart(int32_t) {}
+    virtual void initPart(int32_t) {}
+    virtual void randomizePart(int32_t) {}
+    virtual void initGlobal();
+    virtual bool loadFileWithDialog(bool) { return false; }
+    virtual bool saveFileWithDialog(bool) { return false; }
+    virtual bool saveAllSoundsIntoFolderWithDialog(const std::vector<int32_t>&, bool) { return false; }
+    virtual bool executeSort(int32_t command, std::vector<int32_t> list);
+
+    virtual void updateCategories() {}
     virtual void SetCarbonMode(bool flag) { carbonMode = flag; }
+
+    // Routing: which handler holds a plain index, and the editor's (part, tag) addresses.
+    int64_t getParameterIndex(int64_t part, const std::string& name) override;
+    ParameterType* getParameterType(int64_t index) override;
+    virtual ParameterHandler* getParameterHandler(int32_t part, int64_t tag);
+    virtual Parameter* getParameter(int32_t part, int64_t tag);
     virtual Bank* getBank() { return bank; }
+    virtual int32_t getCurrentPart();
+    virtual int32_t getChannelForPart(int32_t part) { return part; }
+    virtual int64_t convertPartIndexToPlainIndex(int32_t part, int64_t tag) { (void)part; return tag; }
+    virtual void convertPlainIndexToPartIndex(int32_t& part, int64_t& index, ParameterHandler*& handler);
+    virtual float getMinValue(int64_t index);
+    virtual float getMinValue(int32_t part, int64_t tag);
+    virtual float getMaxValue(int64_t index);
+    virtual float getMaxValue(int32_t part, int64_t tag);
+    virtual float getStepCount(int64_t index);
+    virtual float getDefaultValue(int32_t part, int64_t tag);
+    virtual float getDefaultValue(int64_t index);
+    virtual float getDefaultValueNormalized(int64_t index);
+    virtual float convertNormalToRealValue(int64_t index, float normalized);
+    virtual float convertRealToNormalValue(int64_t index, float real);
+    virtual void setValueNormalizedFromGUI(int32_t part, int64_t tag, float normalized);
+    virtual void setValueRealFromGUI(int32_t part, int64_t tag, float real);
+    virtual void setValueAsStringFromGUI(int32_t, int64_t, const std::string&) {}
+    virtual void setValueReal(int32_t part, int64_t tag, float real);
+    virtual float getValueNormalized(int32_t part, int64_t tag);
+    virtual float getValueReal(int32_t part, int64_t tag);
+    virtual void resetValue(int32_t part, int64_t tag);
+    virtual void getParameterDisplayForValue(int64_t index, float normalized, char* text);
+    virtual void getValueDisplayForRealValue(int64_t index, float real, char* text);
+    virtual void setParameterDisplayForValue(int32_t part, int64_t tag, float value, const std::string& text);
+    virtual void valueListChanged(int64_t) {}
+    virtual int64_t getControllerNumber(int64_t) { return -1; }
+    virtual void getControllerDisplay(int64_t, char*) {}
+    virtual void updateEditor() {}
+    virtual void drawShape(float*, int32_t, int32_t, int64_t) {}
+
+    // Host chunks and the state dictionary.
+    virtual VstInt32 setProgramData(int32_t program, const uint8_t* values, size_t length, int32_t count);
+    virtual int32_t getNumGlobalParameters();
     virtual FolderScanThread* getFolderScanThread() { return folderScanThread; }
-    virtual void readPreferences() {}
-    virtual void writePreferences() {}
+    // The slot receives a new property-list dictionary, which then belongs to the caller.
+    virtual int32_t SaveState(void* slot);
+    // The dictionary stays the caller's.
+    virtual int32_t RestoreState(void* dictionary);
+    virtual void readPreferences();
+    virtual void writePreferences();
+
+    // The editor's hand-over rings: one writer, one reader each.
+    virtual bool pushEventToEditorQueue(const VstMidiEvent& event) { return midiRing.push(event); }
+    virtual bool popEventFromEditorQueue(VstMidiEvent& event) { return midiRing.pop(event); }
+    virtual bool pushParameterToQueue(int32_t index, float value) { return parameterRing.push({index, value}); }
+    virtual bool popParameterFromQueue(int32_t& index, float& value);
+    virtual void clearParameterQueue() { parameterRing.clear(); }
 
     ParameterHandler* getInternalHandler() { return internalHandler; }
     ParameterHandler* getPreferencesHandler() { return preferencesHandler; }
@@ -67,7 +154,7 @@ protected:
     ParameterTypeSet internalTypeSet;
     ParameterHandler* internalHandler = nullptr;
     std::vector<std::string> dragPaths;
-    std::vector<char> chunkBuffer;
+    std::vector<uint8_t> chunkBuffer;
     std::string initialPath;
     Clipboard clipboard{false};
     FolderScanThread* folderScanThread = nullptr;
@@ -80,6 +167,10 @@ protected:
 
 private:
     bool counted = false;
+
+    // The command a menu row names, on its target.
+    void runMenuCommand(int32_t part, int64_t index, float row);
+    void refreshProgramLists();
 
     void addLibraryRoots();
     void addCodecs();

@@ -1,26 +1,9 @@
-#include "programblock.h"
-
 #include "byteorder.h"
 #include "parameterhandler.h"
-#include "pluginidentity.h"
+#include "vstpresetheader.h"
 
 #include <algorithm>
 #include <cstring>
-
-namespace ProgramBlock
-{
-size_t headerSizeOf(const uint8_t* data, size_t length)
-{
-    if (!data || length < kMagicEnd)
-        return 0;
-    const uint32_t magic = readBigEndian32(data + kFxMagicOffset);
-    if (magic == kOpaqueMagic)
-        return kHeaderSize;
-    if (magic == kShortHeaderMagic)
-        return kShortHeaderSize;
-    return 0;
-}
-} // namespace ProgramBlock
 
 using namespace ProgramBlock;
 
@@ -45,19 +28,7 @@ size_t ParameterHandler::writeBuffer(uint8_t* buffer, size_t length, bool withHe
 
     uint8_t* position = buffer;
     if (withHeader)
-    {
-        std::memset(buffer, 0, kHeaderSize);
-        writeBigEndian32(buffer + kChunkMagicOffset, kChunkMagic);
-        writeBigEndian32(buffer + kFxMagicOffset, kOpaqueMagic);
-        writeBigEndian32(buffer + kFormatVersionOffset, kFormatVersion);
-        writeBigEndian32(buffer + kPlugInIDOffset, static_cast<uint32_t>(kPlugInUniqueID));
-        writeBigEndian32(buffer + kPlugInVersionOffset, static_cast<uint32_t>(kPlugInVersion));
-        writeBigEndian32(buffer + kParameterCountOffset, static_cast<uint32_t>(count));
-        const std::string programName = getName();
-        // The last name byte stays 0 so a reader always finds the end.
-        std::memcpy(buffer + kNameOffset, programName.data(), std::min(programName.size(), kNameSize - 1));
-        position += kHeaderSize;
-    }
+        position += savePresetHeader(buffer, getName(), static_cast<uint32_t>(count));
     for (size_t k = 0; k < count; ++k)
     {
         const int64_t index = first + static_cast<int64_t>(k);
@@ -76,10 +47,7 @@ size_t ParameterHandler::writeBuffer(uint8_t* buffer, size_t length, bool withHe
     }
     const size_t written = static_cast<size_t>(position - buffer);
     if (withHeader)
-    {
-        writeBigEndian32(buffer + kByteSizeOffset, static_cast<uint32_t>(written - 8));
-        writeBigEndian32(buffer + kChunkSizeOffset, static_cast<uint32_t>(written - kHeaderSize));
-    }
+        savePresetSize(buffer, written);
     return written;
 }
 

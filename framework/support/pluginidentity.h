@@ -17,3 +17,8 @@ inline constexpr const char* kPlugInVendor = "Corvane";
 inline constexpr int32_t kPlugInVersion = 0x10800;
 inline constexpr int32_t kPlugInUniqueID = fourCharCode('M', 'r', 'v', 'a');
 inline constexpr int32_t kPlugInNumOutputs = 8;
+
+// The maker's code in the state dictionary, and the name the preferences are kept under.
+inline constexpr int32_t kPlugInManufacturerCode = fourCharCode('C', 'r', 'v', 'n');
+inline constexpr const char* kPlugInPreferenceDomain = "com.corvane.morva";
+inline constexpr const char* kPlugInVersionText = "1.8.0";

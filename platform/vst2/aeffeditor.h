@@ -33,6 +33,8 @@ public:
     virtual void close() { systemWindow = nullptr; }
     virtual bool isOpen() { return systemWindow != nullptr; }
     virtual void idle() {}
+    // A value changed on whichever thread changed it; an editor only marks what to redraw.
+    virtual void setParameter(VstInt32 /*index*/, float /*value*/) {}
 
     virtual bool onKeyDown(VstKeyCode& /*keyCode*/) { return false; }
     virtual bool onKeyUp(VstKeyCode& /*keyCode*/) { return false; }

@@ -7,7 +7,7 @@
 #include "morvavocabulary.h"
 #include "parameterconversion.h"
 #include "pluginidentity.h"
-#include "programblock.h"
+#include "vstpresetheader.h"
 #include "xprint.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 
 #include "byteorder.h"
 #include "parameterhandler.h"
-#include "programblock.h"
+#include "vstpresetheader.h"
 
 #include <cmath>
 #include <cstddef>

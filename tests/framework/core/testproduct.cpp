@@ -3,17 +3,64 @@
 #include "programfactory.h"
 
 #include <new>
+#include <string>
 
 TestProduct testProduct;
 
+namespace
+{
+// Rows of 0..127 in 128 steps, with a switch and a bipolar row among them.
+ParameterTypeSet& programTypes()
+{
+    static ParameterTypeSet* set = [] {
+        auto* types = new ParameterTypeSet();
+        for (int k = 0; k < kTestProgramParameters; ++k)
+        {
+            ParameterType* type =
+                types->addParameterType(0, k, "Row " + std::to_string(k), "", 0, 0.0f, 0.0f, 127.0f);
+            type->setStepCount(128.0f);
+        }
+        types->getParameterType(2)->setMaxValue(1.0f);
+        types->getParameterType(2)->setStepCount(2.0f);
+        types->getParameterType(5)->setName(std::string(80, 'n'));
+        return types;
+    }();
+    return *set;
+}
+
+ParameterTypeSet& globalTypes()
+{
+    static ParameterTypeSet* set = [] {
+        auto* types = new ParameterTypeSet();
+        types->addParameterType(0, 0, "Master Tune", "", 0, 64.0f, 0.0f, 127.0f)->setStepCount(128.0f);
+        types->addParameterType(0, 1, "", "", 0, 32.0f, 1.0f, 256.0f)->setStepCount(256.0f);
+        types->addParameterType(0, 2, "Internal/Section", "", 0, 0.0f, 0.0f, 127.0f)->setStepCount(128.0f);
+        return types;
+    }();
+    return *set;
+}
+
+ParameterTypeSet& preferenceTypes()
+{
+    static ParameterTypeSet* set = [] {
+        auto* types = new ParameterTypeSet();
+        types->addParameterType(0, 0, "Control Mode", "", 0, 0.0f, 0.0f, 2.0f)->setStepCount(3.0f);
+        return types;
+    }();
+    return *set;
+}
+} // namespace
+
 ParameterHandler* createProgram()
 {
-    return new ParameterHandler();
+    if (!testProduct.fullPrograms)
+        return new ParameterHandler();
+    return new ParameterHandler(&programTypes(), 0, 0, "", "");
 }
 
 ParameterHandler* createGlobal()
 {
-    return new ParameterHandler(nullptr, 0, 2010, "", "");
+    return new ParameterHandler(testProduct.fullPrograms ? &globalTypes() : nullptr, 0, 2010, "", "");
 }
 
 Bank* createBank(int32_t numPrograms, int32_t numParts)
@@ -27,7 +74,7 @@ Bank* createBank(int32_t numPrograms, int32_t numParts)
 ParameterHandler* createPreferences()
 {
     ++testProduct.preferencesMade;
-    return new ParameterHandler(nullptr, 0, 2013, "", "");
+    return new ParameterHandler(testProduct.fullPrograms ? &preferenceTypes() : nullptr, 0, 2013, "", "");
 }
 
 AEffEditor* createEditor(PlugIn* plugIn)

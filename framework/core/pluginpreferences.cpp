@@ -1,0 +1,4 @@
+#include "plugin.h"
+
+void PlugIn::readPreferences() {}
+void PlugIn::writePreferences() {}
