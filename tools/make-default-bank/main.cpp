@@ -1,14 +1,11 @@
 // Writes the factory bank the instrument carries: 128 programs, the global block and the
 // selected program, as one opaque bank chunk behind a bank header.
 
-#include "bank.h"
-#include "byteorder.h"
-#include "morvaparametertables.h"
-#include "pluginidentity.h"
+#include "parameterhandler.h"
 #include "programfactory.h"
+#include "vstpresetheader.h"
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +13,6 @@
 namespace
 {
 constexpr int32_t kNumPrograms = 128;
-constexpr size_t kBankHeaderSize = 160;
 
 void append(std::vector<uint8_t>& out, ParameterHandler& handler)
 {
@@ -24,21 +20,6 @@ void append(std::vector<uint8_t>& out, ParameterHandler& handler)
     const size_t at = out.size();
     out.resize(at + size);
     handler.writeBuffer(out.data() + at, size, true);
-}
-
-void writeBankHeader(std::vector<uint8_t>& out, int32_t currentProgram)
-{
-    uint8_t* header = out.data();
-    std::memset(header, 0, kBankHeaderSize);
-    std::memcpy(header, "CcnK", 4);
-    writeBigEndian32(header + 4, static_cast<uint32_t>(out.size() - 8));
-    std::memcpy(header + 8, "FBCh", 4);
-    writeBigEndian32(header + 12, 2);
-    writeBigEndian32(header + 16, static_cast<uint32_t>(kPlugInUniqueID));
-    writeBigEndian32(header + 20, static_cast<uint32_t>(kPlugInVersion));
-    writeBigEndian32(header + 24, kNumPrograms);
-    writeBigEndian32(header + 28, static_cast<uint32_t>(currentProgram));
-    writeBigEndian32(header + 156, static_cast<uint32_t>(out.size() - kBankHeaderSize));
 }
 } // namespace
 
@@ -50,7 +31,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    std::vector<uint8_t> bank(kBankHeaderSize);
+    std::vector<uint8_t> bank(BankBlock::kChunkHeaderSize);
     for (int32_t number = 0; number < kNumPrograms; ++number)
     {
         std::unique_ptr<ParameterHandler> program(createProgram());
@@ -63,7 +44,8 @@ int main(int argc, char** argv)
     global->setName("Global");
     append(bank, *global);
     bank.push_back(0); // the selected program
-    writeBankHeader(bank, 0);
+    saveBankHeader(bank.data(), kNumPrograms, 0);
+    saveBankSize(bank.data(), bank.size());
 
     const std::string path = argv[1];
     const std::string partial = path + ".partial";
