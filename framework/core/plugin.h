@@ -170,6 +170,8 @@ private:
 
     // The command a menu row names, on its target.
     void runMenuCommand(int32_t part, int64_t index, float row);
+    // Answers whether the data held exactly one program.
+    bool restoreParameterState(const std::vector<uint8_t>& data);
     void refreshProgramLists();
 
     void addLibraryRoots();

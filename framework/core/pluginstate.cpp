@@ -1,16 +1,168 @@
+// The state a VST 3 binding saves and restores: a class-info dictionary around the
+// current program's chunk.
+
+#include "byteorder.h"
 #include "plugin.h"
+#include "pluginidentity.h"
+#include "propertylist.h"
+#include "statedictionary.h"
 
-int32_t PlugIn::SaveState(void*)
+#include <algorithm>
+#include <cstring>
+
+namespace
 {
-    return -1;
+// Cut at a character boundary, so the name stays valid UTF-8.
+std::string cutName(const std::string& name, size_t bytes)
+{
+    if (name.size() <= bytes)
+        return name;
+    size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+        --end;
+    return name.substr(0, end);
 }
+} // namespace
 
-int32_t PlugIn::RestoreState(void*)
+VstIntPtr PlugIn::vendorSpecific(VstInt32, VstIntPtr value, void* pointer, float)
 {
-    return -1;
-}
-
-VstIntPtr PlugIn::vendorSpecific(VstInt32, VstIntPtr, void*, float)
-{
+    if (value == kSaveStateRequest && pointer)
+    {
+        // Saving must not silence what is sounding.
+        resumeSilences = false;
+        const int32_t result = SaveState(pointer);
+        resumeSilences = true;
+        return result;
+    }
+    if (value == kRestoreStateRequest && pointer)
+        return RestoreState(pointer);
+    // A request nobody handled is not reported as handled.
     return 0;
+}
+
+int32_t PlugIn::SaveState(void* slot)
+{
+    if (!slot)
+        return kStateInvalidParameter;
+    auto* out = static_cast<plist_t*>(slot);
+    std::vector<uint8_t> data;
+    if (cEffect.flags & effFlagsProgramChunks)
+    {
+        suspend();
+        void* chunk = nullptr;
+        const VstInt32 length = getChunk(&chunk, true);
+        if (chunk && length >= 1)
+            data.assign(static_cast<uint8_t*>(chunk), static_cast<uint8_t*>(chunk) + length);
+    }
+    else if (numParams >= 1)
+    {
+        suspend();
+        data.resize(4 * static_cast<size_t>(numParams));
+        for (VstInt32 index = 0; index < numParams; ++index)
+            writeBigEndianFloat(data.data() + 4 * index, getParameter(index));
+    }
+    else
+    {
+        // Nothing to save is not a saved state.
+        *out = nullptr;
+        return -1;
+    }
+    resume();
+    if (data.empty())
+    {
+        *out = nullptr;
+        return -1;
+    }
+
+    PropertyList dictionary;
+    dictionary.setInt32("version", kStateDictionaryVersion);
+    dictionary.setInt32("type", kStateMusicDeviceType);
+    dictionary.setInt32("subtype", kPlugInUniqueID);
+    dictionary.setInt32("manufacturer", kPlugInManufacturerCode);
+    dictionary.setInt32("audiounit-version", getVendorVersion());
+    dictionary.setData("data", data.data(), data.size());
+    ParameterHandler* program = getCurrentProgram();
+    dictionary.setString("name", program ? program->getName() : "");
+    *out = dictionary.release();
+    return 0;
+}
+
+int32_t PlugIn::RestoreState(void* node)
+{
+    if (!node)
+        return kStateInvalidParameter;
+    const PropertyList dictionary = PropertyList::copyOf(static_cast<plist_t>(node));
+    if (!dictionary.isDictionary() || dictionary.has("part"))
+        return kStateInvalidPropertyValue;
+    int32_t number = 0;
+    if (!dictionary.getInt32("version", number))
+        return kStateInvalidPropertyValue;
+    int32_t plugInVersion = 0;
+    dictionary.getInt32("audiounit-version", plugInVersion);
+    int32_t subtype = 0;
+    int32_t manufacturer = 0;
+    if (!dictionary.getInt32("subtype", subtype) || subtype != kPlugInUniqueID ||
+        !dictionary.getInt32("manufacturer", manufacturer) || manufacturer != kPlugInManufacturerCode)
+        return kStateInvalidPropertyValue;
+    if (!dictionary.has("data"))
+        return 0;
+    std::vector<uint8_t> data;
+    if (!dictionary.getData("data", data))
+        return -1;
+
+    const bool chunks = (cEffect.flags & effFlagsProgramChunks) != 0;
+    bool singleProgram = false;
+    if (!data.empty() && bank)
+    {
+        suspend();
+        if (chunks)
+        {
+            VstPatchChunkInfo info{};
+            info.version = 1;
+            info.pluginUniqueID = kPlugInUniqueID;
+            info.pluginVersion = plugInVersion;
+            info.numElements = numParams;
+            beginLoadProgram(&info);
+            setChunk(data.data(), static_cast<VstInt32>(std::min<size_t>(data.size(), INT32_MAX)), true);
+        }
+        else
+            singleProgram = restoreParameterState(data);
+        resume();
+    }
+
+    std::string name;
+    if (dictionary.getString("name", name) && (numPrograms == 1 || chunks || singleProgram))
+    {
+        std::string cut = cutName(name, kStateNameBytes);
+        setProgramName(cut.data());
+    }
+    return 0;
+}
+
+// Values of one program, or of several behind three words that say how many; every count
+// is held to the bank and to the bytes present.
+bool PlugIn::restoreParameterState(const std::vector<uint8_t>& data)
+{
+    const size_t words = data.size() / 4;
+    const auto count = static_cast<size_t>(std::max(numParams, 0));
+    if (count * 2 < words && words >= 3)
+    {
+        const auto programs = static_cast<int32_t>(readBigEndian32(data.data()));
+        const size_t perProgram = std::min<size_t>(readBigEndian32(data.data() + 4), count);
+        const auto select = static_cast<int32_t>(readBigEndian32(data.data() + 8));
+        size_t position = 3;
+        for (int32_t program = 0; program < std::min(programs, numPrograms) && position < words; ++program)
+        {
+            setProgram(program);
+            for (size_t k = 0; k < perProgram && position < words; ++k, ++position)
+                setParameter(static_cast<VstInt32>(k), readBigEndianFloat(data.data() + 4 * position));
+        }
+        setProgram(select);
+        return programs == 1;
+    }
+    setProgram(0);
+    for (size_t k = 0; k < std::min(words, count); ++k)
+        setParameter(static_cast<VstInt32>(k), readBigEndianFloat(data.data() + 4 * k));
+    setProgram(0);
+    return true;
 }

@@ -5,12 +5,32 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 namespace
 {
+// The module makes its library folders and reads its preferences in a home of the test's own.
 class MorvaModule : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(host.load(MORVA_MODULE_PATH)) << host.getError(); }
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/morva-module-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        home = pattern;
+        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"})
+            setenv(variable, (home / variable).c_str(), 1);
+        ASSERT_TRUE(host.load(MORVA_MODULE_PATH)) << host.getError();
+    }
+    void TearDown() override
+    {
+        host.unload();
+        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"})
+            unsetenv(variable);
+        std::filesystem::remove_all(home);
+    }
+    std::filesystem::path home;
     Vst2Host host;
 };
 } // namespace

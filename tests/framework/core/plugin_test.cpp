@@ -31,11 +31,13 @@ protected:
         root = pattern;
         setenv("XDG_DATA_HOME", (root / "user").c_str(), 1);
         setenv("XDG_DATA_DIRS", (root / "machine").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
     }
     void TearDown() override
     {
         unsetenv("XDG_DATA_HOME");
         unsetenv("XDG_DATA_DIRS");
+        unsetenv("XDG_CONFIG_HOME");
         std::filesystem::remove_all(root);
     }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 // What the instance asked of its host.
@@ -42,6 +44,7 @@ struct FullInstance : PlugIn
     int programSelections = 0;
 };
 
+// Each test keeps its library folders and preferences in a folder of its own.
 class FullInstanceTest : public ::testing::Test
 {
 protected:
@@ -50,5 +53,18 @@ protected:
         testProduct = TestProduct();
         testProduct.fullPrograms = true;
         hostCalls.clear();
+        char pattern[] = "/tmp/morva-instance-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"})
+            setenv(variable, (root / variable).c_str(), 1);
     }
+    void TearDown() override
+    {
+        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"})
+            unsetenv(variable);
+        std::filesystem::remove_all(root);
+    }
+
+    std::filesystem::path root;
 };

@@ -1,0 +1,239 @@
+#include "preferences.h"
+
+#include "filecontents.h"
+#include "propertylist.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace
+{
+constexpr const char* kMakerFolder = "/Corvane";
+
+// Each change rereads and rewrites the whole file; instances on other threads of the
+// same host must not interleave those steps and lose each other's keys.
+std::mutex& fileLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+bool isUsableName(const std::string& name)
+{
+    return !name.empty() && name.size() <= 200 && name[0] != '.' &&
+           name.find_first_of(std::string("/\0", 2)) == std::string::npos;
+}
+
+std::string absoluteOrEmpty(const char* value)
+{
+    if (!value || value[0] != '/')
+        return {};
+    std::string path(value);
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// The freedesktop.org rule: a relative XDG_CONFIG_HOME is ignored.
+std::string userConfigFolder()
+{
+    std::string folder = absoluteOrEmpty(std::getenv("XDG_CONFIG_HOME"));
+    if (!folder.empty())
+        return folder;
+    const std::string home = absoluteOrEmpty(std::getenv("HOME"));
+    if (home.empty())
+        return {};
+    return (home == "/" ? std::string() : home) + "/.config";
+}
+
+PropertyList loadFile(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    if (!path.empty() && readFileContents(path, bytes, PropertyList::kMaxSize))
+    {
+        std::optional<PropertyList> list = PropertyList::parse(bytes.data(), bytes.size());
+        if (list && list->isDictionary())
+            return std::move(*list);
+    }
+    return PropertyList();
+}
+
+// Missing folders up to the configuration folder itself are made 0700, as the
+// freedesktop.org layout asks; the maker's folder below it 0755. Both under the umask.
+bool makeFolders(const std::string& folder, size_t privateLength)
+{
+    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1))
+    {
+        const std::string prefix = folder.substr(0, slash);
+        ::mkdir(prefix.c_str(), prefix.size() <= privateLength ? 0700 : 0755);
+        if (slash == std::string::npos)
+            break;
+    }
+    struct stat info = {};
+    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool getFloat(const PropertyList& list, const std::string& key, float& value)
+{
+    double real = 0;
+    // A real beyond float's range has no float value (the cast would be undefined).
+    if (!list.getReal(key, real) || (std::isfinite(real) && std::fabs(real) > FLT_MAX))
+        return false;
+    value = static_cast<float>(real);
+    return true;
+}
+
+bool getText(const PropertyList& list, const std::string& key, std::string& text)
+{
+    std::string stored;
+    if (!list.getString(key, stored) || stored.empty())
+        return false;
+    text = std::move(stored);
+    return true;
+}
+
+bool saveFile(const std::string& path, const PropertyList& list)
+{
+    const std::vector<uint8_t> bytes = list.toXml();
+    const std::string config = userConfigFolder();
+    if (bytes.empty() || config.empty() || !makeFolders(path.substr(0, path.rfind('/')), config.size()))
+        return false;
+    return writeFileAtomically(path, bytes.data(), bytes.size());
+}
+} // namespace
+
+Preferences::Preferences(std::string machineFolder) : machineFolder(std::move(machineFolder)) {}
+
+bool Preferences::open(const std::string& name, PreferencesDomain kind)
+{
+    isOpen = isUsableName(name) && (kind == kCurrentUserAnyHost || kind == kAnyUserCurrentHost);
+    if (isOpen)
+    {
+        domainName = name;
+        domainKind = kind;
+    }
+    return isOpen;
+}
+
+bool Preferences::close()
+{
+    return std::exchange(isOpen, false);
+}
+
+std::string Preferences::userFilePath() const
+{
+    const std::string config = userConfigFolder();
+    if (config.empty() || !isUsableName(domainName))
+        return {};
+    return config + kMakerFolder + "/" + domainName + ".plist";
+}
+
+std::string Preferences::machineFilePath() const
+{
+    if (machineFolder.empty() || !isUsableName(domainName))
+        return {};
+    return machineFolder + "/" + domainName + ".plist";
+}
+
+bool Preferences::change(const std::function<Edit(PropertyList&)>& edit)
+{
+    if (!isOpen || domainKind != kCurrentUserAnyHost)
+        return false;
+    const std::string path = userFilePath();
+    if (path.empty())
+        return false;
+    std::lock_guard<std::mutex> guard(fileLock());
+    PropertyList list = loadFile(path);
+    switch (edit(list))
+    {
+    case Edit::kRefused:
+        return false;
+    case Edit::kUnchanged:
+        return true;
+    case Edit::kChanged:
+        break;
+    }
+    return saveFile(path, list);
+}
+
+bool Preferences::read(const std::string& key, const std::function<bool(const PropertyList&)>& get) const
+{
+    if (!isOpen)
+        return false;
+    // A value of the wrong kind in the user's file hides the default, as a value of the
+    // right kind would.
+    if (domainKind == kCurrentUserAnyHost)
+    {
+        const PropertyList user = loadFile(userFilePath());
+        if (user.has(key))
+            return get(user);
+    }
+    const PropertyList machine = loadFile(machineFilePath());
+    return machine.has(key) && get(machine);
+}
+
+Preferences::Edit Preferences::edited(bool accepted)
+{
+    return accepted ? Edit::kChanged : Edit::kRefused;
+}
+
+bool Preferences::removeAllKeys()
+{
+    return change(
+        [](PropertyList& list)
+        {
+            list = PropertyList();
+            return Edit::kChanged;
+        });
+}
+
+bool Preferences::removeKey(const std::string& key)
+{
+    return change([&](PropertyList& list) { return list.remove(key) ? Edit::kChanged : Edit::kUnchanged; });
+}
+
+bool Preferences::writeBool(const std::string& key, bool value)
+{
+    return change([&](PropertyList& list) { return edited(list.setBool(key, value)); });
+}
+
+bool Preferences::readBool(const std::string& key, bool& value)
+{
+    return read(key, [&](const PropertyList& list) { return list.getBool(key, value); });
+}
+
+bool Preferences::writeLong(const std::string& key, int32_t value)
+{
+    return change([&](PropertyList& list) { return edited(list.setInt32(key, value)); });
+}
+
+bool Preferences::readLong(const std::string& key, int32_t& value)
+{
+    return read(key, [&](const PropertyList& list) { return list.getInt32(key, value); });
+}
+
+bool Preferences::writeFloat(const std::string& key, float value)
+{
+    return change([&](PropertyList& list) { return edited(list.setReal(key, value)); });
+}
+
+bool Preferences::readFloat(const std::string& key, float& value)
+{
+    return read(key, [&](const PropertyList& list) { return getFloat(list, key, value); });
+}
+
+bool Preferences::writeString(const std::string& key, const std::string& text)
+{
+    return change([&](PropertyList& list) { return edited(list.setString(key, text)); });
+}
+
+bool Preferences::readString(const std::string& key, std::string& text)
+{
+    return read(key, [&](const PropertyList& list) { return getText(list, key, text); });
+}

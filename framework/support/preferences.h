@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class PropertyList;
+
+// Typed values under a named domain. The current user's domain lives in one XML property
+// list per domain, $XDG_CONFIG_HOME/Corvane/<domain>.plist (default ~/.config), rewritten
+// whole and atomically on every change. Values missing there are looked up in the
+// machine's read-only defaults, /etc/xdg/Corvane/<domain>.plist; the "any user" domain
+// reads those defaults only and refuses every change.
+//
+// A missing, unreadable or corrupt file reads as empty and the next change replaces it.
+// Changes from several processes do not merge: the last rewrite wins, but the file is
+// always whole.
+class Preferences
+{
+public:
+    enum PreferencesDomain : int32_t
+    {
+        kCurrentUserAnyHost = 0,
+        kAnyUserCurrentHost = 1,
+    };
+
+    static constexpr const char* kMachineFolder = "/etc/xdg/Corvane";
+
+    // Tests point the machine-wide defaults elsewhere.
+    explicit Preferences(std::string machineFolder = kMachineFolder);
+    virtual ~Preferences() = default;
+
+    // The name becomes a file name, so an empty one, one with a slash, or one starting
+    // with a dot is refused (false) and leaves the domain closed.
+    virtual bool open(const std::string& domainName, PreferencesDomain domainKind);
+    // Answers whether the domain was open.
+    virtual bool close();
+
+    // Changes answer false while closed, for the "any user" domain, and when there is
+    // no home folder to keep the file in.
+    virtual bool removeAllKeys();
+    // A key that is not there is removed already: true.
+    virtual bool removeKey(const std::string& key);
+
+    // Reads succeed only for a value of their own kind (an integer never reads as a
+    // float, nor a float as an integer) and leave the output unchanged otherwise.
+    virtual bool writeBool(const std::string& key, bool value);
+    virtual bool readBool(const std::string& key, bool& value);
+    virtual bool writeLong(const std::string& key, int32_t value);
+    virtual bool readLong(const std::string& key, int32_t& value);
+    virtual bool writeFloat(const std::string& key, float value);
+    virtual bool readFloat(const std::string& key, float& value);
+    // Text is UTF-8; text with control characters other than tab and line feed is refused.
+    virtual bool writeString(const std::string& key, const std::string& text);
+    // Only a string of at least one character reads.
+    virtual bool readString(const std::string& key, std::string& text);
+
+    std::string domainName;
+    PreferencesDomain domainKind = kCurrentUserAnyHost;
+
+private:
+    enum class Edit
+    {
+        kRefused,
+        kUnchanged,
+        kChanged,
+    };
+
+    static Edit edited(bool accepted);
+    std::string userFilePath() const;
+    std::string machineFilePath() const;
+    // Reads the user's file, edits it and writes it back when the edit changed it.
+    bool change(const std::function<Edit(PropertyList&)>& edit);
+    // Finds the key in the user's file, else in the machine's defaults.
+    bool read(const std::string& key, const std::function<bool(const PropertyList&)>& get) const;
+
+    std::string machineFolder;
+    bool isOpen = false;
+};

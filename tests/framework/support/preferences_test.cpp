@@ -1,0 +1,314 @@
+#include "preferences.h"
+#include "propertylist.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr const char* kDomain = "org.corvane.morva";
+
+std::optional<std::string> environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+void setEnvironment(const char* name, const std::optional<std::string>& value)
+{
+    if (value)
+        ::setenv(name, value->c_str(), 1);
+    else
+        ::unsetenv(name);
+}
+
+std::string contents(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+mode_t modeOf(const fs::path& path)
+{
+    struct stat info = {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+// Every test runs with its own configuration and defaults folders; the first does not
+// exist yet, so writes must make it.
+class PreferencesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        savedConfig = environment("XDG_CONFIG_HOME");
+        savedHome = environment("HOME");
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/morva-preferences-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        config = root / "home" / "config";
+        machine = root / "etc";
+        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        ::setenv("HOME", (root / "home").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        setEnvironment("XDG_CONFIG_HOME", savedConfig);
+        setEnvironment("HOME", savedHome);
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    fs::path userFile() const { return config / "Corvane" / (std::string(kDomain) + ".plist"); }
+    fs::path machineFile() const { return machine / (std::string(kDomain) + ".plist"); }
+
+    Preferences opened(Preferences::PreferencesDomain kind = Preferences::kCurrentUserAnyHost) const
+    {
+        Preferences preferences(machine.string());
+        EXPECT_TRUE(preferences.open(kDomain, kind));
+        return preferences;
+    }
+
+    void putMachineDefaults(const PropertyList& list) const
+    {
+        fs::create_directories(machine);
+        const std::vector<uint8_t> xml = list.toXml();
+        std::ofstream(machineFile(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(xml.data()), static_cast<std::streamsize>(xml.size()));
+    }
+
+    std::optional<std::string> savedConfig;
+    std::optional<std::string> savedHome;
+    fs::path root;
+    fs::path config;
+    fs::path machine;
+};
+} // namespace
+
+TEST_F(PreferencesTest, ValuesReadBackOnlyAsTheirOwnKind)
+{
+    {
+        Preferences writer = opened();
+        ASSERT_TRUE(writer.writeFloat("float", 1.0f));
+        ASSERT_TRUE(writer.writeLong("long", -5));
+        ASSERT_TRUE(writer.writeBool("bool", true));
+        ASSERT_TRUE(writer.writeString("string", "/home/user/音楽/ライブラリ"));
+    }
+    // readBool, readLong, readFloat, readString
+    const struct
+    {
+        const char* key;
+        bool reads[4];
+    } cases[] = {
+        {"float", {false, false, true, false}},    {"long", {false, true, false, false}},
+        {"bool", {true, false, false, false}},     {"string", {false, false, false, true}},
+        {"missing", {false, false, false, false}},
+    };
+    Preferences reader = opened();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        bool flag = false;
+        int32_t number = 42;
+        float real = 42;
+        std::string text = "unchanged";
+        EXPECT_EQ(reader.readBool(c.key, flag), c.reads[0]);
+        EXPECT_EQ(reader.readLong(c.key, number), c.reads[1]);
+        EXPECT_EQ(reader.readFloat(c.key, real), c.reads[2]);
+        EXPECT_EQ(reader.readString(c.key, text), c.reads[3]);
+        EXPECT_EQ(flag, c.reads[0]);
+        EXPECT_EQ(number, c.reads[1] ? -5 : 42);
+        EXPECT_EQ(real, c.reads[2] ? 1.0f : 42.0f);
+        EXPECT_EQ(text, c.reads[3] ? "/home/user/音楽/ライブラリ" : "unchanged");
+    }
+    EXPECT_NE(contents(userFile()).find("<real>"), std::string::npos);
+}
+
+TEST_F(PreferencesTest, EmptyTextAndRemovedKeysDoNotRead)
+{
+    Preferences preferences = opened();
+    std::string text = "unchanged";
+    ASSERT_TRUE(preferences.writeString("File Browser 1", ""));
+    EXPECT_FALSE(preferences.readString("File Browser 1", text));
+    EXPECT_EQ(text, "unchanged");
+
+    EXPECT_TRUE(preferences.removeKey("never written"));
+    ASSERT_TRUE(preferences.writeLong("Control Mode", 2));
+    ASSERT_TRUE(preferences.writeBool("Show Tips", false));
+    EXPECT_TRUE(preferences.removeKey("Control Mode"));
+    int32_t number = 0;
+    bool flag = true;
+    EXPECT_FALSE(preferences.readLong("Control Mode", number));
+    EXPECT_TRUE(preferences.readBool("Show Tips", flag));
+    EXPECT_TRUE(preferences.removeAllKeys());
+    EXPECT_FALSE(preferences.readBool("Show Tips", flag));
+}
+
+TEST_F(PreferencesTest, AClosedDomainRefusesEverything)
+{
+    Preferences preferences(machine.string());
+    for (const char* name : {"", "../escape", "a/b", ".hidden"})
+        EXPECT_FALSE(preferences.open(name, Preferences::kCurrentUserAnyHost)) << name;
+    EXPECT_FALSE(preferences.open(kDomain, static_cast<Preferences::PreferencesDomain>(2)));
+    ASSERT_TRUE(preferences.open(kDomain, Preferences::kCurrentUserAnyHost));
+    ASSERT_TRUE(preferences.writeLong("Control Mode", 2));
+    EXPECT_TRUE(preferences.close());
+    EXPECT_FALSE(preferences.close());
+
+    bool flag = false;
+    int32_t number = 42;
+    float real = 42;
+    std::string text = "unchanged";
+    EXPECT_FALSE(preferences.writeBool("b", true));
+    EXPECT_FALSE(preferences.writeLong("Control Mode", 1));
+    EXPECT_FALSE(preferences.writeFloat("f", 1));
+    EXPECT_FALSE(preferences.writeString("s", "x"));
+    EXPECT_FALSE(preferences.removeKey("Control Mode"));
+    EXPECT_FALSE(preferences.removeAllKeys());
+    EXPECT_FALSE(preferences.readBool("b", flag));
+    EXPECT_FALSE(preferences.readLong("Control Mode", number));
+    EXPECT_FALSE(preferences.readFloat("f", real));
+    EXPECT_FALSE(preferences.readString("s", text));
+    EXPECT_EQ(number, 42);
+}
+
+TEST_F(PreferencesTest, TheFileAndItsFoldersAreMadeWithoutGroupOrWorldWrite)
+{
+    const mode_t previous = ::umask(022);
+    {
+        Preferences preferences = opened();
+        ASSERT_TRUE(preferences.writeLong("Control Mode", 2));
+        ASSERT_TRUE(preferences.writeString("File Browser 1", "/a"));
+    }
+    const mode_t during = ::umask(previous);
+    EXPECT_EQ(during, 022);
+
+    EXPECT_EQ(modeOf(config.parent_path()), 0700); // made on the way to the configuration folder
+    EXPECT_EQ(modeOf(config), 0700);
+    EXPECT_EQ(modeOf(config / "Corvane"), 0755);
+    EXPECT_EQ(modeOf(userFile()), 0644);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(userFile())));
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(config / "Corvane"))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, std::set<std::string>{userFile().filename().string()}); // no temporary left
+    EXPECT_EQ(contents(userFile()).rfind("<?xml", 0), 0u);
+}
+
+TEST_F(PreferencesTest, TheFileFollowsTheEnvironment)
+{
+    const fs::path home = root / "home";
+    const struct
+    {
+        std::optional<std::string> config;
+        std::optional<std::string> home;
+        std::optional<fs::path> folder; // none: nowhere to write
+    } cases[] = {
+        {(root / "xdg").string(), home.string(), root / "xdg" / "Corvane"},
+        {std::nullopt, home.string(), home / ".config" / "Corvane"},
+        {"relative/config", home.string(), home / ".config" / "Corvane"},
+        {std::nullopt, std::nullopt, std::nullopt},
+        {std::nullopt, "relative", std::nullopt},
+    };
+    PropertyList defaults;
+    defaults.setInt32("Control Mode", 1);
+    putMachineDefaults(defaults);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.config.value_or("(unset)") + " " + c.home.value_or("(unset)"));
+        setEnvironment("XDG_CONFIG_HOME", c.config);
+        setEnvironment("HOME", c.home);
+        Preferences preferences = opened();
+        EXPECT_EQ(preferences.writeBool("Show Tips", true), c.folder.has_value());
+        if (c.folder)
+        {
+            EXPECT_TRUE(fs::exists(*c.folder / (std::string(kDomain) + ".plist")));
+        }
+        int32_t number = 0;
+        EXPECT_TRUE(preferences.readLong("Control Mode", number));
+        EXPECT_EQ(number, 1);
+    }
+}
+
+TEST_F(PreferencesTest, ACorruptFileReadsEmptyAndTheNextWriteReplacesIt)
+{
+    const std::string damaged[] = {
+        "not a property list",
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><integer>2</integer></array></plist>",
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Control Mode</key><integer>2",
+    };
+    for (const std::string& text : damaged)
+    {
+        SCOPED_TRACE(text);
+        fs::create_directories(userFile().parent_path());
+        std::ofstream(userFile(), std::ios::binary) << text;
+        Preferences preferences = opened();
+        int32_t number = 42;
+        EXPECT_FALSE(preferences.readLong("Control Mode", number));
+        EXPECT_EQ(number, 42);
+        ASSERT_TRUE(preferences.writeLong("Offset", -5));
+
+        const std::string written = contents(userFile());
+        const std::optional<PropertyList> list =
+            PropertyList::parse(reinterpret_cast<const uint8_t*>(written.data()), written.size());
+        ASSERT_TRUE(list && list->isDictionary());
+        EXPECT_EQ(list->keys(), std::vector<std::string>{"Offset"});
+        EXPECT_TRUE(preferences.readLong("Offset", number));
+        EXPECT_EQ(number, -5);
+    }
+}
+
+TEST_F(PreferencesTest, MachineDefaultsFillInAndTheAnyUserDomainOnlyReads)
+{
+    PropertyList defaults;
+    defaults.setInt32("Control Mode", 1);
+    defaults.setString("File Browser 1", "/usr/share/presets");
+    putMachineDefaults(defaults);
+    const std::string before = contents(machineFile());
+
+    Preferences user = opened();
+    ASSERT_TRUE(user.writeLong("Control Mode", 2));
+    int32_t number = 0;
+    std::string text;
+    EXPECT_TRUE(user.readLong("Control Mode", number));
+    EXPECT_EQ(number, 2);
+    EXPECT_TRUE(user.readString("File Browser 1", text));
+    EXPECT_EQ(text, "/usr/share/presets");
+
+    Preferences machineWide = opened(Preferences::kAnyUserCurrentHost);
+    EXPECT_TRUE(machineWide.readLong("Control Mode", number));
+    EXPECT_EQ(number, 1);
+    EXPECT_FALSE(machineWide.writeLong("Control Mode", 3));
+    EXPECT_FALSE(machineWide.writeString("File Browser 2", "/x"));
+    EXPECT_FALSE(machineWide.removeKey("File Browser 1"));
+    EXPECT_FALSE(machineWide.removeAllKeys());
+    EXPECT_EQ(contents(machineFile()), before);
+}
+
+TEST_F(PreferencesTest, PythonReadsEveryValueWithItsKind)
+{
+    Preferences preferences = opened();
+    ASSERT_TRUE(preferences.writeLong("Control Mode", 2));
+    ASSERT_TRUE(preferences.writeLong("Offset", -5));
+    ASSERT_TRUE(preferences.writeString("File Browser 1", "/home/user/音楽"));
+    ASSERT_TRUE(preferences.writeFloat("Volume", 0.25f));
+    ASSERT_TRUE(preferences.writeBool("Show Tips", true));
+    const std::string command = "python3 '" MORVA_CHECK_PLIST_SCRIPT "' '" + userFile().string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
