@@ -59,6 +59,7 @@ public:
     VstInt32 canDo(char* text) override;
 
     // The parameter-definition document.
+    using XMLParameterReader::readXML;
     virtual void readXML();
     virtual ezxml* openXML(const std::string& name);
     virtual bool getPlugInPath(std::string& folder);
