@@ -1,0 +1,582 @@
+#include "cq7osc.h"
+
+#include "cq7glb.h"
+#include "cq7tables.h"
+
+namespace
+{
+constexpr int kChunk = 16;
+constexpr int32_t kUnit = 256;
+constexpr int32_t kChunkSpan = kChunk * kUnit;
+// A pulse never gets shorter than two samples, so FM cannot pile up edges: at most one edge
+// falls in a sample (a sync restart adds one more).
+constexpr double kMinPeriod = 2.0 * kUnit;
+constexpr double kMaxPeriod = 0x1p40;
+constexpr float kLeak = 0.999f;
+
+// NaN goes to the lowest pitch.
+float clampPitch(float p)
+{
+    return p > -1.0f ? (p < 1.0f ? p : 1.0f) : -1.0f;
+}
+
+float clampUnit(float v)
+{
+    return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
+}
+
+// Below Nyquist even at rates where the table would ask for more.
+uint32_t toIncrement(float increment)
+{
+    if (!(increment > 1.0f))
+        return 1;
+    return increment < 0x1p31f ? uint32_t(increment) : 0x7FFFFFFFu;
+}
+
+// Level of the band-limited set; the lowest pitches would index below the set.
+int bandLevel(float pitch)
+{
+    const int level = int(pitch * 64.0f) + 60;
+    return level < 0 ? 0 : level > 127 ? 127 : level;
+}
+
+// Where in the sample a wrap fell, in 1/256 sample from the sample before: the phase is what
+// the step carried past zero.
+int32_t wrapFraction(uint32_t phase, uint32_t step)
+{
+    return 255 - int32_t((uint64_t(phase) << 8) / step);
+}
+
+// Marks are 1..256; anything larger is read as the end of the sample.
+uint32_t clampMark(int32_t mark)
+{
+    return mark > 256 ? 256u : uint32_t(mark);
+}
+
+float readTable(const float* table, uint32_t phase, const float* intp)
+{
+    const uint32_t i = phase >> 21;
+    const float a = table[i];
+    return a + (table[i + 1] - a) * intp[(phase >> 13) & 255];
+}
+
+float readWave(const float* level, uint32_t phase, const cq7winfo& info, const float (*sinc)[8])
+{
+    const uint32_t index = phase >> info.indexShift;
+    const float* row = sinc[(phase >> info.sincShift) & 255];
+    float sum = 0.0f;
+    for (uint32_t j = 0; j < 8; ++j)
+        sum += row[j] * level[(index + j) & info.mask];
+    return sum;
+}
+
+// The 128-sample level with a linear interpolation steepened around the sample midpoints.
+float readSharp(const float* wave, uint32_t phase, float steepness, const float* intp)
+{
+    const uint32_t i = phase >> 25;
+    float weight = (intp[(phase >> 17) & 255] - 0.5f) * steepness + 0.5f;
+    weight = weight < 0.0f ? 0.0f : weight > 1.0f ? 1.0f : weight;
+    const float a = wave[i];
+    return (a + (wave[(i + 1) & 127] - a) * weight) * 0.25f;
+}
+
+// One FM step: the increment moved by the source, through zero if it must, kept within a half
+// cycle either way. The phase keeps all 32 bits, so every cycle reads the whole table; only a
+// wrap going up ends a cycle (for the sub-oscillator and the sync marks).
+uint32_t stepFM(uint32_t phase, uint32_t increment, float modulation, bool& wrapped, uint32_t& step)
+{
+    constexpr float kLimit = 0x1p31f;
+    if (!(modulation > -kLimit && modulation < kLimit))
+        modulation = modulation > 0.0f ? kLimit : modulation < 0.0f ? -kLimit : 0.0f;
+    int64_t s = int64_t(increment) + int64_t(modulation);
+    s = s > 0x7FFFFFFF ? 0x7FFFFFFF : s < -0x7FFFFFFF ? -0x7FFFFFFF : s;
+    const int64_t next = int64_t(phase) + s;
+    wrapped = next >= 0x100000000;
+    step = s > 0 ? uint32_t(s) : 1u;
+    return uint32_t(next);
+}
+} // namespace
+
+cq7osc::cq7osc() : tables(&getTables())
+{
+}
+
+cq7osc::cq7osc(cq7glb* shared) : glb(shared), tables(&getTables())
+{
+}
+
+void cq7osc::setshape(uint32_t newShape, bool limit)
+{
+    const uint8_t s = newShape > 255 ? 255 : uint8_t(newShape);
+    if (s != shape)
+    {
+        shape = s;
+        integrator = -0.125f;
+        nextEdge = 0;
+        nextFall = 0;
+        periodStart = 0;
+        edgeDirection = 1;
+        chunkPosition = 0;
+        lastPeriod = 0.0f;
+        periodRemainder = 0.0;
+        fmAccumulator = 0.0f;
+    }
+    // Tables 0 and 1 have no special waves at the top.
+    waveLimit = limit && s >= kFirstWavetable + 2 && s <= kLastWavetable ? 60 : 63;
+    waveSet = s == kTriangle ? tables->TriBase : s == kSine ? tables->SineBase : tables->SawBase;
+    wavetable = s >= kFirstWavetable && s <= kLastWavetable ? int32_t(s - kFirstWavetable) : 0;
+
+    for (float& e : edges)
+        e = 0.0f;
+    for (float& e : subEdges)
+        e = 0.0f;
+    subCountdown = 0;
+    subDivision = 0;
+    subSign = -1;
+    subHalf = 0;
+    subLevel = 0.0f;
+    subIntegrator = 0.125f;
+}
+
+void cq7osc::setBrilliance(float b)
+{
+    brilliance = clampUnit(b);
+    const float threshold = brilliance * 0x1p27f;
+    brillianceThreshold = threshold < 41943040.0f ? int32_t(threshold) : 41943040;
+}
+
+void cq7osc::initpw(int32_t startphase, float width, float pitch)
+{
+    const float w = width > 0.0f ? width : 0.0f;
+    if (startphase >= 1)
+    {
+        const uint32_t s = startphase > 127 ? 127u : uint32_t(startphase);
+        phase = (s - 1) * 34087042u;
+        if (shape == kPulse)
+            startPulseAt(double(phase) * 0x1p-32, w, pitch);
+        return;
+    }
+
+    // Running on: the pulse keeps its place in the cycle, stretched to the new period.
+    if (shape != kPulse || !(lastPeriod > 0.0f))
+        return;
+    double period = glb->period(clampPitch(pitch));
+    period = period > kMinPeriod ? period : kMinPeriod;
+    const double ratio = period / lastPeriod;
+    auto stretch = [&](int64_t position) {
+        const int64_t ahead = position - chunkPosition;
+        return chunkPosition + (ahead > 0 ? int64_t(double(ahead) * ratio) : 0);
+    };
+    nextEdge = stretch(nextEdge);
+    if (edgeDirection < 0)
+    {
+        nextFall = nextEdge;
+        periodStart = stretch(periodStart);
+    }
+    else
+        periodStart = nextEdge;
+    lastPeriod = float(period);
+}
+
+void cq7osc::startPulseAt(double cycleFraction, float width, float pitch)
+{
+    double period = glb->period(clampPitch(pitch));
+    period = period > kMinPeriod ? period : kMinPeriod;
+    const int64_t begin = chunkPosition - int64_t(cycleFraction * period);
+    periodRemainder = 0.0;
+    beginPeriod(begin, period, width);
+    // Levels of the settled wave (zero mean), so that the note does not start with a drift.
+    const double duty = double(nextFall - begin) / double(periodStart - begin);
+    if (nextFall > chunkPosition)
+        integrator = float(0.25 * (1.0 - duty));
+    else
+    {
+        nextEdge = periodStart;
+        edgeDirection = 1;
+        integrator = float(-0.25 * duty);
+    }
+}
+
+void cq7osc::process16(float* out, const float* params, const float* sub)
+{
+    const bool playing = shape >= kPulse && shape <= kLastWavetable;
+    if (sub != nullptr && playing)
+    {
+        subLevel = clampUnit(sub[1]);
+        const float division = sub[0] * 4.0f + 0.5f;
+        subDivision = division >= 5.0f ? 5 : division >= 1.0f ? int32_t(division) : 0;
+    }
+    else
+        subLevel = 0.0f;
+
+    const float pitch = clampPitch(params[0]);
+    float amount = params[1];
+    const bool fm = amount > 0.0f && fmSource != nullptr;
+    amount = amount < 1.0f ? amount : 1.0f;
+    const float wave = params[2];
+
+    // Every oscillator but the sync follower leaves its own edges for the one after it.
+    if (!sync)
+        clearMarks();
+
+    if (shape == kPulse)
+    {
+        const float width = wave > 0.0f ? wave : 0.0f;
+        if (syncing())
+            fm ? pulseSyncFM(out, pitch, width, amount) : pulseSync(out, pitch, width);
+        else
+            fm ? pulseFM(out, pitch, width, amount) : pulse(out, pitch, width);
+        chunkPosition += kChunkSpan;
+    }
+    else if (shape >= kSaw && shape <= kSine)
+        fm ? processWaveFM(out, pitch, amount) : processWave(out, pitch);
+    else if (shape >= kFirstWavetable && shape <= kLastWavetable)
+        fm ? processWT2FM(out, pitch, wave, amount) : processWT2(out, pitch, wave);
+    else
+    {
+        for (int k = 0; k < kChunk; ++k)
+            out[k] = 0.0f;
+        clearMarks();
+    }
+
+    if (subLevel > 0.0f)
+        addsub(out);
+}
+
+bool cq7osc::syncing() const
+{
+    return sync != 0 && glb->syncMarkCount > 0;
+}
+
+void cq7osc::clearMarks()
+{
+    for (int32_t& m : glb->syncMark)
+        m = 0;
+    glb->syncMarkCount = 0;
+}
+
+// ---- Pulse: band-limited steps into the edge ring, integrated with a slight leak.
+
+void cq7osc::pulse(float* out, float pitch, float width)
+{
+    pulseChunk<false, false>(out, pitch, width, 0.0f);
+}
+
+void cq7osc::pulseFM(float* out, float pitch, float width, float amount)
+{
+    pulseChunk<true, false>(out, pitch, width, amount);
+}
+
+void cq7osc::pulseSync(float* out, float pitch, float width)
+{
+    pulseChunk<false, true>(out, pitch, width, 0.0f);
+}
+
+void cq7osc::pulseSyncFM(float* out, float pitch, float width, float amount)
+{
+    pulseChunk<true, true>(out, pitch, width, amount);
+}
+
+template <bool kFM, bool kSync>
+void cq7osc::pulseChunk(float* out, float pitch, float width, float amount)
+{
+    double period = glb->period(pitch);
+    period = period > kMinPeriod ? period : kMinPeriod;
+    const int64_t start = chunkPosition;
+
+    // A schedule left behind the timeline (only public data set by hand can do that) resumes
+    // here instead of replaying its missed edges.
+    if (nextEdge < start)
+    {
+        const int64_t late = start - nextEdge;
+        nextEdge += late;
+        nextFall += late;
+        periodStart += late;
+    }
+
+    if constexpr (!kFM && !kSync)
+        runEdges(start + kChunkSpan, period, width);
+    else
+    {
+        const float depth = -0.1f * amount * amount * amount;
+        for (int k = 0; k < kChunk; ++k)
+        {
+            if constexpr (kFM)
+                fmAccumulator += fmSource[k * fmStep] * depth;
+            if constexpr (kSync)
+            {
+                const int32_t mark = glb->syncMark[k];
+                if (mark > 0)
+                {
+                    // The master's edge sits mark − 1 units into this sample.
+                    const int64_t at = start + k * kUnit + int64_t(clampMark(mark)) - 1;
+                    runEdges(at, period, width);
+                    if (edgeDirection > 0)
+                        setedge(int32_t(at - start), 1.0f);
+                    beginPeriod(at, period, width);
+                }
+            }
+            runEdges(start + (k + 1) * kUnit, period, width);
+        }
+    }
+
+    float level = integrator;
+    const float bright = brilliance;
+    for (int k = 0; k < kChunk; ++k)
+    {
+        const float e = edges[k];
+        level = level * kLeak + e;
+        out[k] = e * bright + level;
+    }
+    integrator = level;
+    for (int j = 0; j < 8; ++j)
+        edges[j] = edges[kChunk + j];
+    for (int j = 8; j < kChunk + 8; ++j)
+        edges[j] = 0.0f;
+}
+
+// Every edge before `until`, in order; each moves the schedule on by at least one sample.
+void cq7osc::runEdges(int64_t until, double period, float width)
+{
+    while (nextEdge < until)
+    {
+        const int64_t offset = nextEdge - chunkPosition;
+        const int32_t position = offset < 0 ? 0 : offset >= kChunkSpan ? kChunkSpan - 1 : int32_t(offset);
+        if (edgeDirection > 0)
+        {
+            setedge(position, 1.0f);
+            beginPeriod(nextEdge, period, width);
+        }
+        else
+        {
+            setedge(position, -1.0f);
+            subsyncedge(position);
+            nextEdge = periodStart;
+            edgeDirection = 1;
+        }
+    }
+}
+
+// A period rising at `at`: the falling edge and the next rise. With FM the period is the one
+// the accumulated modulation of the cycle before asks for.
+void cq7osc::beginPeriod(int64_t at, double period, float width)
+{
+    if (fmAccumulator != 0.0f)
+    {
+        period *= 1.0 + double(fmAccumulator);
+        fmAccumulator = 0.0f;
+        if (!(period > kMinPeriod))
+            period = kMinPeriod;
+        else if (period > kMaxPeriod)
+            period = kMaxPeriod;
+    }
+    const double length = period + periodRemainder;
+    const int64_t whole = int64_t(length);
+    periodRemainder = length - double(whole);
+
+    int64_t high;
+    if (width >= 0.99f)
+        high = whole / 2;
+    else
+    {
+        // Width 0 still leaves a pulse of one sample rather than two steps that cancel.
+        high = int64_t(0.5 * double(width) * double(width) * double(whole));
+        high = high < kUnit ? kUnit : high > whole - kUnit ? whole - kUnit : high;
+    }
+    nextFall = at + high;
+    nextEdge = nextFall;
+    periodStart = at + whole;
+    edgeDirection = -1;
+    lastPeriod = float(period);
+}
+
+void cq7osc::setedge(int32_t position, float direction)
+{
+    const float* row = tables->Sinc[position & 255];
+    float* at = edges + (position >> 8);
+    for (int j = 0; j < 8; ++j)
+        at[j] += direction * row[j];
+}
+
+// ---- Saw, triangle and sine from the band-limited sets.
+
+void cq7osc::processWave(float* out, float pitch)
+{
+    waveChunk<false>(out, pitch, 0.0f);
+}
+
+void cq7osc::processWaveFM(float* out, float pitch, float amount)
+{
+    waveChunk<true>(out, pitch, amount);
+}
+
+template <bool kFM>
+void cq7osc::waveChunk(float* out, float pitch, float amount)
+{
+    const float depth = kFM ? amount * amount * amount : 0.0f;
+    // With FM the table is chosen for the highest pitch the modulation is likely to reach.
+    const float* table = waveSet[bandLevel(pitch + depth)];
+    const uint32_t increment = toIncrement(glb->increment(pitch));
+    const int32_t* marks = syncing() ? glb->syncMark : nullptr;
+    const float* intp = tables->Intp;
+    const float fmScale = depth * 0x1p30f;
+
+    // Locals, so that stores to out need not reload the state.
+    uint32_t ph = phase;
+    const float bright = brilliance;
+    float previous = lastSample;
+    for (int k = 0; k < kChunk; ++k)
+    {
+        bool wrapped;
+        uint32_t step = increment;
+        if constexpr (kFM)
+            ph = stepFM(ph, increment, fmSource[k * fmStep] * fmScale, wrapped, step);
+        else
+        {
+            const uint32_t old = ph;
+            ph += increment;
+            wrapped = ph < old;
+        }
+        if (wrapped)
+            subsyncedge(k * kUnit + wrapFraction(ph, step));
+
+        float s = readTable(table, ph, intp);
+        if (marks != nullptr && marks[k] > 0)
+        {
+            const uint32_t after = 256 - clampMark(marks[k]);
+            const uint32_t restart = after * (increment >> 8);
+            s += (readTable(table, restart, intp) - s) * float(after) * (1.0f / 256.0f);
+            ph = restart;
+        }
+        out[k] = s + (s - previous) * bright;
+        previous = s;
+    }
+    phase = ph;
+    lastSample = previous;
+}
+
+// ---- Wavetables: 8-tap interpolation over the mip level the pitch needs, two waves blended.
+
+void cq7osc::processWT2(float* out, float pitch, float wave)
+{
+    wavetableChunk<false>(out, pitch, wave, 0.0f);
+}
+
+void cq7osc::processWT2FM(float* out, float pitch, float wave, float amount)
+{
+    wavetableChunk<true>(out, pitch, wave, amount);
+}
+
+template <bool kFM>
+void cq7osc::wavetableChunk(float* out, float pitch, float wave, float amount)
+{
+    const float depth = kFM ? amount * amount * amount : 0.0f;
+    const cq7winfo& info = glb->getwinfo(pitch + depth);
+
+    float position = wave * 32.0f + 32.0f;
+    position = position > 0.0f ? (position < 64.0f ? position : 64.0f) : 0.0f;
+    const uint32_t whole = uint32_t(position);
+    const float blend = whole < waveLimit ? position - float(whole) : 0.0f;
+    const float* first = getWave(wavetable, int(whole < waveLimit ? whole : waveLimit));
+    const float* second = blend > 0.0f ? getWave(wavetable, int(whole + 1)) : first;
+
+    const uint32_t increment = toIncrement(glb->increment(pitch));
+    const int32_t* marks = syncing() ? glb->syncMark : nullptr;
+    const float fmScale = depth * 0x1p30f;
+
+    // Low notes with brilliance read the full level with steepened steps. The choice and the
+    // steepness follow the unmodulated increment, once per chunk.
+    const bool sharp = int64_t(increment) < int64_t(brillianceThreshold);
+    float steepness = 1.0f;
+    if (sharp)
+    {
+        float x = float(int64_t(brillianceThreshold) - int64_t(increment)) * 0x1p-27f;
+        x = x < 1.0f ? x : 1.0f;
+        steepness = x * x * 256.0f * brilliance;
+        steepness = steepness > 1.0f ? steepness : 1.0f;
+    }
+    const float* intp = tables->Intp;
+    const float(*sinc)[8] = tables->Sinc;
+    const float* firstLevel = first + info.offset;
+    const float* secondLevel = second + info.offset;
+
+    auto read = [&](uint32_t at) {
+        float a = sharp ? readSharp(first, at, steepness, intp) : readWave(firstLevel, at, info, sinc);
+        if (blend > 0.0f)
+        {
+            const float b = sharp ? readSharp(second, at, steepness, intp) : readWave(secondLevel, at, info, sinc);
+            a += (b - a) * blend;
+        }
+        return a;
+    };
+
+    uint32_t ph = phase;
+    for (int k = 0; k < kChunk; ++k)
+    {
+        bool wrapped;
+        uint32_t step = increment;
+        if constexpr (kFM)
+            ph = stepFM(ph, increment, fmSource[k * fmStep] * fmScale, wrapped, step);
+        else
+        {
+            const uint32_t old = ph;
+            ph += increment;
+            wrapped = ph < old;
+        }
+        if (wrapped)
+            subsyncedge(k * kUnit + wrapFraction(ph, step));
+
+        float s = read(ph);
+        if (marks != nullptr && marks[k] > 0)
+        {
+            const uint32_t after = 256 - clampMark(marks[k]);
+            const uint32_t restart = after * (increment >> 8);
+            s += (read(restart) - s) * float(after) * (1.0f / 256.0f);
+            ph = restart;
+        }
+        out[k] = s;
+    }
+    phase = ph;
+    lastSample = out[kChunk - 1];
+}
+
+// ---- Cycle ends: sync marks for the oscillator after this one, and the sub-oscillator.
+
+void cq7osc::subsyncedge(int32_t position)
+{
+    if (!sync)
+    {
+        glb->syncMark[position >> 8] = (position & 255) + 1;
+        ++glb->syncMarkCount;
+    }
+    if (!(subLevel > 0.0f))
+        return;
+    if (subCountdown > 1)
+    {
+        --subCountdown;
+        return;
+    }
+    subCountdown = int32_t(1) << subDivision;
+    const float* row = tables->Sinc[position & 255];
+    const int32_t base = subHalf + (position >> 8);
+    for (int j = 0; j < 8; ++j)
+        subEdges[(base + j) & 31] += float(subSign) * row[j];
+    subSign = -subSign;
+}
+
+void cq7osc::addsub(float* out)
+{
+    float* half = subEdges + subHalf;
+    float level = subIntegrator;
+    const float bright = brilliance;
+    const float gain = subLevel;
+    for (int k = 0; k < kChunk; ++k)
+    {
+        const float e = half[k];
+        half[k] = 0.0f;
+        level = level * kLeak + e;
+        out[k] += (e * bright + level) * gain;
+    }
+    subIntegrator = level;
+    subHalf ^= kChunk;
+}

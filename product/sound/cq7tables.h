@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+
+// Tables every engine of the process shares. Built once, before the first engine exists,
+// and read-only afterwards: nothing rebuilds a table another instance may be reading.
+
+inline constexpr int kWaveTableSize = 2048;
+inline constexpr int kBandLimitedLevels = 19;
+inline constexpr int kNumWavetables = 68;
+inline constexpr int kWavesPerTable = 64;
+inline constexpr int kWaveSize = 256;
+
+struct cq7tables
+{
+    float Sinc[256][8];
+    // Level 0 holds the naive shape; higher levels keep fewer harmonics.
+    float SawTable[kBandLimitedLevels][kWaveTableSize + 1];
+    float TriTable[kBandLimitedLevels][kWaveTableSize + 1];
+    float SineTable[kWaveTableSize + 1];
+    const float* SawBase[128];
+    const float* TriBase[128];
+    const float* SineBase[128];
+    float Intp[256];
+    float Lfade[128];
+    float Glownoise[1024];
+    // The modulation amount curve, −1..+1.
+    float Amount[128];
+    float Qtable[128];
+    float Softcoeff[58];
+    float kOct[36];
+};
+
+// Built on first use, safely from any thread.
+const cq7tables& getTables();
+
+// The 68 built-in wavetables: table × wave × 256 floats, seven mip levels per wave.
+const float* getWave(int table, int wave);
+extern const char* const kWavetableName[kNumWavetables];
+
+// The in-place radix-2 transform the band-limited tables are made with; no scaling. Sign −1 is
+// the forward transform (e^−j), +1 the inverse; n must be a power of two, else nothing happens.
+void fft(float* re, float* im, int n, int sign);
+
+// The process-wide pseudo-random source of the engine, −1..+1; safe from any thread, every
+// call drawing the next value of one sequence.
+float q7random();
+
+// For tests: restarts the sequence of q7random.
+void resetEngineRandom();

@@ -1,0 +1,21 @@
+# The built-in wavetables are designed by a host tool at build time and pulled into the
+# library by the assembler, so no generated binary lives in the source tree.
+add_subdirectory(${PROJECT_SOURCE_DIR}/tools/make-wavetables ${PROJECT_BINARY_DIR}/tools/make-wavetables)
+
+set(MORVA_WAVETABLES_BIN ${CMAKE_CURRENT_BINARY_DIR}/wavetables.bin)
+add_custom_command(
+  OUTPUT ${MORVA_WAVETABLES_BIN}
+  COMMAND make-wavetables ${MORVA_WAVETABLES_BIN}
+  DEPENDS make-wavetables
+  COMMENT "Generating the built-in wavetables"
+  VERBATIM)
+
+set_source_files_properties(cq7wavetables.cpp PROPERTIES
+  OBJECT_DEPENDS ${MORVA_WAVETABLES_BIN}
+  COMPILE_DEFINITIONS "MORVA_WAVETABLES_BIN=\"${MORVA_WAVETABLES_BIN}\"")
+# The file must exist before the assembler pulls it in, also under a parallel build.
+add_custom_target(morva_wavetables_bin DEPENDS ${MORVA_WAVETABLES_BIN})
+add_dependencies(morva_product_sound morva_wavetables_bin)
+
+# For listening only: renders a sweep through every table.
+add_subdirectory(${PROJECT_SOURCE_DIR}/tools/render-wavetables ${PROJECT_BINARY_DIR}/tools/render-wavetables)
