@@ -10,8 +10,10 @@
 #include "programfactory.h"
 #include "stringutilities.h"
 #include "xdgfolders.h"
+#include "xmlhelpers.h"
 
 #include <cstring>
+#include <memory>
 
 std::atomic<int64_t> PlugIn::mInstanceCounter{0};
 
@@ -185,14 +187,20 @@ VstInt32 PlugIn::canDo(char* text)
 
 void PlugIn::readXML()
 {
-    if (ezxml* document = openXML("morva.xml"))
-        XMLParameterReader::readXML(document, "");
+    // Freed also when reading throws.
+    std::unique_ptr<ezxml, void (*)(ezxml_t)> document(openXML("morva.xml"), XMLFree);
+    if (document)
+        XMLParameterReader::readXML(document.get(), "");
 }
 
-// No document is compiled in and the XML layer is not there yet, so nothing is ever found.
-ezxml* PlugIn::openXML(const std::string&)
+// A compiled-in document, else the "tmp" folder inside the plug-in's own folder; with
+// that folder unknown, no file at all, never one in a shared folder such as /tmp.
+ezxml* PlugIn::openXML(const std::string& name)
 {
-    return nullptr;
+    std::string folder;
+    if (!getPlugInPath(folder))
+        folder.clear();
+    return XMLOpenDoc(folder.c_str(), name.c_str());
 }
 
 // Linux hosts give no reliable folder for a plug-in, so the module finds its own.

@@ -323,7 +323,7 @@ void PlugIn::getValueDisplayForRealValue(int64_t index, float real, char* text)
 {
     if (index < 0 || !text)
         return;
-    char number[16];
+    char number[24];
     const long rounded = roundToLong(real);
     if (index == kInternalPart)
     {

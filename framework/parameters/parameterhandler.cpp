@@ -333,6 +333,16 @@ bool ParameterHandler::writeFile(const std::string& path)
     return writeFileAtomically(path, block.data(), block.size());
 }
 
+bool ParameterHandler::readFile(CFile& file)
+{
+    return file.getFileRef() != nullptr && readFile(file.getFullPath());
+}
+
+bool ParameterHandler::writeFile(CFile& file)
+{
+    return file.getFileRef() != nullptr && writeFile(file.getFullPath());
+}
+
 std::string ParameterHandler::getInfo(const std::string& key) const
 {
     auto found = infos.find(key);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "broadcaster.h"
+#include "cfile.h"
 #include "parameter.h"
 #include "parametertypeset.h"
 
@@ -90,6 +91,9 @@ public:
     virtual bool readFile(const std::string& path);
     // Replaces the file only once the whole block is written; a failure keeps the old one.
     virtual bool writeFile(const std::string& path);
+    // The same on the file's path; an object without a reference answers false.
+    bool readFile(CFile& file);
+    bool writeFile(CFile& file);
     // The program block: reads at most `length` bytes and answers how many it took,
     // never more than `length`.
     virtual size_t readBuffer(const uint8_t* data, size_t length);

@@ -7,6 +7,7 @@
 #include <string>
 
 class DisplayConverter;
+struct ezxml;
 
 // The answer of every failed lookup of an index by name.
 inline constexpr int64_t kParameterInvalidIndex = 0x7FFFFFFF;
@@ -73,6 +74,12 @@ public:
     virtual void setIsReadOnly(bool on) { setFlag(kReadOnly, on); }
     virtual std::string getValueDisplayForValue(float value);
     virtual float setValueDisplayForValue(float value, const std::string& text);
+
+    // One "Parameter" element of a parameter-definition document (see xmlparameterreader.h).
+    // Reading sets only what the element holds; the name is joined to `path` with "/".
+    void readFromXML(ezxml* element, const std::string& path, int64_t indexOffset);
+    // Writes the name relative to `path`, and the index less `indexOffset`.
+    void writeToXML(ezxml* element, const std::string& path, int64_t indexOffset) const;
 
 protected:
     void setFlag(uint32_t bit, bool on) { flags = on ? (flags | bit) : (flags & ~bit); }

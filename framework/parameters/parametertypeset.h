@@ -32,6 +32,8 @@ public:
     virtual void addParameterTypes(ParameterTypeSet* set);
     virtual void addParameterTypes(const StaticParameterType* rows, size_t count);
     virtual int64_t getParameterIndex(int64_t part, const std::string& name);
+    // Whether any type, in any part, has this name.
+    bool hasParameterName(const std::string& name) const { return names.count(name) != 0; }
 
     // Ascending index order, for handlers that build one parameter per type.
     const IndexMap& getTypes() const { return types; }

@@ -1,4 +1,5 @@
 #include "parameter.h"
+#include "cfile.h"
 #include "parameterhandler.h"
 
 #include <gtest/gtest.h>
@@ -215,6 +216,18 @@ TEST(ParameterHandler, FilesHoldTheProgramBlock)
         EXPECT_FALSE(reader.readFile((folder / "missing.fxp").string()));
         EXPECT_FALSE(std::filesystem::exists(folder / "missing.fxp"));
         EXPECT_FALSE(handler.writeFile((folder / "no" / "such.fxp").string()));
+        // A file object reads and writes the same block; one without a file refuses.
+        CFile saved(path, kFileFind);
+        ParameterHandler viaFile(set, 0, 2010, "", "");
+        EXPECT_TRUE(viaFile.readFile(saved));
+        EXPECT_FLOAT_EQ(viaFile.getValueReal(2011), 17.0f);
+        CFile created((folder / "created.fxp").string(), kFileFindOrCreateFile);
+        EXPECT_TRUE(handler.writeFile(created));
+        EXPECT_TRUE(reader.readFile((folder / "created.fxp").string()));
+        CFile nothing;
+        EXPECT_FALSE(viaFile.readFile(nothing));
+        EXPECT_FALSE(viaFile.writeFile(nothing));
+
         // An empty file has nothing to read.
         std::filesystem::resize_file(path, 0);
         EXPECT_FALSE(reader.readFile(path));
