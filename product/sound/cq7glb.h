@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 // The engine's shared state: what depends on the sample rate, the timing of the block being
 // rendered, and the scratch the voices share while they render one after another. Held by
@@ -97,3 +99,10 @@ private:
     void setLfrate();
     void mkPitch();
 };
+
+// Clears a small plain record.
+template <typename Record> void ZeroBuf(Record& record)
+{
+    static_assert(std::is_trivially_copyable_v<Record>, "only plain records are cleared bytewise");
+    std::memset(&record, 0, sizeof record);
+}
