@@ -44,6 +44,19 @@ bool isFolder(const std::string& path)
     std::error_code error;
     return std::filesystem::is_directory(path, error);
 }
+
+// Each preference parameter with its plain index, the name it is stored under and its kind.
+template <typename Visit> void forEachPreference(ParameterHandler* handler, Visit visit)
+{
+    if (!handler)
+        return;
+    const auto first = static_cast<int64_t>(handler->getIndexOffset());
+    for (int64_t index = first; index < first + static_cast<int64_t>(handler->getNumParameters()); ++index)
+    {
+        const ParameterType* type = handler->getParameter(index)->getParameterType();
+        visit(index, type->getName(), kindOf(type));
+    }
+}
 } // namespace
 
 void PlugIn::readPreferences()
@@ -51,34 +64,28 @@ void PlugIn::readPreferences()
     Preferences preferences;
     if (!preferences.open(kPlugInPreferenceDomain, Preferences::kCurrentUserAnyHost))
         return;
-    if (preferencesHandler)
-    {
-        const auto first = static_cast<int64_t>(preferencesHandler->getIndexOffset());
-        for (int64_t index = first; index < first + static_cast<int64_t>(preferencesHandler->getNumParameters());
-             ++index)
-        {
-            const ParameterType* type = preferencesHandler->getParameter(index)->getParameterType();
-            const std::string name = type->getName();
-            bool on = false;
-            int32_t number = 0;
-            float normalized = 0.0f;
-            switch (kindOf(type))
-            {
-            case Kind::kBool:
-                if (preferences.readBool(name, on))
-                    preferencesHandler->setValueReal(index, on ? 1.0f : 0.0f);
-                break;
-            case Kind::kLong:
-                if (preferences.readLong(name, number))
-                    preferencesHandler->setValueReal(index, static_cast<float>(number));
-                break;
-            case Kind::kFloat:
-                if (preferences.readFloat(name, normalized))
-                    preferencesHandler->setValueNormalized(index, normalized);
-                break;
-            }
-        }
-    }
+    forEachPreference(preferencesHandler,
+                      [&](int64_t index, const std::string& name, Kind kind)
+                      {
+                          bool on = false;
+                          int32_t number = 0;
+                          float normalized = 0.0f;
+                          switch (kind)
+                          {
+                          case Kind::kBool:
+                              if (preferences.readBool(name, on))
+                                  preferencesHandler->setValueReal(index, on ? 1.0f : 0.0f);
+                              break;
+                          case Kind::kLong:
+                              if (preferences.readLong(name, number))
+                                  preferencesHandler->setValueReal(index, static_cast<float>(number));
+                              break;
+                          case Kind::kFloat:
+                              if (preferences.readFloat(name, normalized))
+                                  preferencesHandler->setValueNormalized(index, normalized);
+                              break;
+                          }
+                      });
     if (!folderScanThread)
         return;
     for (unsigned number = 1; number <= kMaxFolderKeys; ++number)
@@ -96,31 +103,27 @@ void PlugIn::writePreferences()
     Preferences preferences;
     if (!preferences.open(kPlugInPreferenceDomain, Preferences::kCurrentUserAnyHost))
         return;
-    if (preferencesHandler)
-    {
-        const auto first = static_cast<int64_t>(preferencesHandler->getIndexOffset());
-        for (int64_t index = first; index < first + static_cast<int64_t>(preferencesHandler->getNumParameters());
-             ++index)
-        {
-            const ParameterType* type = preferencesHandler->getParameter(index)->getParameterType();
-            const std::string name = type->getName();
-            switch (kindOf(type))
-            {
-            case Kind::kBool:
-                preferences.writeBool(name, preferencesHandler->getValueAsBool(index));
-                break;
-            case Kind::kLong:
-                preferences.writeLong(name, static_cast<int32_t>(preferencesHandler->getValueAsLong(index)));
-                break;
-            case Kind::kFloat:
-                preferences.writeFloat(name, preferencesHandler->getValueNormalized(index));
-                break;
-            }
-        }
-    }
+    forEachPreference(preferencesHandler,
+                      [&](int64_t index, const std::string& name, Kind kind)
+                      {
+                          switch (kind)
+                          {
+                          case Kind::kBool:
+                              preferences.writeBool(name, preferencesHandler->getValueAsBool(index));
+                              break;
+                          case Kind::kLong:
+                              preferences.writeLong(
+                                  name, static_cast<int32_t>(preferencesHandler->getValueAsLong(index)));
+                              break;
+                          case Kind::kFloat:
+                              preferences.writeFloat(name, preferencesHandler->getValueNormalized(index));
+                              break;
+                          }
+                      });
     // Renumbered from 1 each time, so a removed folder leaves no stale key behind.
     std::string path;
-    for (unsigned number = 1; number <= kMaxFolderKeys && preferences.readString(folderKey(number), path); ++number)
+    for (unsigned number = 1; number <= kMaxFolderKeys && preferences.readString(folderKey(number), path);
+         ++number)
         preferences.removeKey(folderKey(number));
     if (!folderScanThread)
         return;
