@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+
+class cq7glb;
+
+// One envelope of a voice, stepped once per 16-sample chunk. Its state doubles as the voice's
+// activity flag (amplitude envelope) and, through getrank, orders voices for stealing.
+class cq7env
+{
+public:
+    // States.
+    static constexpr uint32_t kEnded = 0;
+    static constexpr uint32_t kRelease = 1;
+    static constexpr uint32_t kLoopRelease = 2; // restarts the attack when done
+    static constexpr uint32_t kDecay2 = 3;
+    static constexpr uint32_t kDecay = 4; // also the sustain of ADSR
+    static constexpr uint32_t kAttack = 5;
+    static constexpr uint32_t kStart = 6;
+    static constexpr uint32_t kHold = 7;
+    static constexpr uint32_t kFade = 8; // forced fade of a stolen voice
+
+    // Modes, the Mode row's values.
+    static constexpr uint32_t kADSR = 0;
+    static constexpr uint32_t kADS1DS2R = 1;
+    static constexpr uint32_t kOneShot = 2;
+    static constexpr uint32_t kLoopS1S2 = 3;
+    static constexpr uint32_t kLoopAll = 4;
+
+    // Offsets from the envelope's first row of what is read straight from the sound.
+    static constexpr int kAttackLevel = 4;
+    static constexpr int kDecay2Time = 7;
+    static constexpr int kSustain2 = 8;
+
+    // Indexes of process's inputs.
+    static constexpr int kInAttack = 0;
+    static constexpr int kInDecay = 1;
+    static constexpr int kInSustain = 2;
+    static constexpr int kInRelease = 3;
+
+    cq7env();
+    explicit cq7env(cq7glb* shared);
+
+    void setglb(cq7glb* shared) { glb = shared; }
+    // modeByte: the Mode byte; values: the sound values from the Mode row on.
+    void start(const uint8_t* modeByte, const float* values);
+    // inputs: the modulated attack, decay, sustain and release. Returns the new level.
+    float process(const float* inputs);
+    void release();
+    // A legato restart of the attack from the current level; a forced fade goes on.
+    void retrigger();
+    float getrank() const;
+
+    uint32_t state = kEnded;
+    const uint8_t* mode;
+    const float* value;
+    float level = 0.0f;
+    float lastAttack = -1.0f;
+    float attackIncrement = 0.0f;
+    float lastDecay = -1.0f;
+    float decayCoef = 1.0f;
+    float lastDecay2 = -1.0f;
+    float decay2Coef = 1.0f;
+    float lastRelease = -1.0f;
+    float releaseCoef = 0.0f;
+    cq7glb* glb = nullptr;
+
+private:
+    uint32_t currentMode() const;
+    float envelopeCoef(const float* table, float input) const;
+};

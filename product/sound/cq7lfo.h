@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+
+class cq7glb;
+
+// One LFO of a voice, stepped once per 16-sample chunk, running free or locked to the song
+// position, with a start phase, a delay, a fade in or out, and a part-wide shared phase.
+class cq7lfo
+{
+public:
+    // Shapes, the Shape row's values.
+    static constexpr uint32_t kSine = 0;
+    static constexpr uint32_t kTriangle = 1;
+    static constexpr uint32_t kSquare = 2;
+    static constexpr uint32_t kSaw = 3;
+    static constexpr uint32_t kRandom = 4;
+    static constexpr uint32_t kSampleHold = 5;
+    static constexpr uint32_t kStep = 6;
+
+    // Offsets from the LFO's first row (Shape).
+    static constexpr int kShapeRow = 0;
+    static constexpr int kSpeedRow = 1;
+    static constexpr int kSyncRow = 3;
+    static constexpr int kClockRow = 4;
+    static constexpr int kStartphaseRow = 5;
+    static constexpr int kDelayRow = 6;
+    static constexpr int kFadeRow = 7;
+    static constexpr int kKeytrackRow = 10;
+
+    // Offsets in the step bytes, which begin at the Step Count row.
+    static constexpr int kStepCount = 0;
+    static constexpr int kFirstStep = 1;
+    static constexpr int kContour = 17;
+
+    static constexpr int kSlots = 12;
+
+    cq7lfo();
+    explicit cq7lfo(cq7glb* shared);
+
+    void setglb(cq7glb* shared) { glb = shared; }
+    // bytes and values: the sound from the Shape row on; index: part + 4 × LFO number;
+    // speed: the current speed destination. stepBytes: LFO 3's, else null.
+    void start(const uint8_t* bytes, const float* values, int32_t index, float speed,
+               const uint8_t* stepBytes = nullptr);
+    float process(float speed);
+    float calcdelta(float speed);
+
+    // The shared Lfade table is built once per process with the other engine tables; this
+    // only makes sure it exists and never rebuilds it while another instance reads it.
+    static void InitFade();
+
+    // The speed destination with keytrack: a keytrack of 96 moves the speed one row per
+    // semitone around note 64, which above speed 46 is one semitone of rate per semitone.
+    static float keytrackSpeed(float speed, float keytrack, int note);
+
+    uint32_t shape = kSine;
+    int32_t delay = 0;
+    const uint8_t* steps = nullptr;
+    uint32_t clock = 0;
+    int32_t index = -1;
+    uint8_t contourPlus1 = 0;
+    float contourFactor = 1.0f;
+    double phase = 0.0;
+    double increment = 0.0;
+    double clockLength = 1.0;
+    float fadeAmplitude = 1.0f;
+    float fadeSign = 0.0f;
+    float lastSpeed = -1.0f;
+    float randomTarget = 0.0f;
+    float randomValue = 0.0f;
+    float startOffset = 0.0f;
+    const float* value;
+    const uint8_t* byte;
+    cq7glb* glb = nullptr;
+
+private:
+    void share();
+    void updateContour();
+    double clockCycles() const;
+};
