@@ -1,0 +1,764 @@
+#include "cq7voice.h"
+
+#include "cq7glb.h"
+#include "cq7tables.h"
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace
+{
+constexpr int kRows = 501;
+
+struct Routing
+{
+    int sourceRow;
+    int amountRow;
+    int destination;
+};
+
+constexpr Routing Dmod[9] = {{54, 55, 0},    {12, 13, 3},    {29, 30, 6},    {46, 47, 9},   {98, 99, 20},
+                             {120, 121, 25}, {103, 104, 24}, {125, 126, 29}, {134, 135, 30}};
+
+constexpr int Gfmslow[7] = {1, 3, 5, 6, 7, 8, 9};
+
+// First rows of each oscillator's block (Active) and envelope's block (Mode).
+constexpr int kOscRow[3] = {2, 19, 36};
+constexpr int kEnvRow[4] = {229, 242, 255, 268};
+constexpr int kLfoRow[3] = {176, 188, 200};
+constexpr int kLfo3Steps = 211;
+
+// Written so that NaN gives the lower bound.
+float clampf(float x, float lo, float hi)
+{
+    return x > lo ? (x < hi ? x : hi) : lo;
+}
+
+float finite(float x)
+{
+    return std::isfinite(x) ? x : 0.0f;
+}
+
+float sq(float x)
+{
+    return x * x;
+}
+
+// A mixer or pan gain: 0 unless above 0, NaN included.
+float gain(float x, float hi)
+{
+    return x > 0.0f ? (x < hi ? x : hi) : 0.0f;
+}
+
+const uint8_t kNoMessage[4] = {0, 0, 0, 0};
+} // namespace
+
+cq7voice::cq7voice() = default;
+
+float cq7voice::v(int row) const
+{
+    return sound != nullptr && row >= 0 && row < kRows ? clampf(sound[row], 0.0f, 1.0f) : 0.0f;
+}
+
+uint32_t cq7voice::b(int row) const
+{
+    if (bytes == nullptr || row < 0 || row >= kRows)
+        return 0;
+    return bytes[row] < 127 ? bytes[row] : 127;
+}
+
+float cq7voice::bal(int row) const
+{
+    return b(row) == 127 ? 1.0f : 2.0f * v(row) - 1.0f;
+}
+
+void cq7voice::setglb(cq7glb* shared)
+{
+    glb = shared;
+    for (cq7osc& o : osc)
+        o.setglb(shared);
+    for (cq7lfo& l : lfo)
+        l.setglb(shared);
+    for (cq7env& e : env)
+        e.setglb(shared);
+    for (int k = 0; k < 2; ++k)
+    {
+        filter[k].setglb(shared);
+        filter[k].slot = uint8_t(k);
+    }
+}
+
+void cq7voice::setIndex(uint64_t value)
+{
+    counter = value;
+    src[kSrcVoiceNum] = float(value % 32) / 32.0f;
+    src[kSrcVoiceNum + 1] = float(value % 16) / 16.0f;
+    src[kSrcVoiceNum + 2] = float(value % 8) / 8.0f;
+    src[kSrcVoiceNum + 3] = float(value % 4) / 4.0f;
+    src[kSrcVoiceNum + 4] = float(value % 2) / 2.0f;
+}
+
+void cq7voice::trigger(const uint8_t* message, uint8_t* soundBytes, const float* soundValues,
+                       float startPitch, const float* partSources, uint64_t noteCounter)
+{
+    const uint8_t* m = message != nullptr ? message : kNoMessage;
+    sound = soundValues;
+    bytes = soundBytes;
+    note = m[1] < 127 ? m[1] : 127;
+    velocity = m[2] < 127 ? m[2] : 127;
+    part = m[0] & 15;
+    key = uint32_t(note) * 256 + part;
+
+    for (float& s : src)
+        s = 0.0f;
+    src[kSrcVelocity] = float(velocity) / 128.0f;
+
+    target = float(note) / 128.0f;
+    pitch = std::isfinite(startPitch) ? clampf(startPitch, -1.0f, 1.0f) : target;
+    gliss = pitch;
+    gliding = pitch != target;
+
+    readPos = kChunk;
+    if (partSources != nullptr)
+    {
+        src[kSrcPressure] = clampf(finite(partSources[kSrcPressure]), -1.0f, 1.0f);
+        for (int s = kSrcPitchbend; s <= kSrcLastController; ++s)
+            src[s] = clampf(finite(partSources[s]), -1.0f, 1.0f);
+    }
+    uni = 0.0f;
+    for (float& a : slotAmount)
+        a = 0.0f;
+
+    setIndex(noteCounter);
+    vstart();
+}
+
+const float* cq7voice::fmsrc(uint32_t number, uint32_t& step)
+{
+    step = 0;
+    if (number >= 1 && number <= 3)
+    {
+        if (b(kOscRow[number - 1]) == 0)
+            return nullptr;
+        step = 1;
+        return obuf[number - 1];
+    }
+    if (number == 4)
+    {
+        step = 1;
+        return nbuf;
+    }
+    if (number >= 5 && number <= 11)
+        return &src[Gfmslow[number - 5]];
+    return nullptr;
+}
+
+void cq7voice::startLfos()
+{
+    if (sound == nullptr || bytes == nullptr)
+        return;
+    for (int k = 0; k < 3; ++k)
+        lfo[k].start(bytes + kLfoRow[k], sound + kLfoRow[k], int32_t(part) + 4 * k, speedIn[k],
+                     k == 2 ? bytes + kLfo3Steps : nullptr);
+}
+
+void cq7voice::vstart()
+{
+    firstChunk = 1;
+    prevAmp = 0.0f;
+    smoothing = 0;
+    state = int32_t(cq7env::kStart);
+    fuzzMean[0] = fuzzMean[1] = 0.0f;
+    if (sound == nullptr || bytes == nullptr)
+    {
+        state = 0;
+        return;
+    }
+
+    for (int k = 0; k < 4; ++k)
+        env[k].start(bytes + kEnvRow[k], sound + kEnvRow[k]);
+
+    // Shape bytes beyond their lists play silence.
+    const uint32_t shape1 = b(10) <= 71 ? b(10) + 1 : 0;
+    const uint32_t shape2 = b(27) <= 71 ? b(27) + 1 : 0;
+    const uint32_t shape3 = b(44) <= 3 ? b(44) + 1 : 0;
+    osc[0].setshape(b(2) != 0 ? shape1 : 0, b(16) != 0);
+    osc[1].setshape(b(19) != 0 ? shape2 : 0, b(33) != 0);
+    osc[2].setshape(b(36) != 0 ? shape3 : 0, false);
+    osc[0].sync = 0;
+    osc[1].sync = b(53) != 0;
+    osc[2].sync = 0;
+    for (int k = 0; k < 3; ++k)
+        osc[k].fmSource = fmsrc(b(kOscRow[k] + 6), osc[k].fmStep);
+
+    filter[0].init(bytes + 85);
+    filter[1].init(bytes + 107);
+    filter[0].fmSource = fmsrc(b(100), filter[0].fmStep);
+    filter[1].fmSource = fmsrc(b(122), filter[1].fmStep);
+    filter[0].fmOn = filter[0].fmSource != nullptr && b(101) != 0;
+    filter[1].fmOn = filter[1].fmSource != nullptr && b(123) != 0;
+
+    std::memset(obuf, 0, sizeof obuf);
+    std::memset(nbuf, 0, sizeof nbuf);
+    std::memset(extbuf, 0, sizeof extbuf);
+
+    calcmd();
+    for (int k = 0; k < 3; ++k)
+        speedIn[k] = base[kDstLfo1Speed + k];
+    for (int k = 0; k < 4; ++k)
+        for (int j = 0; j < 4; ++j)
+            envIn[k][j] = base[kDstFeAttack + 4 * k + j];
+    startLfos();
+
+    src[kSrcMinimum] = -1.0f;
+    src[kSrcMaximum] = 1.0f;
+}
+
+void cq7voice::retrigger(const uint8_t* message, uint64_t noteCounter)
+{
+    const uint8_t* m = message != nullptr ? message : kNoMessage;
+    note = m[1] < 127 ? m[1] : 127;
+    velocity = m[2] < 127 ? m[2] : 127;
+    part = m[0] & 15;
+    key = uint32_t(note) * 256 + part;
+    src[kSrcVelocity] = float(velocity) / 128.0f;
+    target = float(note) / 128.0f;
+
+    const bool arp = arpglide != nullptr && arpglide[part & 3] != 0;
+    if (b(57) != 0 || arp)
+    {
+        gliss = pitch;
+        gliding = pitch != target;
+    }
+    else
+    {
+        pitch = gliss = target;
+        gliding = 0;
+    }
+
+    if (env[1].state > cq7env::kLoopRelease)
+    {
+        for (int k = 0; k < 4; ++k)
+            if (b(kEnvRow[k] + 12) == 0)
+                env[k].retrigger();
+    }
+    else
+    {
+        for (cq7env& e : env)
+            e.retrigger();
+        startLfos();
+    }
+    setIndex(noteCounter);
+    calcmd();
+}
+
+void cq7voice::release(const uint8_t* message)
+{
+    release(message != nullptr ? int(message[2]) : 0);
+}
+
+void cq7voice::release(int releaseVelocity)
+{
+    const int r = releaseVelocity < 0 ? 0 : releaseVelocity > 127 ? 127 : releaseVelocity;
+    src[kSrcRelVelocity] = float(r) / 128.0f;
+    for (cq7env& e : env)
+        e.release();
+}
+
+void cq7voice::setuni(int index, int count)
+{
+    if (count > 1)
+        uni = clampf(float(index) * 2.0f / float(count - 1) - 1.0f, -1.0f, 1.0f);
+}
+
+void cq7voice::update(int)
+{
+    calcmd();
+}
+
+float cq7voice::oscp(int k) const
+{
+    const int r = kOscRow[k] + 1;
+    const cq7tables& t = getTables();
+    return t.kOct[int(v(r) * 32.0f)] - 0.5703125f + v(r + 1) + (v(r + 4) - 0.5f) * (4.0f * pitch - 2.0f) +
+           (v(r + 3) - 0.5f) * src[kSrcPitchbend] + v(r + 2) / 64.0f;
+}
+
+void cq7voice::calcmd()
+{
+    if (sound == nullptr || bytes == nullptr)
+        return;
+    const cq7tables& t = getTables();
+    float* d = base;
+    d[0] = 0.0f;
+    for (int k = 0; k < 3; ++k)
+    {
+        const int r = kOscRow[k];
+        d[1 + 3 * k] = oscp(k);
+        d[2 + 3 * k] = v(r + 7);
+        osc[k].setBrilliance(v(r + 16));
+    }
+    d[3] = b(10) >= 2 ? 2.0f * v(11) - 1.0f : v(11);
+    d[6] = b(27) >= 2 ? 2.0f * v(28) - 1.0f : v(28);
+    d[9] = v(45);
+    d[10] = sq(v(68));
+    d[11] = bal(69);
+    d[12] = sq(v(70));
+    d[13] = bal(71);
+    d[14] = sq(v(72));
+    d[15] = bal(73);
+    d[16] = sq(v(78));
+    d[17] = bal(79);
+    d[18] = sq(v(74));
+    d[19] = bal(75);
+    d[20] = 2.0f * v(86) - 1.0f;
+    d[21] = t.Qtable[b(88)];
+    d[22] = sq(v(101));
+    d[23] = v(90);
+    d[24] = bal(102);
+    d[25] = 2.0f * v(108) - 1.0f;
+    d[26] = t.Qtable[b(110)];
+    d[27] = sq(v(123));
+    d[28] = v(112);
+    d[29] = bal(124);
+    d[30] = v(132);
+    for (int k = 0; k < 3; ++k)
+        d[31 + k] = cq7lfo::keytrackSpeed(v(177 + 12 * k), v(186 + 12 * k), note);
+    constexpr int kStage[4] = {3, 5, 6, 9}; // attack, decay, sustain, release from Mode
+    for (int k = 0; k < 4; ++k)
+        for (int j = 0; j < 4; ++j)
+            d[34 + 4 * k + j] = v(kEnvRow[k] + kStage[j]);
+    for (int k = 50; k < 54; ++k)
+        d[k] = 0.0f;
+    d[54] = float(b(14)) * 0.25f;
+    d[55] = v(15);
+    d[56] = float(b(31)) * 0.25f;
+    d[57] = v(32);
+}
+
+void cq7voice::modify()
+{
+    float result = 0.0f;
+    for (int k = 0; k < 4; ++k)
+    {
+        const int r = 282 + 4 * k;
+        const uint32_t sa = b(r);
+        const uint32_t sb = b(r + 1);
+        const float a = sa <= uint32_t(kLastSelectableSource) ? src[sa] : 0.0f;
+        float c = 0.0f;
+        // Constant 64 gives 0 and 127 about 0.98, as the display prints it.
+        if (sb == 0)
+            c = 2.0f * v(r + 3) - 1.0f;
+        else if (sb <= uint32_t(kLastSelectableSource))
+            c = src[sb];
+        // Bounded so that the bit operands fit 32 bits.
+        const auto fixed = [](float x) { return int32_t(clampf(x, -32767.0f, 32767.0f) * 65536.0f); };
+        switch (b(r + 2))
+        {
+        case 0:
+            result = a + c;
+            break;
+        case 1:
+            result = a - c;
+            break;
+        case 2:
+            result = a * c;
+            break;
+        case 3:
+            result = float(fixed(a) & fixed(c)) / 65536.0f;
+            break;
+        case 4:
+            result = float(fixed(a) | fixed(c)) / 65536.0f;
+            break;
+        case 5:
+            result = float(fixed(a) ^ fixed(c)) / 65536.0f;
+            break;
+        case 6:
+            result = a > c ? a : c;
+            break;
+        case 7:
+            result = a < c ? a : c;
+            break;
+        default:
+            break;
+        }
+        result = finite(result);
+        src[kSrcModifier1 + k] = result;
+    }
+}
+
+void cq7voice::extcpy()
+{
+    // The engine points the inputs at 16 samples aligned to this voice's chunk.
+    for (int c = 0; c < 2; ++c)
+    {
+        const float* in = glb != nullptr ? glb->input[c] : nullptr;
+        for (int i = 0; i < kChunk; ++i)
+            extbuf[c][i] = in != nullptr ? finite(in[i]) : 0.0f;
+    }
+}
+
+void cq7voice::mix(const float* w)
+{
+    float g1[5];
+    float g2[5];
+    for (int s = 0; s < 5; ++s)
+    {
+        const float c = w[kDstO1Level + 2 * s] * 0.25f;
+        const float balance = w[kDstO1Level + 2 * s + 1];
+        g1[s] = gain((1.0f - balance) * c, 0.5f);
+        g2[s] = gain((1.0f + balance) * c, 0.5f);
+    }
+    g1[4] *= 0.76f;
+    g2[4] *= 0.76f;
+
+    float ring[kChunk];
+    if (g1[3] > 0.0f || g2[3] > 0.0f)
+        for (int i = 0; i < kChunk; ++i)
+            ring[i] = 4.0f * obuf[0][i] * obuf[1][i];
+
+    const float* noise1 = nbuf;
+    const float* noise2 = nbuf;
+    if (b(82) != 0)
+    {
+        extcpy();
+        if (b(136) & 1)
+            noise1 = extbuf[0];
+        if (b(136) & 2)
+            noise2 = extbuf[1];
+    }
+
+    const float* in1[5] = {obuf[0], obuf[1], obuf[2], ring, noise1};
+    const float* in2[5] = {obuf[0], obuf[1], obuf[2], ring, noise2};
+    float* f1 = glb->filterInput[0];
+    float* f2 = glb->filterInput[1];
+    for (int i = 0; i < kChunk; ++i)
+        f1[i] = f2[i] = 0.0f;
+    bool any1 = false;
+    bool any2 = false;
+    for (int s = 0; s < 5; ++s)
+    {
+        if (g1[s] > 0.0f)
+        {
+            any1 = true;
+            for (int i = 0; i < kChunk; ++i)
+                f1[i] += in1[s][i] * g1[s];
+        }
+        if (g2[s] > 0.0f)
+        {
+            any2 = true;
+            for (int i = 0; i < kChunk; ++i)
+                f2[i] += in2[s][i] * g2[s];
+        }
+    }
+
+    // The window moves with the chunk so that the floor does not repeat every 16 samples.
+    const float* floor = getTables().Glownoise + (uint32_t(glb->chunkCounter) & 1008u);
+    if (!any1)
+        std::memcpy(f1, floor, sizeof(float) * kChunk);
+    if (!any2)
+        std::memcpy(f2, floor, sizeof(float) * kChunk);
+}
+
+void cq7voice::drive(float* x, float amount)
+{
+    const float a = amount < 1.0f ? amount : 1.0f;
+    const float e = a * a * 256.0f + 1.0f;
+    const float u = 1.0f - 8.0f * a > 0.0625f ? 1.0f - 8.0f * a : 0.0625f;
+    for (int i = 0; i < kChunk; ++i)
+    {
+        const float y = e * x[i];
+        x[i] = y >= 1.0f ? u : y <= -1.0f ? -u : y * u;
+    }
+}
+
+void cq7voice::drive2(float* x, float a, uint32_t curve, float& mean)
+{
+    if (curve == 3 || curve > 7)
+    {
+        drive(x, a);
+        return;
+    }
+    const float a2 = a * a;
+    const float k1 = a2 * 20.0f + 1.0f;
+    const float k2 = a2 * 100.0f + 1.0f;
+    const float k3 = a2 * 200.0f + 1.0f;
+    const float fade = a < 0.4f ? 2.5f * a : 1.0f;
+    constexpr float kPi = std::numbers::pi_v<float>;
+    for (int i = 0; i < kChunk; ++i)
+    {
+        const float in = x[i];
+        float y = in;
+        switch (curve)
+        {
+        case 0:
+        {
+            const float t = clampf(k1 * in, -0.5f, 0.5f);
+            y = 0.25f * t * (1.0f - std::fabs(t));
+            break;
+        }
+        case 1:
+        {
+            const float t = clampf(k1 * in, -0.5f, 1.0f);
+            y = 0.25f * t * (1.0f - std::fabs(t));
+            break;
+        }
+        case 2:
+        {
+            const float t = clampf(k1 * in, -0.5f, 0.5f);
+            const float u = 2.0f * t * (1.0f - std::fabs(t));
+            y = 0.25f * u * (1.0f - std::fabs(u));
+            break;
+        }
+        case 4:
+            y = 0.0625f * std::sin(k2 * in);
+            break;
+        case 5:
+            mean = 0.01f * in + 0.99f * mean;
+            if (std::fabs(mean) > 1e-6f)
+                y = in * (0.25f - 0.5f * a2) + (in >= 0.0f ? 0.25f * a2 : -0.25f * a2);
+            break;
+        case 6:
+        {
+            const float p = k3 * in + 0.5f * kPi;
+            y = std::fabs(p) >= kPi ? -0.25f : 0.25f * std::cos(p);
+            break;
+        }
+        case 7:
+        {
+            const float p = k1 * in + 0.707f;
+            const float p2 = p * p;
+            y = p2 >= 1.0f ? 0.25f : (1.0f - std::fabs(p2 - 0.5f)) * (p2 - 0.5f);
+            break;
+        }
+        default:
+            break;
+        }
+        x[i] = in + (y - in) * fade;
+    }
+}
+
+int cq7voice::process16()
+{
+    state = int32_t(env[1].state);
+    if (state == 0 || glb == nullptr || sound == nullptr || bytes == nullptr)
+    {
+        state = 0;
+        if (key < 0x7FFF)
+        {
+            key = kFreeKey;
+            part = kFreePart;
+        }
+        return 0;
+    }
+    const cq7tables& t = getTables();
+
+    if (gliding)
+    {
+        const float g = v(61);
+        if (b(59) == 0)
+            pitch += (target - pitch) * sq(0.5f - 0.5f * g);
+        else
+        {
+            const float step = sq(1.0f - g) * 0.00078125f;
+            // Stopped on the target, so that the glissando ends exactly there.
+            gliss = gliss < target ? (gliss + step < target ? gliss + step : target)
+                                   : (gliss - step > target ? gliss - step : target);
+            pitch = std::floor(gliss * 128.0f) / 128.0f;
+            if (pitch == target)
+                gliding = 0;
+        }
+    }
+
+    float w[kDestinations];
+    if (!smoothing)
+    {
+        std::memcpy(smooth, base, sizeof smooth);
+        smoothing = 1;
+    }
+    else
+        for (int d = 0; d < kDestinations; ++d)
+            smooth[d] += (base[d] - smooth[d]) * t.Softcoeff[d];
+    std::memcpy(w, smooth, sizeof w);
+
+    for (int k = 0; k < 3; ++k)
+        src[kSrcLfo1 + 2 * k] = lfo[k].process(speedIn[k]);
+    src[kSrcLfo1Wheel] = src[kSrcLfo1] * src[kSrcModwheel];
+    src[kSrcLfo2Press] = src[kSrcLfo2] * src[kSrcPressure];
+    for (int k = 0; k < 4; ++k)
+        src[kSrcFilterEnv + k] = env[k].process(envIn[k]);
+    src[kSrcKeytrack] = 2.0f * pitch - 1.0f;
+
+    const float s = 2.0f * v(133) - 1.0f;
+    const float vel = src[kSrcVelocity];
+    w[kDstVolume] *= s < 0.0f ? 1.0f + vel * s : 1.0f - s + vel * s;
+
+    for (int k = 0; k < 3; ++k)
+        w[kDstO1Pitch + 3 * k] = oscp(k);
+
+    src[kSrcUnison] = uni;
+    src[kSrcUniDetune] = v(65) * uni;
+    src[kSrcUniSpread] = v(66) * uni;
+    modify();
+
+    for (int k = 0; k < 4; ++k)
+    {
+        const uint32_t sn = b(298 + 3 * k);
+        const uint32_t dn = b(299 + 3 * k);
+        const float amount = clampf(4.0f * slotAmount[k] + 2.0f * t.Amount[b(300 + 3 * k)], -2.0f, 2.0f);
+        if (sn != 0 && sn <= uint32_t(kLastSelectableSource) && dn < uint32_t(kDestinations) &&
+            amount != 0.0f)
+            w[dn] += amount * src[sn];
+    }
+    for (int k = 4; k < 16; ++k)
+    {
+        const uint32_t sn = b(298 + 3 * k);
+        const uint32_t dn = b(299 + 3 * k);
+        const uint32_t an = b(300 + 3 * k);
+        if (an != 64 && sn != 0 && sn <= uint32_t(kLastSelectableSource) && dn < uint32_t(kDestinations))
+            w[dn] += 2.0f * t.Amount[an] * src[sn];
+    }
+    for (const Routing& r : Dmod)
+    {
+        const uint32_t sn = b(r.sourceRow);
+        const uint32_t an = b(r.amountRow);
+        if (an != 64 && sn != 0 && sn <= uint32_t(kLastSelectableSource))
+            w[r.destination] += 2.0f * t.Amount[an] * src[sn];
+    }
+    for (float& x : w)
+        x = finite(x);
+    for (int k = 0; k < 4; ++k)
+        slotAmount[k] = w[kDstM1Amount + k];
+
+    if (uni != 0.0f)
+    {
+        w[kDstPitch] += src[kSrcUniDetune] * 0.008828f;
+        w[kDstF1Pan] += 2.0f * src[kSrcUniSpread];
+        w[kDstF2Pan] += 2.0f * src[kSrcUniSpread];
+    }
+    if (w[kDstPitch] != 0.0f)
+        for (int k = 0; k < 3; ++k)
+            w[kDstO1Pitch + 3 * k] += w[kDstPitch];
+
+    if (b(96) != 64 || b(97) != 64)
+        w[kDstF1Cutoff] +=
+            src[kSrcFilterEnv] * 4.0f * (v(96) - 0.5f + (v(97) / 128.0f - 1.0f / 256.0f) * float(velocity));
+    if (b(118) != 64 || b(119) != 64)
+        w[kDstF2Cutoff] +=
+            src[kSrcFilterEnv] * 4.0f * (v(118) - 0.5f + (v(119) / 128.0f - 1.0f / 256.0f) * float(velocity));
+
+    for (int k = 0; k < 3; ++k)
+        speedIn[k] = w[kDstLfo1Speed + k];
+    for (int k = 0; k < 4; ++k)
+        for (int j = 0; j < 4; ++j)
+            envIn[k][j] = w[kDstFeAttack + 4 * k + j];
+    const float fromKey = float(int(note) - 64) * 0.0625f;
+    w[kDstF1Cutoff] += (v(95) - 0.5f) * fromKey;
+    w[kDstF2Cutoff] += (v(117) - 0.5f) * fromKey;
+
+    if (firstChunk)
+        for (int k = 0; k < 3; ++k)
+            osc[k].initpw(int32_t(b(17 + 17 * k)), w[3 + 3 * k], w[kDstO1Pitch + 3 * k]);
+
+    // Oscillator 2 after 3, whose edges it may sync to.
+    osc[0].process16(obuf[0], &w[kDstO1Pitch], &w[kDstO1SubDiv]);
+    osc[2].process16(obuf[2], &w[kDstO3Pitch], nullptr);
+    osc[1].process16(obuf[1], &w[kDstO2Pitch], &w[kDstO2SubDiv]);
+    noise.process16(nbuf, v(76));
+
+    mix(w);
+    float* p = glb->filterInput[0];
+    float* q = glb->filterInput[1];
+
+    filter[0].process16(p, p, &w[kDstF1Cutoff]);
+    if (w[kDstF1Drive] > 0.0f)
+        drive2(p, w[kDstF1Drive], b(91), fuzzMean[0]);
+
+    const float level1 = v(89);
+    const float level2 = v(111);
+    float gl1 = 0.0f;
+    float gr1 = 0.0f;
+    if (b(128) == 0)
+    {
+        gl1 = gain((1.0f - w[kDstF1Pan]) * level1, 1.0f);
+        gr1 = gain((1.0f + w[kDstF1Pan]) * level1, 1.0f);
+    }
+    else
+        for (int i = 0; i < kChunk; ++i)
+            q[i] += level1 * p[i];
+    filter[1].process16(q, q, &w[kDstF2Cutoff]);
+    if (w[kDstF2Drive] > 0.0f)
+        drive2(q, w[kDstF2Drive], b(113), fuzzMean[1]);
+    const float gl2 = gain((1.0f - w[kDstF2Pan]) * level2, 1.0f);
+    const float gr2 = gain((1.0f + w[kDstF2Pan]) * level2, 1.0f);
+
+    float a = 2.0f * w[kDstVolume] * src[kSrcAmpEnv];
+    a = a > 0.0f ? a : 0.0f;
+    const bool jump = firstChunk && !(w[kDstAeAttack] > 0.0f);
+    const float step = jump ? 0.0f : (a - prevAmp) / float(kChunk);
+    float amp = jump ? a : prevAmp;
+    for (int i = 0; i < kChunk; ++i)
+    {
+        amp += step;
+        // Nothing non-finite leaves a voice, whatever the sound held.
+        const float l = (p[i] * gl1 + q[i] * gl2) * amp;
+        const float r = (p[i] * gr1 + q[i] * gr2) * amp;
+        outL[i] = finite(l);
+        outR[i] = finite(r);
+    }
+    prevAmp = a;
+    firstChunk = 0;
+    return 1;
+}
+
+void cq7voice::process(float* left, float* right, int count, int add)
+{
+    if (left == nullptr || right == nullptr || count <= 0)
+        return;
+    if (glb != nullptr)
+    {
+        const double next = glb->samplePosition + double(kChunk) - double(readPos);
+        glb->chunkPosition = float(next);
+        glb->chunkCounter = std::isfinite(next) ? int32_t(uint32_t(int64_t(std::fmod(next, 0x1p32)))) : 0;
+    }
+
+    const auto emit = [&](int at, int from, int n)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            left[at + i] = add ? left[at + i] + outL[from + i] : outL[from + i];
+            right[at + i] = add ? right[at + i] + outR[from + i] : outR[from + i];
+        }
+    };
+
+    int done = 0;
+    if (readPos < uint64_t(kChunk))
+    {
+        const int left16 = kChunk - int(readPos);
+        const int n = count < left16 ? count : left16;
+        emit(0, int(readPos), n);
+        readPos += uint64_t(n);
+        done = n;
+    }
+    while (count - done >= kChunk)
+    {
+        if (!process16())
+            return;
+        emit(done, 0, kChunk);
+        done += kChunk;
+        if (glb != nullptr)
+        {
+            glb->chunkPosition += float(kChunk);
+            glb->chunkCounter = int32_t(uint32_t(glb->chunkCounter) + uint32_t(kChunk));
+        }
+    }
+    if (done < count)
+    {
+        if (!process16())
+            return;
+        const int n = count - done;
+        emit(done, 0, n);
+        readPos = uint64_t(n);
+    }
+}

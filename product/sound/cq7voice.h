@@ -1,0 +1,155 @@
+#pragma once
+
+#include "cq7env.h"
+#include "cq7filter.h"
+#include "cq7lfo.h"
+#include "cq7noise.h"
+#include "cq7osc.h"
+
+#include <cstdint>
+
+class cq7glb;
+
+// One synthesis voice: three oscillators, noise, ring modulation, two filters with drive,
+// four envelopes, three LFOs, four modifiers and a 16-slot modulation matrix with nine fixed
+// routings. Modulation runs once per 16-sample chunk, the audio per sample.
+//
+// Row values and bytes of a damaged sound are taken clean here (NaN as 0, values to 0..1,
+// bytes to 127), and a selector byte outside its list (source, destination, FM source, shape)
+// selects nothing.
+class cq7voice
+{
+public:
+    static constexpr int kChunk = 16;
+    static constexpr int kSources = 40;
+    static constexpr int kDestinations = 58;
+    static constexpr uint32_t kFreeKey = 0xFFFFFFFFu;
+    static constexpr uint8_t kFreePart = 255;
+
+    // Source numbers. Sustain Ctrl (17) and Ctrl Delay (24) are left undriven and read 0.
+    static constexpr int kSrcLfo1 = 1;
+    static constexpr int kSrcLfo1Wheel = 2;
+    static constexpr int kSrcLfo2 = 3;
+    static constexpr int kSrcLfo2Press = 4;
+    static constexpr int kSrcLfo3 = 5;
+    static constexpr int kSrcFilterEnv = 6;
+    static constexpr int kSrcAmpEnv = 7;
+    static constexpr int kSrcKeytrack = 10;
+    static constexpr int kSrcVelocity = 11;
+    static constexpr int kSrcRelVelocity = 12;
+    static constexpr int kSrcPressure = 13;
+    static constexpr int kSrcPolyPressure = 14;
+    static constexpr int kSrcPitchbend = 15;
+    static constexpr int kSrcModwheel = 16;
+    static constexpr int kSrcLastController = 23;
+    static constexpr int kSrcModifier1 = 25;
+    static constexpr int kSrcMinimum = 29;
+    static constexpr int kSrcMaximum = 30;
+    static constexpr int kSrcVoiceNum = 31;
+    static constexpr int kSrcUnison = 36;
+    static constexpr int kSrcUniDetune = 37;
+    static constexpr int kSrcUniSpread = 38;
+    static constexpr int kLastSelectableSource = 38;
+
+    // Destination numbers.
+    static constexpr int kDstPitch = 0;
+    static constexpr int kDstO1Pitch = 1;
+    static constexpr int kDstO2Pitch = 4;
+    static constexpr int kDstO3Pitch = 7;
+    static constexpr int kDstO1Level = 10;
+    static constexpr int kDstF1Cutoff = 20;
+    static constexpr int kDstF1Drive = 23;
+    static constexpr int kDstF1Pan = 24;
+    static constexpr int kDstF2Cutoff = 25;
+    static constexpr int kDstF2Drive = 28;
+    static constexpr int kDstF2Pan = 29;
+    static constexpr int kDstVolume = 30;
+    static constexpr int kDstLfo1Speed = 31;
+    static constexpr int kDstFeAttack = 34;
+    static constexpr int kDstAeAttack = 38;
+    static constexpr int kDstM1Amount = 50;
+    static constexpr int kDstO1SubDiv = 54;
+    static constexpr int kDstO2SubDiv = 56;
+
+    cq7voice();
+
+    // message: the engine's four-byte MIDI message. bytes and sound: the part's byte copy and
+    // sound array (501 rows). partSources: the part's controller sources by source number
+    // (at least 24 floats), or null. counter: the part's note counter.
+    void trigger(const uint8_t* message, uint8_t* bytes, const float* sound, float startPitch,
+                 const float* partSources, uint64_t counter);
+    void retrigger(const uint8_t* message, uint64_t counter);
+    void release(const uint8_t* message);
+    void release(int velocity);
+    void setuni(int index, int count);
+    void update(int any);
+    // add 1 adds into left and right, 0 overwrites them.
+    void process(float* left, float* right, int count, int add);
+    void setglb(cq7glb* shared);
+    void setIndex(uint64_t counter);
+
+    void vstart();
+    void calcmd();
+    void modify();
+    void mix(const float* working);
+    const float* fmsrc(uint32_t number, uint32_t& step);
+    void drive(float* buffer, float amount);
+    void drive2(float* buffer, float amount, uint32_t curve, float& mean);
+    void extcpy();
+    // 0 when the voice has ended.
+    int process16();
+    float oscp(int k) const;
+
+    const float* sound = nullptr;
+    uint8_t* bytes = nullptr;
+    int32_t state = 0;
+
+    float outL[kChunk] = {};
+    float outR[kChunk] = {};
+    uint64_t readPos = kChunk;
+
+    float pitch = 0.0f;
+    float target = 0.0f;
+    float gliss = 0.0f;
+    float prevAmp = 0.0f;
+    float uni = 0.0f;
+
+    uint32_t key = kFreeKey;
+    uint8_t note = 0;
+    uint8_t velocity = 0;
+    uint8_t part = kFreePart;
+    uint8_t firstChunk = 0;
+
+    float src[kSources] = {};
+    float base[kDestinations] = {};
+    float smooth[kDestinations] = {};
+    float speedIn[3] = {};
+    float envIn[4][4] = {};
+    int32_t gliding = 0;
+
+    cq7osc osc[3];
+    cq7noise noise;
+    cq7lfo lfo[3];
+    cq7env env[4]; // filter, amplitude, 3, 4
+    cq7filter filter[2];
+
+    float obuf[3][kChunk] = {};
+    float nbuf[kChunk] = {};
+    float extbuf[2][kChunk] = {};
+
+    uint8_t smoothing = 0;
+    uint64_t counter = 0;
+    float slotAmount[4] = {};
+    // The Fuzz curve's slow average of each filter path.
+    float fuzzMean[2] = {};
+
+    // The arpeggiator's glide flag per part (4 bytes); null where there is none.
+    const uint8_t* arpglide = nullptr;
+    cq7glb* glb = nullptr;
+
+private:
+    float v(int row) const;
+    uint32_t b(int row) const;
+    float bal(int row) const;
+    void startLfos();
+};

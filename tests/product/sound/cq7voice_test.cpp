@@ -1,0 +1,666 @@
+#include "cq7glb.h"
+#include "cq7osc.h"
+#include "cq7voice.h"
+#include "morvaparametertables.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using Signal = std::vector<float>;
+constexpr float kRate = 44100.0f;
+constexpr int kBlock = 256;
+
+double noteHz(double note)
+{
+    return 440.0 * std::exp2((note - 69.0) / 12.0);
+}
+
+double cents(double a, double b)
+{
+    return 1200.0 * std::log2(a / b);
+}
+
+// A part's sound as the engine hands it over: quantised bytes and their values / 128.
+struct Sound
+{
+    float values[kNumPartParameters];
+    uint8_t bytes[kNumPartParameters];
+
+    Sound()
+    {
+        for (int r = 0; r < kNumPartParameters; ++r)
+            set(r, int(kProgramPartParameter[r].defaultValue));
+    }
+
+    void set(int row, int byte)
+    {
+        bytes[row] = uint8_t(byte);
+        values[row] = float(byte) / 128.0f;
+    }
+};
+
+struct Stereo
+{
+    Signal left;
+    Signal right;
+};
+
+struct Rig
+{
+    std::unique_ptr<cq7glb> glb = std::make_unique<cq7glb>();
+    std::unique_ptr<cq7voice> voice = std::make_unique<cq7voice>();
+    Sound sound;
+    float partSources[cq7voice::kSources] = {};
+
+    Rig()
+    {
+        glb->setRate(kRate);
+        voice->setglb(glb.get());
+    }
+
+    void start(int note, int velocity = 100, float startPitch = -2.0f)
+    {
+        const uint8_t message[4] = {0x90, uint8_t(note), uint8_t(velocity), 0};
+        voice->trigger(message, sound.bytes, sound.values,
+                       startPitch < -1.5f ? float(note) / 128.0f : startPitch, partSources, 0);
+    }
+
+    // In engine-sized blocks, adding onto silence.
+    Stereo render(size_t samples, size_t block = kBlock)
+    {
+        Stereo out{Signal(samples, 0.0f), Signal(samples, 0.0f)};
+        for (size_t at = 0; at < samples; at += block)
+        {
+            const int n = int(samples - at < block ? samples - at : block);
+            voice->process(&out.left[at], &out.right[at], n, 1);
+            glb->samplePosition += n;
+        }
+        return out;
+    }
+};
+
+double rms(const Signal& s, size_t from = 0)
+{
+    double sum = 0.0;
+    for (size_t i = from; i < s.size(); ++i)
+        sum += double(s[i]) * s[i];
+    return std::sqrt(sum / double(s.size() - from));
+}
+
+// From upward zero crossings (interpolated) with hysteresis, after removing the mean.
+double frequency(const Signal& s, size_t from)
+{
+    double mean = 0.0;
+    double peak = 0.0;
+    for (size_t i = from; i < s.size(); ++i)
+        mean += s[i];
+    mean /= double(s.size() - from);
+    for (size_t i = from; i < s.size(); ++i)
+        peak = std::fmax(peak, std::fabs(s[i] - mean));
+    double first = -1.0;
+    double last = -1.0;
+    int count = 0;
+    bool armed = false;
+    for (size_t i = from + 1; i < s.size(); ++i)
+    {
+        const double a = s[i - 1] - mean;
+        const double b = s[i] - mean;
+        if (b < -0.3 * peak)
+            armed = true;
+        if (armed && a < 0.0 && b >= 0.0)
+        {
+            const double t = double(i - 1) + a / (a - b);
+            if (first < 0.0)
+                first = t;
+            last = t;
+            ++count;
+            armed = false;
+        }
+    }
+    return count > 1 ? double(count - 1) * kRate / (last - first) : 0.0;
+}
+
+// ---- Pitch and the modulation matrix.
+
+struct PitchCase
+{
+    const char* name;
+    int note;
+    struct Row
+    {
+        int row;
+        int byte;
+    } rows[6];
+    double expectedNote;
+};
+
+constexpr int kSlot1 = 298;
+constexpr int kSlot5 = 298 + 3 * 4;
+constexpr int kMaximum = cq7voice::kSrcMaximum;
+
+const PitchCase kPitchCases[] = {
+    {"initial sound", 69, {}, 69.0},
+    {"octave up", 81, {}, 81.0},
+    {"slot 5 at 64", 69, {{kSlot5, kMaximum}, {kSlot5 + 1, 0}, {kSlot5 + 2, 64}}, 69.0},
+    {"slot 1 at 64", 69, {{kSlot1, kMaximum}, {kSlot1 + 1, 0}, {kSlot1 + 2, 64}}, 69.0},
+    {"slot 5 at 88 up", 69, {{kSlot5, kMaximum}, {kSlot5 + 1, 0}, {kSlot5 + 2, 88}}, 70.0},
+    {"slot 5 at 40 down", 69, {{kSlot5, kMaximum}, {kSlot5 + 1, 0}, {kSlot5 + 2, 40}}, 68.0},
+    {"slot 1 at 88 up", 69, {{kSlot1, kMaximum}, {kSlot1 + 1, 0}, {kSlot1 + 2, 88}}, 70.0},
+    // Slot 1 at 64 is live once slot 5 modulates its amount (M1 Amount): 4 × 1/128 of pitch.
+    {"slot 1 at 64 with M1 Amount",
+     69,
+     {{kSlot1, kMaximum},
+      {kSlot1 + 1, 0},
+      {kSlot1 + 2, 64},
+      {kSlot5, kMaximum},
+      {kSlot5 + 1, 50},
+      {kSlot5 + 2, 88}},
+     73.0},
+};
+
+TEST(Cq7voicePitch, NotesAndMatrixSlotsPlayTheExpectedIntervals)
+{
+    for (const PitchCase& c : kPitchCases)
+    {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        for (const auto& r : c.rows)
+            if (r.row != 0)
+                rig.sound.set(r.row, r.byte);
+        rig.start(c.note);
+        const Stereo out = rig.render(size_t(kRate));
+        const double hz = frequency(out.left, 4096);
+        EXPECT_NEAR(cents(hz, noteHz(c.expectedNote)), 0.0, 0.2) << hz << " Hz";
+    }
+}
+
+TEST(Cq7voicePitch, SlotAtCentreLeavesTheOutputUnchanged)
+{
+    Rig plain;
+    plain.start(69);
+    const Stereo reference = plain.render(8192);
+    for (int slot : {kSlot1, kSlot5})
+    {
+        Rig rig;
+        rig.sound.set(slot, kMaximum);
+        rig.sound.set(slot + 1, 0);
+        rig.start(69);
+        const Stereo out = rig.render(8192);
+        EXPECT_EQ(out.left, reference.left) << slot;
+    }
+}
+
+// ---- Amplitude.
+
+struct VelocityCase
+{
+    int ampVelocity;
+    int velocity;
+    double factor; // against Amp Velocity 64
+};
+
+const VelocityCase kVelocityCases[] = {
+    {64, 1, 1.0},        {64, 127, 1.0},    {127, 127, 0.9923096}, {127, 1, 0.0233154},
+    {0, 127, 0.0078125}, {0, 1, 0.9921875}, {114, 127, 0.9938965}, {114, 1, 0.2248535},
+};
+
+TEST(Cq7voiceAmplitude, VelocityLawFollowsAmpVelocity)
+{
+    for (const VelocityCase& c : kVelocityCases)
+    {
+        SCOPED_TRACE(testing::Message() << "Amp Velocity " << c.ampVelocity << ", velocity " << c.velocity);
+        Rig neutral;
+        neutral.sound.set(133, 64);
+        neutral.start(69, c.velocity);
+        Rig rig;
+        rig.sound.set(133, c.ampVelocity);
+        rig.start(69, c.velocity);
+        const double ratio = rms(rig.render(22050).left, 4096) / rms(neutral.render(22050).left, 4096);
+        EXPECT_NEAR(ratio, c.factor, 1e-4 * c.factor + 1e-6);
+    }
+}
+
+// Output over the oscillator's own samples: the amplitude applied to each sample.
+std::vector<double> gainPerSample(int attackByte, size_t samples)
+{
+    Rig rig;
+    rig.sound.set(245, attackByte);
+    rig.start(69);
+    const Stereo out = rig.render(samples);
+
+    cq7osc osc(rig.glb.get());
+    osc.setshape(cq7osc::kSaw, false);
+    const float params[3] = {61.0f / 128.0f, 0.0f, 0.0f};
+    Signal ref(samples);
+    for (size_t i = 0; i < samples; i += 16)
+        osc.process16(&ref[i], params, nullptr);
+
+    std::vector<double> gain(samples, std::numeric_limits<double>::quiet_NaN());
+    for (size_t i = 0; i < samples; ++i)
+        if (std::fabs(ref[i]) > 0.01f)
+            gain[i] = double(out.left[i]) / ref[i];
+    return gain;
+}
+
+TEST(Cq7voiceAmplitude, AttackZeroStartsAtFullAmplitudeOnTheFirstChunk)
+{
+    const std::vector<double> gain = gainPerSample(0, 64);
+    double settled = 0.0;
+    int n = 0;
+    for (size_t i = 16; i < 32; ++i)
+        if (!std::isnan(gain[i]))
+            settled += gain[i], ++n;
+    ASSERT_GT(n, 4);
+    settled /= n;
+    ASSERT_GT(settled, 0.1);
+    int measured = 0;
+    for (size_t i = 0; i < 16; ++i)
+        if (!std::isnan(gain[i]))
+        {
+            EXPECT_NEAR(gain[i] / settled, 1.0, 0.01) << i;
+            ++measured;
+        }
+    EXPECT_GT(measured, 4);
+}
+
+TEST(Cq7voiceAmplitude, AttackAboveZeroRampsFromSilence)
+{
+    const std::vector<double> gain = gainPerSample(20, 64);
+    double early = 0.0;
+    double late = 0.0;
+    for (size_t i = 0; i < 16; ++i)
+        if (!std::isnan(gain[i]))
+            (i < 4 ? early : late) = std::fabs(gain[i]);
+    EXPECT_LT(early, 0.5 * late);
+}
+
+TEST(Cq7voiceAmplitude, ReleaseEndsTheVoiceAfterTheAmplitudeEnvelope)
+{
+    Rig rig;
+    rig.start(69);
+    const Stereo held = rig.render(size_t(kRate / 2));
+    ASSERT_NE(rig.voice->state, 0);
+    const double heldLevel = rms(held.left, held.left.size() / 2);
+    ASSERT_GT(heldLevel, 0.01);
+
+    rig.voice->release(64);
+    int blocks = 0;
+    double lastLevel = 0.0;
+    while (rig.voice->state != 0 && blocks < 4000)
+    {
+        const Stereo out = rig.render(kBlock);
+        if (rig.voice->state != 0)
+            lastLevel = rms(out.left);
+        ++blocks;
+    }
+    EXPECT_EQ(rig.voice->state, 0);
+    EXPECT_GT(blocks, 1);
+    EXPECT_LT(lastLevel, 0.05 * heldLevel);
+    EXPECT_EQ(rig.voice->key, cq7voice::kFreeKey);
+    EXPECT_EQ(rig.voice->part, cq7voice::kFreePart);
+
+    // An ended voice leaves the block as it found it.
+    Signal left(kBlock, 7.0f);
+    Signal right(kBlock, 7.0f);
+    rig.voice->process(left.data(), right.data(), kBlock, 0);
+    EXPECT_EQ(left, Signal(kBlock, 7.0f));
+    EXPECT_EQ(right, Signal(kBlock, 7.0f));
+}
+
+TEST(Cq7voiceAmplitude, BlockSizesDoNotChangeTheSamples)
+{
+    Rig whole;
+    whole.start(69);
+    const Stereo reference = whole.render(4096, 4096);
+    for (size_t block : {1, 7, 16, 100, 256})
+    {
+        Rig rig;
+        rig.start(69);
+        EXPECT_EQ(rig.render(4096, block).left, reference.left) << block;
+    }
+}
+
+// ---- Unison.
+
+TEST(Cq7voiceUnison, FourVoicesSpreadEvenly)
+{
+    const double expected[4] = {-1.0, -1.0 / 3.0, 1.0 / 3.0, 1.0};
+    for (int i = 0; i < 4; ++i)
+    {
+        Rig rig;
+        // Levels and spread low enough that no pan gain reaches its limit of 1.
+        rig.sound.set(66, 32);
+        rig.sound.set(89, 32);
+        rig.start(69);
+        rig.voice->setuni(i, 4);
+        const Stereo out = rig.render(16384);
+        // Gains (1 ∓ pan) × level with pan = 2 × 0.25 × position.
+        const double rho = rms(out.right, 4096) / rms(out.left, 4096);
+        EXPECT_NEAR(2.0 * (rho - 1.0) / (rho + 1.0), expected[i], 1e-4) << i;
+    }
+}
+
+// ---- Glide.
+
+TEST(Cq7voiceGlide, GlideStepsMoveInSemitonesAndStopOnTheTarget)
+{
+    const struct
+    {
+        int from;
+        int to;
+    } cases[] = {{60, 64}, {68, 64}, {64, 64}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
+        Rig rig;
+        rig.sound.set(57, 1);
+        rig.sound.set(59, 1);
+        rig.start(c.to, 100, float(c.from) / 128.0f);
+        EXPECT_EQ(rig.voice->gliding != 0, c.from != c.to);
+        float previous = rig.voice->pitch;
+        int chunks = 0;
+        while (rig.voice->gliding && chunks < 10000)
+        {
+            rig.render(16);
+            const float semitones = rig.voice->pitch * 128.0f;
+            EXPECT_EQ(semitones, std::floor(semitones));
+            EXPECT_LE(std::fabs(rig.voice->pitch - float(c.to) / 128.0f),
+                      std::fabs(previous - float(c.to) / 128.0f));
+            previous = rig.voice->pitch;
+            ++chunks;
+        }
+        EXPECT_EQ(rig.voice->pitch, float(c.to) / 128.0f);
+        const Stereo out = rig.render(size_t(kRate / 2));
+        EXPECT_NEAR(cents(frequency(out.left, 0), noteHz(c.to)), 0.0, 0.3);
+    }
+}
+
+// ---- Modifiers, read through a matrix slot that bends the pitch one semitone per unit.
+
+TEST(Cq7voiceModifier, OperandsCombineSourceAAndConstant)
+{
+    const struct
+    {
+        const char* name;
+        int operand;
+        int constant;
+        double semitones;
+    } cases[] = {
+        {"+ 64", 0, 64, 1.0},          {"- 96", 1, 96, 0.5},   {"* 64", 2, 64, 0.0},
+        {"* 127", 2, 127, 0.984375},   {"AND 96", 3, 96, 0.0}, {"OR 96", 4, 96, 1.5},
+        {"XOR 127", 5, 127, 1.984375}, {"Max 0", 6, 0, 1.0},   {"Min 0", 7, 0, -1.0},
+        {"operand 8", 8, 127, 0.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.sound.set(282, kMaximum);
+        rig.sound.set(283, 0);
+        rig.sound.set(284, c.operand);
+        rig.sound.set(285, c.constant);
+        rig.sound.set(kSlot5, cq7voice::kSrcModifier1);
+        rig.sound.set(kSlot5 + 1, cq7voice::kDstPitch);
+        rig.sound.set(kSlot5 + 2, 88);
+        rig.start(69);
+        const Stereo out = rig.render(size_t(kRate));
+        // Between semitones the pitch table is linear in period, within a cent of the curve.
+        const double tolerance = c.semitones == std::floor(c.semitones) ? 0.2 : 1.0;
+        EXPECT_NEAR(cents(frequency(out.left, 4096), noteHz(69.0 + c.semitones)), 0.0, tolerance);
+    }
+}
+
+// ---- Mixer, routing and pan, measured through the stand-in filters that pass the signal on.
+
+TEST(Cq7voiceRouting, BalanceRoutingAndPanSetTheChannelGains)
+{
+    const struct
+    {
+        const char* name;
+        int routing;
+        int balance;
+        int f1Level;
+        int f1Pan;
+        double left;
+        double right;
+    } cases[] = {
+        {"parallel, filter 1", 0, 0, 127, 64, 1.0, 1.0},  {"parallel, filter 2", 0, 127, 127, 64, 1.0, 1.0},
+        {"parallel, both", 0, 64, 127, 64, 1.0, 1.0},     {"serial", 1, 0, 127, 64, 0.9921875, 0.9921875},
+        {"serial, F1 Level 64", 1, 0, 64, 64, 0.5, 0.5},  {"pan right", 0, 0, 127, 127, 0.0, 1.0 / 0.9921875},
+        {"pan left", 0, 0, 127, 0, 1.0 / 0.9921875, 0.0},
+    };
+    Rig plain;
+    plain.start(69);
+    const double reference = rms(plain.render(8192).left, 1024);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.sound.set(128, c.routing);
+        rig.sound.set(69, c.balance);
+        rig.sound.set(89, c.f1Level);
+        rig.sound.set(102, c.f1Pan);
+        rig.start(69);
+        const Stereo out = rig.render(8192);
+        EXPECT_NEAR(rms(out.left, 1024) / reference, c.left, 1e-4);
+        EXPECT_NEAR(rms(out.right, 1024) / reference, c.right, 1e-4);
+    }
+}
+
+TEST(Cq7voiceRouting, SilentMixerLeavesOnlyTheNoiseFloor)
+{
+    Rig rig;
+    for (int row : {68, 70, 72})
+        rig.sound.set(row, 0);
+    rig.start(69);
+    const Stereo out = rig.render(4096);
+    const double level = rms(out.left);
+    EXPECT_GT(level, 1e-13);
+    EXPECT_LT(level, 1e-11);
+}
+
+TEST(Cq7voiceRouting, RingModulationMultipliesOscillatorsOneAndTwo)
+{
+    Rig rig;
+    rig.sound.set(19, 1);   // Osc 2 Active, same pitch and shape as oscillator 1
+    rig.sound.set(68, 0);   // Osc 1 Level
+    rig.sound.set(70, 0);   // Osc 2 Level
+    rig.sound.set(72, 0);   // Osc 3 Level
+    rig.sound.set(78, 127); // Ring Modulation
+    rig.start(69);
+    const Stereo out = rig.render(4096);
+
+    cq7osc osc(rig.glb.get());
+    osc.setshape(cq7osc::kSaw, false);
+    const float params[3] = {61.0f / 128.0f, 0.0f, 0.0f};
+    Signal ref(4096);
+    for (size_t i = 0; i < ref.size(); i += 16)
+        osc.process16(&ref[i], params, nullptr);
+
+    // Past the first chunks, where the amplitude still ramps and smooths.
+    double lo = 1e9;
+    double hi = 0.0;
+    for (size_t i = 1024; i < ref.size(); ++i)
+    {
+        const double product = 4.0 * double(ref[i]) * ref[i];
+        if (product > 1e-3)
+        {
+            lo = std::fmin(lo, out.left[i] / product);
+            hi = std::fmax(hi, out.left[i] / product);
+        }
+    }
+    ASSERT_GT(lo, 0.1);
+    // What remains is the amplitude envelope settling toward its sustain.
+    EXPECT_LT(hi / lo, 1.01);
+}
+
+// ---- Legato.
+
+TEST(Cq7voiceLegato, RetriggerRestartsOnlyMultipleEnvelopes)
+{
+    const struct
+    {
+        const char* name;
+        int trigger; // AE Trigger: 0 Multiple, 1 Single
+        double lowest;
+        double highest;
+    } cases[] = {{"Multiple", 0, 1.5, 2.1}, {"Single", 1, 0.95, 1.05}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.sound.set(245, 30); // AE Attack
+        rig.sound.set(247, 30); // AE Decay
+        rig.sound.set(248, 64); // AE Sustain: half level
+        rig.sound.set(254, c.trigger);
+        rig.start(69);
+        const Stereo before = rig.render(size_t(kRate));
+        const uint8_t legato[4] = {0x90, 76, 100, 0};
+        rig.voice->retrigger(legato, 1);
+        const Stereo after = rig.render(size_t(kRate));
+        const double held = rms(before.left, before.left.size() - 8192);
+        // The loudest block soon after the change: a restarted attack climbs from the sustain.
+        double loudest = 0.0;
+        for (size_t at = 0; at < 8192; at += 512)
+            loudest = std::fmax(
+                loudest, rms(Signal(after.left.begin() + long(at), after.left.begin() + long(at + 512))));
+        EXPECT_GE(loudest / held, c.lowest);
+        EXPECT_LE(loudest / held, c.highest);
+        EXPECT_NEAR(cents(frequency(after.left, 4096), noteHz(76)), 0.0, 0.2);
+    }
+}
+
+// ---- Drive.
+
+TEST(Cq7voiceDrive, CurvesStayBoundedAndFadeInFromZero)
+{
+    cq7voice voice;
+    for (uint32_t curve = 0; curve <= 8; ++curve)
+    {
+        SCOPED_TRACE(curve);
+        for (float a : {0.0f, 0.2f, 0.5f, 1.0f})
+        {
+            float x[16];
+            float y[16];
+            for (int i = 0; i < 16; ++i)
+                x[i] = y[i] = -1.0f + 2.0f * float(i) / 15.0f;
+            float mean = 0.5f;
+            voice.drive2(y, a, curve, mean);
+            for (int i = 0; i < 16; ++i)
+            {
+                ASSERT_TRUE(std::isfinite(y[i]));
+                if (a == 0.0f && curve != 3 && curve < 8)
+                {
+                    EXPECT_EQ(y[i], x[i]) << i;
+                }
+                else if (a >= 0.4f)
+                {
+                    EXPECT_LE(std::fabs(y[i]), 0.7f) << i << " at " << a;
+                }
+            }
+        }
+    }
+}
+
+TEST(Cq7voiceDrive, HardClipHoldsTheFilterOutputAtItsLevel)
+{
+    Rig plain;
+    plain.start(69);
+    plain.render(8192);
+    Rig rig;
+    rig.sound.set(90, 127); // F1 Drive
+    rig.sound.set(91, 3);   // Hard
+    rig.start(69);
+    const Stereo out = rig.render(8192);
+    double peak = 0.0;
+    for (size_t i = 1024; i < out.left.size(); ++i)
+        peak = std::fmax(peak, std::fabs(out.left[i]));
+    // Held at 0.0625 before the F1 Level and amplitude gains of the plain voice.
+    const double gains = double(plain.voice->prevAmp) * 127.0 / 128.0;
+    EXPECT_NEAR(peak, 0.0625 * gains, 1e-3 * gains);
+    size_t held = 0;
+    for (size_t i = 1024; i < out.left.size(); ++i)
+        held += std::fabs(out.left[i]) > 0.9 * peak;
+    EXPECT_GT(double(held) / double(out.left.size() - 1024), 0.8);
+}
+
+TEST(Cq7voiceGlide, PortamentoApproachesTheTargetWithoutEnding)
+{
+    Rig rig;
+    rig.sound.set(57, 1);
+    rig.start(64, 100, 60.0f / 128.0f);
+    rig.render(size_t(kRate));
+    EXPECT_NE(rig.voice->gliding, 0);
+    const Stereo out = rig.render(size_t(kRate / 2));
+    EXPECT_NEAR(cents(frequency(out.left, 0), noteHz(64)), 0.0, 0.3);
+}
+
+TEST(Cq7voiceAmplitude, SoundChangesWhilePlayingGlideIn)
+{
+    Rig rig;
+    rig.start(69);
+    const double before = rms(rig.render(size_t(kRate / 2)).left, 16384);
+    rig.sound.set(132, 55); // Part Volume halved
+    rig.voice->update(-1);
+    const double soon = rms(rig.render(256).left);
+    rig.render(size_t(kRate));
+    const double settled = rms(rig.render(4096).left);
+    EXPECT_GT(soon / before, 0.85);
+    EXPECT_NEAR(settled / before, 0.5, 0.005);
+}
+
+// ---- Damaged sounds.
+
+TEST(Cq7voiceSafety, DamagedSoundsPlayWithoutNaN)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        const char* name;
+        bool fillValues;
+        float value;
+        bool fillBytes;
+        int byte;
+    } cases[] = {
+        {"NaN values, bytes 255", true, nan, true, 255},
+        {"NaN values", true, nan, false, 0},
+        {"bytes 255", false, 0.0f, true, 255},
+        {"infinite values, bytes 127", true, inf, true, 127},
+        {"huge negative values, bytes 128", true, -1e30f, true, 128},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        for (int r = 0; r < kNumPartParameters; ++r)
+        {
+            if (c.fillValues)
+                rig.sound.values[r] = c.value;
+            if (c.fillBytes)
+                rig.sound.bytes[r] = uint8_t(c.byte);
+        }
+        for (float& s : rig.partSources)
+            s = nan;
+        rig.start(69, 127, nan);
+        const Stereo out = rig.render(8192);
+        const uint8_t legato[4] = {0x90, 72, 127, 0};
+        rig.voice->retrigger(legato, 3);
+        const Stereo more = rig.render(8192);
+        rig.voice->release(255);
+        const Stereo tail = rig.render(8192);
+        for (const Stereo* s : {&out, &more, &tail})
+            for (size_t i = 0; i < s->left.size(); ++i)
+            {
+                ASSERT_TRUE(std::isfinite(s->left[i])) << i;
+                ASSERT_TRUE(std::isfinite(s->right[i])) << i;
+            }
+    }
+}
+} // namespace
