@@ -1,0 +1,86 @@
+#pragma once
+
+#include "cview.h"
+
+namespace VSTGUI
+{
+class CBitmap;
+class CControl;
+
+class CControlListener
+{
+public:
+    virtual ~CControlListener() = default;
+    virtual void valueChanged(CControl* control) = 0;
+    // Non-zero when the click was taken; the control then never sees it.
+    virtual int32 controlModifierClicked(CControl* control, CButtonState buttons)
+    {
+        (void)control;
+        (void)buttons;
+        return 0;
+    }
+    virtual void controlBeginEdit(CControl* control) { (void)control; }
+    virtual void controlEndEdit(CControl* control) { (void)control; }
+    virtual void controlTagWillChange(CControl* control) { (void)control; }
+    virtual void controlTagDidChange(CControl* control) { (void)control; }
+};
+
+// A view with a value, a range and a tag, reporting to a listener. setValue stores what it is
+// given, even outside the range: display-only controls and range-less parameters rely on it;
+// bounceValue is the one place that clamps.
+class CControl : public CView
+{
+public:
+    CControl(const CRect& size, CControlListener* listener = nullptr, int32 tag = 0,
+             CBitmap* background = nullptr);
+    CControl(const CControl& other) = default;
+
+    virtual void setValue(float newValue) { value = newValue; }
+    float getValue() const { return value; }
+    // Normalized input is clamped to 0..1; an empty range answers 0.
+    virtual void setValueNormalized(float normalized);
+    float getValueNormalized() const;
+    virtual void bounceValue();
+
+    void setMin(float newMin) { vmin = newMin; }
+    float getMin() const { return vmin; }
+    void setMax(float newMax) { vmax = newMax; }
+    float getMax() const { return vmax; }
+    float getRange() const { return vmax - vmin; }
+    void setDefaultValue(float newDefault) { defaultValue = newDefault; }
+    float getDefaultValue() const { return defaultValue; }
+    void setWheelInc(float increment) { wheelInc = increment; }
+    float getWheelInc() const { return wheelInc; }
+    void setBackOffset(const CPoint& offset) { backOffset = offset; }
+    const CPoint& getBackOffset() const { return backOffset; }
+
+    virtual void setTag(int32 newTag);
+    virtual int32 getTag() const { return tag; }
+    void setListener(CControlListener* newListener) { listener = newListener; }
+    CControlListener* getListener() const { return listener; }
+
+    virtual void valueChanged();
+    // The listener hears of a gesture first and of its end last, with the frame in between.
+    virtual void beginEdit();
+    virtual void endEdit();
+    // A left click with exactly the control modifier sets the default value as one gesture.
+    virtual bool checkDefaultValue(CButtonState buttons);
+
+    // Dirty while the value differs from the one last drawn.
+    bool isDirty() const override;
+    void setDirty(bool state = true) override;
+
+    CLASS_METHODS(CControl, CView)
+
+protected:
+    CControlListener* listener;
+    int32 tag;
+    float value = 0;
+    float oldValue = 1;
+    float vmin = 0;
+    float vmax = 1;
+    float defaultValue = 0.5f;
+    float wheelInc = 0.1f;
+    CPoint backOffset;
+};
+} // namespace VSTGUI

@@ -1,0 +1,250 @@
+#include "cframe.h"
+
+#include "cdrawcontext.h"
+
+#include <algorithm>
+#include <ctime>
+
+namespace VSTGUI
+{
+namespace
+{
+bool isSelfOrAncestor(const CView* candidate, const CView* view)
+{
+    for (; view; view = view->getParentView())
+        if (view == candidate)
+            return true;
+    return false;
+}
+
+// Events reach a view in the coordinates of its size, which are its parent's.
+CPoint toViewCoordinates(const CView* view, CPoint where)
+{
+    if (CView* parent = view->getParentView())
+        parent->frameToLocal(where);
+    return where;
+}
+
+CRect frameRectOf(const CView* view)
+{
+    CRect rect = view->getViewSize();
+    CPoint origin = rect.getTopLeft();
+    if (CView* parent = view->getParentView())
+        parent->localToFrame(origin);
+    return rect.moveTo(origin);
+}
+} // namespace
+
+CFrame::CFrame(const CRect& size, void* systemWindow, VSTGUIEditorInterface* editor)
+    : CViewContainer(CRect(size).moveTo(0, 0)), systemWindow(systemWindow), editor(editor),
+      position(size.getTopLeft())
+{
+    CViewContainer::attached(nullptr);
+    frame = this;
+}
+
+CFrame::~CFrame()
+{
+    // Children leave while the frame can still clear its pointers to them.
+    setFocusView(nullptr);
+    removeAll(true);
+    invalidRects.clear();
+    if (image)
+        image->forget();
+}
+
+void CFrame::setViewSize(const CRect& rect, bool invalidate)
+{
+    CRect local = rect;
+    CViewContainer::setViewSize(local.moveTo(0, 0), false);
+    if (image && (image->getWidth() != size.getWidth() || image->getHeight() != size.getHeight()))
+    {
+        image->forget();
+        image = nullptr;
+    }
+    if (invalidate)
+        invalid();
+}
+
+void CFrame::setFocusView(CView* view)
+{
+    if (view == focusView)
+        return;
+    CView* old = focusView;
+    focusView = view;
+    if (old)
+        old->looseFocus();
+    // looseFocus may already have moved the focus elsewhere.
+    if (focusView == view && view)
+        view->takeFocus();
+}
+
+void CFrame::beginEdit(int32 index)
+{
+    if (editor)
+        editor->beginEdit(index);
+}
+
+void CFrame::endEdit(int32 index)
+{
+    if (editor)
+        editor->endEdit(index);
+}
+
+void CFrame::invalidRect(const CRect& rect)
+{
+    CRect r = rect;
+    r.normalize().bound(size);
+    if (r.isEmpty())
+        return;
+    // Overlapping rectangles merge, so no pixel is drawn twice in one idle.
+    for (bool merged = true; merged;)
+    {
+        merged = false;
+        for (auto it = invalidRects.begin(); it != invalidRects.end(); ++it)
+            if (it->rectOverlap(r))
+            {
+                r.unite(*it);
+                invalidRects.erase(it);
+                merged = true;
+                break;
+            }
+    }
+    invalidRects.push_back(r);
+}
+
+void CFrame::redraw(const CRect& rect)
+{
+    if (!isHeadless())
+        return;
+    if (!image)
+        image = COffscreenContext::create(this, size.getWidth(), size.getHeight());
+    if (!image)
+        return;
+    image->setOffset(CPoint());
+    image->pushClipRect(rect);
+    image->clear();
+    drawRect(image, rect);
+    image->popClipRect();
+}
+
+void CFrame::idle()
+{
+    // A view may stop idling, or leave the tree, while another one idles.
+    const std::vector<CView*> idling = idleViews;
+    for (CView* view : idling)
+        if (std::find(idleViews.begin(), idleViews.end(), view) != idleViews.end())
+            view->onIdle();
+    invalidateDirtyViews();
+    // Drawing may invalidate again; that waits for the next idle.
+    std::vector<CRect> pending;
+    pending.swap(invalidRects);
+    for (const CRect& rect : pending)
+        redraw(rect);
+}
+
+COffscreenContext* CFrame::renderToImage()
+{
+    invalidRects.clear();
+    redraw(size);
+    return image;
+}
+
+void CFrame::updateMouseOver(const CPoint& where, const CButtonState& buttons)
+{
+    CView* view = getViewAt(where, true);
+    if (view == mouseOverView)
+        return;
+    if (CView* old = mouseOverView)
+    {
+        mouseOverView = nullptr;
+        CPoint local = toViewCoordinates(old, where);
+        old->onMouseExited(local, buttons);
+    }
+    mouseOverView = view;
+    if (view)
+    {
+        CPoint local = toViewCoordinates(view, where);
+        view->onMouseEntered(local, buttons);
+    }
+}
+
+CMouseEventResult CFrame::onMouseDown(CPoint& where, const CButtonState& buttons)
+{
+    mouseLocation = where;
+    mouseButtons = buttons;
+    // A click elsewhere ends the focus view's session, as a text edit expects.
+    if (focusView && !where.isInside(frameRectOf(focusView)))
+        setFocusView(nullptr);
+    return CViewContainer::onMouseDown(where, buttons);
+}
+
+CMouseEventResult CFrame::onMouseUp(CPoint& where, const CButtonState& buttons)
+{
+    mouseLocation = where;
+    mouseButtons = buttons.getModifierState();
+    const CMouseEventResult result = CViewContainer::onMouseUp(where, buttons);
+    updateMouseOver(where, mouseButtons);
+    return result;
+}
+
+CMouseEventResult CFrame::onMouseMoved(CPoint& where, const CButtonState& buttons)
+{
+    mouseLocation = where;
+    mouseButtons = buttons;
+    if (!mouseDownView)
+        updateMouseOver(where, buttons);
+    return CViewContainer::onMouseMoved(where, buttons);
+}
+
+bool CFrame::onWheel(const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
+                     const CButtonState& buttons)
+{
+    mouseLocation = where;
+    return CViewContainer::onWheel(where, axis, distance, buttons);
+}
+
+int32 CFrame::onKeyDown(VstKeyCode& keyCode)
+{
+    if (focusView && focusView->isVisible())
+        if (const int32 result = focusView->onKeyDown(keyCode); result != -1)
+            return result;
+    return CViewContainer::onKeyDown(keyCode);
+}
+
+int32 CFrame::onKeyUp(VstKeyCode& keyCode)
+{
+    if (focusView && focusView->isVisible())
+        if (const int32 result = focusView->onKeyUp(keyCode); result != -1)
+            return result;
+    return CViewContainer::onKeyUp(keyCode);
+}
+
+void CFrame::addIdleView(CView* view)
+{
+    if (std::find(idleViews.begin(), idleViews.end(), view) == idleViews.end())
+        idleViews.push_back(view);
+}
+
+void CFrame::removeIdleView(CView* view)
+{
+    idleViews.erase(std::remove(idleViews.begin(), idleViews.end(), view), idleViews.end());
+}
+
+uint32_t CFrame::getTicks() const
+{
+    if (tickSource)
+        return tickSource();
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return uint32_t(uint64_t(now.tv_sec) * 1000 + uint64_t(now.tv_nsec) / 1000000);
+}
+
+void CFrame::onViewRemoved(CView* view)
+{
+    if (focusView && isSelfOrAncestor(view, focusView))
+        setFocusView(nullptr);
+    if (mouseOverView && isSelfOrAncestor(view, mouseOverView))
+        mouseOverView = nullptr;
+}
+} // namespace VSTGUI

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "cviewcontainer.h"
+
+#include <vector>
+
+namespace VSTGUI
+{
+class COffscreenContext;
+
+// What the frame asks of the editor that owns it.
+class VSTGUIEditorInterface
+{
+public:
+    virtual ~VSTGUIEditorInterface() = default;
+    virtual int32 getKnobMode() const { return 0; }
+    virtual void beginEdit(int32 index) { (void)index; }
+    virtual void endEdit(int32 index) { (void)index; }
+    virtual void doIdleStuff() {}
+};
+
+// The root of a view tree. Without a system window it draws into its own image: invalid
+// regions are collected and redrawn by idle(), which the caller drives, and events arrive
+// through the onMouse*, onWheel and onKey* calls in frame coordinates.
+class CFrame : public CViewContainer
+{
+public:
+    CFrame(const CRect& size, void* systemWindow, VSTGUIEditorInterface* editor);
+    ~CFrame() override;
+
+    VSTGUIEditorInterface* getEditor() const { return editor; }
+    void* getSystemWindow() const { return systemWindow; }
+    bool isHeadless() const { return systemWindow == nullptr; }
+
+    // Screen position of the frame's top-left corner; its size always starts at 0, 0.
+    CPoint getPosition() const { return position; }
+    void setPosition(const CPoint& where) { position = where; }
+    CRect& getSize(CRect& rect) const { return getViewSize(rect); }
+    void setViewSize(const CRect& rect, bool invalid = true) override;
+
+    void setFocusView(CView* view);
+    CView* getFocusView() const { return focusView; }
+    CView* getMouseOverView() const { return mouseOverView; }
+    void setCursor(CCursorType type) { cursor = type; }
+    CCursorType getCursor() const { return cursor; }
+    CPoint& getCurrentMouseLocation(CPoint& where) const { return where = mouseLocation; }
+    CButtonState getCurrentMouseButtons() const { return mouseButtons; }
+    void setCurrentMouseButtons(const CButtonState& buttons) { mouseButtons = buttons; }
+
+    int32 getKnobMode() const { return editor ? editor->getKnobMode() : 0; }
+    void beginEdit(int32 index);
+    void endEdit(int32 index);
+
+    // Frame coordinates.
+    void invalidRect(const CRect& rect) override;
+    const std::vector<CRect>& getInvalidRects() const { return invalidRects; }
+    // Calls the idle views, invalidates dirty views, then redraws what is invalid.
+    void idle();
+    // Redraws the whole frame and answers the image, which the frame keeps.
+    COffscreenContext* renderToImage();
+    // The image as last drawn; null with a system window.
+    COffscreenContext* getImage() const { return image; }
+
+    CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
+    CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
+    CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
+    using CViewContainer::onWheel;
+    bool onWheel(const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
+                 const CButtonState& buttons) override;
+    int32 onKeyDown(VstKeyCode& keyCode) override;
+    int32 onKeyUp(VstKeyCode& keyCode) override;
+
+    // Called by a container for a view leaving the tree, so no pointer to it stays here.
+    void onViewRemoved(CView* view);
+    void addIdleView(CView* view);
+    void removeIdleView(CView* view);
+
+    // Milliseconds from a monotonic clock, or from the clock a test sets (null restores it).
+    using TickSource = uint32_t (*)();
+    uint32_t getTicks() const;
+    void setTickSource(TickSource source) { tickSource = source; }
+
+    // A frame is tied to its window and editor, so it is never copied.
+    CBaseObject* newCopy() const override { return nullptr; }
+
+    CLASS_METHODS_NOCOPY(CFrame, CViewContainer)
+
+private:
+    void redraw(const CRect& rect);
+    void updateMouseOver(const CPoint& where, const CButtonState& buttons);
+
+    void* systemWindow;
+    VSTGUIEditorInterface* editor;
+    COffscreenContext* image = nullptr;
+    std::vector<CRect> invalidRects;
+    std::vector<CView*> idleViews;
+    TickSource tickSource = nullptr;
+    CView* focusView = nullptr;
+    CView* mouseOverView = nullptr;
+    CPoint position;
+    CPoint mouseLocation;
+    CButtonState mouseButtons;
+    CCursorType cursor = kCursorDefault;
+};
+} // namespace VSTGUI

@@ -1,0 +1,403 @@
+#include "cviewcontainer.h"
+
+#include "ccontrol.h"
+#include "cdrawcontext.h"
+#include "cframe.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace VSTGUI
+{
+CViewContainer::CViewContainer(const CRect& size, CFrame*, CBitmap*) : CView(size) {}
+
+CViewContainer::CViewContainer(const CViewContainer& other)
+    : CView(other), backgroundColor(other.backgroundColor), backgroundOffset(other.backgroundOffset)
+{
+    for (CView* child : other.children)
+        if (auto* copy = static_cast<CView*>(child->newCopy()))
+            addView(copy);
+}
+
+CViewContainer::~CViewContainer()
+{
+    removeAll(true);
+}
+
+bool CViewContainer::addView(CView* view)
+{
+    return addView(view, nullptr);
+}
+
+bool CViewContainer::addView(CView* view, const CRect& area, bool enabled)
+{
+    if (!addView(view))
+        return false;
+    view->setMouseableArea(area);
+    view->setMouseEnabled(enabled);
+    return true;
+}
+
+bool CViewContainer::addView(CView* view, CView* before)
+{
+    if (!view || view == this || view->getParentView() || isChild(view))
+        return false;
+    auto place = std::find(children.begin(), children.end(), before);
+    children.insert(place, view);
+    if (isAttached())
+    {
+        view->attached(this);
+        view->invalid();
+    }
+    return true;
+}
+
+bool CViewContainer::removeView(CView* view, bool withForget)
+{
+    auto found = std::find(children.begin(), children.end(), view);
+    if (found == children.end())
+        return false;
+    view->invalid();
+    forgetCapture(view);
+    children.erase(found);
+    if (view->isAttached())
+        view->removed(this);
+    if (withForget)
+        view->forget();
+    return true;
+}
+
+bool CViewContainer::removeAll(bool withForget)
+{
+    // Topmost first, so each removal sees a consistent tree.
+    while (!children.empty())
+        removeView(children.back(), withForget);
+    return true;
+}
+
+void CViewContainer::forgetCapture(CView* view)
+{
+    if (mouseDownView == view)
+        mouseDownView = nullptr;
+    if (dragView == view)
+        dragView = nullptr;
+    if (frame)
+        frame->onViewRemoved(view);
+}
+
+CView* CViewContainer::getView(int32 index) const
+{
+    if (index < 0 || index >= getNbViews())
+        return nullptr;
+    return children[size_t(index)];
+}
+
+bool CViewContainer::isChild(CView* view, bool deep) const
+{
+    for (CView* child : children)
+    {
+        if (child == view)
+            return true;
+        if (deep)
+            if (auto* container = dynamic_cast<CViewContainer*>(child);
+                container && container->isChild(view, true))
+                return true;
+    }
+    return false;
+}
+
+CView* CViewContainer::getViewAt(const CPoint& where, bool deep) const
+{
+    const CPoint local = toLocal(where);
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+    {
+        CView* child = *it;
+        if (!child->isVisible() || !local.isInside(child->getViewSize()))
+            continue;
+        if (deep)
+            if (auto* container = dynamic_cast<CViewContainer*>(child))
+                if (CView* inner = container->getViewAt(local, true))
+                    return inner;
+        return child;
+    }
+    return nullptr;
+}
+
+void CViewContainer::setBackgroundColor(const CColor& color)
+{
+    if (backgroundColor == color)
+        return;
+    backgroundColor = color;
+    invalid();
+}
+
+void CViewContainer::draw(CDrawContext* context)
+{
+    drawRect(context, size);
+}
+
+void CViewContainer::drawBackgroundRect(CDrawContext* context, const CRect& updateRect)
+{
+    if (getTransparency() || backgroundColor.alpha == 0)
+        return;
+    context->setFillColor(backgroundColor);
+    context->drawRect(updateRect, kDrawFilled);
+}
+
+void CViewContainer::drawRect(CDrawContext* context, const CRect& updateRect)
+{
+    CRect area = updateRect;
+    area.bound(size);
+    if (area.isEmpty())
+        return;
+
+    context->pushClipRect(area);
+    const float savedAlpha = context->getGlobalAlpha();
+    context->setGlobalAlpha(savedAlpha * getAlphaValue());
+    drawBackgroundRect(context, area);
+
+    const CPoint savedOffset = context->getOffset();
+    context->setOffset(savedOffset + size.getTopLeft());
+    CRect localArea = area;
+    localArea.offset(-size.left, -size.top);
+    for (CView* child : children)
+    {
+        if (!child->isVisible() || !child->checkUpdate(localArea))
+            continue;
+        CRect childArea = localArea;
+        childArea.bound(child->getViewSize());
+        // Each child is clipped to itself, so a careless draw cannot paint over a sibling.
+        context->pushClipRect(childArea);
+        const float childAlpha = context->getGlobalAlpha();
+        context->setGlobalAlpha(childAlpha *
+                                (dynamic_cast<CViewContainer*>(child) ? 1 : child->getAlphaValue()));
+        child->drawRect(context, childArea);
+        context->setGlobalAlpha(childAlpha);
+        context->popClipRect();
+    }
+    context->setOffset(savedOffset);
+    context->setGlobalAlpha(savedAlpha);
+    context->popClipRect();
+    setDirty(false);
+}
+
+void CViewContainer::invalidateDirtyViews()
+{
+    if (!isVisible())
+        return;
+    if (CView::isDirty())
+    {
+        invalid();
+        return;
+    }
+    for (CView* child : children)
+    {
+        if (auto* container = dynamic_cast<CViewContainer*>(child))
+            container->invalidateDirtyViews();
+        else if (child->isVisible() && child->isDirty())
+            child->invalid();
+    }
+}
+
+bool CViewContainer::isDirty() const
+{
+    if (CView::isDirty())
+        return true;
+    return std::any_of(children.begin(), children.end(),
+                       [](CView* child) { return child->isVisible() && child->isDirty(); });
+}
+
+CView* CViewContainer::childAt(const CPoint& local, const CButtonState& buttons) const
+{
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+    {
+        CView* child = *it;
+        if (child->isVisible() && child->getMouseEnabled() && child->hitTest(local, buttons))
+            return child;
+    }
+    return nullptr;
+}
+
+CMouseEventResult CViewContainer::onMouseDown(CPoint& where, const CButtonState& buttons)
+{
+    const CPoint local = toLocal(where);
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+    {
+        CView* child = *it;
+        CPoint childWhere = local;
+        if (!child->isVisible() || !child->getMouseEnabled() || !child->hitTest(childWhere, buttons))
+            continue;
+
+        // Modified and double clicks are offered to the control's listener before the control.
+        if (auto* control = dynamic_cast<CControl*>(child);
+            control && control->getListener() && (buttons.getModifierState() || buttons.isDoubleClick()))
+        {
+            if (control->getListener()->controlModifierClicked(control, buttons) != 0)
+                return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+        }
+        if (child->wantsFocus() && frame)
+            frame->setFocusView(child);
+
+        // Held across the call: the child may remove itself while handling the click.
+        child->remember();
+        const CMouseEventResult result = child->onMouseDown(childWhere, buttons);
+        const bool stillChild = std::find(children.begin(), children.end(), child) != children.end();
+        child->forget();
+        if (result != kMouseEventNotHandled && result != kMouseEventNotImplemented)
+        {
+            if (result == kMouseEventHandled && stillChild)
+                mouseDownView = child;
+            return result;
+        }
+        // An opaque view hides what lies below it even when it ignores the click.
+        if (!child->getTransparency())
+            return result;
+    }
+    return kMouseEventNotHandled;
+}
+
+CMouseEventResult CViewContainer::onMouseUp(CPoint& where, const CButtonState& buttons)
+{
+    if (!mouseDownView)
+        return kMouseEventNotHandled;
+    CView* view = mouseDownView;
+    mouseDownView = nullptr;
+    CPoint local = toLocal(where);
+    view->remember();
+    const CMouseEventResult result = view->onMouseUp(local, buttons);
+    view->forget();
+    return result;
+}
+
+CMouseEventResult CViewContainer::onMouseMoved(CPoint& where, const CButtonState& buttons)
+{
+    CPoint local = toLocal(where);
+    if (mouseDownView)
+    {
+        CView* view = mouseDownView;
+        view->remember();
+        const CMouseEventResult result = view->onMouseMoved(local, buttons);
+        view->forget();
+        // The captured view may let go of the mouse before the button is released.
+        if (result == kMouseMoveEventHandledButDontNeedMoreEvents && mouseDownView == view)
+            mouseDownView = nullptr;
+        return result;
+    }
+    if (CView* child = childAt(local, buttons))
+        return child->onMouseMoved(local, buttons);
+    return kMouseEventNotHandled;
+}
+
+bool CViewContainer::onWheel(const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
+                             const CButtonState& buttons)
+{
+    const CPoint local = toLocal(where);
+    if (CView* child = childAt(local, buttons))
+        return child->onWheel(local, axis, distance, buttons);
+    return false;
+}
+
+int32 CViewContainer::onKeyDown(VstKeyCode& keyCode)
+{
+    // The frame asked the focus view already.
+    CView* skip = frame ? frame->getFocusView() : nullptr;
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (*it != skip && (*it)->isVisible())
+            if (const int32 result = (*it)->onKeyDown(keyCode); result != -1)
+                return result;
+    return -1;
+}
+
+int32 CViewContainer::onKeyUp(VstKeyCode& keyCode)
+{
+    CView* skip = frame ? frame->getFocusView() : nullptr;
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (*it != skip && (*it)->isVisible())
+            if (const int32 result = (*it)->onKeyUp(keyCode); result != -1)
+                return result;
+    return -1;
+}
+
+void CViewContainer::onDragEnter(CDragContainer* drag, const CPoint& where)
+{
+    const CPoint local = toLocal(where);
+    dragView = childAt(local, CButtonState());
+    if (dragView)
+        dragView->onDragEnter(drag, local);
+}
+
+void CViewContainer::onDragLeave(CDragContainer* drag, const CPoint& where)
+{
+    if (CView* view = std::exchange(dragView, nullptr))
+        view->onDragLeave(drag, toLocal(where));
+}
+
+void CViewContainer::onDragMove(CDragContainer* drag, const CPoint& where)
+{
+    const CPoint local = toLocal(where);
+    CView* view = childAt(local, CButtonState());
+    if (view != dragView)
+    {
+        if (CView* old = std::exchange(dragView, view))
+            old->onDragLeave(drag, local);
+        if (view)
+            view->onDragEnter(drag, local);
+    }
+    if (dragView)
+        dragView->onDragMove(drag, local);
+}
+
+bool CViewContainer::onDrop(CDragContainer* drag, const CPoint& where)
+{
+    const CPoint local = toLocal(where);
+    CView* view = childAt(local, CButtonState());
+    if (CView* old = std::exchange(dragView, nullptr); old && old != view)
+        old->onDragLeave(drag, local);
+    return view && view->onDrop(drag, local);
+}
+
+CPoint& CViewContainer::localToFrame(CPoint& point) const
+{
+    if (!parentView)
+        return point;
+    point.offset(size.left, size.top);
+    return parentView->localToFrame(point);
+}
+
+CPoint& CViewContainer::frameToLocal(CPoint& point) const
+{
+    if (!parentView)
+        return point;
+    point.offset(-size.left, -size.top);
+    return parentView->frameToLocal(point);
+}
+
+bool CViewContainer::attached(CView* parent)
+{
+    if (!CView::attached(parent))
+        return false;
+    for (CView* child : children)
+        child->attached(this);
+    return true;
+}
+
+bool CViewContainer::removed(CView* parent)
+{
+    if (!isAttached())
+        return false;
+    mouseDownView = nullptr;
+    for (CView* child : children)
+        child->removed(this);
+    return CView::removed(parent);
+}
+
+// A broadcast: every child hears it, even after one has answered.
+CMessageResult CViewContainer::notify(CBaseObject* sender, const char* message)
+{
+    CMessageResult result = kMessageUnknown;
+    for (CView* child : std::vector<CView*>(children))
+        if (child->notify(sender, message) == kMessageNotified)
+            result = kMessageNotified;
+    return result;
+}
+} // namespace VSTGUI

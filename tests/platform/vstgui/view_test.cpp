@@ -1,0 +1,604 @@
+#include "cdragcontainer.h"
+#include "cdrawcontext.h"
+#include "cframe.h"
+
+#include "printers.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+using namespace VSTGUI;
+
+using Log = std::vector<std::string>;
+
+std::string describe(const char* what, const std::string& name, const CPoint& where)
+{
+    return name + " " + what + " " + std::to_string(int(where.x)) + "," + std::to_string(int(where.y));
+}
+
+// Fills its rectangle (and, when asked, far beyond it) and logs what reaches it.
+class ProbeView : public CView
+{
+public:
+    ProbeView(const CRect& size, std::string name, CColor color, Log* log)
+        : CView(size), name(std::move(name)), color(color), log(log)
+    {
+    }
+
+    CMouseEventResult onMouseDown(CPoint& where, const CButtonState&) override
+    {
+        record("down", where);
+        return downResult;
+    }
+    CMouseEventResult onMouseMoved(CPoint& where, const CButtonState&) override
+    {
+        record("moved", where);
+        return movedResult;
+    }
+    CMouseEventResult onMouseUp(CPoint& where, const CButtonState&) override
+    {
+        record("up", where);
+        return kMouseEventHandled;
+    }
+    CMouseEventResult onMouseEntered(CPoint& where, const CButtonState&) override
+    {
+        record("entered", where);
+        return kMouseEventHandled;
+    }
+    CMouseEventResult onMouseExited(CPoint& where, const CButtonState&) override
+    {
+        record("exited", where);
+        return kMouseEventHandled;
+    }
+    bool onWheel(const CPoint& where, const float&, const CButtonState&) override
+    {
+        record("wheel", where);
+        return true;
+    }
+    int32 onKeyDown(VstKeyCode& key) override
+    {
+        if (log)
+            log->push_back(name + " key " + char(key.character));
+        return key.character == keyTaken ? 1 : -1;
+    }
+    void onDragEnter(CDragContainer*, const CPoint& where) override { record("dragEnter", where); }
+    void onDragLeave(CDragContainer*, const CPoint& where) override { record("dragLeave", where); }
+    void onDragMove(CDragContainer*, const CPoint& where) override { record("dragMove", where); }
+    bool onDrop(CDragContainer* drag, const CPoint& where) override
+    {
+        int32 size = 0, type = 0;
+        const void* data = drag->first(size, type);
+        record(data ? ("drop " + std::string(static_cast<const char*>(data), size)).c_str() : "drop nothing",
+               where);
+        return true;
+    }
+    CMessageResult notify(CBaseObject*, const char* message) override
+    {
+        log->push_back(name + " heard " + message);
+        return kMessageNotified;
+    }
+    void takeFocus() override { log->push_back(name + " takeFocus"); }
+    void looseFocus() override { log->push_back(name + " looseFocus"); }
+    void draw(CDrawContext* context) override
+    {
+        context->setFillColor(color);
+        context->drawRect(overdraw ? CRect(-1000, -1000, 1000, 1000) : size, kDrawFilled);
+        setDirty(false);
+    }
+
+    CLASS_METHODS(ProbeView, CView)
+
+    std::string name;
+    CColor color;
+    Log* log;
+    CMouseEventResult downResult = kMouseEventHandled;
+    CMouseEventResult movedResult = kMouseEventHandled;
+    char keyTaken = 0;
+    bool overdraw = false;
+
+private:
+    void record(const char* what, const CPoint& where)
+    {
+        if (log)
+            log->push_back(describe(what, name, where));
+    }
+};
+
+class FrameTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        liveAtStart = CBaseObject::getLiveObjectCount();
+        frame = new CFrame(CRect(0, 0, 100, 80), nullptr, nullptr);
+        frame->setBackgroundColor(kWhiteCColor);
+    }
+    void TearDown() override
+    {
+        frame->forget();
+        EXPECT_EQ(CBaseObject::getLiveObjectCount(), liveAtStart) << "views leaked or released twice";
+    }
+
+    ProbeView* probe(CViewContainer* parent, const CRect& size, const char* name, CColor color = kBlackCColor)
+    {
+        auto* view = new ProbeView(size, name, color, &log);
+        parent->addView(view);
+        return view;
+    }
+    CColor pixel(int x, int y) const { return frame->getImage()->getPixel(x, y); }
+    void click(CPoint where, CButtonState buttons = kLButton)
+    {
+        frame->onMouseDown(where, buttons);
+        frame->onMouseUp(where, buttons);
+    }
+
+    int32 liveAtStart = 0;
+    CFrame* frame = nullptr;
+    Log log;
+};
+
+TEST_F(FrameTest, DrawsChildrenInAddingOrderInsideTheirParents)
+{
+    auto* group = new CViewContainer(CRect(10, 10, 60, 60));
+    group->setBackgroundColor(kGreyCColor);
+    frame->addView(group);
+    probe(group, CRect(5, 5, 25, 25), "below", kRedCColor);
+    probe(group, CRect(15, 15, 35, 35), "above", kBlueCColor);
+    probe(frame, CRect(70, 10, 80, 20), "greedy", kGreenCColor)->overdraw = true;
+    frame->renderToImage();
+
+    struct Probe
+    {
+        int x, y;
+        CColor expected;
+    };
+    const Probe probes[] = {
+        {16, 16, kRedCColor},  // the first child, at its parent's origin plus its own
+        {30, 30, kBlueCColor}, // the later child covers the earlier one
+        {12, 12, kGreyCColor}, // the container's background
+        {5, 5, kWhiteCColor},  // the frame's background
+        {75, 15, kGreenCColor}, {69, 15, kWhiteCColor}, // a child drawing beyond its size is clipped to it
+        {75, 21, kWhiteCColor},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(pixel(p.x, p.y), p.expected) << p.x << "," << p.y;
+}
+
+TEST_F(FrameTest, HiddenAndTranslucentViews)
+{
+    probe(frame, CRect(0, 0, 10, 10), "hidden", kRedCColor)->setVisible(false);
+    probe(frame, CRect(20, 0, 30, 10), "half", kBlackCColor)->setAlphaValue(0.5f);
+    frame->renderToImage();
+    EXPECT_EQ(pixel(5, 5), kWhiteCColor);
+    EXPECT_NEAR(pixel(25, 5).red, 128, 2);
+}
+
+TEST_F(FrameTest, RedrawsOnlyInvalidRegionsOnIdle)
+{
+    auto* left = probe(frame, CRect(0, 0, 10, 10), "left", kRedCColor);
+    auto* right = probe(frame, CRect(20, 0, 30, 10), "right", kRedCColor);
+    frame->renderToImage();
+    EXPECT_TRUE(frame->getInvalidRects().empty());
+
+    left->color = kBlueCColor;
+    right->color = kBlueCColor;
+    frame->idle();
+    EXPECT_EQ(pixel(5, 5), kRedCColor) << "nothing was invalid";
+
+    right->invalid();
+    ASSERT_EQ(frame->getInvalidRects().size(), 1u);
+    EXPECT_EQ(frame->getInvalidRects()[0], CRect(20, 0, 30, 10));
+    frame->idle();
+    EXPECT_EQ(pixel(5, 5), kRedCColor);
+    EXPECT_EQ(pixel(25, 5), kBlueCColor);
+
+    left->setDirty(true);
+    frame->idle();
+    EXPECT_EQ(pixel(5, 5), kBlueCColor) << "idle turns dirty views into invalid regions";
+    EXPECT_TRUE(frame->getInvalidRects().empty());
+}
+
+TEST_F(FrameTest, InvalidRegionsMergeAndStayInsideTheFrame)
+{
+    auto* group = new CViewContainer(CRect(50, 40, 100, 80));
+    frame->addView(group);
+    auto* inner = probe(group, CRect(10, 10, 20, 20), "inner");
+    frame->renderToImage();
+
+    inner->invalid();
+    frame->invalidRect(CRect(65, 55, 200, 200));
+    frame->invalidRect(CRect(0, 0, 5, 5));
+    ASSERT_EQ(frame->getInvalidRects().size(), 2u);
+    EXPECT_EQ(frame->getInvalidRects()[0], CRect(60, 50, 100, 80));
+    EXPECT_EQ(frame->getInvalidRects()[1], CRect(0, 0, 5, 5));
+}
+
+TEST_F(FrameTest, MouseDownGoesToTheTopmostViewThatTakesIt)
+{
+    const CRect topSize(10, 10, 40, 40);
+    auto probeTop = [&](std::function<void(ProbeView*)> adjust)
+    {
+        return [&, adjust]() -> CView*
+        {
+            ProbeView* view = probe(frame, topSize, "top");
+            adjust(view);
+            return view;
+        };
+    };
+    auto containerTop = [&](bool transparent)
+    {
+        return [&, transparent]() -> CView*
+        {
+            auto* container = new CViewContainer(topSize);
+            container->setTransparency(transparent);
+            frame->addView(container);
+            return container;
+        };
+    };
+    auto ignoring = [](bool transparent)
+    {
+        return [transparent](ProbeView* view)
+        {
+            view->downResult = kMouseEventNotHandled;
+            view->setTransparency(transparent);
+        };
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<CView*()> makeTop;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"plain", probeTop([](ProbeView*) {}), "top down 20,20"},
+        {"hidden", probeTop([](ProbeView* v) { v->setVisible(false); }), "bottom down 20,20"},
+        {"mouse-disabled", probeTop([](ProbeView* v) { v->setMouseEnabled(false); }), "bottom down 20,20"},
+        {"transparent, not handled", probeTop(ignoring(true)), "top down 20,20|bottom down 20,20"},
+        {"opaque, not handled", probeTop(ignoring(false)), "top down 20,20"},
+        {"empty container", containerTop(false), ""},
+        {"empty transparent container", containerTop(true), "bottom down 20,20"},
+    };
+    for (const Case& c : cases)
+    {
+        log.clear();
+        auto* bottom = probe(frame, CRect(0, 0, 50, 50), "bottom");
+        CView* top = c.makeTop();
+        CPoint where(20, 20);
+        frame->onMouseDown(where, kLButton);
+        std::string joined;
+        for (const std::string& entry : log)
+            joined += (joined.empty() ? "" : "|") + entry;
+        EXPECT_EQ(joined, c.expected) << c.name;
+        frame->removeView(top);
+        frame->removeView(bottom);
+    }
+}
+
+TEST_F(FrameTest, HandledMouseDownCapturesMovesAndUpInParentCoordinates)
+{
+    auto* group = new CViewContainer(CRect(20, 20, 80, 80));
+    frame->addView(group);
+    auto* knob = probe(group, CRect(0, 0, 10, 10), "knob");
+    auto* other = probe(frame, CRect(0, 0, 10, 10), "other");
+
+    CPoint where(25, 25);
+    frame->onMouseDown(where, kLButton);
+    where = CPoint(5, 5); // over `other`, but the knob holds the mouse
+    frame->onMouseMoved(where, kLButton);
+    frame->onMouseUp(where, kLButton);
+    EXPECT_EQ(log, (Log{"knob down 5,5", "knob moved -15,-15", "knob up -15,-15", "other entered 5,5"}));
+
+    // A view that answers 3 gets no moves or up.
+    log.clear();
+    knob->downResult = kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    other->setMouseEnabled(false);
+    where = CPoint(25, 25);
+    frame->onMouseDown(where, kLButton);
+    where = CPoint(26, 26);
+    frame->onMouseMoved(where, kLButton);
+    EXPECT_EQ(log.front(), "knob down 5,5");
+    EXPECT_EQ(frame->getMouseDownView(), nullptr);
+
+    // Answering 4 to a move lets go of the mouse before the button is released.
+    log.clear();
+    knob->downResult = kMouseEventHandled;
+    knob->movedResult = kMouseMoveEventHandledButDontNeedMoreEvents;
+    where = CPoint(25, 25);
+    frame->onMouseDown(where, kLButton);
+    EXPECT_EQ(frame->getMouseDownView(), group);
+    frame->onMouseMoved(where, kLButton);
+    EXPECT_EQ(frame->getMouseDownView(), nullptr);
+    EXPECT_EQ(group->getMouseDownView(), nullptr);
+}
+
+TEST_F(FrameTest, HoverReportsEnterAndExit)
+{
+    probe(frame, CRect(0, 0, 10, 10), "a");
+    probe(frame, CRect(20, 0, 30, 10), "b");
+    for (CPoint where : {CPoint(5, 5), CPoint(6, 6), CPoint(25, 5), CPoint(50, 50)})
+        frame->onMouseMoved(where, 0);
+    EXPECT_EQ(log, (Log{"a entered 5,5", "a moved 5,5", "a moved 6,6", "a exited 25,5", "b entered 25,5",
+                        "b moved 25,5", "b exited 50,50"}));
+    EXPECT_EQ(frame->getMouseOverView(), nullptr);
+}
+
+TEST_F(FrameTest, WheelGoesToTheViewUnderThePointer)
+{
+    auto* group = new CViewContainer(CRect(40, 40, 80, 80));
+    frame->addView(group);
+    probe(group, CRect(0, 0, 10, 10), "inner");
+    EXPECT_TRUE(frame->onWheel(CPoint(45, 45), kMouseWheelAxisY, 1.0f, 0));
+    EXPECT_FALSE(frame->onWheel(CPoint(45, 45), kMouseWheelAxisX, 1.0f, 0));
+    EXPECT_FALSE(frame->onWheel(CPoint(5, 5), 1.0f, 0));
+    EXPECT_EQ(log, (Log{"inner wheel 5,5"}));
+}
+
+TEST_F(FrameTest, KeysReachTheFocusViewFirst)
+{
+    auto* first = probe(frame, CRect(0, 0, 10, 10), "first");
+    auto* focused = probe(frame, CRect(20, 0, 30, 10), "focused");
+    probe(frame, CRect(40, 0, 50, 10), "last");
+    first->keyTaken = 'a';
+    focused->keyTaken = 'b';
+    frame->setFocusView(focused);
+    log.clear();
+
+    VstKeyCode key{'b', 0, 0};
+    EXPECT_EQ(frame->onKeyDown(key), 1);
+    key.character = 'a';
+    EXPECT_EQ(frame->onKeyDown(key), 1);
+    key.character = 'z';
+    EXPECT_EQ(frame->onKeyDown(key), -1);
+    EXPECT_EQ(log, (Log{"focused key b", "focused key a", "last key a", "first key a", "focused key z",
+                        "last key z", "first key z"}));
+}
+
+TEST_F(FrameTest, FocusFollowsClicksAndLeavesRemovedViews)
+{
+    auto* field = probe(frame, CRect(0, 0, 10, 10), "field");
+    field->setWantsFocus(true);
+    probe(frame, CRect(20, 0, 30, 10), "plain");
+
+    click(CPoint(5, 5));
+    EXPECT_EQ(frame->getFocusView(), field);
+    click(CPoint(6, 6));
+    click(CPoint(25, 5));
+    EXPECT_EQ(frame->getFocusView(), nullptr);
+    EXPECT_EQ(log, (Log{"field takeFocus", "field down 5,5", "field up 5,5", "field entered 5,5",
+                        "field down 6,6", "field up 6,6", "field looseFocus", "plain down 25,5",
+                        "plain up 25,5", "field exited 25,5", "plain entered 25,5"}));
+
+    auto* group = new CViewContainer(CRect(50, 50, 90, 90));
+    frame->addView(group);
+    auto* nested = probe(group, CRect(0, 0, 10, 10), "nested");
+    frame->setFocusView(nested);
+    frame->removeView(group);
+    EXPECT_EQ(frame->getFocusView(), nullptr);
+}
+
+TEST_F(FrameTest, RemovingTheCapturedViewEndsTheCapture)
+{
+    auto* group = new CViewContainer(CRect(20, 20, 80, 80));
+    frame->addView(group);
+    probe(group, CRect(0, 0, 10, 10), "knob");
+    CPoint where(25, 25);
+    frame->onMouseDown(where, kLButton | kShift);
+    EXPECT_EQ(frame->getCurrentMouseButtons(), kLButton | kShift);
+    frame->removeView(group);
+    EXPECT_EQ(frame->getMouseDownView(), nullptr);
+    frame->onMouseMoved(where, kLButton);
+    frame->onMouseUp(where, kLButton);
+    EXPECT_EQ(log, (Log{"knob down 5,5"}));
+    EXPECT_EQ(frame->getCurrentMouseButtons(), 0);
+}
+
+TEST_F(FrameTest, NotificationsReachEveryChild)
+{
+    auto* group = new CViewContainer(CRect(0, 0, 50, 50));
+    frame->addView(group);
+    probe(group, CRect(0, 0, 10, 10), "a");
+    probe(frame, CRect(60, 0, 70, 10), "b");
+    EXPECT_EQ(frame->notify(nullptr, "Execute Search"), kMessageNotified);
+    EXPECT_EQ(log, (Log{"a heard Execute Search", "b heard Execute Search"}));
+}
+
+TEST_F(FrameTest, DragsFollowThePointerAcrossViews)
+{
+    auto* group = new CViewContainer(CRect(50, 0, 100, 50));
+    frame->addView(group);
+    probe(frame, CRect(0, 0, 10, 10), "a");
+    probe(group, CRect(0, 0, 10, 10), "b");
+    auto* drag = new CDragContainer;
+    drag->addItem(CDragContainer::kFile, "/tmp/x.fxp");
+
+    frame->onDragEnter(drag, CPoint(5, 5));
+    frame->onDragMove(drag, CPoint(52, 3));
+    frame->onDragMove(drag, CPoint(30, 30));
+    frame->onDragMove(drag, CPoint(55, 5));
+    EXPECT_TRUE(frame->onDrop(drag, CPoint(55, 5)));
+    EXPECT_FALSE(frame->onDrop(drag, CPoint(30, 30)));
+    EXPECT_EQ(log, (Log{"a dragEnter 5,5", "a dragLeave 52,3", "b dragEnter 2,3", "b dragMove 2,3",
+                        "b dragLeave -20,30", "b dragEnter 5,5", "b dragMove 5,5", "b drop /tmp/x.fxp 5,5"}));
+    EXPECT_EQ(frame->getDragView(), nullptr);
+    EXPECT_EQ(group->getDragView(), nullptr);
+    drag->forget();
+}
+
+TEST(CDragContainerTest, ItemsByIndexAndInOrder)
+{
+    CDragContainer drag;
+    drag.addItem(CDragContainer::kFile, "/a");
+    drag.addItem(CDragContainer::kText, "hello");
+    EXPECT_EQ(drag.getCount(), 2);
+    EXPECT_EQ(drag.getType(1), CDragContainer::kText);
+    EXPECT_EQ(drag.getType(2), CDragContainer::kError);
+
+    int32 size = 0, type = 0;
+    std::vector<std::string> seen;
+    for (const void* data = drag.first(size, type); data; data = drag.next(size, type))
+        seen.push_back(std::to_string(type) + ":" + std::string(static_cast<const char*>(data), size));
+    EXPECT_EQ(seen, (std::vector<std::string>{"0:/a", "1:hello"}));
+    EXPECT_EQ(type, CDragContainer::kError);
+    EXPECT_EQ(drag.getData(-1, size, type), nullptr);
+    EXPECT_EQ(size, 0);
+}
+
+// Counts its idle calls; on its first, removes `victim` from the tree.
+class IdleView : public CView
+{
+public:
+    IdleView(int* calls, CView* victim = nullptr) : CView(CRect(0, 0, 1, 1)), calls(calls), victim(victim) {}
+    void onIdle() override
+    {
+        ++*calls;
+        if (victim)
+            static_cast<CViewContainer*>(victim->getParentView())->removeView(std::exchange(victim, nullptr));
+    }
+    int* calls;
+    CView* victim;
+};
+
+TEST_F(FrameTest, IdleReachesAttachedViewsThatWantIt)
+{
+    int remover = 0, removed = 0, detached = 0;
+    auto* victim = new IdleView(&removed);
+    victim->setWantsIdle(true);
+    auto* first = new IdleView(&remover, victim);
+    first->setWantsIdle(true);
+    frame->addView(first);
+    frame->addView(victim);
+    auto* loose = new IdleView(&detached);
+    loose->setWantsIdle(true);
+
+    frame->idle();
+    frame->idle();
+    first->setWantsIdle(false);
+    frame->idle();
+    EXPECT_EQ(remover, 2);
+    EXPECT_EQ(removed, 0) << "removed by the view that idled before it";
+    EXPECT_EQ(detached, 0);
+    loose->forget();
+}
+
+uint32_t fakeTicks()
+{
+    return 1234;
+}
+
+TEST_F(FrameTest, TicksComeFromTheClockATestSets)
+{
+    const uint32_t before = frame->getTicks();
+    EXPECT_GE(frame->getTicks(), before);
+    frame->setTickSource(fakeTicks);
+    EXPECT_EQ(frame->getTicks(), 1234u);
+}
+
+// Removes itself from its parent while handling the click.
+class SelfRemovingView : public CView
+{
+public:
+    using CView::CView;
+    CMouseEventResult onMouseDown(CPoint&, const CButtonState&) override
+    {
+        static_cast<CViewContainer*>(getParentView())->removeView(this);
+        return kMouseEventHandled;
+    }
+};
+
+TEST_F(FrameTest, AViewMayRemoveItselfWhileHandlingAClick)
+{
+    frame->addView(new SelfRemovingView(CRect(0, 0, 10, 10)));
+    click(CPoint(5, 5));
+    EXPECT_EQ(frame->getNbViews(), 0);
+    EXPECT_EQ(frame->getMouseDownView(), nullptr);
+}
+
+TEST_F(FrameTest, ViewsKnowTheirTreeAndCoordinates)
+{
+    auto* outer = new CViewContainer(CRect(10, 10, 90, 70));
+    auto* inner = new CViewContainer(CRect(5, 5, 50, 50));
+    auto* leaf = new ProbeView(CRect(2, 3, 12, 13), "leaf", kBlackCColor, nullptr);
+    inner->addView(leaf);
+    EXPECT_FALSE(leaf->isAttached());
+    outer->addView(inner);
+    frame->addView(outer);
+
+    EXPECT_TRUE(leaf->isAttached());
+    EXPECT_EQ(leaf->getFrame(), frame);
+    EXPECT_EQ(leaf->getParentView(), inner);
+    EXPECT_TRUE(frame->isChild(leaf, true));
+    EXPECT_FALSE(frame->isChild(leaf, false));
+    EXPECT_EQ(frame->getViewAt(CPoint(18, 19), true), leaf);
+    EXPECT_EQ(frame->getViewAt(CPoint(18, 19), false), outer);
+
+    CPoint point(2, 3);
+    inner->localToFrame(point);
+    EXPECT_EQ(point, CPoint(17, 18));
+    inner->frameToLocal(point);
+    EXPECT_EQ(point, CPoint(2, 3));
+
+    EXPECT_FALSE(frame->addView(leaf)) << "a view has one parent";
+    outer->removeView(inner, false);
+    EXPECT_FALSE(leaf->isAttached());
+    EXPECT_EQ(leaf->getFrame(), nullptr);
+    inner->forget();
+}
+
+TEST_F(FrameTest, NewCopyCopiesTheSubtree)
+{
+    auto* group = new CViewContainer(CRect(0, 0, 50, 50));
+    group->setBackgroundColor(kRedCColor);
+    probe(group, CRect(1, 1, 5, 5), "child");
+    frame->addView(group);
+
+    auto* copy = static_cast<CViewContainer*>(group->newCopy());
+    EXPECT_TRUE(copy->isTypeOf("CViewContainer"));
+    EXPECT_TRUE(copy->isTypeOf("CView"));
+    EXPECT_FALSE(copy->isAttached());
+    EXPECT_EQ(copy->getBackgroundColor(), kRedCColor);
+    ASSERT_EQ(copy->getNbViews(), 1);
+    EXPECT_NE(copy->getView(0), group->getView(0));
+    EXPECT_TRUE(copy->getView(0)->isTypeOf("ProbeView"));
+    EXPECT_EQ(copy->getView(0)->getViewSize(), CRect(1, 1, 5, 5));
+    copy->forget();
+    EXPECT_TRUE(frame->isTypeOf("CFrame"));
+    EXPECT_EQ(frame->newCopy(), nullptr);
+}
+
+TEST_F(FrameTest, SetViewSizeMovesADefaultMouseableArea)
+{
+    auto* plain = probe(frame, CRect(0, 0, 10, 10), "plain");
+    auto* custom = probe(frame, CRect(20, 0, 30, 10), "custom");
+    custom->setMouseableArea(CRect(20, 0, 25, 5));
+    plain->setViewSize(CRect(50, 50, 60, 60));
+    custom->setViewSize(CRect(70, 50, 80, 60));
+    EXPECT_EQ(plain->getMouseableArea(), CRect(50, 50, 60, 60));
+    EXPECT_EQ(custom->getMouseableArea(), CRect(20, 0, 25, 5));
+}
+
+TEST(CViewTest, AttributesAreCopiedInAndOut)
+{
+    CView view(CRect(0, 0, 1, 1));
+    constexpr CViewAttributeID id = makeViewAttributeID("test");
+    const double stored = 2.5;
+    int32 size = 0;
+    EXPECT_FALSE(view.getAttributeSize(id, size));
+    ASSERT_TRUE(view.setAttribute(id, sizeof stored, &stored));
+    ASSERT_TRUE(view.getAttributeSize(id, size));
+    EXPECT_EQ(size, int32(sizeof stored));
+
+    double read = 0;
+    char tooSmall[4];
+    EXPECT_FALSE(view.getAttribute(id, sizeof tooSmall, tooSmall, size));
+    ASSERT_TRUE(view.getAttribute(id, sizeof read, &read, size));
+    EXPECT_EQ(read, 2.5);
+    EXPECT_TRUE(view.removeAttribute(id));
+    EXPECT_FALSE(view.removeAttribute(id));
+}
+} // namespace
