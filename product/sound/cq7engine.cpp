@@ -1,0 +1,577 @@
+#include "cq7engine.h"
+
+#include "aeffectx.h"
+#include "cq7tables.h"
+#include "morvaparametertables.h"
+
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#define CQ7_HAVE_MXCSR 1
+#endif
+
+namespace
+{
+constexpr int kRowGlideActive = 57;
+constexpr int kRowGlideMode = 60;
+constexpr int kRowAllocation = 63;
+constexpr int kRowUnison = 64;
+constexpr int kRowBassBoost = 130;
+constexpr int kRowPartActive = 131;
+constexpr int kRowInput = 139;
+
+constexpr int kMultiPart = 0;
+constexpr int kMultiVoices = 2;
+constexpr int kMultiStereoOnly = 4;
+
+// Controllers 0..19 to modulation sources; 0 means none.
+constexpr uint8_t kCtr2mod[20] = {0, 16, 19, 0, 18, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 20, 21, 22, 23};
+
+bool isControllerSource(int s)
+{
+    return s == cq7voice::kSrcPressure || (s >= cq7voice::kSrcPitchbend && s <= cq7voice::kSrcLastController);
+}
+
+// Keeps flush-to-zero and denormals-are-zero on while a block renders.
+struct DenormalGuard
+{
+#ifdef CQ7_HAVE_MXCSR
+    unsigned int saved = _mm_getcsr();
+    DenormalGuard()
+    {
+        _mm_setcsr(saved | 0x8040u);
+    }
+    ~DenormalGuard()
+    {
+        _mm_setcsr(saved);
+    }
+#endif
+};
+} // namespace
+
+bool cq7msgring::push(const cq7msg& m)
+{
+    const uint32_t w = writeIndex.load(std::memory_order_relaxed);
+    if (w - readIndex.load(std::memory_order_acquire) >= kSize)
+        return false;
+    slot[w & (kSize - 1)] = m;
+    writeIndex.store(w + 1, std::memory_order_release);
+    return true;
+}
+
+const cq7msg* cq7msgring::peek() const
+{
+    const uint32_t r = readIndex.load(std::memory_order_relaxed);
+    if (r == writeIndex.load(std::memory_order_acquire))
+        return nullptr;
+    return &slot[r & (kSize - 1)];
+}
+
+void cq7msgring::pop()
+{
+    readIndex.store(readIndex.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+}
+
+cq7engine::cq7engine()
+{
+    getTables(); // built here, never on the audio thread
+    glb.setRate(44100.0f);
+    for (int i = 0; i < kVoices; ++i)
+    {
+        voices[i].setglb(&glb);
+        voices[i].arpglide = arpglide;
+    }
+    for (int p = 0; p < kParts; ++p)
+    {
+        for (int r = 0; r < kRows; ++r)
+            initSound[p][r] = kProgramPartParameter[r].defaultValue / 128.0f;
+        setsound(p, initSound[p]);
+    }
+}
+
+uint8_t cq7engine::quantise(int part, int row)
+{
+    float v = sound[part][row];
+    if (!std::isfinite(v))
+        v = std::isnan(v) ? kProgramPartParameter[row].minValue / 128.0f : (v > 0.0f ? 1.0f : 0.0f);
+    const float scaled = v * 128.0f;
+    const int b = scaled <= 0.0f ? 0 : (scaled >= 127.0f ? 127 : int(scaled));
+    sound[part][row] = float(b) / 128.0f;
+    soundBytes[part][row] = uint8_t(b);
+    return uint8_t(b);
+}
+
+void cq7engine::setsound(int part, float* array)
+{
+    if (part < 0 || part >= kParts)
+        return;
+    sound[part] = array != nullptr ? array : initSound[part];
+    for (int r = 0; r < kRows; ++r)
+        quantise(part, r);
+    // Effect slots, equalizer and the auto note belong to units not built yet.
+    chpanic(part);
+    bassState[part][0] = bassState[part][1] = 0.0f;
+}
+
+void cq7engine::update(int part, int row, float value)
+{
+    if (part == 4)
+    {
+        if (!std::isfinite(value))
+            return;
+        if (row == kMultiPart)
+            omni = value != 0.0f;
+        else if (row == kMultiStereoOnly)
+            stereoOnly = value != 0.0f;
+        else if (row == kMultiVoices)
+        {
+            const float c = std::floor(value * 256.0f + 1.0f);
+            const uint32_t n = c < 1.0f ? 7u : (c < 256.0f ? uint32_t(c) + kSpare : uint32_t(kVoices));
+            // Only a real change stops the notes: hosts re-send unchanged values.
+            if (n == numVoices)
+                return;
+            for (cq7voice& v : voices)
+                stopvoice(v);
+            numVoices = n;
+            killadditionals();
+        }
+        return;
+    }
+    if (part < 0 || part >= kParts || row > 500)
+        return;
+    if (row < 0)
+    {
+        setsound(part, sound[part]);
+        return;
+    }
+    const uint8_t before = soundBytes[part][row];
+    sound[part][row] = value;
+    const uint8_t after = quantise(part, row);
+    const bool changed = before != after;
+    if ((row == kRowAllocation || row == kRowPartActive) && changed)
+        chpanic(part);
+    if (row == kRowUnison && changed && soundBytes[part][kRowAllocation] != 0)
+        chpanic(part);
+    if (row == kRowBassBoost)
+        bassState[part][0] = bassState[part][1] = 0.0f;
+    // Equalizer rows and effect slots: their units are not built yet.
+    for (uint32_t i = 0; i < numVoices; ++i)
+        if (voiceActive(voices[i]) && voices[i].sound == sound[part])
+            voices[i].update(-1);
+}
+
+bool cq7engine::sendmsg(int time, const uint8_t* message, int producer)
+{
+    if (message == nullptr || producer < 0 || producer >= kProducers)
+        return true;
+    if (message[0] >= 0xF0)
+        return true; // system messages address no part and do nothing
+    cq7msg m;
+    // A wild offset from a host must not hold up this producer's later messages for long.
+    constexpr int kMaxAhead = 1 << 16;
+    m.time =
+        blockStart.load(std::memory_order_acquire) + (time > 0 ? (time < kMaxAhead ? time : kMaxAhead) : 0);
+    std::memcpy(m.msg, message, 4);
+    if (omni)
+        m.msg[0] = uint8_t((m.msg[0] & 0xF0) | 4);
+    return ring[producer].push(m);
+}
+
+void cq7engine::stopvoice(cq7voice& v)
+{
+    v.state = 0;
+    v.env[1].state = cq7env::kEnded;
+    v.key = cq7voice::kFreeKey;
+}
+
+void cq7engine::chpanic(int part)
+{
+    if (part < 0 || part >= kParts)
+        return;
+    for (cq7voice& v : voices)
+        if (v.part == part)
+            stopvoice(v);
+    std::memset(&partState[part], 0, sizeof partState[part]);
+}
+
+void cq7engine::setRate(float rate)
+{
+    // The voices' units read their rate from glb; the equalizer and effects are not built yet.
+    glb.setRate(rate);
+}
+
+void cq7engine::setsource(int part, int source, float value)
+{
+    partState[part].partSource[source] = value;
+    for (uint32_t i = 0; i < numVoices; ++i)
+        if (voices[i].part == part)
+            voices[i].src[source] = value;
+}
+
+cq7voice* cq7engine::choosevoice()
+{
+    float best = 7.0f;
+    cq7voice* candidate = nullptr;
+    for (uint32_t i = 0; i < numVoices; ++i)
+    {
+        cq7voice& v = voices[i];
+        if (!voiceActive(v))
+            return &v;
+        const float rank = v.env[1].getrank();
+        if (rank == 0.0f)
+            return &v;
+        if (rank < best)
+        {
+            best = rank;
+            candidate = &v;
+        }
+    }
+    return candidate != nullptr ? candidate : &voices[0];
+}
+
+void cq7engine::killadditionals()
+{
+    needKill = 0;
+    int n = 0;
+    for (uint32_t i = 0; i < numVoices; ++i)
+        if (voiceActive(voices[i]) && voices[i].env[1].getrank() < 8.0f)
+            ++n;
+    for (int k = n - int(numVoices) + kSpare; k > 0; --k)
+    {
+        cq7voice* victim = nullptr;
+        float best = 7.0f;
+        for (uint32_t i = 0; i < numVoices; ++i)
+        {
+            const float rank = voices[i].env[1].getrank();
+            if (voiceActive(voices[i]) && rank < best)
+            {
+                best = rank;
+                victim = &voices[i];
+            }
+        }
+        if (victim == nullptr)
+            break; // nothing left that may fade
+        victim->env[1].state = cq7env::kFade;
+    }
+}
+
+void cq7engine::msgcheck(int offset)
+{
+    const int64_t start = blockStart.load(std::memory_order_relaxed);
+    for (;;)
+    {
+        // Oldest due message over all producers.
+        int from = -1;
+        int64_t earliest = 0;
+        for (int r = 0; r < kProducers; ++r)
+        {
+            const cq7msg* m = ring[r].peek();
+            if (m != nullptr && m->time - start <= offset && (from < 0 || m->time < earliest))
+            {
+                from = r;
+                earliest = m->time;
+            }
+        }
+        if (from < 0)
+            return;
+        uint8_t msg[4];
+        std::memcpy(msg, ring[from].peek()->msg, 4);
+        ring[from].pop();
+        // The arpeggiator sits here once it exists; until then messages go straight on.
+        const int nibble = msg[0] & 0x0F;
+        if (nibble < 4)
+            msgwork(msg);
+        else if (nibble == 4)
+        {
+            const bool noteOn = (msg[0] & 0xF0) == 0x90 && msg[2] != 0;
+            for (int p = 0; p < kParts; ++p)
+            {
+                if (noteOn && soundBytes[p][kRowPartActive] == 0)
+                    continue;
+                uint8_t one[4] = {uint8_t((msg[0] & 0xF0) | p), msg[1], msg[2], msg[3]};
+                msgwork(one);
+            }
+        }
+    }
+}
+
+void cq7engine::msgwork(const uint8_t* message)
+{
+    const int s = message[0] & 0xF0;
+    const int p = message[0] & 0x0F;
+    const uint8_t n = message[1] & 0x7F;
+    uint8_t v = message[2] & 0x7F;
+    if (p == 4)
+    {
+        for (int q = 0; q < kParts; ++q)
+        {
+            const uint8_t one[4] = {uint8_t(s | q), message[1], message[2], message[3]};
+            msgwork(one);
+        }
+        return;
+    }
+    if (p > 4)
+        return;
+    PartState& ps = partState[p];
+    const uint8_t* bytes = soundBytes[p];
+    const uint32_t key = uint32_t(n) * 256 + uint32_t(p);
+
+    if (s == 0x90 && v > 0)
+    {
+        if (bytes[kRowPartActive] == 0)
+            return;
+        cq7voice* last = ps.lastVoice;
+        const bool lastOurs = last != nullptr && voiceActive(*last) && last->part == p;
+        if (bytes[kRowAllocation] != 0 && lastOurs)
+        {
+            ps.heldNotes[ps.heldCount] = n;
+            ps.heldCount = ps.heldCount + 1 > 31 ? 31 : ps.heldCount + 1;
+            const uint32_t lastKey = last->key;
+            for (uint32_t i = 0; i < numVoices; ++i)
+                if (voiceActive(voices[i]) && voices[i].key == lastKey)
+                    voices[i].retrigger(message, voices[i].counter);
+            return;
+        }
+        if (ps.sustain != 0)
+            ps.sustainedOffs[n] = 0;
+        // A last voice stolen by another part is no glide source.
+        const bool lastPart = last != nullptr && last->part == p;
+        float startPitch = float(n) / 128.0f;
+        if ((arpglide[p] != 0 || bytes[kRowGlideActive] != 0) && lastPart)
+        {
+            if (bytes[kRowGlideMode] == 0 || (voiceActive(*last) && last->env[1].getrank() >= 3.0f))
+                startPitch = last->pitch;
+        }
+        uint32_t unison = uint32_t(bytes[kRowUnison] > 5 ? 5 : bytes[kRowUnison]) + 1;
+        if (unison > numVoices - kSpare)
+            unison = numVoices - kSpare;
+        for (uint32_t u = 0; u < unison; ++u)
+        {
+            cq7voice* voice = choosevoice();
+            needKill = 1;
+            voice->trigger(message, soundBytes[p], sound[p], startPitch, ps.partSource, ps.unisonCounter);
+            if (unison > 1)
+                voice->setuni(int(u), int(unison));
+            if (u == 0)
+                ps.lastVoice = voice;
+        }
+        if (bytes[kRowAllocation] != 0)
+        {
+            ps.heldNotes[0] = n;
+            ps.heldCount = 1;
+        }
+        else
+            ps.heldCount = 0;
+        ps.unisonCounter = (ps.unisonCounter + 1) % 32;
+    }
+    else if (s == 0x80 || s == 0x90)
+    {
+        if (s == 0x90)
+            v = 64;
+        if (ps.sustain != 0)
+        {
+            ++ps.sustainedOffs[n];
+            return;
+        }
+        const uint8_t off[4] = {uint8_t(0x80 | p), n, v, 0};
+        bool releaseNote = true;
+        if (bytes[kRowAllocation] != 0)
+        {
+            for (int64_t i = ps.heldCount - 1; i >= 0; --i)
+                if (ps.heldNotes[i] == n)
+                {
+                    for (int64_t j = i; j + 1 < ps.heldCount; ++j)
+                        ps.heldNotes[j] = ps.heldNotes[j + 1];
+                    --ps.heldCount;
+                    break;
+                }
+            if (ps.heldCount > 0 && ps.lastVoice != nullptr && ps.lastVoice->part == p)
+            {
+                releaseNote = false;
+                const uint8_t top = ps.heldNotes[ps.heldCount - 1];
+                if (top != n)
+                    for (uint32_t i = 0; i < numVoices; ++i)
+                        if (voiceActive(voices[i]) && voices[i].key == key)
+                        {
+                            const uint8_t back[4] = {uint8_t(0x90 | p), top, voices[i].velocity, 0};
+                            voices[i].retrigger(back, voices[i].counter);
+                        }
+            }
+        }
+        if (releaseNote)
+            for (uint32_t i = 0; i < numVoices; ++i)
+                if (voiceActive(voices[i]) && voices[i].key == key)
+                    voices[i].release(off);
+    }
+    else if (s == 0xA0)
+    {
+        for (uint32_t i = 0; i < numVoices; ++i)
+            if (voices[i].key == key)
+                voices[i].src[cq7voice::kSrcPolyPressure] = float(v) / 128.0f;
+    }
+    else if (s == 0xB0)
+    {
+        if (n < 20)
+        {
+            const int source = kCtr2mod[n];
+            if (isControllerSource(source))
+                setsource(p, source, float(v) / 128.0f);
+        }
+        else if (n == 123)
+        {
+            for (uint32_t i = 0; i < numVoices; ++i)
+                if (voiceActive(voices[i]) && voices[i].part == p)
+                    voices[i].release(64);
+        }
+        else if (n == 120)
+            chpanic(p);
+        else if (n == 64)
+        {
+            ps.sustain = v;
+            if (v == 0)
+                for (int note = 0; note < 128; ++note)
+                    for (; ps.sustainedOffs[note] > 0; --ps.sustainedOffs[note])
+                    {
+                        const uint8_t off[4] = {uint8_t(0x80 | p), uint8_t(note), 64, 0};
+                        msgwork(off);
+                    }
+        }
+    }
+    else if (s == 0xD0)
+        setsource(p, cq7voice::kSrcPressure, float(n) / 128.0f);
+    else if (s == 0xE0)
+        setsource(p, cq7voice::kSrcPitchbend, float(int(v) * 128 + int(n)) * 0x1p-13f - 1.0f);
+
+    if (needKill)
+        killadditionals();
+}
+
+void cq7engine::process(float** out, float** in, int count, const VstTimeInfo* timeInfo)
+{
+    // An empty block executes nothing; its messages stay queued for the next one.
+    if (out == nullptr || count <= 0)
+        return;
+    for (int c = 0; c < 8; ++c)
+        if (out[c] == nullptr)
+            return;
+    DenormalGuard guard;
+    processing = 1;
+    const int64_t start = position;
+    blockStart.store(start, std::memory_order_release);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const bool low = int32_t(ditherReg) <= 0;
+        out[0][i] = low ? -1e-12f : 1e-12f;
+        ditherReg = low ? (ditherReg * 2u) ^ 0xAFu : ditherReg * 2u;
+    }
+    for (int c = 1; c < 8; ++c)
+        std::memcpy(out[c], out[0], sizeof(float) * size_t(count));
+
+    // External input at unity gain: no engine row is meant as its level.
+    if (in != nullptr && in[0] != nullptr && in[1] != nullptr)
+        for (int p = 0; p < kParts; ++p)
+            if (soundBytes[p][kRowInput] != 0)
+                for (int i = 0; i < count; ++i)
+                {
+                    out[2 * p][i] += in[0][i];
+                    out[2 * p + 1][i] += in[1][i];
+                }
+
+    // Host timing is taken only when sane; the engine's own rate stays authoritative.
+    if (timeInfo != nullptr && std::isfinite(timeInfo->tempo) && timeInfo->tempo > 0.0)
+        tempo = timeInfo->tempo < 999.0 ? timeInfo->tempo : 999.0;
+    else
+        tempo = 120.0;
+    if (tempo < 1.0)
+        tempo = 1.0;
+    glb.tempo = float(tempo);
+    glb.samplesPerTick = float(double(glb.rate) * 60.0 / (tempo * 24.0));
+    const double perTick = std::ceil(double(glb.samplesPerTick));
+    const int period = perTick >= 1.0 && perTick < 1e7 ? int(perTick) : 1;
+    int tick = ticksLeft < 0 ? 0 : (ticksLeft > period ? period : ticksLeft);
+    double clockPos = glb.samplePosition;
+    const bool playing = timeInfo != nullptr && (timeInfo->flags & kVstTransportPlaying) != 0;
+    if (playing && std::isfinite(timeInfo->ppqPos) && std::isfinite(timeInfo->samplePos))
+    {
+        const double q = timeInfo->ppqPos * 24.0;
+        tick = int(double(period) * (std::ceil(q) - q));
+        clockPos = timeInfo->samplePos;
+    }
+
+    int offset = 0;
+    int rendered = 0;
+    while (offset < count)
+    {
+        int end = tick < count ? tick : count;
+        for (int r = 0; r < kProducers; ++r)
+            if (const cq7msg* m = ring[r].peek())
+            {
+                const int64_t due = m->time - start;
+                if (due < end)
+                    end = due > offset ? int(due) : offset;
+            }
+        const int n = end - offset;
+        if (n > 0)
+        {
+            glb.samplePosition = clockPos + double(offset);
+            glb.sampleCounter = int32_t(uint32_t(int64_t(std::fmod(glb.samplePosition, 0x1p32))));
+            rendered = 0;
+            for (uint32_t i = 0; i < numVoices; ++i)
+            {
+                cq7voice& v = voices[i];
+                if (!voiceActive(v))
+                    continue;
+                const int p = v.part & 3;
+                v.process(out[2 * p] + offset, out[2 * p + 1] + offset, n, 1);
+                ++rendered;
+            }
+            offset = end;
+        }
+        if (offset == tick)
+        {
+            const int64_t at = int64_t(clockPos) + offset;
+            // Clock messages to the arpeggiators go here once they exist.
+            if (at - lastTickPos > 32)
+                lastTickPos = at;
+            tick += period;
+        }
+        msgcheck(offset);
+    }
+    activeVoices = rendered;
+
+    // Equalizer and effect slots come here, per active part, before the bass boost.
+    for (int p = 0; p < kParts; ++p)
+    {
+        if (soundBytes[p][kRowPartActive] == 0 || soundBytes[p][kRowBassBoost] == 0)
+            continue;
+        for (int c = 0; c < 2; ++c)
+        {
+            float s = bassState[p][c];
+            float* x = out[2 * p + c];
+            for (int i = 0; i < count; ++i)
+            {
+                s += (x[i] - s) * 0.0296875f;
+                x[i] += 2.078125f * s;
+            }
+            bassState[p][c] = s;
+        }
+    }
+
+    if (stereoOnly)
+        for (int c = 2; c < 8; ++c)
+        {
+            float* sum = out[c & 1];
+            for (int i = 0; i < count; ++i)
+                sum[i] += out[c][i];
+            std::memset(out[c], 0, sizeof(float) * size_t(count));
+        }
+
+    ticksLeft = tick - count;
+    glb.samplePosition = clockPos + double(count);
+    position = start + count;
+    blockStart.store(position, std::memory_order_release);
+    processing = 0;
+}

@@ -1,0 +1,68 @@
+// Engine cost: real-time factor and time per voice-sample of held notes of the initial sound,
+// spread over the four parts, by voice count, sample rate and block size.
+
+#include "cq7engine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+// Arguments: voices, sample rate, block size.
+void BM_Engine(benchmark::State& state)
+{
+    const int voices = int(state.range(0));
+    const float rate = float(state.range(1));
+    const int block = int(state.range(2));
+    auto e = std::make_unique<cq7engine>();
+    e->setRate(rate);
+    e->update(4, 2, 1.0f); // 256 voices
+    for (int p = 0; p < 4; ++p)
+        e->update(p, 131, 1.0f / 128.0f);
+
+    std::vector<float> buffer(size_t(8 * block));
+    float* out[8];
+    for (int c = 0; c < 8; ++c)
+        out[c] = buffer.data() + c * block;
+    for (int v = 0; v < voices; ++v)
+    {
+        const uint8_t on[4] = {uint8_t(0x90 | (v & 3)), uint8_t(24 + (v / 4) % 96), 100, 0};
+        e->sendmsg(0, on);
+    }
+    for (int i = 0; i < 8; ++i)
+        e->process(out, nullptr, block, nullptr);
+    if (e->activeVoices != voices)
+    {
+        state.SkipWithError("notes did not all sound");
+        return;
+    }
+
+    for (auto _ : state)
+    {
+        e->process(out, nullptr, block, nullptr);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.counters["realtime_x"] =
+        benchmark::Counter(double(block) / double(rate), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["per_voice_sample"] =
+        benchmark::Counter(double(block) * double(voices),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(BM_Engine)
+    ->ArgNames({"voices", "rate", "block"})
+    ->Args({1, 44100, 256})
+    ->Args({16, 44100, 256})
+    ->Args({64, 44100, 256})
+    ->Args({256, 44100, 256})
+    ->Args({16, 44100, 32})
+    ->Args({16, 44100, 1024})
+    ->Args({64, 48000, 32})
+    ->Args({64, 48000, 1024})
+    ->Args({64, 96000, 256})
+    ->Args({256, 96000, 1024});
+} // namespace
+
+BENCHMARK_MAIN();
