@@ -95,15 +95,28 @@ uint32_t stepFM(uint32_t phase, uint32_t increment, float modulation, bool& wrap
     step = s > 0 ? uint32_t(s) : 1u;
     return uint32_t(next);
 }
+
+// One sample's phase step, with or without FM; answers whether a cycle ended.
+template <bool kFM>
+bool advancePhase(uint32_t& ph, uint32_t increment, const float* fmSource, uint32_t fmStep, int k,
+                  float fmScale, uint32_t& step)
+{
+    bool wrapped;
+    if constexpr (kFM)
+        ph = stepFM(ph, increment, fmSource[k * fmStep] * fmScale, wrapped, step);
+    else
+    {
+        const uint32_t old = ph;
+        ph += increment;
+        wrapped = ph < old;
+    }
+    return wrapped;
+}
 } // namespace
 
-cq7osc::cq7osc() : tables(&getTables())
-{
-}
+cq7osc::cq7osc() : tables(&getTables()) {}
 
-cq7osc::cq7osc(cq7glb* shared) : glb(shared), tables(&getTables())
-{
-}
+cq7osc::cq7osc(cq7glb* shared) : glb(shared), tables(&getTables()) {}
 
 void cq7osc::setshape(uint32_t newShape, bool limit)
 {
@@ -163,7 +176,8 @@ void cq7osc::initpw(int32_t startphase, float width, float pitch)
     double period = glb->period(clampPitch(pitch));
     period = period > kMinPeriod ? period : kMinPeriod;
     const double ratio = period / lastPeriod;
-    auto stretch = [&](int64_t position) {
+    auto stretch = [&](int64_t position)
+    {
         const int64_t ahead = position - chunkPosition;
         return chunkPosition + (ahead > 0 ? int64_t(double(ahead) * ratio) : 0);
     };
@@ -277,8 +291,7 @@ void cq7osc::pulseSyncFM(float* out, float pitch, float width, float amount)
     pulseChunk<true, true>(out, pitch, width, amount);
 }
 
-template <bool kFM, bool kSync>
-void cq7osc::pulseChunk(float* out, float pitch, float width, float amount)
+template <bool kFM, bool kSync> void cq7osc::pulseChunk(float* out, float pitch, float width, float amount)
 {
     double period = glb->period(pitch);
     period = period > kMinPeriod ? period : kMinPeriod;
@@ -410,8 +423,7 @@ void cq7osc::processWaveFM(float* out, float pitch, float amount)
     waveChunk<true>(out, pitch, amount);
 }
 
-template <bool kFM>
-void cq7osc::waveChunk(float* out, float pitch, float amount)
+template <bool kFM> void cq7osc::waveChunk(float* out, float pitch, float amount)
 {
     const float depth = kFM ? amount * amount * amount : 0.0f;
     // With FM the table is chosen for the highest pitch the modulation is likely to reach.
@@ -427,16 +439,8 @@ void cq7osc::waveChunk(float* out, float pitch, float amount)
     float previous = lastSample;
     for (int k = 0; k < kChunk; ++k)
     {
-        bool wrapped;
         uint32_t step = increment;
-        if constexpr (kFM)
-            ph = stepFM(ph, increment, fmSource[k * fmStep] * fmScale, wrapped, step);
-        else
-        {
-            const uint32_t old = ph;
-            ph += increment;
-            wrapped = ph < old;
-        }
+        const bool wrapped = advancePhase<kFM>(ph, increment, fmSource, fmStep, k, fmScale, step);
         if (wrapped)
             subsyncedge(k * kUnit + wrapFraction(ph, step));
 
@@ -467,8 +471,7 @@ void cq7osc::processWT2FM(float* out, float pitch, float wave, float amount)
     wavetableChunk<true>(out, pitch, wave, amount);
 }
 
-template <bool kFM>
-void cq7osc::wavetableChunk(float* out, float pitch, float wave, float amount)
+template <bool kFM> void cq7osc::wavetableChunk(float* out, float pitch, float wave, float amount)
 {
     const float depth = kFM ? amount * amount * amount : 0.0f;
     const cq7winfo& info = glb->getwinfo(pitch + depth);
@@ -500,11 +503,13 @@ void cq7osc::wavetableChunk(float* out, float pitch, float wave, float amount)
     const float* firstLevel = first + info.offset;
     const float* secondLevel = second + info.offset;
 
-    auto read = [&](uint32_t at) {
+    auto read = [&](uint32_t at)
+    {
         float a = sharp ? readSharp(first, at, steepness, intp) : readWave(firstLevel, at, info, sinc);
         if (blend > 0.0f)
         {
-            const float b = sharp ? readSharp(second, at, steepness, intp) : readWave(secondLevel, at, info, sinc);
+            const float b =
+                sharp ? readSharp(second, at, steepness, intp) : readWave(secondLevel, at, info, sinc);
             a += (b - a) * blend;
         }
         return a;
@@ -513,16 +518,8 @@ void cq7osc::wavetableChunk(float* out, float pitch, float wave, float amount)
     uint32_t ph = phase;
     for (int k = 0; k < kChunk; ++k)
     {
-        bool wrapped;
         uint32_t step = increment;
-        if constexpr (kFM)
-            ph = stepFM(ph, increment, fmSource[k * fmStep] * fmScale, wrapped, step);
-        else
-        {
-            const uint32_t old = ph;
-            ph += increment;
-            wrapped = ph < old;
-        }
+        const bool wrapped = advancePhase<kFM>(ph, increment, fmSource, fmStep, k, fmScale, step);
         if (wrapped)
             subsyncedge(k * kUnit + wrapFraction(ph, step));
 
