@@ -2,7 +2,7 @@
 
 #include "desktop.h"
 #include "filenames.h"
-#include "specialfolders.h"
+#include "standardfolders.h"
 #include "stringutilities.h"
 
 #include <algorithm>

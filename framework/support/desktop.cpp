@@ -2,7 +2,7 @@
 
 #include "filenames.h"
 #include "filetree.h"
-#include "specialfolders.h"
+#include "standardfolders.h"
 
 #include <algorithm>
 #include <cerrno>

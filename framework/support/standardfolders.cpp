@@ -1,4 +1,4 @@
-#include "specialfolders.h"
+#include "standardfolders.h"
 
 #include "filecontents.h"
 
