@@ -1,6 +1,7 @@
 #include "internalparameters.h"
 #include "plugin.h"
 #include "pluginidentity.h"
+#include "privatehome.h"
 #include "testproduct.h"
 
 #include <gtest/gtest.h>
@@ -19,30 +20,7 @@ VstIntPtr silentHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, floa
     return opcode == audioMasterVersion ? 2400 : 0;
 }
 
-// Each test gets its own data folders, so the library roots are made where it can look.
-class PlugInTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        testProduct = TestProduct();
-        char pattern[] = "/tmp/morva-plugin-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        setenv("XDG_DATA_HOME", (root / "user").c_str(), 1);
-        setenv("XDG_DATA_DIRS", (root / "machine").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    }
-    void TearDown() override
-    {
-        unsetenv("XDG_DATA_HOME");
-        unsetenv("XDG_DATA_DIRS");
-        unsetenv("XDG_CONFIG_HOME");
-        std::filesystem::remove_all(root);
-    }
-
-    std::filesystem::path root;
-};
+using PlugInTest = PrivateHomeTest;
 
 struct Instance : PlugIn
 {
@@ -98,9 +76,14 @@ TEST_F(PlugInTest, IdentityIsAnEightOutputInstrument)
 TEST_F(PlugInTest, CanDoAnswersIgnoreLetterCase)
 {
     Instance instance(&silentHost);
-    const std::pair<const char*, VstInt32> cases[] = {
-        {"receiveVstMidiEvent", 1}, {"RECEIVEVSTMIDIEVENT", 1}, {"midiProgramNames", 1}, {"receiveVstEvents", 1},
-        {"receivevsttimeinfo", 1},  {"sendVstEvents", -1},      {"", -1},                {"receiveVstMidiEvents", -1}};
+    const std::pair<const char*, VstInt32> cases[] = {{"receiveVstMidiEvent", 1},
+                                                      {"RECEIVEVSTMIDIEVENT", 1},
+                                                      {"midiProgramNames", 1},
+                                                      {"receiveVstEvents", 1},
+                                                      {"receivevsttimeinfo", 1},
+                                                      {"sendVstEvents", -1},
+                                                      {"", -1},
+                                                      {"receiveVstMidiEvents", -1}};
     for (auto [text, answer] : cases)
         EXPECT_EQ(instance.canDo(const_cast<char*>(text)), answer) << text;
 
@@ -191,7 +174,9 @@ TEST_F(PlugInTest, LibraryRootsAreMadePrivateAndAddedPerInstance)
         EXPECT_EQ(folders[1].name, "Local Library");
         EXPECT_EQ(folders[1].path, machine.string());
     }
-    struct stat info{};
+    struct stat info
+    {
+    };
     ASSERT_EQ(stat(user.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0002, 0u) << "no folder of the library may be world-writable";
     ASSERT_EQ(stat((root / "user/Corvane").c_str(), &info), 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin.h"
+#include "privatehome.h"
 #include "testproduct.h"
 
 #include <gtest/gtest.h>
@@ -30,9 +31,9 @@ inline VstIntPtr recordingHost(AEffect*, VstInt32 opcode, VstInt32 index, VstInt
 struct FullInstance : PlugIn
 {
     FullInstance() : PlugIn(recordingHost, 128, kTestProgramParameters) {}
-    using PlugIn::getParameter;
     using PlugIn::getMaxValue;
     using PlugIn::getMinValue;
+    using PlugIn::getParameter;
     ParameterHandler* internal() { return internalHandler; }
     ParameterHandler* preferences() { return preferencesHandler; }
 
@@ -44,27 +45,14 @@ struct FullInstance : PlugIn
     int programSelections = 0;
 };
 
-// Each test keeps its library folders and preferences in a folder of its own.
-class FullInstanceTest : public ::testing::Test
+// An instance of the full layout in a home of its own.
+class FullInstanceTest : public PrivateHomeTest
 {
 protected:
     void SetUp() override
     {
-        testProduct = TestProduct();
+        PrivateHomeTest::SetUp();
         testProduct.fullPrograms = true;
         hostCalls.clear();
-        char pattern[] = "/tmp/morva-instance-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"})
-            setenv(variable, (root / variable).c_str(), 1);
     }
-    void TearDown() override
-    {
-        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"})
-            unsetenv(variable);
-        std::filesystem::remove_all(root);
-    }
-
-    std::filesystem::path root;
 };

@@ -1,4 +1,5 @@
 #include "plugin.h"
+#include "privatehome.h"
 #include "testproduct.h"
 #include "xmlhelpers.h"
 
@@ -28,29 +29,14 @@ struct FolderInstance : PlugIn
     std::string folder;
 };
 
-class PlugInXMLTest : public ::testing::Test
+class PlugInXMLTest : public PrivateHomeTest
 {
 protected:
     void SetUp() override
     {
-        testProduct = TestProduct();
-        char pattern[] = "/tmp/morva-plugin-xml-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        setenv("XDG_DATA_HOME", (root / "user").c_str(), 1);
-        setenv("XDG_DATA_DIRS", (root / "machine").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        PrivateHomeTest::SetUp();
         std::filesystem::create_directories(root / "module" / "tmp");
     }
-    void TearDown() override
-    {
-        unsetenv("XDG_DATA_HOME");
-        unsetenv("XDG_DATA_DIRS");
-        unsetenv("XDG_CONFIG_HOME");
-        std::filesystem::remove_all(root);
-    }
-
-    std::filesystem::path root;
 };
 
 TEST_F(PlugInXMLTest, TheDefinitionDocumentComesFromTheModulesOwnFolder)
