@@ -5,6 +5,7 @@
 #include "morvaparametertables.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #if defined(__SSE__) || defined(__x86_64__)
@@ -122,7 +123,7 @@ void cq7engine::update(int part, int row, float value)
         if (!std::isfinite(value))
             return;
         if (row == kMultiPart)
-            omni = value != 0.0f;
+            omni.store(value != 0.0f, std::memory_order_relaxed);
         else if (row == kMultiStereoOnly)
             stereoOnly = value != 0.0f;
         else if (row == kMultiVoices)
@@ -174,7 +175,7 @@ bool cq7engine::sendmsg(int time, const uint8_t* message, int producer)
     m.time =
         blockStart.load(std::memory_order_acquire) + (time > 0 ? (time < kMaxAhead ? time : kMaxAhead) : 0);
     std::memcpy(m.msg, message, 4);
-    if (omni)
+    if (omni.load(std::memory_order_relaxed))
         m.msg[0] = uint8_t((m.msg[0] & 0xF0) | 4);
     return ring[producer].push(m);
 }
@@ -574,4 +575,16 @@ void cq7engine::process(float** out, float** in, int count, const VstTimeInfo* t
     position = start + count;
     blockStart.store(position, std::memory_order_release);
     processing = 0;
+}
+
+// Until the equalizer exists it passes every frequency unchanged.
+float cq7engine::getEqGain(int, float)
+{
+    return 1.0f;
+}
+
+void cq7engine::getValueDisplayForRealValue(int, int, float real, char* text)
+{
+    if (text)
+        std::snprintf(text, 64, "%d", std::isfinite(real) ? int(real) : 0);
 }

@@ -71,6 +71,9 @@ public:
     void setsource(int part, int source, float value);
     uint8_t quantise(int part, int row);
     bool voiceActive(const cq7voice& v) const { return v.state != 0; }
+    // The equalizer's gain of a part at a frequency, and the text of an equalizer row.
+    float getEqGain(int part, float frequency);
+    void getValueDisplayForRealValue(int part, int row, float real, char* text);
 
     float* sound[kParts] = {};
     uint8_t soundBytes[kParts][kRows] = {};
@@ -87,7 +90,7 @@ public:
     uint32_t numVoices = 256;
     int32_t activeVoices = 0;
     int32_t stereoOnly = 0;
-    uint8_t omni = 0;
+    std::atomic<uint8_t> omni{0}; // read by every producer of messages
     int32_t needKill = 0;
     int32_t processing = 0;
     cq7glb glb;

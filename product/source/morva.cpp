@@ -1,14 +1,552 @@
+// Construction, lifecycle, the parameter and program roads into the engine, chunks, the
+// default bank and the program and part operations of the instrument.
+
 #include "morva.h"
 
+#include "aeffeditor.h"
+#include "bundleresources.h"
+#include "internalparameters.h"
+#include "parameterconversion.h"
+#include "programfactory.h"
+#include "randomsource.h"
 #include "vstpluginmain.h"
+#include "vstpresetfiles.h"
 
+#include <cmath>
+#include <cstring>
 #include <new>
 
-Morva::Morva(audioMasterCallback audioMaster) : PlugIn(audioMaster, kNumPrograms, 0)
+namespace
 {
+constexpr int64_t kRowInputLeft = 82;
+constexpr int64_t kRowInputRight = 83;
+constexpr int64_t kIndexPartSelect = 2005;
+constexpr int64_t kIndexVoices = 2006;
+constexpr int64_t kIndexOldVoices = 2011;
+constexpr int64_t kIndexPart2Active = kNumPartParameters + Morva::kRowPartActive; // 632
+constexpr int32_t kLastOldVersion = 0x200;
+
+bool isPartIndex(int64_t index)
+{
+    return index >= 0 && index < kMultiOffset;
+}
+
+bool isMultiIndex(int64_t index)
+{
+    return index >= kMultiOffset && index < kNumProgramParameters;
+}
+} // namespace
+
+Morva::Morva(audioMasterCallback audioMaster)
+    : PlugIn(audioMaster, kNumPrograms, 0), VIdirorovAded(audioMaster)
+{
+    for (auto& channel : ccMap)
+        for (int64_t& row : channel)
+            row = -1;
     if (!audioMaster)
         return;
-    programsAreChunks(true);
+    try
+    {
+        forcePresetChunks = false;
+        programsAreChunks(true);
+        createAllParameters();
+        readPreferences();
+        numPrograms = kNumPrograms;
+        cEffect.numPrograms = kNumPrograms;
+        numParams = VstInt32(kNumProgramParameters);
+        cEffect.numParams = numParams;
+
+        for (int32_t part = 0; part < kNumParts; ++part)
+            for (int64_t row = 0; row < kNumPartParameters; ++row)
+            {
+                const int64_t controller = kProgramPartParameter[row].controllerNumber;
+                if (controller > 0 && controller < 128)
+                    ccMap[part][controller] = row;
+            }
+
+        // The engine reads the arrays as soon as it is given them: fill them first.
+        if (ParameterHandler* program = getCurrentProgram())
+            for (int64_t index = 0; index < kMultiOffset; ++index)
+                fillSound(int32_t(index / kNumPartParameters), index % kNumPartParameters,
+                          program->getValueReal(index));
+        for (int32_t part = 0; part < kNumParts; ++part)
+            engine.setsound(part, sound[part]);
+
+        recallCopy = createProgram();
+        defaultBank.reserve(kNumPrograms);
+        for (VstInt32 n = 0; n < kNumPrograms; ++n)
+            defaultBank.push_back(createProgram());
+        partClipboard = createProgram();
+        hasExternalIn = (cEffect.flags & effFlagsIsSynth) == 0;
+    }
+    catch (...)
+    {
+        freeScratch();
+        for (ParameterHandler* program : defaultBank)
+            delete program;
+        delete partClipboard;
+        for (auto& part : fxCache)
+            for (auto& slot : part)
+                for (ParameterHandler*& cache : slot)
+                    delete cache;
+        throw;
+    }
+}
+
+Morva::~Morva()
+{
+    freeScratch();
+    for (ParameterHandler* program : defaultBank)
+        delete program;
+    defaultBank.clear();
+    if (cEffect.numParams > 0)
+        writePreferences();
+    chunkBuffer.clear();
+    chunkBuffer.shrink_to_fit();
+    delete partClipboard;
+    partClipboard = nullptr;
+    for (auto& part : fxCache)
+        for (auto& slot : part)
+            for (ParameterHandler*& cache : slot)
+            {
+                delete cache;
+                cache = nullptr;
+            }
+}
+
+void Morva::freeScratch()
+{
+    for (float*& buffer : scratch)
+    {
+        delete[] buffer;
+        buffer = nullptr;
+    }
+    scratchCapacity = 0;
+}
+
+// Lifecycle.
+
+void Morva::open()
+{
+    loadDefaultBank();
+    // Hosts that alias outputs before announcing a block size still get a place to render.
+    if (scratchCapacity < blockSize)
+        setBlockSize(blockSize);
+}
+
+void Morva::suspend()
+{
+    resumed.store(false);
+    audioThread.store(std::thread::id());
+    // Processing has stopped: what waited for the audio thread can be applied here.
+    applyEngineChanges();
+    runPendingNotifications();
+}
+
+void Morva::resume()
+{
+    applyEngineChanges();
+    if (resumeSilences)
+        for (int32_t part = 0; part < kNumParts; ++part)
+            engine.chpanic(part);
+    AudioEffectX::resume();
+    resumed.store(true);
+}
+
+void Morva::setSampleRate(float rate)
+{
+    if (std::isfinite(rate) && rate > 0.0f)
+        engine.setRate(rate);
+}
+
+void Morva::setBlockSize(VstInt32 n)
+{
+    if (n <= scratchCapacity)
+        return;
+    freeScratch();
+    for (float*& buffer : scratch)
+        buffer = new float[size_t(n)]();
+    scratchCapacity = n;
+}
+
+// Indexes.
+
+int32_t Morva::getCurrentPart()
+{
+    ParameterHandler* program = getCurrentProgram();
+    const long part = program ? program->getValueAsLong(kIndexPartSelect) : 0;
+    return part >= 0 && part < kNumParts ? int32_t(part) : 0;
+}
+
+ParameterHandler* Morva::getCurrentProgram()
+{
+    return bank ? bank->getPartProgram(0) : nullptr;
+}
+
+int64_t Morva::convertPartIndexToPlainIndex(int32_t part, int64_t tag)
+{
+    if (part == -1)
+        part = getCurrentPart();
+    if (uint64_t(tag) < uint64_t(kNumPartParameters))
+        return tag + int64_t(part) * kNumPartParameters;
+    return tag;
+}
+
+void Morva::convertPlainIndexToPartIndex(int32_t& part, int64_t& index, ParameterHandler*& handler)
+{
+    if (index <= kMultiOffset - 1 && index >= 0)
+    {
+        handler = bank ? bank->getParameterHandler(part, index) : nullptr;
+        if (!handler)
+            PlugIn::convertPlainIndexToPartIndex(part, index, handler);
+        part = int32_t(index / kNumPartParameters);
+        index %= kNumPartParameters;
+        return;
+    }
+    PlugIn::convertPlainIndexToPartIndex(part, index, handler);
+}
+
+ParameterType* Morva::getParameterType(int64_t index)
+{
+    int32_t part = 0;
+    int64_t row = index;
+    ParameterHandler* handler = nullptr;
+    convertPlainIndexToPartIndex(part, row, handler);
+    if (isPartIndex(index))
+    {
+        int64_t base = -1;
+        if (row >= kRowFX1Type + 2 && row <= kRowFX1Type + 15)
+            base = kRowFX1Type;
+        else if (row >= kRowFX2Type + 2 && row <= kRowFX2Type + 15)
+            base = kRowFX2Type;
+        if (base >= 0 && handler)
+        {
+            const long kind = handler->getValueAsLong(index - row + base);
+            if (kind >= 0 && kind < kNumFXKinds)
+                if (ParameterType* type = fxTypeSets[kind].getParameterType(row - base))
+                    return type;
+        }
+    }
+    if (!handler)
+        return nullptr;
+    Parameter* parameter = handler->getParameter(index);
+    return parameter == kInvalidParameter ? nullptr : parameter->getParameterType();
+}
+
+// The parameter road.
+
+void Morva::fillSound(int32_t part, int64_t row, float real)
+{
+    // The instrument has no external input: its input rows never reach the engine.
+    const bool input = row == kRowInputLeft || row == kRowInputRight;
+    sound[part][row] = input && !hasExternalIn ? 0.0f : real * 0.0078125f;
+}
+
+void Morva::applyToEngine(int64_t index, float normalized)
+{
+    if (isPartIndex(index))
+    {
+        const auto part = int32_t(index / kNumPartParameters);
+        const int64_t row = index % kNumPartParameters;
+        fillSound(part, row, convertNormalToRealValue(index, normalized));
+        engine.update(part, int(row), sound[part][row]);
+    }
+    else if (isMultiIndex(index))
+        engine.update(4, int(index - kMultiOffset), normalized);
+}
+
+void Morva::setParameter(VstInt32 index, float value)
+{
+    if (index < 0 || !std::isfinite(value))
+        return;
+    int32_t part = 0;
+    int64_t row = index;
+    ParameterHandler* handler = nullptr;
+    convertPlainIndexToPartIndex(part, row, handler);
+    PlugIn::setParameter(index, value);
+    if (index < kNumProgramParameters)
+    {
+        if (mustDefer())
+            queueEngineChange(index, value);
+        else
+            applyToEngine(index, value);
+    }
+    if (!isPartIndex(index))
+        return;
+    if (row == kRowFX1Type || row == kRowFX2Type)
+        readEffectParameterCache(part, row == kRowFX2Type ? 1 : 0);
+    else if (row >= kRowFX1Type + 1 && row <= kRowFX2Type + 15)
+        writeParameterToEffectParameterCache(part, row, value);
+}
+
+float Morva::getParameter(VstInt32 index)
+{
+    return PlugIn::getParameter(index);
+}
+
+// Programs.
+
+void Morva::reloadEngine()
+{
+    ParameterHandler* program = getCurrentProgram();
+    if (!program)
+        return;
+    for (int64_t index = 0; index < kMultiOffset; ++index)
+        fillSound(int32_t(index / kNumPartParameters), index % kNumPartParameters,
+                  program->getValueReal(index));
+    applyToEngine(kIndexPart2Active, program->getValueNormalized(kIndexPart2Active));
+    for (int64_t index = kMultiOffset; index < kNumProgramParameters; ++index)
+        applyToEngine(index, program->getValueNormalized(index));
+    for (int32_t part = 0; part < kNumParts; ++part)
+        engine.setsound(part, sound[part]);
+}
+
+void Morva::updateProgram()
+{
+    if (mustDefer())
+        queueEngineChange(kReloadAll, 0.0f);
+    else
+        reloadEngine();
+    // The editor hears of the values the engine was just given.
+    if (editor)
+    {
+        editor->setParameter(VstInt32(kIndexPart2Active), getParameter(VstInt32(kIndexPart2Active)));
+        for (int64_t index = kMultiOffset; index < kNumProgramParameters; ++index)
+            editor->setParameter(VstInt32(index), getParameter(VstInt32(index)));
+    }
+    resetEffectParameterCache();
+    for (int32_t part = 0; part < kNumParts; ++part)
+    {
+        writeEffectParameterCache(part, 0);
+        writeEffectParameterCache(part, 1);
+    }
+}
+
+void Morva::setProgram(VstInt32 program)
+{
+    if (program < 0 || program >= numPrograms || !bank)
+        return;
+    bank->setProgram(0, program);
+    curProgram = program;
+    updateProgram();
+    // The category list belongs to the main thread, which may be rebuilding it.
+    if (inHostCallback())
+        categoryIndexPending.store(true, std::memory_order_release);
+    else
+        setCategoryListIndexForCategoryName();
+    finishProgramChange();
+}
+
+void Morva::finishProgramChange()
+{
+    // Inside an audio callback the copy and the host's refresh wait for the main thread:
+    // copying a program's texts may allocate, and hosts expect the refresh on their own thread.
+    if (inHostCallback())
+    {
+        recallCopyPending.store(true, std::memory_order_release);
+        displayPending.store(true, std::memory_order_release);
+        return;
+    }
+    recallCopyPending.store(false);
+    displayPending.store(false);
+    if (recallCopy)
+        if (ParameterHandler* current = getCurrentProgram())
+            *recallCopy = *current;
+    updateDisplay();
+}
+
+void Morva::runPendingNotifications()
+{
+    if (inHostCallback())
+        return;
+    if (!onAudioThread())
+    {
+        std::lock_guard<std::mutex> lock(producerLock);
+        retryPending(pendingMain, 1);
+    }
+    if (categoryIndexPending.exchange(false, std::memory_order_acq_rel))
+        setCategoryListIndexForCategoryName();
+    if (recallCopyPending.exchange(false, std::memory_order_acq_rel) && recallCopy)
+        if (ParameterHandler* current = getCurrentProgram())
+            *recallCopy = *current;
+    if (displayPending.exchange(false, std::memory_order_acq_rel))
+        updateDisplay();
+}
+
+// Chunks.
+
+VstInt32 Morva::getChunk(void** data, bool isPreset)
+{
+    return PlugIn::getChunk(data, isPreset || forcePresetChunks);
+}
+
+VstInt32 Morva::beginLoadBank(VstPatchChunkInfo* info)
+{
+    loadedVersion = info ? info->pluginVersion : kCurrentVersion;
+    return 1;
+}
+
+VstInt32 Morva::beginLoadProgram(VstPatchChunkInfo* info)
+{
+    loadedVersion = info ? info->pluginVersion : kCurrentVersion;
+    return 1;
+}
+
+VstInt32 Morva::setChunk(void* data, VstInt32 byteSize, bool isPreset)
+{
+    isPreset = isPreset || forcePresetChunks;
+    const int32_t version = loadedVersion;
+    loadedVersion = kCurrentVersion;
+    if (PlugIn::setChunk(data, byteSize, isPreset) == 0)
+        return 0;
+    std::vector<int32_t> loaded;
+    if (isPreset)
+        loaded.push_back(curProgram);
+    else
+        for (VstInt32 n = 0; n < numPrograms; ++n)
+            loaded.push_back(n);
+    if (version <= kLastOldVersion)
+    {
+        // The data predates the per-program voice count: the old global one holds.
+        const float voices = getParameter(VstInt32(kIndexOldVoices));
+        for (int32_t n : loaded)
+            if (ParameterHandler* program = getProgramWithNumber(n))
+                program->setValueNormalized(kIndexVoices, voices);
+        // The engine, the recall copy and the editor must see the copied count too.
+        setProgram(curProgram);
+    }
+    for (int32_t n : loaded)
+        setCategorySortIndex(n, nullptr);
+    if (!isPreset)
+        updateCategories();
+    return 1;
+}
+
+// The default bank.
+
+bool Morva::loadDefaultBank()
+{
+    size_t size = 0;
+    std::unique_ptr<uint8_t[]> data = getResource("default.fxb", "fxb", size);
+    if (!data)
+        return false;
+    loadBuffer(this, false, data.get(), size, nullptr);
+    data.reset();
+    for (VstInt32 n = 0; n < kNumPrograms && n < VstInt32(defaultBank.size()); ++n)
+        if (ParameterHandler* program = getProgramWithNumber(n))
+            *defaultBank[size_t(n)] = *program;
+    return true;
+}
+
+void Morva::recallDefaultBank()
+{
+    for (VstInt32 n = 0; n < kNumPrograms && n < VstInt32(defaultBank.size()); ++n)
+        if (ParameterHandler* program = getProgramWithNumber(n))
+            *program = *defaultBank[size_t(n)];
+    updateProgram();
+    updateCategories();
+    setCategoryListIndexForCategoryName();
+    valueListChanged(kInternalProgramList);
+}
+
+// Program and part operations.
+
+void Morva::initProgram(int32_t number)
+{
+    ParameterHandler* program = getProgramWithNumber(number);
+    if (!program)
+        return;
+    PlugIn::initProgram(number);
+    program->setValueNormalized(kRowPartActive, 1.0f);
+    // Only the current program is the host's to hear about.
+    if (number == curProgram)
+    {
+        setParameterAutomated(VstInt32(kRowPartActive), 1.0f);
+        updateProgram();
+    }
+}
+
+void Morva::randomizeRow(ParameterHandler* program, int64_t index)
+{
+    ParameterType* type = getParameterType(index);
+    if (!type)
+        return;
+    const uint8_t chance = type->getRandomizeChance();
+    if (chance == 255)
+        return;
+    const float x = getUnipolarNormalizedRandomFloat();
+    if (long(float(chance) * x) == 0)
+        program->setValueNormalized(index, getUnipolarNormalizedRandomFloat());
+}
+
+void Morva::randomizeProgram(int32_t number)
+{
+    ParameterHandler* program = getProgramWithNumber(number);
+    if (!program)
+        return;
+    PlugIn::initProgram(number);
+    for (int32_t part = 0; part < kNumParts; ++part)
+        for (int64_t row = 0; row < kNumPartParameters; ++row)
+            randomizeRow(program, convertPartIndexToPlainIndex(part, row));
+    program->setName("Randomized");
+    if (number == curProgram)
+        updateProgram();
+    valueListChanged(kInternalProgramName);
+    valueListChanged(kInternalProgramList);
+}
+
+void Morva::copyPart(int32_t part)
+{
+    ParameterHandler* program = getCurrentProgram();
+    if (!program || !partClipboard || part < 0 || part >= kNumParts)
+        return;
+    for (int64_t row = 0; row < kNumPartParameters; ++row)
+        partClipboard->setValueReal(row, program->getValueReal(convertPartIndexToPlainIndex(part, row)));
+}
+
+void Morva::pastePart(int32_t part)
+{
+    ParameterHandler* program = getCurrentProgram();
+    if (!program || !partClipboard || part < 0 || part >= kNumParts)
+        return;
+    for (int64_t row = 0; row < kNumPartParameters; ++row)
+        program->setValueReal(convertPartIndexToPlainIndex(part, row), partClipboard->getValueReal(row));
+    updateProgram();
+}
+
+void Morva::recallPart(int32_t part)
+{
+    ParameterHandler* program = getCurrentProgram();
+    if (!program || !recallCopy || part < 0 || part >= kNumParts)
+        return;
+    for (int64_t row = 0; row < kNumPartParameters; ++row)
+    {
+        const int64_t index = convertPartIndexToPlainIndex(part, row);
+        program->setValueReal(index, recallCopy->getValueReal(index));
+    }
+    updateProgram();
+}
+
+void Morva::initPart(int32_t part)
+{
+    ParameterHandler* program = getCurrentProgram();
+    if (!program || part < 0 || part >= kNumParts)
+        return;
+    for (int64_t row = 0; row < kNumPartParameters; ++row)
+        program->resetValue(convertPartIndexToPlainIndex(part, row));
+    program->setValueNormalized(convertPartIndexToPlainIndex(part, kRowPartActive), 1.0f);
+    updateProgram();
+}
+
+// "Randomize Part" randomizes the part by the rows' chances, as a program's randomize does.
+void Morva::randomizePart(int32_t part)
+{
+    ParameterHandler* program = getCurrentProgram();
+    if (!program || part < 0 || part >= kNumParts)
+        return;
+    for (int64_t row = 0; row < kNumPartParameters; ++row)
+        randomizeRow(program, convertPartIndexToPlainIndex(part, row));
+    updateProgram();
 }
 
 AudioEffect* createEffectInstance(audioMasterCallback audioMaster)

@@ -1,13 +1,187 @@
 #pragma once
 
+#include "cq7engine.h"
+#include "handoverring.h"
+#include "morvaparametertables.h"
+#include "morvavocabulary.h"
 #include "plugin.h"
+#include "vidirorovaded.h"
 
-// The instrument's plug-in object, one per instance.
-class Morva : public PlugIn
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The instrument's plug-in object, one per instance: the four parts' sound arrays feed the
+// engine it holds, every part value change reaches the engine through setParameter.
+class Morva : public PlugIn, public VIdirorovAded
 {
 public:
     static constexpr VstInt32 kNumPrograms = 128;
+    static constexpr int kNumScratch = 8;
+    static constexpr int kNumSlots = 2;
+    static constexpr int64_t kRowFX1Type = 143;
+    static constexpr int64_t kRowFX2Type = 160;
+    static constexpr int64_t kRowPartActive = 131;
+    static constexpr int64_t kRowCategory = 497;
+    static constexpr int32_t kCurrentVersion = 0x10800;
 
     explicit Morva(audioMasterCallback audioMaster);
-    ~Morva() override = default;
+    ~Morva() override;
+
+    // Host lifecycle.
+    VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
+    void open() override;
+    void close() override {}
+    void suspend() override;
+    void resume() override;
+    void setSampleRate(float rate) override;
+    void setBlockSize(VstInt32 n) override;
+    void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
+    void setParameter(VstInt32 index, float value) override;
+    float getParameter(VstInt32 index) override;
+    void setProgram(VstInt32 program) override;
+    VstInt32 getChunk(void** data, bool isPreset) override;
+    VstInt32 setChunk(void* data, VstInt32 byteSize, bool isPreset) override;
+    bool getParameterProperties(VstInt32 index, VstParameterProperties* properties) override;
+    VstInt32 beginLoadBank(VstPatchChunkInfo* info) override;
+    VstInt32 beginLoadProgram(VstPatchChunkInfo* info) override;
+    bool getOutputProperties(VstInt32 index, VstPinProperties* properties) override;
+    VstInt32 processEvents(VstEvents* events) override;
+    VstIntPtr vendorSpecific(VstInt32 index, VstIntPtr value, void* pointer, float option) override;
+    VstInt32 canDo(char* text) override;
+
+    // Programs and parts.
+    using PlugIn::getParameter;
+    ParameterHandler* getCurrentProgram() override;
+    void recallDefaultBank() override;
+    void initProgram(int32_t number) override;
+    void randomizeProgram(int32_t number) override;
+    void copyPart(int32_t part) override;
+    void pastePart(int32_t part) override;
+    void recallPart(int32_t part) override;
+    void initPart(int32_t part) override;
+    void randomizePart(int32_t part) override;
+    int32_t getCurrentPart() override;
+    int64_t convertPartIndexToPlainIndex(int32_t part, int64_t tag) override;
+    void convertPlainIndexToPartIndex(int32_t& part, int64_t& index, ParameterHandler*& handler) override;
+    void setValueRealFromGUI(int32_t part, int64_t tag, float real) override;
+    void updateCategories() override;
+    virtual bool setProgramCategoryName(int32_t number, const char* text);
+    virtual bool getProgramCategoryName(int32_t number, char* text);
+    void setValueAsStringFromGUI(int32_t part, int64_t tag, const std::string& text) override;
+    float getValueReal(int32_t part, int64_t tag) override { return PlugIn::getValueReal(part, tag); }
+    void getValueDisplayForRealValue(int64_t index, float real, char* text) override;
+    int64_t getControllerNumber(int64_t index) override;
+    void getControllerDisplay(int64_t index, char* text) override;
+    void drawShape(float* buffer, int32_t count, int32_t part, int64_t tag) override;
+    int32_t getNumGlobalParameters() override { return kNumGlobalParameters; }
+    ParameterType* getParameterType(int64_t index) override;
+
+    // The host extension's face.
+    virtual bool canHostDoKomplete(const char* text) override;
+    virtual AEffect* getAeffectKomplete() override { return &cEffect; }
+
+    virtual bool loadDefaultBank();
+    virtual void setHasExternalIn(bool flag) { hasExternalIn = flag; }
+    virtual void setCategoryListIndexForCategoryName();
+    virtual void setCategorySortIndex(int32_t number, const char* text);
+    virtual void updateProgram();
+    virtual void resetEffectParameterCache();
+    virtual void writeEffectParameterCache(int32_t part, int32_t slot);
+    virtual void writeParameterToEffectParameterCache(int32_t part, int64_t row, float normalized);
+    virtual void readEffectParameterCache(int32_t part, int32_t slot);
+    virtual void drawEq(float* buffer, int32_t count, int32_t part, int64_t tag);
+    virtual int64_t createAllParameters();
+
+    // Maintenance tools: nothing in the plug-in calls them; each writes where it is told.
+    virtual int64_t createParameters(const StaticParameterType* table, int64_t count, int32_t part,
+                                     ParameterTypeSet* set, int64_t firstIndex);
+    virtual bool printMIDIControllerNumbers(const std::string& path);
+    virtual bool writeParametersToXML(const std::string& folder);
+    virtual void cleanupProgram(int32_t number);
+    virtual bool WriteProgAndCategory(const std::string& folder);
+
+    // For tests and tools: the engine and the arrays it reads.
+    cq7engine& getEngine() { return engine; }
+    const float* getSound(int32_t part) const { return sound[part & 3]; }
+    int64_t getControllerRow(int32_t channel, int32_t controller) const;
+    const std::vector<std::string>& getCategories() const { return categories; }
+    ParameterHandler* getEffectCache(int32_t part, int32_t slot, int32_t kind);
+    // Runs the notifications a change on the audio thread left for the main thread.
+    void runPendingNotifications();
+
+    bool popEventFromEditorQueue(VstMidiEvent& event) override;
+
+protected:
+    // Sort index of a category: its place in the main list, or its characters in lower case.
+    static uint64_t getCategorySortIndexForText(const char* category);
+
+    bool forcePresetChunks = false;
+    std::atomic<bool> firstEventBlock{true};
+    int32_t loadedVersion = kCurrentVersion;
+    ParameterTypeSet fxTypeSets[kNumFXKinds];
+    ParameterHandler* fxCache[kNumParts][kNumSlots][kNumFXKinds] = {};
+    std::vector<std::string> categories;
+    cq7engine engine;
+    float sound[kNumParts][kNumPartParameters] = {};
+    int64_t ccMap[kNumParts][128];
+    bool hasExternalIn = false;
+    ParameterHandler* partClipboard = nullptr;
+    std::vector<ParameterHandler*> defaultBank;
+    float* scratch[kNumScratch] = {};
+    VstInt32 scratchCapacity = 0;
+
+private:
+    // What the audio thread applies at the start of its next block for the other threads.
+    struct EngineChange
+    {
+        int32_t index; // a plain index, or kReloadAll
+        float value;
+    };
+    static constexpr int32_t kReloadAll = -1;
+    struct PendingMessage
+    {
+        int32_t time;
+        uint8_t bytes[4];
+    };
+    struct PendingMessages
+    {
+        static constexpr int32_t kCapacity = 1024;
+        PendingMessage slot[kCapacity];
+        int32_t count = 0;
+    };
+
+    bool inHostCallback() const;
+    bool onAudioThread() const;
+    bool mustDefer() const;
+    void applyToEngine(int64_t index, float normalized);
+    void reloadEngine();
+    void applyEngineChanges();
+    void queueEngineChange(int32_t index, float value);
+    void markAudioThread();
+    void freeScratch();
+    void fillSound(int32_t part, int64_t row, float real);
+    void processBlock(float** outputs, float** inputs, VstInt32 sampleFrames, const VstTimeInfo* time);
+    void sendToEngine(const PendingMessage& message, PendingMessages& pending, int producer);
+    void retryPending(PendingMessages& pending, int producer);
+    void handleEvent(VstMidiEvent& event, bool fromAudioThread);
+    void randomizeRow(ParameterHandler* program, int64_t index);
+    void finishProgramChange();
+
+    std::atomic<std::thread::id> audioThread{};
+    std::atomic<bool> resumed{false};
+    // Producers other than the audio thread take turns; the audio thread never waits.
+    std::mutex producerLock;
+    HandoverRing<EngineChange, 4096> engineChanges;
+    std::atomic<bool> reloadPending{false};
+    HandoverRing<VstMidiEvent> mainMidiRing;
+    std::atomic<bool> displayPending{false};
+    std::atomic<bool> recallCopyPending{false};
+    std::atomic<bool> categoryIndexPending{false};
+    VstTimeInfo timeCopy{};
+    PendingMessages pendingAudio;
+    PendingMessages pendingMain;
 };

@@ -132,12 +132,13 @@ public:
                 const int32_t clock = static_cast<int32_t>(std::clamp(v * 128.0f, 0.0f, 127.0f));
                 v = static_cast<float>(arpConvertOldToNewClock(clock, version)) * 0.0078125f;
             }
-            if ((row == kLFO1Clock || row == kLFO1Clock + kLFORows || row == kLFO1Clock + 2 * kLFORows) && v > 0.0f)
+            if ((row == kLFO1Clock || row == kLFO1Clock + kLFORows || row == kLFO1Clock + 2 * kLFORows) &&
+                v > 0.0f)
             {
                 // The speed row now counts in clock values; the clock switch keeps what was read.
                 const int64_t speed = t - 3;
-                const auto oldSpeed = static_cast<int32_t>(std::clamp<int64_t>(
-                    truncated(program.getValueReal(speed)), 0, 255));
+                const auto oldSpeed =
+                    static_cast<int32_t>(std::clamp<int64_t>(truncated(program.getValueReal(speed)), 0, 255));
                 program.setValueReal(speed, static_cast<float>(lfoConvertOldToNewClock(oldSpeed, version)));
             }
         }
@@ -161,8 +162,8 @@ public:
                 }
                 else
                 {
-                    const auto old = static_cast<int32_t>(std::clamp<int64_t>(
-                        truncated(program.getValueReal(time)), 0, 127));
+                    const auto old = static_cast<int32_t>(
+                        std::clamp<int64_t>(truncated(program.getValueReal(time)), 0, 127));
                     program.setValueReal(time, static_cast<float>(delayConvertOldPingPongToNew(old)));
                 }
             }
@@ -173,7 +174,8 @@ public:
                 v *= 0.6f;
             if (row == kOsc1Brilliance || row == kOsc2Brilliance || row == kOsc3Brilliance)
                 v = program.getValueReal(base + row - 8) < 2.0f ? 0.395f : 0.0f;
-            if ((row == kLFO1Fade || row == kLFO1Fade + kLFORows || row == kLFO1Fade + 2 * kLFORows) && v < 0.5f)
+            if ((row == kLFO1Fade || row == kLFO1Fade + kLFORows || row == kLFO1Fade + 2 * kLFORows) &&
+                v < 0.5f)
                 v = 0.4921875f - v;
             if (row >= kArpStep1 && row <= kArpStep16)
                 v = v > 0.0f ? 0.0f : 0.14285715f;
@@ -181,7 +183,8 @@ public:
         if (version <= 8)
         {
             v = migrateChorus(base, row, v);
-            if ((row == 146 && kindOf(base + kFX1Type) == kDelay) || (row == 163 && kindOf(base + kFX2Type) == kDelay))
+            if ((row == 146 && kindOf(base + kFX1Type) == kDelay) ||
+                (row == 163 && kindOf(base + kFX2Type) == kDelay))
                 v = std::min(std::sqrt(std::max(v, 0.0f)), 1.0f);
             if (row == kF1Resonance || row == kF1Resonance + kF1Rows)
                 v = migrateResonance(base, row == kF1Resonance ? int64_t(0) : int64_t(kF1Rows), v);
@@ -197,7 +200,8 @@ public:
 private:
     int32_t kindOf(int64_t typeIndex)
     {
-        return static_cast<int32_t>(std::clamp<int64_t>(program.getValueAsLong(typeIndex), 0, kNumFXKinds - 1));
+        return static_cast<int32_t>(
+            std::clamp<int64_t>(program.getValueAsLong(typeIndex), 0, kNumFXKinds - 1));
     }
 
     float migrateChorus(int64_t base, int64_t row, float v)
@@ -265,7 +269,8 @@ size_t MorvaProgram::readBuffer(const uint8_t* data, size_t length)
     if (wrapped || headerSize)
     {
         // A foreign program, or a bank image handed over as a program, is skipped whole.
-        const size_t skip = std::min<size_t>(readBigEndian32(data + ProgramBlock::kByteSizeOffset) + size_t(8), length);
+        const size_t skip =
+            std::min<size_t>(readBigEndian32(data + ProgramBlock::kByteSizeOffset) + size_t(8), length);
         if (!headerSize || length < headerSize)
             return skip;
         if (static_cast<int32_t>(readBigEndian32(data + ProgramBlock::kPlugInIDOffset)) != kPlugInUniqueID)
@@ -288,7 +293,8 @@ size_t MorvaProgram::readBuffer(const uint8_t* data, size_t length)
     {
         const float stored = readBigEndianFloat(values + 4 * kFormatVersionIndex);
         if (std::isfinite(stored))
-            version = static_cast<int32_t>(roundToLong(convertNormalToRealValue(kFormatVersionIndex, stored)));
+            version =
+                static_cast<int32_t>(roundToLong(convertNormalToRealValue(kFormatVersionIndex, stored)));
     }
 
     Migration migration(*this, version);

@@ -5,11 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include "morvaparametertables.h"
+
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <iterator>
 
 namespace
 {
+double rms(const std::vector<float>& channel)
+{
+    double sum = 0.0;
+    for (float sample : channel)
+        sum += double(sample) * double(sample);
+    return channel.empty() ? 0.0 : std::sqrt(sum / double(channel.size()));
+}
+
 // The module makes its library folders and reads its preferences in a home of the test's own.
 class MorvaModule : public ::testing::Test
 {
@@ -72,11 +85,106 @@ TEST_F(MorvaModule, OpensProcessesAndCloses)
     {
         ASSERT_EQ(channel.size(), 256u);
         for (float sample : channel)
-            ASSERT_EQ(sample, 0.0f);
+            ASSERT_TRUE(std::isfinite(sample));
     }
+    EXPECT_GT(rms(outputs[0]), 1e-4) << "the first part plays the note";
     host.stop();
     host.unload();
     EXPECT_EQ(host.getEffect(), nullptr);
+}
+
+TEST_F(MorvaModule, HostSeesEveryParameterOfTheTables)
+{
+    AEffect* effect = host.getEffect();
+    ASSERT_EQ(effect->numParams, 2010);
+    host.start(44100.0f, 256);
+    for (VstInt32 index = 0; index < effect->numParams; ++index)
+    {
+        const StaticParameterType& row = index < kMultiOffset
+                                             ? kProgramPartParameter[index % kNumPartParameters]
+                                             : kProgramMultiParameter[index - kMultiOffset];
+        const int64_t partRow = index < kMultiOffset ? index % kNumPartParameters : -1;
+        const bool effectValue = (partRow >= 145 && partRow <= 158) || (partRow >= 162 && partRow <= 175);
+        if (!effectValue)
+        {
+            ASSERT_EQ(host.getString(effGetParamName, index), row.name) << index;
+        }
+        VstParameterProperties properties{};
+        if (host.dispatch(effGetParameterProperties, index, 0, &properties) == 0)
+        {
+            EXPECT_TRUE(std::string(row.name).empty() || effectValue) << index;
+            continue;
+        }
+        if (!effectValue)
+        {
+            EXPECT_FLOAT_EQ(properties.stepFloat, 1.0f / (row.stepCount - 1.0f)) << index;
+        }
+    }
+    // The default bank is loaded.
+    EXPECT_EQ(host.getString(effGetProgramNameIndexed, 0), "Init Sound 001");
+    EXPECT_EQ(host.getString(effGetProgramNameIndexed, 127), "Init Sound 128");
+    EXPECT_EQ(host.getString(effGetParamDisplay, 3), "8'");
+    host.stop();
+}
+
+TEST_F(MorvaModule, MidiReachesThePartsThroughTheHostsRoad)
+{
+    AEffect* effect = host.getEffect();
+    host.start(48000.0f, 512);
+    for (int part = 0; part < 4; ++part)
+        effect->setParameter(effect, part * 501 + 131, 1.0f);
+
+    // A controller on channel 2 moves part 2's volume.
+    host.sendMidi({Vst2Host::midiEvent(0xB1, 7, 100)});
+    host.process(64);
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, 501 + 132), 100.0f / 127.0f);
+
+    // A note on channel 3 sounds on pair 3 alone, one on channel 5 on every pair.
+    host.sendMidi({Vst2Host::midiEvent(0x92, 60, 100)});
+    auto outputs = host.process(4096);
+    for (int pair = 0; pair < 4; ++pair)
+    {
+        const double level = rms(outputs[size_t(2 * pair)]);
+        if (pair == 2)
+            EXPECT_GT(level, 1e-3);
+        else
+            EXPECT_LT(level, 1e-6) << pair;
+    }
+    host.sendMidi({Vst2Host::midiEvent(0x82, 60, 0), Vst2Host::midiEvent(0x94, 64, 100, 10)});
+    outputs = host.process(4096);
+    for (int pair = 0; pair < 4; ++pair)
+        EXPECT_GT(rms(outputs[size_t(2 * pair + 1)]), 1e-3) << pair;
+
+    // A program change switches all four parts.
+    host.dispatch(effSetProgram, 0, 3);
+    for (int part = 0; part < 4; ++part)
+        effect->setParameter(effect, part * 501 + 132, float(10 + part) / 127.0f);
+    host.dispatch(effSetProgram, 0, 0);
+    host.sendMidi({Vst2Host::midiEvent(0xC5, 3, 0)});
+    host.process(64);
+    EXPECT_EQ(host.dispatch(effGetProgram), 3);
+    for (int part = 0; part < 4; ++part)
+        EXPECT_FLOAT_EQ(effect->getParameter(effect, part * 501 + 132), float(10 + part) / 127.0f);
+    host.stop();
+}
+
+TEST_F(MorvaModule, TheBankChunkRoundTrips)
+{
+    AEffect* effect = host.getEffect();
+    host.start(44100.0f, 256);
+    effect->setParameter(effect, 700, 0.25f);
+    const float stored = effect->getParameter(effect, 700);
+    void* data = nullptr;
+    const auto size = host.dispatch(effGetChunk, 0, 0, &data);
+    ASSERT_EQ(size, 1036873);
+    std::vector<uint8_t> first(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    effect->setParameter(effect, 700, 0.75f);
+    ASSERT_EQ(host.dispatch(effSetChunk, 0, size, first.data()), 1);
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, 700), stored);
+    data = nullptr;
+    ASSERT_EQ(host.dispatch(effGetChunk, 0, 0, &data), size);
+    EXPECT_EQ(std::memcmp(data, first.data(), first.size()), 0);
+    host.stop();
 }
 
 TEST_F(MorvaModule, OddHostCallsAreRefusedHarmlessly)
@@ -107,19 +215,32 @@ TEST_F(MorvaModule, AudioThreadCallsDoNotAllocate)
     std::vector<float*> outputs;
     for (auto& buffer : buffers)
         outputs.push_back(buffer.data());
-    VstMidiEvent note = Vst2Host::midiEvent(0x90, 64, 90, 17);
-    VstEvents events{};
-    events.numEvents = 1;
-    events.events[0] = reinterpret_cast<VstEvent*>(&note);
+    // Notes, controllers mapped to parts, program changes and a channel-5 note.
+    VstMidiEvent midi[] = {Vst2Host::midiEvent(0x90, 64, 90, 17), Vst2Host::midiEvent(0xB1, 7, 90, 20),
+                           Vst2Host::midiEvent(0xB0, 1, 90, 30),  Vst2Host::midiEvent(0xC0, 4, 0, 40),
+                           Vst2Host::midiEvent(0x94, 67, 90, 50), Vst2Host::midiEvent(0x80, 64, 0, 90)};
+    // The host's form of an event list: the two-entry array extended in place.
+    struct
+    {
+        VstInt32 numEvents;
+        VstIntPtr reserved;
+        VstEvent* events[std::size(midi)];
+    } list{VstInt32(std::size(midi)), 0, {}};
+    for (size_t i = 0; i < std::size(midi); ++i)
+        list.events[i] = reinterpret_cast<VstEvent*>(&midi[i]);
+    auto* events = reinterpret_cast<VstEvents*>(&list);
 
     size_t allocations = 0;
     {
         AllocationScope scope;
-        for (int block = 0; block < 16; ++block)
+        for (int block = 0; block < 32; ++block)
         {
-            effect->dispatcher(effect, effProcessEvents, 0, 0, &events, 0.0f);
+            midi[3].midiData[1] = char(block % 8);
+            effect->dispatcher(effect, effProcessEvents, 0, 0, events, 0.0f);
             effect->processReplacing(effect, nullptr, outputs.data(), 128);
-            effect->setParameter(effect, 0, 0.5f);
+            // Host automation between blocks.
+            effect->setParameter(effect, block % 2010, 0.5f);
+            effect->setParameter(effect, 501 + 132, float(block) / 31.0f);
         }
         allocations = scope.count();
     }

@@ -107,7 +107,11 @@ VstInt32 Vst2Host::canDo(const char* text)
 
 void Vst2Host::start(float sampleRate, VstInt32 blockSize)
 {
+    // The plug-in asks for time info on its audio thread: recording that must not allocate.
+    calls.reserve(calls.size() + 65536);
     timeInfo.sampleRate = sampleRate;
+    if (timeInfo.tempo <= 0.0)
+        timeInfo.tempo = 120.0;
     dispatch(effOpen);
     dispatch(effSetSampleRate, 0, 0, nullptr, sampleRate);
     dispatch(effSetBlockSize, 0, blockSize);

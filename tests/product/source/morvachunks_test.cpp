@@ -74,6 +74,7 @@ TEST_F(InstrumentChunks, TheBankRoundTripsAndOldProgramsMigrate)
         writeBigEndianFloat(&program[4 * (part * kNumPartParameters + 211)], 0.0f);
     target.setChunk(program.data(), static_cast<VstInt32>(program.size()), true);
     for (int64_t part = 0; part < kNumParts; ++part)
-        EXPECT_FLOAT_EQ(target.getCurrentProgram()->getValueReal(part * kNumPartParameters + 211), 15.0f) << part;
+        EXPECT_FLOAT_EQ(target.getCurrentProgram()->getValueReal(part * kNumPartParameters + 211), 15.0f)
+            << part;
     EXPECT_FLOAT_EQ(target.getCurrentProgram()->getValueReal(1), 9.0f);
 }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+// A file the plug-in carries inside its own module, so a copied module is complete.
+struct CompiledResource
+{
+    const char* name;
+    const uint8_t* data;
+    size_t size;
+};
+
+// The product's table of such files: the resource with exactly this name, or null.
+const CompiledResource* findCompiledResource(const char* name);
+
+// A copy of the named resource (the type is not used), or null with size 0.
+std::unique_ptr<uint8_t[]> getResource(const char* name, const char* type, size_t& size);

@@ -1,0 +1,102 @@
+// Each effect slot remembers the values of every effect kind, so switching a slot's type
+// brings back what that kind was last set to.
+
+#include "morva.h"
+
+namespace
+{
+constexpr int64_t kEntries = 16;
+constexpr int64_t kEffectParameterCount = 2014;
+
+int64_t slotBase(int32_t slot)
+{
+    return slot == 0 ? Morva::kRowFX1Type : Morva::kRowFX2Type;
+}
+} // namespace
+
+int64_t Morva::createAllParameters()
+{
+    for (int kind = 0; kind < kNumFXKinds; ++kind)
+    {
+        ParameterTypeSet& set = fxTypeSets[kind];
+        set.clear();
+        for (int64_t i = 0; i < kEntries; ++i)
+        {
+            const FXParameterEntry& entry = kFX2List[kind].table->entries[i];
+            ParameterType* type = set.addParameterType(0, i, entry.name ? entry.name : "", "", 0,
+                                                       float(entry.defaultValue), 0.0f, float(entry.maximum));
+            if (type)
+                type->setStepCount(float(entry.maximum) + 1.0f);
+        }
+    }
+    for (auto& part : fxCache)
+        for (auto& slot : part)
+            for (int kind = 0; kind < kNumFXKinds; ++kind)
+            {
+                if (!slot[kind])
+                    slot[kind] = new ParameterHandler();
+                slot[kind]->clear();
+                slot[kind]->addParameters(&fxTypeSets[kind], -1, 0, "", "");
+            }
+    return kEffectParameterCount;
+}
+
+ParameterHandler* Morva::getEffectCache(int32_t part, int32_t slot, int32_t kind)
+{
+    if (part < 0 || part >= kNumParts || slot < 0 || slot >= kNumSlots || kind < 0 || kind >= kNumFXKinds)
+        return nullptr;
+    return fxCache[part][slot][kind];
+}
+
+void Morva::resetEffectParameterCache()
+{
+    for (auto& part : fxCache)
+        for (auto& slot : part)
+            for (ParameterHandler* cache : slot)
+                if (cache)
+                    cache->resetValues();
+}
+
+// The cache holds normalized values through its own types, so a kind's defaults read back
+// as its defaults.
+void Morva::writeEffectParameterCache(int32_t part, int32_t slot)
+{
+    ParameterHandler* program = getCurrentProgram();
+    if (!program || part < 0 || part >= kNumParts || slot < 0 || slot >= kNumSlots)
+        return;
+    const int64_t base = convertPartIndexToPlainIndex(part, slotBase(slot));
+    const long kind = program->getValueAsLong(base);
+    if (kind < 0 || kind >= kNumFXKinds || !fxCache[part][slot][kind])
+        return;
+    for (int64_t i = 0; i < kEntries; ++i)
+        fxCache[part][slot][kind]->setValueNormalized(i, program->getValueNormalized(base + i));
+}
+
+void Morva::writeParameterToEffectParameterCache(int32_t part, int64_t row, float normalized)
+{
+    ParameterHandler* program = getCurrentProgram();
+    if (!program || part < 0 || part >= kNumParts)
+        return;
+    const int32_t slot = row >= kRowFX2Type ? 1 : 0;
+    const int64_t i = row - slotBase(slot);
+    if (i < 0 || i >= kEntries)
+        return;
+    const long kind = program->getValueAsLong(convertPartIndexToPlainIndex(part, slotBase(slot)));
+    if (kind < 0 || kind >= kNumFXKinds || !fxCache[part][slot][kind])
+        return;
+    fxCache[part][slot][kind]->setValueNormalized(i, normalized);
+}
+
+void Morva::readEffectParameterCache(int32_t part, int32_t slot)
+{
+    ParameterHandler* program = getCurrentProgram();
+    if (!program || part < 0 || part >= kNumParts || slot < 0 || slot >= kNumSlots)
+        return;
+    const int64_t base = convertPartIndexToPlainIndex(part, slotBase(slot));
+    const long kind = program->getValueAsLong(base);
+    if (kind < 0 || kind >= kNumFXKinds || !fxCache[part][slot][kind])
+        return;
+    ParameterHandler* cache = fxCache[part][slot][kind];
+    for (int64_t i = 1; i < kEntries; ++i)
+        setParameter(VstInt32(base + i), cache->getValueNormalized(i));
+}

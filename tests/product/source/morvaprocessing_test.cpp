@@ -1,0 +1,207 @@
+// MIDI and audio through the instrument's host face, and the hand-over between the audio
+// thread and the threads that change values while it renders.
+
+#include "morvatestsupport.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace
+{
+constexpr int64_t kPartActive = 131;
+constexpr int64_t kPartVolume = 132;
+
+// The messages waiting for the engine from one producer, oldest first.
+std::vector<std::array<uint8_t, 4>> queued(cq7engine& engine, int producer)
+{
+    std::vector<std::array<uint8_t, 4>> messages;
+    while (const cq7msg* m = engine.ring[producer].peek())
+    {
+        messages.push_back({m->msg[0], m->msg[1], m->msg[2], m->msg[3]});
+        engine.ring[producer].pop();
+    }
+    return messages;
+}
+
+class MorvaProcessing : public MorvaTest
+{
+protected:
+    void SetUp() override
+    {
+        MorvaTest::SetUp();
+        start();
+        for (int part = 0; part < 4; ++part)
+            morva->setParameter(VstInt32(part * 501 + kPartActive), 1.0f);
+    }
+};
+} // namespace
+
+TEST_F(MorvaProcessing, EventsMoveParametersSelectProgramsAndReachTheEngine)
+{
+    cq7engine& engine = morva->getEngine();
+    const int64_t row100 = morva->getControllerRow(0, 100);
+    ASSERT_GE(row100, 0) << "the table maps controller 100";
+    const float before = morva->getCurrentProgram()->getValueReal(row100);
+
+    // The opening data-entry burst of a host goes nowhere.
+    sendMidi({midi(0xB0, 100, 5), midi(0xB0, 6, 5), midi(0xB0, 101, 5)});
+    EXPECT_FLOAT_EQ(morva->getCurrentProgram()->getValueReal(row100), before);
+    EXPECT_TRUE(queued(engine, 0).empty());
+    VstMidiEvent seen;
+    EXPECT_FALSE(morva->popEventFromEditorQueue(seen));
+
+    sendMidi({midi(0xB0, 100, 5)});
+    EXPECT_FLOAT_EQ(morva->getCurrentProgram()->getValueReal(row100), 5.0f);
+    EXPECT_EQ(queued(engine, 0).size(), 1u);
+    ASSERT_TRUE(morva->popEventFromEditorQueue(seen));
+
+    VstMidiEvent tagged = midi(0xB1, 7, 100);
+    tagged.midiData[3] = 9; // outside messages carry no tick offset
+    sendMidi({tagged});
+    EXPECT_FLOAT_EQ(morva->getCurrentProgram()->getValueReal(501 + kPartVolume), 100.0f);
+    EXPECT_FLOAT_EQ(morva->getSound(1)[kPartVolume], 100.0f / 128.0f);
+    const auto volume = queued(engine, 0);
+    ASSERT_EQ(volume.size(), 1u);
+    EXPECT_EQ(volume[0], (std::array<uint8_t, 4>{0xB1, 7, 100, 0}));
+
+    // Channels beyond the four parts change nothing here but reach the engine unchanged.
+    sendMidi({midi(0xB4, 7, 3), midi(0xBF, 7, 3)});
+    for (int part = 0; part < 4; ++part)
+        EXPECT_NE(morva->getCurrentProgram()->getValueReal(part * 501 + kPartVolume), 3.0f);
+    EXPECT_EQ(queued(engine, 0).size(), 2u);
+
+    sendMidi({midi(0xC8, 5, 0)});
+    EXPECT_EQ(morva->getProgram(), 5);
+    sendMidi({midi(0xC0, 200, 0)}); // beyond the bank: ignored
+    EXPECT_EQ(morva->getProgram(), 5);
+}
+
+TEST_F(MorvaProcessing, EachChannelSoundsOnItsOwnPairAndChannelFiveOnAll)
+{
+    for (int channel = 0; channel < 5; ++channel)
+    {
+        for (int part = 0; part < 4; ++part)
+            morva->getEngine().chpanic(part);
+        render(256);
+        auto outputs = render(4096, {midi(uint8_t(0x90 | channel), 60, 100)});
+        for (int pair = 0; pair < 4; ++pair)
+        {
+            const bool expected = channel == 4 || channel == pair;
+            const double level = rms(outputs[size_t(2 * pair)]) + rms(outputs[size_t(2 * pair + 1)]);
+            if (expected)
+                EXPECT_GT(level, 1e-3) << "channel " << channel + 1 << " pair " << pair + 1;
+            else
+                EXPECT_LT(level, 1e-6) << "channel " << channel + 1 << " pair " << pair + 1;
+        }
+        render(64, {midi(uint8_t(0x80 | channel), 60, 0)});
+    }
+}
+
+TEST_F(MorvaProcessing, OutputsSharingTheLastBufferRenderAside)
+{
+    constexpr VstInt32 kFrames = 1000; // longer than the scratch buffers
+    std::vector<std::vector<float>> own(8, std::vector<float>(kFrames));
+    std::vector<float> shared(kFrames, 0.25f);
+    float* pointers[8];
+    for (int i = 0; i < 8; ++i)
+        pointers[i] = own[size_t(i)].data();
+    pointers[2] = pointers[3] = pointers[7] = shared.data();
+    sendMidi({midi(0x90, 60, 100), midi(0x93, 64, 100)});
+    morva->getAeffect()->processReplacing(morva->getAeffect(), nullptr, pointers, kFrames);
+    for (float sample : shared)
+        ASSERT_EQ(sample, 0.25f);
+    EXPECT_GT(rms(own[0]), 1e-3);
+    EXPECT_GT(rms(own[6]), 1e-3);
+    // The whole block was rendered, not only its first piece.
+    EXPECT_GT(rms(std::vector<float>(own[0].end() - 200, own[0].end())), 1e-3);
+}
+
+TEST_F(MorvaProcessing, HostTimeIsTakenWithoutChangingTheHostsRecord)
+{
+    host.time.tempo = 0.0;
+    host.time.flags = kVstTempoValid | kVstTransportPlaying | kVstPpqPosValid;
+    render(256);
+    EXPECT_EQ(host.time.tempo, 0.0);
+    EXPECT_DOUBLE_EQ(morva->getEngine().tempo, 120.0);
+
+    // Records that would stall a naive block loop, and no record at all.
+    for (double tempo : {-5.0, std::nan(""), 1e300})
+    {
+        host.time.tempo = tempo;
+        host.time.sampleRate = 0.0;
+        render(512, {midi(0x90, 60, 100, 100)});
+    }
+    host.hasTime = false;
+    auto outputs = render(512);
+    EXPECT_GT(rms(outputs[0]), 0.0);
+}
+
+// Values and programs changed on the main thread while the audio thread renders reach the
+// engine at a block start, and the audio thread neither waits nor races.
+TEST_F(MorvaProcessing, ChangesFromAnotherThreadReachTheEngineAtABlockStart)
+{
+    std::atomic<bool> running{true};
+    std::atomic<int> blocks{0};
+    std::thread audio(
+        [&]
+        {
+            std::vector<std::vector<float>> buffers(8, std::vector<float>(128));
+            float* pointers[8];
+            for (int i = 0; i < 8; ++i)
+                pointers[i] = buffers[size_t(i)].data();
+            VstMidiEvent note = midi(0x90, 60, 100);
+            VstEvents events{};
+            events.numEvents = 1;
+            events.events[0] = reinterpret_cast<VstEvent*>(&note);
+            AEffect* effect = morva->getAeffect();
+            while (running.load() || blocks.load() < 20)
+            {
+                note.midiData[0] = char(blocks.load() % 2 ? 0x80 : 0x90);
+                effect->dispatcher(effect, effProcessEvents, 0, 0, &events, 0.0f);
+                effect->processReplacing(effect, nullptr, pointers, 128);
+                ++blocks;
+            }
+        });
+    while (blocks.load() < 2)
+        std::this_thread::yield();
+    for (int round = 0; round < 200; ++round)
+    {
+        morva->setParameter(VstInt32(kPartVolume), float(round % 128) / 127.0f);
+        morva->setParameter(VstInt32(2 * 501 + kPartVolume), 0.5f);
+        if (round % 50 == 0)
+            morva->setProgram(round / 50);
+        // The on-screen keyboard's road.
+        VstMidiEvent key = midi(0x91, 48, 90);
+        VstEvents one{};
+        one.numEvents = 1;
+        one.events[0] = reinterpret_cast<VstEvent*>(&key);
+        morva->processEvents(&one);
+    }
+    morva->setParameter(VstInt32(kPartVolume), 77.0f / 127.0f);
+    const int seen = blocks.load();
+    while (blocks.load() < seen + 2)
+        std::this_thread::yield();
+    running = false;
+    audio.join();
+    EXPECT_EQ(morva->getEngine().soundBytes[0][kPartVolume], 77);
+    EXPECT_EQ(morva->getProgram(), 3);
+}
+
+TEST_F(MorvaProcessing, AProgramChangeFromMidiLeavesTheHostRefreshToTheMainThread)
+{
+    ParameterHandler* seven = morva->getProgramWithNumber(7);
+    seven->setValueReal(kPartVolume, 33.0f);
+    const int updates = host.displayUpdates.load();
+    render(64, {midi(0xC0, 7, 0)});
+    EXPECT_EQ(morva->getProgram(), 7);
+    EXPECT_EQ(morva->getEngine().soundBytes[0][kPartVolume], 33) << "the engine is reloaded at once";
+    EXPECT_EQ(host.displayUpdates.load(), updates) << "not from the audio thread";
+    // Any main-thread call of the host runs what was left.
+    morva->dispatcher(effGetProgram, 0, 0, nullptr, 0.0f);
+    EXPECT_EQ(host.displayUpdates.load(), updates + 1);
+    // The recall copy is the program as it was selected.
+    morva->setParameter(VstInt32(kPartVolume), 0.0f);
+    morva->recallProgram();
+    EXPECT_FLOAT_EQ(morva->getCurrentProgram()->getValueReal(kPartVolume), 33.0f);
+}
