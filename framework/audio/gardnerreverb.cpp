@@ -253,69 +253,166 @@ void GardnerReverb::setSampleRate(float rate)
     readResponse();
 }
 
+namespace
+{
+// A section's indexes and gains, held in locals for a block so the compiler need not reload
+// them after every store into the delay memory.
+struct Section
+{
+    float* buffer;
+    int32_t read;
+    int32_t write;
+    float feedback;
+    float feedforward;
+
+    explicit Section(const Allpass& a)
+        : buffer(a.buffer), read(a.read), write(a.write), feedback(a.feedback), feedforward(a.feedforward)
+    {
+    }
+    void store(Allpass& a) const
+    {
+        a.read = read;
+        a.write = write;
+    }
+    float step(float x)
+    {
+        const float v = feedback * buffer[read] + x;
+        buffer[write] = v;
+        const float y = buffer[read] - v * feedforward;
+        buffer[read] = y;
+        read = (read + 1) & (GardnerReverb::kBufferSize - 1);
+        write = (write + 1) & (GardnerReverb::kBufferSize - 1);
+        return y;
+    }
+};
+
+// A one-pole's coefficients and history in locals, the same recursion as onepole::tick.
+struct Pole
+{
+    float b0, b1, a1, x1, y1;
+
+    explicit Pole(const onepole& f) : b0(f.b0), b1(f.b1), a1(f.a1), x1(f.x1), y1(f.y1) {}
+    void store(onepole& f) const
+    {
+        f.x1 = x1;
+        f.y1 = y1;
+    }
+    float tick(float x)
+    {
+        const float y = b1 * x1 + b0 * x + a1 * y1;
+        x1 = x;
+        y1 = y;
+        return y;
+    }
+};
+} // namespace
+
 void GardnerReverb::process(float** in, float** out, uint64_t count)
 {
-    float* loopBuffer = buffers[kLoopBuffer];
-    const int32_t loopMask = kBufferSize - 1;
+    constexpr int32_t mask = kBufferSize - 1;
+    constexpr int kNested = kNumLoopSections - 1;
+    float* const loopBuffer = buffers[kLoopBuffer];
     const float dryFeed = values[kSizeScale];
-    Allpass& first = loop[0];
-    Allpass& element = loop[kNumLoopSections - 1];
-    const AllpassInt* taps = &settings[kTapSettings];
+
+    Section pre(predelay);
+    Section diffuser[kNumDiffusers] = {Section(diffusers[0]), Section(diffusers[1]), Section(diffusers[2]),
+                                       Section(diffusers[3])};
+    Section output[kNumOutputSections] = {Section(outputs[0]), Section(outputs[1]), Section(outputs[2]),
+                                          Section(outputs[3]), Section(outputs[4]), Section(outputs[5])};
+    int32_t read[kNumLoopSections], write[kNumLoopSections];
+    float feedback[kNumLoopSections], feedforward[kNumLoopSections];
+    for (int j = 0; j < kNumLoopSections; ++j)
+    {
+        read[j] = loop[j].read;
+        write[j] = loop[j].write;
+        feedback[j] = loop[j].feedback;
+        feedforward[j] = loop[j].feedforward;
+    }
+    Pole highDamp(loop[kNested].highDamp), lowDamp(loop[kNested].lowDamp);
+    Pole lowPassL(lowPass[0]), lowPassR(lowPass[1]), highPassL(highPass[0]), highPassR(highPass[1]);
+    int32_t tapLength[6];
+    float tapGain[6];
+    for (int k = 0; k < 6; ++k)
+    {
+        tapLength[k] = settings[kTapSettings + k].length;
+        tapGain[k] = settings[kTapSettings + k].gainB;
+    }
+    float* const inL = in[0];
+    float* const inR = in[1];
+    float* const outL = out[0];
+    float* const outR = out[1];
 
     for (uint64_t i = 0; i < count; ++i)
     {
         // Both inputs are read before either output is written, so in and out may be shared.
-        const float x = (in[0][i] + in[1][i]) * 0.5f;
-        const float p = predelay.step(x);
+        const float x = (inL[i] + inR[i]) * 0.5f;
+        const float p = pre.step(x);
         float t = p;
-        for (Allpass& section : diffusers)
+        for (Section& section : diffuser)
             t = section.step(t);
 
-        loopBuffer[first.write] = p * dryFeed + t + loopBuffer[first.write];
+        loopBuffer[write[0]] = p * dryFeed + t + loopBuffer[write[0]];
 
-        for (int j = 0; j < kNumLoopSections - 1; ++j)
+        // Each nested section takes its input at its write position and leaves its output in
+        // place at its read position.
+        for (int j = 0; j < kNested; ++j)
         {
-            Allpass& s = loop[j];
-            const float v = s.feedback * loopBuffer[s.read] + loopBuffer[s.write];
-            loopBuffer[s.write] = v;
-            loopBuffer[s.read] -= v * s.feedforward;
-            s.read = (s.read + 1) & loopMask;
-            s.write = (s.write + 1) & loopMask;
+            const float v = feedback[j] * loopBuffer[read[j]] + loopBuffer[write[j]];
+            loopBuffer[write[j]] = v;
+            loopBuffer[read[j]] -= v * feedforward[j];
+            read[j] = (read[j] + 1) & mask;
+            write[j] = (write[j] + 1) & mask;
         }
 
+        // The damped feedback element closes the loop.
         {
-            float d = loopBuffer[element.read];
-            d = element.highDamp.tick(d);
-            d = element.lowDamp.tick(d);
-            const float f = d * element.feedback;
-            loopBuffer[element.write] = f;
-            loopBuffer[element.read] -= f * element.feedforward;
-            element.read = (element.read + 1) & loopMask;
-            element.write = (element.write + 1) & loopMask;
+            const float d = lowDamp.tick(highDamp.tick(loopBuffer[read[kNested]]));
+            const float f = d * feedback[kNested];
+            loopBuffer[write[kNested]] = f;
+            loopBuffer[read[kNested]] -= f * feedforward[kNested];
+            read[kNested] = (read[kNested] + 1) & mask;
+            write[kNested] = (write[kNested] + 1) & mask;
         }
 
         float left = 0.0f;
         float right = 0.0f;
-        const int32_t w1 = first.write;
+        const int32_t w1 = write[0];
         for (int k = 0; k < 3; ++k)
         {
-            int32_t l = w1 - taps[k].length;
+            int32_t l = w1 - tapLength[k];
             if (l < 0)
                 l += kBufferSize;
-            left += taps[k].gainB * loopBuffer[l & loopMask];
-            int32_t r = w1 - taps[3 + k].length;
+            left += tapGain[k] * loopBuffer[l & mask];
+            int32_t r = w1 - tapLength[3 + k];
             if (r < 0)
                 r += kBufferSize;
-            right += taps[3 + k].gainB * loopBuffer[r & loopMask];
+            right += tapGain[3 + k] * loopBuffer[r & mask];
         }
 
         for (int k = 0; k < 3; ++k)
         {
-            left = outputs[k].step(left);
-            right = outputs[3 + k].step(right);
+            left = output[k].step(left);
+            right = output[3 + k].step(right);
         }
 
-        out[0][i] = highPass[0].tick(lowPass[0].tick(left));
-        out[1][i] = highPass[1].tick(lowPass[1].tick(right));
+        outL[i] = highPassL.tick(lowPassL.tick(left));
+        outR[i] = highPassR.tick(lowPassR.tick(right));
     }
+
+    pre.store(predelay);
+    for (int k = 0; k < kNumDiffusers; ++k)
+        diffuser[k].store(diffusers[k]);
+    for (int k = 0; k < kNumOutputSections; ++k)
+        output[k].store(outputs[k]);
+    for (int j = 0; j < kNumLoopSections; ++j)
+    {
+        loop[j].read = read[j];
+        loop[j].write = write[j];
+    }
+    highDamp.store(loop[kNested].highDamp);
+    lowDamp.store(loop[kNested].lowDamp);
+    lowPassL.store(lowPass[0]);
+    lowPassR.store(lowPass[1]);
+    highPassL.store(highPass[0]);
+    highPassR.store(highPass[1]);
 }
