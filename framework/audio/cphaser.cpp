@@ -32,8 +32,9 @@ inline float clampTo(float v, float lo, float hi)
 
 CPhaser::CPhaser()
 {
-    if (!mLFOInit)
-        InitLFO();
+    // A function-local static, so instances made on two threads at once fill it only once.
+    static const bool filled = (InitLFO(), true);
+    (void)filled;
     setSampleRate(44100.0f);
     feedback = 0.0f;
     gain = 1.0f;

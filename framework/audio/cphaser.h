@@ -11,7 +11,7 @@ public:
     static constexpr int kMaxStages = 12;
     static constexpr int kTableSize = 258;
 
-    // Raised cosine (row 0) and triangle (row 1), with two guard entries; filled by the
+    // Raised cosine (row 0) and triangle (row 1), with two guard entries; filled once by the
     // first construction in the process.
     static bool mLFOInit;
     static float mLFOWave[2][kTableSize];

@@ -153,6 +153,28 @@ TEST(onepole, SettersClampAndTypeChangesClearTheHistory)
     EXPECT_TRUE(std::isfinite(filter.a1));
 }
 
+TEST(onepole, TheBoostRaisesTheLowFrequencyGainTowardsFour)
+{
+    for (onepole::Type type : {onepole::kLowPass, onepole::kHighPass})
+    {
+        onepole filter;
+        filter.setType(type);
+        double previous = 0.0;
+        for (float cutoff : {1.0f, 0.3f, 0.05f})
+        {
+            filter.setCutoffWithBoost(cutoff);
+            EXPECT_EQ(filter.b1, 0.0f);
+            // (1 - a^4) / (1 - a) = 1 + a + a^2 + a^3, whatever the type.
+            const double a = filter.a1;
+            const double dc = double(filter.b0) / (1.0 - a);
+            EXPECT_NEAR(dc, 1.0 + a + a * a + a * a * a, 1e-3 * dc) << cutoff;
+            EXPECT_GT(dc, previous) << cutoff;
+            previous = dc;
+        }
+        EXPECT_GT(previous, 3.99);
+    }
+}
+
 TEST(onepole, InPlaceEqualsSeparateBuffersAndOnlyTheFirstChannelRuns)
 {
     std::vector<float> in(300);
