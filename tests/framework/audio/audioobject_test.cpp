@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -196,5 +197,26 @@ TEST(RandomSource, StaysInTheUnitIntervalAndIsDeterministic)
         sum += value;
     }
     EXPECT_NEAR(sum / n, 0.5, 0.01);
+    gRandomRegister = saved;
+}
+
+// Two instances randomizing at once each take steps of their own: none is lost or repeated.
+TEST(RandomSource, ConcurrentDrawsEachTakeOneStep)
+{
+    const uint32_t saved = gRandomRegister.load();
+    gRandomRegister = 333333333u;
+    const int perThread = 100000;
+    auto draw = []
+    {
+        for (int i = 0; i < perThread; ++i)
+            getUnipolarNormalizedRandomFloat();
+    };
+    std::thread a(draw), b(draw);
+    a.join();
+    b.join();
+    uint32_t x = 333333333u;
+    for (int i = 0; i < 2 * perThread; ++i)
+        x *= 3u;
+    EXPECT_EQ(gRandomRegister.load(), x);
     gRandomRegister = saved;
 }
