@@ -1,12 +1,15 @@
 #include "allocationcounter.h"
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <new>
+#include <pthread.h>
 
 namespace
 {
 thread_local bool counting = false;
 thread_local size_t allocations = 0;
+thread_local size_t locks = 0;
 
 void* allocate(std::size_t size)
 {
@@ -29,7 +32,7 @@ void* allocateAligned(std::size_t size, std::align_val_t alignment)
 }
 } // namespace
 
-AllocationScope::AllocationScope() : start(allocations)
+AllocationScope::AllocationScope() : start(allocations), startLocks(locks)
 {
     counting = true;
 }
@@ -43,6 +46,33 @@ size_t AllocationScope::count() const
 {
     return allocations - start;
 }
+
+size_t AllocationScope::lockCount() const
+{
+    return locks - startLocks;
+}
+
+bool AllocationScope::countsLocks()
+{
+#if defined(__SANITIZE_THREAD__)
+    return false;
+#else
+    return true;
+#endif
+}
+
+#if !defined(__SANITIZE_THREAD__)
+// Mutexes taken on a counting thread, by this program or a module it loaded. The thread
+// sanitizer has its own form of this function, so there the count stays 0.
+extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex)
+{
+    using Lock = int (*)(pthread_mutex_t*);
+    static const Lock next = reinterpret_cast<Lock>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
+    if (counting)
+        ++locks;
+    return next(mutex);
+}
+#endif
 
 // The replaceable global forms; the test executable exports them, so a loaded module's
 // allocations come through here too.

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-// Counts the C++ allocations made on this thread while a scope is open, including those a
-// loaded plug-in module makes: the audio thread must not allocate.
+// Counts the C++ allocations and the mutex locks made on this thread while a scope is open,
+// including those a loaded plug-in module makes: the audio thread must do neither.
 class AllocationScope
 {
 public:
@@ -13,7 +13,11 @@ public:
     AllocationScope& operator=(const AllocationScope&) = delete;
 
     size_t count() const;
+    size_t lockCount() const;
+    // Whether locks can be counted in this build.
+    static bool countsLocks();
 
 private:
     size_t start;
+    size_t startLocks;
 };

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <mutex>
 
 namespace
 {
@@ -230,7 +231,16 @@ TEST_F(MorvaModule, AudioThreadCallsDoNotAllocate)
         list.events[i] = reinterpret_cast<VstEvent*>(&midi[i]);
     auto* events = reinterpret_cast<VstEvents*>(&list);
 
+    if (AllocationScope::countsLocks())
+    {
+        AllocationScope probe;
+        std::mutex mutex;
+        mutex.lock();
+        mutex.unlock();
+        ASSERT_GT(probe.lockCount(), 0u) << "the lock counter must see a lock to mean anything";
+    }
     size_t allocations = 0;
+    size_t locks = 0;
     {
         AllocationScope scope;
         for (int block = 0; block < 32; ++block)
@@ -243,7 +253,9 @@ TEST_F(MorvaModule, AudioThreadCallsDoNotAllocate)
             effect->setParameter(effect, 501 + 132, float(block) / 31.0f);
         }
         allocations = scope.count();
+        locks = scope.lockCount();
     }
     EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(locks, 0u);
     host.stop();
 }
