@@ -34,7 +34,8 @@ uint64_t Event::getTotalSize() const
     const int64_t count = counted();
     uint64_t total = static_cast<uint64_t>(varLenSize(delta)) + size();
     if (count >= 0)
-        total += static_cast<uint64_t>(varLenSize(static_cast<uint32_t>(std::min<int64_t>(count, kMaxVarLen))));
+        total +=
+            static_cast<uint64_t>(varLenSize(static_cast<uint32_t>(std::min<int64_t>(count, kMaxVarLen))));
     return total;
 }
 

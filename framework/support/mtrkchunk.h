@@ -32,7 +32,10 @@ public:
     int64_t write(uint8_t* bytes, uint64_t room) override;
 
     size_t getEventCount() const { return events.size(); }
-    const Event* getEvent(size_t index) const { return index < events.size() ? events[index].get() : nullptr; }
+    const Event* getEvent(size_t index) const
+    {
+        return index < events.size() ? events[index].get() : nullptr;
+    }
 
 private:
     std::vector<std::unique_ptr<Event>> events;

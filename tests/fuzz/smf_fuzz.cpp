@@ -24,7 +24,8 @@ bool sameEvents(const MTrkChunk& a, const MTrkChunk& b)
         return false;
     for (size_t i = 0; i < a.getEventCount(); ++i)
     {
-        if (!(*a.getEvent(i) == *b.getEvent(i)) || a.getEvent(i)->getDeltaTime() != b.getEvent(i)->getDeltaTime())
+        if (!(*a.getEvent(i) == *b.getEvent(i)) ||
+            a.getEvent(i)->getDeltaTime() != b.getEvent(i)->getDeltaTime())
             return false;
     }
     return true;

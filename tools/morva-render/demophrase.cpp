@@ -44,7 +44,8 @@ MTrkChunk* makeTrack(uint8_t channel, const std::vector<Note>& notes)
         timed.push_back({note.start + note.length, false, note.key, 64});
     }
     std::stable_sort(timed.begin(), timed.end(),
-                     [](const Timed& a, const Timed& b) { return a.tick < b.tick || (a.tick == b.tick && !a.on && b.on); });
+                     [](const Timed& a, const Timed& b)
+                     { return a.tick < b.tick || (a.tick == b.tick && !a.on && b.on); });
     auto* track = new MTrkChunk();
     uint32_t now = 0;
     for (const Timed& item : timed)
@@ -85,12 +86,13 @@ void makeDemoPhrase(SMF& smf)
             pads.push_back({at, kBar - 4, key, 70});
         for (uint32_t sixteenth = 0; sixteenth < 16; ++sixteenth)
             figure.push_back({at + sixteenth * kTicksPerQuarter / 4, kTicksPerQuarter / 4 - 4,
-                              static_cast<uint8_t>(chords[bar][sixteenth % 3] + 12), static_cast<uint8_t>(sixteenth % 4 == 0 ? 96 : 72)});
+                              static_cast<uint8_t>(chords[bar][sixteenth % 3] + 12),
+                              static_cast<uint8_t>(sixteenth % 4 == 0 ? 96 : 72)});
     }
     const uint8_t tune[] = {72, 74, 76, 79, 76, 72, 69, 72, 69, 65, 69, 72, 74, 71, 67, 74};
     for (uint32_t quarter = 0; quarter < 16; ++quarter)
-        melody.push_back({quarter * kTicksPerQuarter, quarter == 15 ? kTicksPerQuarter - 4u : kTicksPerQuarter - 12u,
-                          tune[quarter], 90});
+        melody.push_back({quarter * kTicksPerQuarter,
+                          quarter == 15 ? kTicksPerQuarter - 4u : kTicksPerQuarter - 12u, tune[quarter], 90});
 
     smf.tracks.emplace_back(makeTrack(0, bass));
     smf.tracks.emplace_back(makeTrack(1, pads));

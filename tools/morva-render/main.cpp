@@ -36,8 +36,8 @@ void printInfo(Vst2Host& host, const std::string& path)
     std::printf("name:       %s\n", host.getString(effGetEffectName).c_str());
     std::printf("vendor:     %s\n", host.getString(effGetVendorString).c_str());
     std::printf("product:    %s\n", host.getString(effGetProductString).c_str());
-    std::printf("version:    %d.%d.%d (0x%X)\n", (version >> 16) & 0xFF, (version >> 8) & 0xFF, version & 0xFF,
-                static_cast<unsigned>(version));
+    std::printf("version:    %d.%d.%d (0x%X)\n", (version >> 16) & 0xFF, (version >> 8) & 0xFF,
+                version & 0xFF, static_cast<unsigned>(version));
     std::printf("identifier: %s\n", fourCharacters(effect->uniqueID).c_str());
     std::printf("kind:       %s\n", (effect->flags & effFlagsIsSynth) ? "instrument" : "effect");
     std::printf("inputs:     %d\n", effect->numInputs);
@@ -67,7 +67,8 @@ bool loadSong(const std::string& path, SMF& smf, std::string& error)
         error = "cannot read " + path + ": it is not a file";
         return false;
     }
-    CFile file(path, kFileFind);
+    std::error_code failed;
+    CFile file(std::filesystem::absolute(path, failed).string(), kFileFind);
     if (!smf.scan(&file))
     {
         error = "cannot read " + path + ": it is not a Standard MIDI file";
@@ -113,13 +114,14 @@ int main(int argc, char** argv)
         return fail(error);
     MidiSong song;
     if (!song.load(smf, options.sampleRate, error))
-        return fail("cannot play " + (options.midiPath.empty() ? std::string("the demo") : options.midiPath) + ": " +
-                    error);
+        return fail("cannot play " + (options.midiPath.empty() ? std::string("the demo") : options.midiPath) +
+                    ": " + error);
     if (song.skippedChannelMessages > 0)
         std::fprintf(stderr, "morva-render: %zu messages on channels 6 to 16 are left out\n",
                      song.skippedChannelMessages);
     std::error_code ignored;
-    if (!options.midiPath.empty() && std::filesystem::equivalent(options.midiPath, options.outputPath, ignored))
+    if (!options.midiPath.empty() &&
+        std::filesystem::equivalent(options.midiPath, options.outputPath, ignored))
         return fail("the output " + options.outputPath + " is the MIDI file itself");
 
     if (!host.load(options.pluginPath))

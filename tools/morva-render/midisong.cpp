@@ -27,7 +27,8 @@ bool MidiSong::load(const SMF& smf, double rate, std::string& error)
 
     if (smf.header.format > 1)
     {
-        error = "format " + std::to_string(smf.header.format) + " files (independent sequences) are not played";
+        error =
+            "format " + std::to_string(smf.header.format) + " files (independent sequences) are not played";
         return false;
     }
     const uint16_t division = smf.header.division;
@@ -71,10 +72,12 @@ bool MidiSong::load(const SMF& smf, double rate, std::string& error)
         lastTick = std::max(lastTick, tick);
     }
     // Events of one tick keep their track order, and tracks their file order.
-    std::stable_sort(timed.begin(), timed.end(), [](const Timed& a, const Timed& b) { return a.tick < b.tick; });
+    std::stable_sort(timed.begin(), timed.end(),
+                     [](const Timed& a, const Timed& b) { return a.tick < b.tick; });
 
     auto secondsPerTick = [&](uint32_t microsecondsPerQuarter) {
-        return smpteSecondsPerTick > 0.0 ? smpteSecondsPerTick : microsecondsPerQuarter / 1e6 / ticksPerQuarter;
+        return smpteSecondsPerTick > 0.0 ? smpteSecondsPerTick
+                                         : microsecondsPerQuarter / 1e6 / ticksPerQuarter;
     };
     tempoMap.push_back({0, 0.0, secondsPerTick(kDefaultMicrosecondsPerQuarter)});
     meters.push_back({0, 4, 4});
@@ -119,7 +122,8 @@ bool MidiSong::load(const SMF& smf, double rate, std::string& error)
             ++skippedChannelMessages;
             continue;
         }
-        Message message{static_cast<uint64_t>(std::llround(secondsAt(item.tick) * sampleRate)), {status, 0, 0}};
+        Message message{static_cast<uint64_t>(std::llround(secondsAt(item.tick) * sampleRate)),
+                        {status, 0, 0}};
         for (size_t i = 1; i < std::min<size_t>(event.size(), 3); ++i)
             message.bytes[i] = event[i];
         messages.push_back(message);

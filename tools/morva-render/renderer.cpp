@@ -61,8 +61,8 @@ bool Renderer::render(Vst2Host& host, const MidiSong& song, const RenderOptions&
         time.barStartPos = position.barStartPpq;
         time.timeSigNumerator = position.numerator;
         time.timeSigDenominator = position.denominator;
-        time.flags = kVstTransportPlaying | kVstTempoValid | kVstPpqPosValid | kVstBarsValid | kVstTimeSigValid |
-                     (frame == 0 ? kVstTransportChanged : 0);
+        time.flags = kVstTransportPlaying | kVstTempoValid | kVstPpqPosValid | kVstBarsValid |
+                     kVstTimeSigValid | (frame == 0 ? kVstTransportChanged : 0);
 
         events.clear();
         while (next < song.messages.size() && song.messages[next].frame < frame + block)
@@ -98,7 +98,8 @@ bool Renderer::render(Vst2Host& host, const MidiSong& song, const RenderOptions&
 
         const auto now = std::chrono::steady_clock::now();
         const bool longRender = songFrames > progressAfter || frame > progressAfter;
-        if (progress && longRender && (!showedProgress || now - lastProgress > std::chrono::milliseconds(250)))
+        if (progress && longRender &&
+            (!showedProgress || now - lastProgress > std::chrono::milliseconds(250)))
         {
             lastProgress = now;
             showedProgress = true;

@@ -7,8 +7,7 @@
 
 namespace
 {
-template <typename T>
-bool parseNumber(const std::string& text, T low, T high, T& value)
+template <typename T> bool parseNumber(const std::string& text, T low, T high, T& value)
 {
     T parsed{};
     const char* end = text.data() + text.size();
@@ -54,7 +53,8 @@ bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& option
     for (int i = 1; i < argc; ++i)
     {
         const std::string argument = argv[i];
-        auto value = [&](std::string& out) {
+        auto value = [&](std::string& out)
+        {
             if (i + 1 >= argc)
             {
                 error = argument + " needs a value";
@@ -145,9 +145,10 @@ bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& option
         options.pluginPath = defaultPluginPath();
     if (options.outputPath.empty())
     {
-        options.outputPath = options.midiPath.empty()
-                                 ? std::string("morva-demo.wav")
-                                 : std::filesystem::path(options.midiPath).filename().replace_extension(".wav").string();
+        options.outputPath =
+            options.midiPath.empty()
+                ? std::string("morva-demo.wav")
+                : std::filesystem::path(options.midiPath).filename().replace_extension(".wav").string();
     }
     return true;
 }

@@ -16,9 +16,9 @@ ByteVector bytes(std::initializer_list<uint8_t> list)
 TEST(MIDIMessageLength, FollowsTheTableForEveryStatus)
 {
     const std::pair<uint8_t, int32_t> cases[] = {
-        {0x90, 3}, {0x80, 3}, {0xAF, 3}, {0xB3, 3}, {0xC5, 2}, {0xD0, 2}, {0xE7, 3}, {0xF0, -1}, {0x75, -1},
-        {0x15, 3}, {0x45, 2}, {0xF1, 0},  {0xF2, 3}, {0xF3, 2}, {0xF6, 1}, {0xF7, 0}, {0xF8, 1}, {0xFA, 1},
-        {0xFC, 1}, {0xFE, 0}, {0xFF, 0},
+        {0x90, 3},  {0x80, 3},  {0xAF, 3}, {0xB3, 3}, {0xC5, 2}, {0xD0, 2}, {0xE7, 3},
+        {0xF0, -1}, {0x75, -1}, {0x15, 3}, {0x45, 2}, {0xF1, 0}, {0xF2, 3}, {0xF3, 2},
+        {0xF6, 1},  {0xF7, 0},  {0xF8, 1}, {0xFA, 1}, {0xFC, 1}, {0xFE, 0}, {0xFF, 0},
     };
     for (auto [status, length] : cases)
         EXPECT_EQ(getMIDIMessageLength(status), length) << std::hex << int(status);
@@ -134,10 +134,10 @@ TEST(ByteVector, SplitsAStreamIntoMessages)
         ByteVector stream;
         size_t messages;
     } cutOff[] = {
-        {bytes({0xC1, 0x05, 0x90, 0x3C}), 1},  // a note-on missing its velocity
-        {bytes({0xE0}), 0},                    // a status alone
-        {bytes({0xF0, 0x01, 0x02}), 0},        // system exclusive without F7
-        {bytes({0x01, 0x02, 0xF7}), 1},        // data bytes closed by a stray F7
+        {bytes({0xC1, 0x05, 0x90, 0x3C}), 1}, // a note-on missing its velocity
+        {bytes({0xE0}), 0},                   // a status alone
+        {bytes({0xF0, 0x01, 0x02}), 0},       // system exclusive without F7
+        {bytes({0x01, 0x02, 0xF7}), 1},       // data bytes closed by a stray F7
     };
     for (const auto& c : cutOff)
     {

@@ -47,7 +47,11 @@ TEST(IFFHelpers, IDsAndNumbersInBothByteOrders)
     EXPECT_EQ(compareIFFID("MThd", makeIFFID("MTrk")), -1);
     EXPECT_EQ(compareIFFID(makeIFFID("MTrk"), "MThd"), 1);
     EXPECT_EQ(compareIFFID(makeIFFID("MTrk"), makeIFFID("MTrk")), 0);
-    EXPECT_EQ(compareIFFID(makeIFFID("\xFF" "AAA"), "AAAA"), 1) << "bytes compare unsigned";
+    EXPECT_EQ(compareIFFID(makeIFFID("\xFF"
+                                     "AAA"),
+                           "AAAA"),
+              1)
+        << "bytes compare unsigned";
     EXPECT_EQ(makeIFFID("ab"), (IFFID{'a', 'b', ' ', ' '})) << "short texts are padded with blanks";
 
     uint8_t out[4];

@@ -38,8 +38,8 @@ std::vector<uint8_t> written(const Event& event)
 std::string listing(const SMF& smf)
 {
     std::string text = "format " + std::to_string(smf.header.format) + " tracks " +
-                       std::to_string(smf.header.trackCount) + " division " + std::to_string(smf.header.division) +
-                       "\n";
+                       std::to_string(smf.header.trackCount) + " division " +
+                       std::to_string(smf.header.division) + "\n";
     for (size_t t = 0; t < smf.tracks.size(); ++t)
     {
         uint64_t tick = 0;
@@ -140,7 +140,8 @@ TEST(MIDIEvent, RefusesWhatAFileCannotHold)
     Event continued;
     ASSERT_EQ(continued.read(running, sizeof running, 0x92), 3);
     EXPECT_EQ(continued, bytes({0x92, 0x3C, 0x00}));
-    EXPECT_EQ(written(continued), (std::vector<uint8_t>{0x10, 0x92, 0x3C, 0x00})) << "written with its status";
+    EXPECT_EQ(written(continued), (std::vector<uint8_t>{0x10, 0x92, 0x3C, 0x00}))
+        << "written with its status";
 
     Event empty;
     EXPECT_EQ(written(empty), std::vector<uint8_t>{});
@@ -213,8 +214,8 @@ TEST(MTrkChunk, RefusesEventsThatDoNotFillItsLength)
 
 TEST(SMF, ReadsAllOrNothing)
 {
-    std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
-                                 'M', 'T', 'r', 'k', 0, 0, 0, 4, 0x00, 0xFF, 0x2F, 0x00};
+    std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0,   0, 0, 6, 0, 0,    0,    1,    0,
+                                 96,  'M', 'T', 'r', 'k', 0, 0, 0, 4, 0x00, 0xFF, 0x2F, 0x00};
     SMF smf;
     ASSERT_EQ(smf.read(file.data(), file.size()), 26);
     ASSERT_EQ(smf.tracks.size(), 1u);
