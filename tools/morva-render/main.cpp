@@ -1,20 +1,22 @@
 // morva-render: loads the instrument through its real VST 2.4 entry, the way a host does,
-// and reports what the host sees.
+// plays a Standard MIDI file or the demo phrase through it and writes a WAV file.
 
+#include "cfile.h"
+#include "demophrase.h"
+#include "midisong.h"
+#include "renderer.h"
+#include "renderoptions.h"
+#include "smf.h"
 #include "vst2host.h"
+#include "wavwriter.h"
 
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace
 {
-std::string defaultModulePath()
-{
-    const char* home = std::getenv("HOME");
-    return std::string(home ? home : "") + "/.vst/Morva.so";
-}
-
 std::string fourCharacters(VstInt32 code)
 {
     std::string text;
@@ -26,36 +28,16 @@ std::string fourCharacters(VstInt32 code)
     return text;
 }
 
-void usage()
+void printInfo(Vst2Host& host, const std::string& path)
 {
-    std::fprintf(stderr, "usage: morva-render [PLUGIN.so]\n"
-                         "Loads a VST 2.4 instrument (default ~/.vst/Morva.so) and prints what a host sees.\n");
-}
-} // namespace
-
-int main(int argc, char** argv)
-{
-    if (argc > 2 || (argc == 2 && argv[1][0] == '-'))
-    {
-        usage();
-        return 2;
-    }
-    const std::string path = argc == 2 ? argv[1] : defaultModulePath();
-
-    Vst2Host host;
-    if (!host.load(path))
-    {
-        std::fprintf(stderr, "morva-render: %s\n", host.getError().c_str());
-        return 1;
-    }
     AEffect* effect = host.getEffect();
     const VstInt32 version = static_cast<VstInt32>(host.dispatch(effGetVendorVersion));
     std::printf("plug-in:    %s\n", path.c_str());
     std::printf("name:       %s\n", host.getString(effGetEffectName).c_str());
     std::printf("vendor:     %s\n", host.getString(effGetVendorString).c_str());
     std::printf("product:    %s\n", host.getString(effGetProductString).c_str());
-    std::printf("version:    %d.%d.%d (0x%X)\n", (version >> 16) & 0xFF, (version >> 8) & 0xFF, version & 0xFF,
-                static_cast<unsigned>(version));
+    std::printf("version:    %d.%d.%d (0x%X)\n", (version >> 16) & 0xFF, (version >> 8) & 0xFF,
+                version & 0xFF, static_cast<unsigned>(version));
     std::printf("identifier: %s\n", fourCharacters(effect->uniqueID).c_str());
     std::printf("kind:       %s\n", (effect->flags & effFlagsIsSynth) ? "instrument" : "effect");
     std::printf("inputs:     %d\n", effect->numInputs);
@@ -64,6 +46,104 @@ int main(int argc, char** argv)
                 (effect->flags & effFlagsProgramChunks) ? " (stored as chunks)" : "");
     std::printf("parameters: %d\n", effect->numParams);
     std::printf("editor:     %s\n", (effect->flags & effFlagsHasEditor) ? "yes" : "no");
+}
+
+int fail(const std::string& message, int code = 1)
+{
+    std::fprintf(stderr, "morva-render: %s\n", message.c_str());
+    return code;
+}
+
+bool loadSong(const std::string& path, SMF& smf, std::string& error)
+{
+    std::error_code ignored;
+    if (!std::filesystem::exists(path, ignored))
+    {
+        error = "cannot read " + path + ": there is no such file";
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(path, ignored))
+    {
+        error = "cannot read " + path + ": it is not a file";
+        return false;
+    }
+    std::error_code failed;
+    CFile file(std::filesystem::absolute(path, failed).string(), kFileFind);
+    if (!smf.scan(&file))
+    {
+        error = "cannot read " + path + ": it is not a Standard MIDI file";
+        return false;
+    }
+    if (smf.read(&file) == 0)
+    {
+        error = "cannot read " + path + ": the MIDI file is damaged or cut short";
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    RenderOptions options;
+    std::string error;
+    if (!parseRenderOptions(argc, argv, options, error))
+    {
+        std::fprintf(stderr, "morva-render: %s\n%s", error.c_str(), renderUsage().c_str());
+        return 2;
+    }
+    if (options.help)
+    {
+        std::fputs(renderUsage().c_str(), stdout);
+        return 0;
+    }
+
+    Vst2Host host;
+    if (options.info)
+    {
+        if (!host.load(options.pluginPath))
+            return fail("cannot load the plug-in: " + host.getError());
+        printInfo(host, options.pluginPath);
+        return 0;
+    }
+
+    SMF smf;
+    if (options.midiPath.empty())
+        makeDemoPhrase(smf);
+    else if (!loadSong(options.midiPath, smf, error))
+        return fail(error);
+    MidiSong song;
+    if (!song.load(smf, options.sampleRate, error))
+        return fail("cannot play " + (options.midiPath.empty() ? std::string("the demo") : options.midiPath) +
+                    ": " + error);
+    if (song.skippedChannelMessages > 0)
+        std::fprintf(stderr, "morva-render: %zu messages on channels 6 to 16 are left out\n",
+                     song.skippedChannelMessages);
+    std::error_code ignored;
+    if (!options.midiPath.empty() &&
+        std::filesystem::equivalent(options.midiPath, options.outputPath, ignored))
+        return fail("the output " + options.outputPath + " is the MIDI file itself");
+
+    if (!host.load(options.pluginPath))
+        return fail("cannot load the plug-in: " + host.getError());
+    AEffect* effect = host.getEffect();
+    if (effect->numOutputs <= 0)
+        return fail("the plug-in " + options.pluginPath + " has no outputs");
+
+    WavWriter wav;
+    if (!wav.open(options.outputPath, Renderer::channelsFor(effect->numOutputs, options.outputs),
+                  options.sampleRate, error))
+        return fail(error);
+    Renderer renderer;
+    if (!renderer.render(host, song, options, wav, error) || !wav.close(error))
+    {
+        wav.discard();
+        return fail(error);
+    }
     host.unload();
+    std::printf("morva-render: wrote %.1f s (%d Hz, %s) to %s\n",
+                static_cast<double>(renderer.framesRendered) / options.sampleRate, options.sampleRate,
+                options.outputs == RenderOptions::kParts ? "every output" : "stereo mix",
+                std::filesystem::absolute(options.outputPath, ignored).c_str());
     return 0;
 }

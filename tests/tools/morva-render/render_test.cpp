@@ -1,0 +1,449 @@
+// morva-render from outside: the executable, given a recording test instrument or the real
+// module, and the pieces it is built from.
+
+#include "cfile.h"
+#include "demophrase.h"
+#include "midisong.h"
+#include "renderoptions.h"
+#include "smf.h"
+
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct TimedMessage
+{
+    uint32_t delta;
+    std::vector<uint8_t> bytes;
+};
+
+MTrkChunk* track(std::initializer_list<TimedMessage> messages)
+{
+    auto* made = new MTrkChunk();
+    for (const TimedMessage& message : messages)
+    {
+        auto* event = new Event();
+        event->set(ByteVector(message.bytes.data(), message.bytes.size()), message.delta);
+        made->addEvent(event);
+    }
+    return made;
+}
+
+// 120 BPM until tick 192, then 60 BPM: a note of part 2 from tick 96 to 192 (0.5 s to 1 s),
+// one on channel 5 from tick 288 to 336 (2 s to 2.5 s), one on channel 7 that no part plays.
+SMF twoNotes(uint16_t format = 1)
+{
+    SMF smf;
+    smf.header.format = format;
+    smf.header.division = 96;
+    smf.tracks.emplace_back(track({{0, {0xFF, 0x58, 3, 2, 24, 8}},
+                                   {0, {0xFF, 0x51, 0x07, 0xA1, 0x20}},
+                                   {192, {0xFF, 0x51, 0x0F, 0x42, 0x40}},
+                                   {144, {0xFF, 0x2F}}}));
+    smf.tracks.emplace_back(track({{96, {0x91, 60, 100}},
+                                   {0, {0x96, 62, 100}},
+                                   {96, {0x81, 60, 0}},
+                                   {96, {0x94, 64, 90}},
+                                   {48, {0x84, 64, 0}},
+                                   {0, {0xFF, 0x2F}}}));
+    smf.header.trackCount = static_cast<uint16_t>(smf.tracks.size());
+    return smf;
+}
+
+struct Wav
+{
+    int channels = 0;
+    int rate = 0;
+    int64_t frames = 0;
+    std::vector<float> samples;
+    float at(int64_t frame, int channel) const { return samples[frame * channels + channel]; }
+    // The first frame at which the channel is not silent, or -1.
+    int64_t onset(int channel, int64_t from = 0) const
+    {
+        for (int64_t frame = from; frame < frames; ++frame)
+        {
+            if (at(frame, channel) != 0.0f)
+                return frame;
+        }
+        return -1;
+    }
+};
+
+Wav readWav(const std::string& path)
+{
+    Wav wav;
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file)
+        return wav;
+    wav.channels = info.channels;
+    wav.rate = info.samplerate;
+    wav.frames = info.frames;
+    wav.samples.resize(static_cast<size_t>(info.frames * info.channels));
+    sf_readf_float(file, wav.samples.data(), info.frames);
+    sf_close(file);
+    return wav;
+}
+
+class RenderTool : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/morva-render-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        // The real module makes its library folders and reads its preferences here.
+        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"})
+            setenv(variable, (folder / variable).c_str(), 1);
+        setenv("MORVA_RECORDER_LOG", path("recorder.log").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        for (const char* variable :
+             {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS", "MORVA_RECORDER_LOG"})
+            unsetenv(variable);
+        std::filesystem::remove_all(folder);
+    }
+
+    std::string path(const std::string& name) const { return (folder / name).string(); }
+
+    void writeSong(const std::string& name, SMF smf)
+    {
+        CFile file(path(name), kFileFindOrCreateFile);
+        ASSERT_TRUE(smf.write(&file));
+    }
+
+    void writeBytes(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+    }
+
+    // Runs the tool in the test's folder; answers its exit code.
+    int run(const std::vector<std::string>& arguments)
+    {
+        std::string command = "cd '" + folder.string() + "' && '" MORVA_RENDER_PATH "'";
+        for (const std::string& argument : arguments)
+            command += " '" + argument + "'";
+        command += " >'" + path("stdout") + "' 2>'" + path("stderr") + "'";
+        const int status = std::system(command.c_str());
+        output = read("stdout");
+        errors = read("stderr");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string read(const std::string& name) const
+    {
+        std::ifstream file(path(name), std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    std::vector<std::string> logLines(const std::string& kind) const
+    {
+        std::vector<std::string> lines;
+        std::istringstream log(read("recorder.log"));
+        for (std::string line; std::getline(log, line);)
+        {
+            if (line.rfind(kind + " ", 0) == 0)
+                lines.push_back(line.substr(kind.size() + 1));
+        }
+        return lines;
+    }
+
+    std::filesystem::path folder;
+    std::string output;
+    std::string errors;
+};
+} // namespace
+
+TEST(MidiSong, LaysTheSongOnTheSampleClockThroughItsTempoMap)
+{
+    MidiSong song;
+    std::string error;
+    ASSERT_TRUE(song.load(twoNotes(), 48000.0, error)) << error;
+    EXPECT_EQ(song.lengthFrames, 120000u) << "tick 336: 1 s at 120 BPM, then 1.5 s at 60 BPM";
+    EXPECT_EQ(song.skippedChannelMessages, 1u) << "channel 7";
+    ASSERT_EQ(song.messages.size(), 4u);
+    const struct
+    {
+        uint64_t frame;
+        uint8_t status;
+    } expected[] = {{24000, 0x91}, {48000, 0x81}, {96000, 0x94}, {120000, 0x84}};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(song.messages[i].frame, expected[i].frame) << i;
+        EXPECT_EQ(song.messages[i].bytes[0], expected[i].status) << i;
+    }
+
+    const struct
+    {
+        uint64_t frame;
+        double ppq;
+        double tempo;
+        double barStart;
+    } positions[] = {
+        {0, 0.0, 120.0, 0.0},     {36000, 1.5, 120.0, 0.0},  {72000, 2.5, 60.0, 0.0},
+        {120000, 3.5, 60.0, 3.0}, {480000, 11.0, 60.0, 9.0},
+    };
+    for (const auto& p : positions)
+    {
+        const MidiSong::Position position = song.positionAt(p.frame);
+        EXPECT_NEAR(position.ppq, p.ppq, 1e-9) << p.frame;
+        EXPECT_NEAR(position.tempo, p.tempo, 1e-9) << p.frame;
+        EXPECT_NEAR(position.barStartPpq, p.barStart, 1e-9) << p.frame << ": bars of 3/4";
+        EXPECT_EQ(position.numerator, 3);
+        EXPECT_EQ(position.denominator, 4);
+    }
+}
+
+TEST(MidiSong, TimesAFormat0FileAndSMPTEDivisions)
+{
+    SMF smf;
+    smf.header.division = static_cast<uint16_t>((256 - 25) << 8 | 40); // 25 frames of 40 ticks
+    smf.tracks.emplace_back(
+        track({{500, {0x90, 60, 100}}, {500, {0xFF, 0x51, 0x03, 0x00, 0x00}}, {0, {0xFF, 0x2F}}}));
+    MidiSong song;
+    std::string error;
+    ASSERT_TRUE(song.load(smf, 44100.0, error)) << error;
+    EXPECT_EQ(song.messages[0].frame, 22050u) << "1000 ticks a second; tempo events do not count";
+    EXPECT_EQ(song.lengthFrames, 44100u);
+
+    const struct
+    {
+        const char* what;
+        uint16_t format;
+        uint16_t division;
+        uint32_t lastDelta;
+        const char* message;
+    } refused[] = {
+        {"format 2", 2, 96, 0, "format 2"},
+        {"division 0", 0, 0, 0, "division is 0"},
+        {"SMPTE with 0 ticks a frame", 0, (256 - 30) << 8, 0, "SMPTE"},
+        {"SMPTE at 27 frames", 0, (256 - 27) << 8 | 4, 0, "SMPTE"},
+        {"longer than an hour", 0, 96, 96 * 2 * 3601, "an hour"},
+    };
+    for (const auto& c : refused)
+    {
+        SMF bad;
+        bad.header.format = c.format;
+        bad.header.division = c.division;
+        bad.tracks.emplace_back(track({{c.lastDelta, {0xFF, 0x2F}}}));
+        EXPECT_FALSE(song.load(bad, 44100.0, error)) << c.what;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+    }
+}
+
+TEST(MidiSong, TheDemoPlaysEveryPart)
+{
+    SMF demo;
+    makeDemoPhrase(demo);
+    MidiSong song;
+    std::string error;
+    ASSERT_TRUE(song.load(demo, 44100.0, error)) << error;
+    EXPECT_EQ(song.lengthFrames, 8u * 44100) << "four bars at 120 BPM";
+    int noteOns[5] = {};
+    for (const auto& message : song.messages)
+    {
+        if ((message.bytes[0] & 0xF0) == 0x90 && message.bytes[2] > 0)
+            ++noteOns[message.bytes[0] & 0x0F];
+    }
+    for (int part = 0; part < 4; ++part)
+        EXPECT_GT(noteOns[part], 0) << "part " << part + 1;
+}
+
+TEST(RenderOptions, ParsesAndRefuses)
+{
+    RenderOptions options;
+    std::string error;
+    const char* plain[] = {"morva-render"};
+    ASSERT_TRUE(parseRenderOptions(1, plain, options, error));
+    EXPECT_EQ(options.outputPath, "morva-demo.wav");
+    EXPECT_EQ(options.sampleRate, 44100);
+    EXPECT_EQ(options.blockSize, 256);
+    EXPECT_EQ(options.program, -1);
+    EXPECT_EQ(options.outputs, RenderOptions::kMix);
+
+    const char* full[] = {"morva-render", "-r",      "96000",         "--block", "64",
+                          "-p",           "127",     "--parts",       "--tail",  "2.5",
+                          "--plugin",     "/x/M.so", "songs/tune.mid"};
+    ASSERT_TRUE(parseRenderOptions(13, full, options, error)) << error;
+    EXPECT_EQ(options.sampleRate, 96000);
+    EXPECT_EQ(options.blockSize, 64);
+    EXPECT_EQ(options.program, 127);
+    EXPECT_EQ(options.outputs, RenderOptions::kParts);
+    EXPECT_EQ(options.tailSeconds, 2.5);
+    EXPECT_EQ(options.pluginPath, "/x/M.so");
+    EXPECT_EQ(options.midiPath, "songs/tune.mid");
+    EXPECT_EQ(options.outputPath, "tune.wav") << "in the current folder";
+
+    const std::vector<std::vector<const char*>> bad = {
+        {"--rate"},          {"--rate", "44,1"}, {"--rate", "7999"}, {"--rate", "1e5"}, {"--block", "0"},
+        {"--block", "8193"}, {"-p", "128"},      {"-p", "-1"},       {"--tail", "nan"}, {"--tail", "601"},
+        {"-o", ""},          {"--loud"},         {"a.mid", "b.mid"},
+    };
+    for (const auto& arguments : bad)
+    {
+        std::vector<const char*> argv = {"morva-render"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        error.clear();
+        EXPECT_FALSE(parseRenderOptions(static_cast<int>(argv.size()), argv.data(), options, error))
+            << arguments[0];
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST_F(RenderTool, DeliversEachMessageAtItsFrameWithTheSongsTime)
+{
+    writeSong("two.mid", twoNotes());
+    ASSERT_EQ(
+        run({"--plugin", MORVA_RECORDER_PATH, "-r", "48000", "-b", "100", "-p", "5", "--parts", "two.mid"}),
+        0)
+        << errors;
+    EXPECT_NE(output.find(path("two.wav")), std::string::npos) << output;
+    EXPECT_NE(errors.find("channels 6 to 16"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("\r"), std::string::npos) << "no progress line for a short song";
+
+    EXPECT_EQ(logLines("rate"), std::vector<std::string>{"48000"});
+    EXPECT_EQ(logLines("block"), std::vector<std::string>{"100"});
+    EXPECT_EQ(logLines("program"), std::vector<std::string>{"5"});
+    EXPECT_EQ(logLines("late"), std::vector<std::string>{});
+    EXPECT_EQ(logLines("event"), (std::vector<std::string>{"24000 91 60 100", "48000 81 60 0",
+                                                           "96000 94 64 90", "120000 84 64 0"}));
+
+    const std::vector<std::string> times = logLines("time");
+    ASSERT_GT(times.size(), 1200u);
+    EXPECT_EQ(times[0], "0 0.000000 120.000000 0.000000 3/4 11779")
+        << "playing, with tempo, position, bars, meter";
+    EXPECT_EQ(times[360], "36000 1.500000 120.000000 0.000000 3/4 11778");
+    EXPECT_EQ(times[720], "72000 2.500000 60.000000 0.000000 3/4 11778");
+    EXPECT_EQ(times[1200], "120000 3.500000 60.000000 3.000000 3/4 11778");
+
+    const Wav wav = readWav(path("two.wav"));
+    ASSERT_EQ(wav.channels, 8);
+    EXPECT_EQ(wav.rate, 48000);
+    // The song ends at 2.5 s with its last note; the tail stops at the first block boundary
+    // with half a second of silence behind it.
+    EXPECT_EQ(wav.frames, 144000);
+    for (int channel : {2, 3})
+    {
+        EXPECT_EQ(wav.onset(channel), 24000) << channel;
+        EXPECT_EQ(wav.at(47999, channel), 0.5f);
+        EXPECT_EQ(wav.onset(channel, 48000), 96000) << "channel 5 plays every part";
+    }
+    for (int channel : {0, 1, 4, 5, 6, 7})
+    {
+        EXPECT_EQ(wav.onset(channel), 96000) << channel;
+        EXPECT_EQ(wav.onset(channel, 120000), -1) << channel;
+    }
+}
+
+TEST_F(RenderTool, MixesThePairsAndStopsTheTailAtItsLimit)
+{
+    SMF held = twoNotes(0);
+    held.tracks.resize(1);
+    held.tracks[0] =
+        std::unique_ptr<MTrkChunk>(track({{0, {0x90, 60, 100}}, {0, {0x91, 60, 100}}, {96, {0xFF, 0x2F}}}));
+    held.header.trackCount = 1;
+    writeSong("held.mid", std::move(held));
+    ASSERT_EQ(
+        run({"--plugin", MORVA_RECORDER_PATH, "--tail", "1.5", "-b", "441", "-o", "mix.wav", "held.mid"}), 0)
+        << errors;
+    const Wav wav = readWav(path("mix.wav"));
+    ASSERT_EQ(wav.channels, 2);
+    EXPECT_EQ(wav.rate, 44100);
+    EXPECT_EQ(wav.frames, 22050 + 66150) << "half a second of song, then the whole tail: the notes never end";
+    EXPECT_EQ(wav.at(0, 0), 1.0f) << "parts 1 and 2 summed";
+    EXPECT_EQ(wav.at(wav.frames - 1, 1), 1.0f);
+}
+
+TEST_F(RenderTool, RendersTheDemoWithAProgressLine)
+{
+    ASSERT_EQ(run({"--plugin", MORVA_RECORDER_PATH}), 0) << errors;
+    EXPECT_NE(errors.find("\rmorva-render: "), std::string::npos) << errors;
+    EXPECT_NE(output.find(path("morva-demo.wav")), std::string::npos) << output;
+    std::vector<int> partsPlayed(5, 0);
+    for (const std::string& event : logLines("event"))
+    {
+        const std::string status = event.substr(event.find(' ') + 1, 2);
+        if (status[0] == '9')
+            ++partsPlayed[status[1] - '0'];
+    }
+    for (int part = 0; part < 4; ++part)
+        EXPECT_GT(partsPlayed[part], 0) << "part " << part + 1;
+    const Wav wav = readWav(path("morva-demo.wav"));
+    EXPECT_EQ(wav.channels, 2);
+    EXPECT_GT(wav.frames, 8 * 44100);
+    for (int channel : {0, 1})
+        EXPECT_EQ(wav.onset(channel), 0);
+}
+
+TEST_F(RenderTool, FailsCleanly)
+{
+    writeSong("good.mid", twoNotes());
+    writeBytes("text.mid", "not a MIDI file at all");
+    writeBytes("cut.mid", read("good.mid").substr(0, 40));
+    writeBytes("plugin.so", "not a module");
+    SMF independent = twoNotes();
+    writeSong("format2.mid", independent);
+    {
+        // The writer chooses the format; the third kind is set in the file itself.
+        std::string bytes = read("format2.mid");
+        bytes[9] = 2;
+        writeBytes("format2.mid", bytes);
+    }
+    const struct
+    {
+        std::vector<std::string> arguments;
+        int code;
+        const char* message;
+    } cases[] = {
+        {{"missing.mid"}, 1, "missing.mid: there is no such file"},
+        {{"text.mid"}, 1, "not a Standard MIDI file"},
+        {{"cut.mid"}, 1, "damaged or cut short"},
+        {{"format2.mid"}, 1, "format 2"},
+        {{"--plugin", path("none.so"), "good.mid"}, 1, "cannot load the plug-in"},
+        {{"--plugin", path("plugin.so"), "good.mid"}, 1, "cannot load the plug-in"},
+        {{"--plugin", MORVA_RECORDER_PATH, "-o", "no/such/folder/x.wav", "good.mid"}, 1, "cannot write"},
+        {{"--plugin", MORVA_RECORDER_PATH, "-o", "good.mid", "good.mid"}, 1, "is the MIDI file itself"},
+        {{"--rate", "fast"}, 2, "sample rate"},
+        {{"--what"}, 2, "unknown option --what"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(run(c.arguments), c.code) << c.arguments[0];
+        EXPECT_NE(errors.find(c.message), std::string::npos) << c.arguments[0] << ": " << errors;
+        EXPECT_EQ(output, "") << c.arguments[0];
+    }
+    for (const char* wav : {"missing.wav", "text.wav", "cut.wav", "format2.wav", "good.wav", "x.wav"})
+        EXPECT_FALSE(std::filesystem::exists(path(wav))) << wav;
+    EXPECT_EQ(read("good.mid").substr(0, 4), "MThd") << "the MIDI file is left alone";
+
+    EXPECT_EQ(run({"--help"}), 0);
+    EXPECT_NE(output.find("usage: morva-render"), std::string::npos);
+}
+
+// The real module loads and renders through the same path; what it sounds like per part is
+// checked where the instrument's sound is.
+TEST_F(RenderTool, RendersTheDemoThroughTheInstrument)
+{
+    ASSERT_EQ(run({"--plugin", MORVA_MODULE_PATH, "--parts", "-o", "parts.wav"}), 0) << errors;
+    const Wav parts = readWav(path("parts.wav"));
+    EXPECT_EQ(parts.channels, 8);
+    EXPECT_GE(parts.frames, 8 * 44100);
+    ASSERT_EQ(run({"--plugin", MORVA_MODULE_PATH, "--info"}), 0) << errors;
+    EXPECT_NE(output.find("name:       Morva"), std::string::npos) << output;
+}
