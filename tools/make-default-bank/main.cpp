@@ -13,6 +13,9 @@
 namespace
 {
 constexpr int32_t kNumPrograms = 128;
+constexpr int64_t kNumParts = 4;
+constexpr int64_t kPartParameters = 501;
+constexpr int64_t kPartActiveRow = 131;
 
 void append(std::vector<uint8_t>& out, ParameterHandler& handler)
 {
@@ -35,6 +38,9 @@ int main(int argc, char** argv)
     for (int32_t number = 0; number < kNumPrograms; ++number)
     {
         std::unique_ptr<ParameterHandler> program(createProgram());
+        // A multitimbral setup: every part plays on its own channel from the start.
+        for (int64_t part = 1; part < kNumParts; ++part)
+            program->setValueNormalized(part * kPartParameters + kPartActiveRow, 1.0f);
         char name[32];
         std::snprintf(name, sizeof name, "Init Sound %03d", static_cast<int>(number + 1));
         program->setName(name);

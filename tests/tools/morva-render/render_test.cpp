@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <sndfile.h>
 #include <sys/wait.h>
 
@@ -70,6 +72,16 @@ struct Wav
     std::vector<float> samples;
     float at(int64_t frame, int channel) const { return samples[frame * channels + channel]; }
     // The first frame at which the channel is not silent, or -1.
+    // The first frame that stands out from the instrument's noise floor.
+    int64_t loudOnset(int channel, int64_t from = 0) const
+    {
+        for (int64_t frame = from; frame < frames; ++frame)
+        {
+            if (std::fabs(at(frame, channel)) > 1e-4f)
+                return frame;
+        }
+        return -1;
+    }
     int64_t onset(int channel, int64_t from = 0) const
     {
         for (int64_t frame = from; frame < frames; ++frame)
@@ -444,6 +456,29 @@ TEST_F(RenderTool, RendersTheDemoThroughTheInstrument)
     const Wav parts = readWav(path("parts.wav"));
     EXPECT_EQ(parts.channels, 8);
     EXPECT_GE(parts.frames, 8 * 44100);
+    for (int pair = 0; pair < 4; ++pair)
+        EXPECT_GE(parts.loudOnset(2 * pair), 0) << "the demo plays part " << pair + 1;
     ASSERT_EQ(run({"--plugin", MORVA_MODULE_PATH, "--info"}), 0) << errors;
     EXPECT_NE(output.find("name:       Morva"), std::string::npos) << output;
+}
+
+// A note sounds at its sample on its part's pair; channel 5 plays every part.
+TEST_F(RenderTool, TheInstrumentPlaysEachNoteWhereTheSongPutsIt)
+{
+    writeSong("two.mid", twoNotes());
+    ASSERT_EQ(run({"--plugin", MORVA_MODULE_PATH, "-r", "48000", "-b", "100", "--parts", "two.mid"}), 0) << errors;
+    const Wav wav = readWav(path("two.wav"));
+    ASSERT_EQ(wav.channels, 8);
+    for (int channel : {2, 3})
+    {
+        const int64_t onset = wav.loudOnset(channel);
+        EXPECT_GE(onset, 24000) << channel;
+        EXPECT_LT(onset, 24000 + 64) << channel;
+    }
+    for (int channel : {0, 1, 4, 5, 6, 7})
+    {
+        const int64_t onset = wav.loudOnset(channel);
+        EXPECT_GE(onset, 96000) << channel;
+        EXPECT_LT(onset, 96000 + 64) << channel;
+    }
 }
