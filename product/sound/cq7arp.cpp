@@ -459,11 +459,12 @@ bool Arpeggiator::process()
     }
 
     const int32_t patternLength = row(kPatternLength, 15);
-    bool wrapped = false;
     if (++position > patternLength)
     {
         position = 0;
-        wrapped = true;
+        // Counted here, so a pattern that starts with a rest still ends a one-shot run.
+        if (mode == kOneShot)
+            latch |= kPatternDone;
         if (row(kPatternReset, 1) != 0)
         {
             index = kFirstStepMark;
@@ -499,8 +500,6 @@ bool Arpeggiator::process()
     const bool cycled = move(st.type == kPrevious);
     if (mode == kOneShot)
     {
-        if (wrapped)
-            latch |= kPatternDone;
         if (cycled)
             latch |= kOctavesDone;
         if (latch == (kPatternDone | kOctavesDone))

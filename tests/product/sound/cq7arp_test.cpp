@@ -471,6 +471,20 @@ TEST(Arpeggiator, OneShotPlaysThePatternOnceUntilANewKey)
     }
 }
 
+TEST(Arpeggiator, OneShotEndsWhenThePatternStartsWithARest)
+{
+    Arp arp;
+    arp.rows[A::kMode] = 1;
+    arp.rows[A::kPattern] = 1;
+    arp.user[A::kUserStep] = uint8_t(A::kPause);
+    arp.rows[A::kPatternLength] = 3;
+    arp.rows[A::kSort] = A::kKeyLoHi;
+    arp.clock();
+    arp.chord({60, 64});
+    arp.clock(12 * 20);
+    EXPECT_EQ(arp.notes(), (std::vector<int>{60, 64, 60}));
+}
+
 TEST(Arpeggiator, SeventeenthNoteDropsTheOldest)
 {
     Arp arp;
