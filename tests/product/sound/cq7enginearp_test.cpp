@@ -19,7 +19,7 @@ void setRow(cq7engine& e, int part, int row, int value)
     e.update(part, row, float(value) / 128.0f);
 }
 
-// Part 0 active, the arpeggiator on at 1/16 with the shortest notes and a quick release, so
+// The first part active, its arpeggiator on at 1/16 with the shortest notes and a quick release, so
 // every step is a note that starts after silence.
 std::unique_ptr<cq7engine> makeArpEngine(int part = 0)
 {
