@@ -22,6 +22,9 @@ constexpr int kRowUnison = 64;
 constexpr int kRowBassBoost = 130;
 constexpr int kRowPartActive = 131;
 constexpr int kRowInput = 139;
+constexpr int kRowAutoNote = 140;
+constexpr int kRowArpPattern = 348;
+constexpr int kRowArp = 428;
 
 constexpr int kMultiPart = 0;
 constexpr int kMultiVoices = 2;
@@ -86,6 +89,12 @@ cq7engine::cq7engine()
     }
     for (int p = 0; p < kParts; ++p)
     {
+        arp[p].part = p;
+        arp[p].rows = &soundBytes[p][kRowArp];
+        arp[p].user = &soundBytes[p][kRowArpPattern];
+        arp[p].glide = &arpglide[p];
+        const uint8_t resetArp[4] = {0xFF, 0, 0, 0};
+        arp[p].processMIDI(0, resetArp);
         for (int r = 0; r < kRows; ++r)
             initSound[p][r] = kProgramPartParameter[r].defaultValue / 128.0f;
         setsound(p, initSound[p]);
@@ -111,9 +120,11 @@ void cq7engine::setsound(int part, float* array)
     sound[part] = array != nullptr ? array : initSound[part];
     for (int r = 0; r < kRows; ++r)
         quantise(part, r);
-    // Effect slots, equalizer and the auto note belong to units not built yet.
+    // Effect slots and equalizer belong to units not built yet.
     chpanic(part);
     bassState[part][0] = bassState[part][1] = 0.0f;
+    if (soundBytes[part][kRowAutoNote] != 0)
+        arpAuto[part].store(kAutoOn, std::memory_order_release);
 }
 
 void cq7engine::update(int part, int row, float value)
@@ -157,6 +168,8 @@ void cq7engine::update(int part, int row, float value)
         chpanic(part);
     if (row == kRowBassBoost)
         bassState[part][0] = bassState[part][1] = 0.0f;
+    if (row == kRowAutoNote && changed)
+        arpAuto[part].store(after != 0 ? kAutoOn : kAutoOff, std::memory_order_release);
     // Equalizer rows and effect slots: their units are not built yet.
     for (uint32_t i = 0; i < numVoices; ++i)
         if (voiceActive(voices[i]) && voices[i].sound == sound[part])
@@ -175,6 +188,7 @@ bool cq7engine::sendmsg(int time, const uint8_t* message, int producer)
     m.time =
         blockStart.load(std::memory_order_acquire) + (time > 0 ? (time < kMaxAhead ? time : kMaxAhead) : 0);
     std::memcpy(m.msg, message, 4);
+    m.msg[3] = 0; // the tick offset is the arpeggiator's to fill in
     if (omni.load(std::memory_order_relaxed))
         m.msg[0] = uint8_t((m.msg[0] & 0xF0) | 4);
     return ring[producer].push(m);
@@ -191,6 +205,7 @@ void cq7engine::chpanic(int part)
 {
     if (part < 0 || part >= kParts)
         return;
+    arpStop[part].store(1, std::memory_order_release);
     for (cq7voice& v : voices)
         if (v.part == part)
             stopvoice(v);
@@ -258,9 +273,44 @@ void cq7engine::killadditionals()
     }
 }
 
+void cq7engine::arpwork()
+{
+    for (int p = 0; p < kParts; ++p)
+    {
+        if (arpStop[p].exchange(0, std::memory_order_acq_rel) != 0)
+        {
+            const uint8_t stop[4] = {0xF7, uint8_t(p), 0, 0};
+            arp[p].processMIDI(0, stop);
+        }
+        const uint8_t autoNote = arpAuto[p].exchange(0, std::memory_order_acq_rel);
+        if (autoNote == kAutoOn)
+        {
+            // The clock first brings the arpeggiator to the sound's mode.
+            const uint8_t clock[4] = {0xF8, 0, 0, 0};
+            const uint8_t noteOn[4] = {uint8_t(0x90 | p), 60, 100, 0};
+            arp[p].processMIDI(0, clock);
+            arp[p].processMIDI(0, noteOn);
+        }
+        else if (autoNote == kAutoOff)
+        {
+            const uint8_t noteOff[4] = {uint8_t(0x80 | p), 60, 100, 0};
+            arp[p].processMIDI(0, noteOff);
+        }
+    }
+    arpdrain();
+}
+
+void cq7engine::arpdrain()
+{
+    for (int p = 0; p < kParts; ++p)
+        while (const uint8_t* m = arp[p].getMIDI())
+            msgwork(m);
+}
+
 void cq7engine::msgcheck(int offset)
 {
     const int64_t start = blockStart.load(std::memory_order_relaxed);
+    arpdrain(); // what the clock played
     for (;;)
     {
         // Oldest due message over all producers.
@@ -280,10 +330,10 @@ void cq7engine::msgcheck(int offset)
         uint8_t msg[4];
         std::memcpy(msg, ring[from].peek()->msg, 4);
         ring[from].pop();
-        // The arpeggiator sits here once it exists; until then messages go straight on.
+        // Drained after every message, so no arpeggiator's queue can overrun.
         const int nibble = msg[0] & 0x0F;
         if (nibble < 4)
-            msgwork(msg);
+            arp[nibble].processMIDI(0, msg);
         else if (nibble == 4)
         {
             const bool noteOn = (msg[0] & 0xF0) == 0x90 && msg[2] != 0;
@@ -292,9 +342,10 @@ void cq7engine::msgcheck(int offset)
                 if (noteOn && soundBytes[p][kRowPartActive] == 0)
                     continue;
                 uint8_t one[4] = {uint8_t((msg[0] & 0xF0) | p), msg[1], msg[2], msg[3]};
-                msgwork(one);
+                arp[p].processMIDI(0, one);
             }
         }
+        arpdrain();
     }
 }
 
@@ -461,6 +512,7 @@ void cq7engine::process(float** out, float** in, int count, const VstTimeInfo* t
     processing = 1;
     const int64_t start = position;
     blockStart.store(start, std::memory_order_release);
+    arpwork();
 
     for (int i = 0; i < count; ++i)
     {
@@ -534,9 +586,15 @@ void cq7engine::process(float** out, float** in, int count, const VstTimeInfo* t
         if (offset == tick)
         {
             const int64_t at = int64_t(clockPos) + offset;
-            // Clock messages to the arpeggiators go here once they exist.
-            if (at - lastTickPos > 32)
+            // A host looping back must not stall the clock until it passes the old position.
+            if (at - lastTickPos > 32 || at < lastTickPos)
+            {
                 lastTickPos = at;
+                const uint8_t clock[4] = {0xF8, 0, 0, 0};
+                for (int twice = 0; twice < 2; ++twice)
+                    for (Arpeggiator& a : arp)
+                        a.processMIDI(0, clock);
+            }
             tick += period;
         }
         msgcheck(offset);

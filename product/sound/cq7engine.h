@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cq7arp.h"
 #include "cq7glb.h"
 #include "cq7voice.h"
 
@@ -30,8 +31,8 @@ struct cq7msgring
 };
 
 // The four-part sound engine: parts' sound arrays, the shared voice pool, the message path and
-// the output bus. Effect slots, equalizer and arpeggiator are not in yet: the signal and the
-// messages pass through unchanged where they would sit.
+// the output bus, with one arpeggiator per part between the message ring and the voices. Effect
+// slots and equalizer are not in yet: the signal passes through unchanged where they would sit.
 class cq7engine
 {
 public:
@@ -74,6 +75,8 @@ public:
     // The equalizer's gain of a part at a frequency, and the text of an equalizer row.
     float getEqGain(int part, float frequency);
     void getValueDisplayForRealValue(int part, int row, float real, char* text);
+    void arpwork();
+    void arpdrain();
 
     float* sound[kParts] = {};
     uint8_t soundBytes[kParts][kRows] = {};
@@ -96,6 +99,13 @@ public:
     cq7glb glb;
     int64_t lastTickPos = -1000;
     double tempo = 120.0;
-    // The arpeggiator's glide flags; all clear until the arpeggiator exists.
+    // Per engine, so one instance's glides never reach another's notes.
     uint8_t arpglide[kParts] = {};
+    Arpeggiator arp[kParts];
+    // Stops and auto notes asked for from any thread; the audio thread hands them to the
+    // arpeggiators, whose state is its own, at the start of the next block.
+    static constexpr uint8_t kAutoOn = 1;
+    static constexpr uint8_t kAutoOff = 2;
+    std::atomic<uint8_t> arpStop[kParts] = {};
+    std::atomic<uint8_t> arpAuto[kParts] = {};
 };

@@ -465,4 +465,28 @@ TEST(Engine, ProcessAllocatesNothing)
     gCounting = false;
     EXPECT_EQ(gAllocations.load(), 0);
 }
+
+TEST(Engine, ArpeggiatorAllocatesNothing)
+{
+    auto e = makeEngine({0, 1});
+    e->update(0, 428, 1.0f / 128.0f);
+    e->update(1, 428, 1.0f / 128.0f);
+    e->update(1, 430, 12.0f / 128.0f); // chord stabs
+    Channels out(8, std::vector<float>(512));
+    float* ptr[8];
+    for (int c = 0; c < 8; ++c)
+        ptr[c] = out[size_t(c)].data();
+    gAllocations = 0;
+    gCounting = true;
+    for (int block = 0; block < 200; ++block)
+    {
+        const uint8_t noteOn[4] = {uint8_t(0x90 | (block & 1)), uint8_t(40 + block % 30), 100, 0};
+        if (block < 40)
+            e->sendmsg(block, noteOn);
+        e->process(ptr, nullptr, 512, nullptr);
+    }
+    gCounting = false;
+    EXPECT_EQ(gAllocations.load(), 0);
+    EXPECT_GT(e->activeVoices, 0);
+}
 } // namespace
