@@ -20,7 +20,9 @@ bool Vst3Module::load(const std::string& bundle)
 {
     unload();
     error.clear();
-    const std::filesystem::path folder(bundle);
+    std::filesystem::path folder = std::filesystem::path(bundle).lexically_normal();
+    if (!folder.has_filename())
+        folder = folder.parent_path();
     const std::filesystem::path library =
         folder / "Contents" / "x86_64-linux" / (folder.stem().string() + ".so");
     module = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
