@@ -1,5 +1,6 @@
 // Drives the built Morva.vst3 from outside, the way a VST 3 host loads and runs it.
 
+#include "allocationcounter.h"
 #include "hostprocessing.h"
 #include "vst2host.h"
 #include "vst3module.h"
@@ -8,6 +9,7 @@
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
+#include "pluginterfaces/vst/ivstprocesscontext.h"
 #include "public.sdk/source/common/memorystream.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 
@@ -267,6 +269,43 @@ TEST_F(MorvaBundle, ProcessesNotesControllersAndSilence)
     }
     instance.processor->setProcessing(false);
     instance.component->setActive(false);
+}
+
+TEST_F(MorvaBundle, ProcessingAllocatesNothing)
+{
+    Instance instance(factory, cid);
+    ASSERT_TRUE(instance.ok());
+    instance.start();
+    ProcessBuffers buffers(4, kBlock);
+    ParameterChanges changes;
+    EventList events;
+    ProcessContext context{};
+    context.sampleRate = 48000.0;
+    context.tempo = 120.0;
+    context.state = ProcessContext::kPlaying | ProcessContext::kTempoValid;
+    for (int block = 0; block < 4; ++block)
+    {
+        changes.clear();
+        events.events.clear();
+        for (int32 i = 0; i < 100; ++i)
+        {
+            changes.add(static_cast<ParamID>(i), (i % 10) / 10.0, i);
+            changes.add(static_cast<ParamID>(11150 + i), (i % 7) / 7.0, i);
+            events.noteOn(static_cast<int16>(i % 4), static_cast<int16>(36 + i % 48), 0.7f, i);
+        }
+        ProcessData& data = buffers.data(kBlock);
+        data.inputParameterChanges = &changes;
+        data.inputEvents = &events;
+        data.processContext = &context;
+        size_t allocations = 0;
+        {
+            AllocationScope scope;
+            instance.processor->process(data);
+            allocations = scope.count();
+        }
+        EXPECT_EQ(allocations, 0u) << "block " << block;
+        context.projectTimeSamples += kBlock;
+    }
 }
 
 TEST_F(MorvaBundle, StateRestoresIntoANewInstance)
