@@ -16,6 +16,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -269,6 +270,33 @@ TEST_F(MorvaBundle, ProcessesNotesControllersAndSilence)
     }
     instance.processor->setProcessing(false);
     instance.component->setActive(false);
+}
+
+// A note on channel 1 sounds on OUT 1 alone (part 1 plays into its own pair).
+TEST_F(MorvaBundle, ANoteSoundsOnItsPartsBus)
+{
+    if (objectParameterCount() == 0)
+        GTEST_SKIP() << "the plug-in object reports no parameters yet, so it makes no sound";
+    Instance instance(factory, cid);
+    ASSERT_TRUE(instance.ok());
+    instance.start();
+    ProcessBuffers buffers(4, kBlock);
+    EventList events;
+    events.noteOn(0, 60, 1.0f);
+    float peaks[4] = {};
+    for (int block = 0; block < 32; ++block)
+    {
+        ProcessData& data = buffers.data(kBlock);
+        data.inputEvents = &events;
+        ASSERT_EQ(instance.processor->process(data), kResultOk);
+        events.events.clear();
+        for (int32 bus = 0; bus < 4; ++bus)
+            peaks[bus] = std::max(peaks[bus], buffers.peak(bus, kBlock));
+    }
+    EXPECT_GT(peaks[0], 0.0f);
+    EXPECT_EQ(peaks[1], 0.0f);
+    EXPECT_EQ(peaks[2], 0.0f);
+    EXPECT_EQ(peaks[3], 0.0f);
 }
 
 TEST_F(MorvaBundle, ProcessingAllocatesNothing)
