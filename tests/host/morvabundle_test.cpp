@@ -141,6 +141,18 @@ TEST_F(MorvaBundle, ExportsTheModuleEntries)
     IPluginFactory* again = getFactory();
     EXPECT_EQ(again, factory) << "one factory per process";
     again->release();
+
+    // Entries nest; an exit without an entry is refused.
+    auto entry = reinterpret_cast<bool (*)(void*)>(dlsym(module.getHandle(), "ModuleEntry"));
+    auto exit = reinterpret_cast<bool (*)()>(dlsym(module.getHandle(), "ModuleExit"));
+    auto oldEntry = reinterpret_cast<bool (*)(void*)>(dlsym(module.getHandle(), "bundleEntry"));
+    auto oldExit = reinterpret_cast<bool (*)()>(dlsym(module.getHandle(), "bundleExit"));
+    EXPECT_TRUE(entry(module.getHandle()));
+    EXPECT_TRUE(oldExit());
+    EXPECT_TRUE(exit());
+    EXPECT_FALSE(exit());
+    EXPECT_FALSE(oldExit());
+    EXPECT_TRUE(oldEntry(nullptr)); // as the loader left it, for its own exit
 }
 
 TEST_F(MorvaBundle, DescribesItsOneClass)
