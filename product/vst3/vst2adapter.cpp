@@ -202,6 +202,9 @@ tresult PLUGIN_API VST2Adapter::setupProcessing(ProcessSetup& setup)
     return SingleComponentEffect::setupProcessing(setup);
 }
 
+// Only the controllers that have parameters: 130 would be a program change in the SDK's
+// numbering and would land on the next channel's controller 0, so program changes from a
+// VST 3 host's controller map do not arrive.
 tresult PLUGIN_API VST2Adapter::getMidiControllerAssignment(int32 busIndex, int16 channel,
                                                             CtrlNumber midiControllerNumber, ParamID& id)
 {
