@@ -1,4 +1,5 @@
-# Fails unless the module exports exactly the VST 2.4 entry names.
+# Fails unless the module exports exactly its entry names: EXPECTED, comma-separated, or the
+# VST 2.4 entries.
 execute_process(COMMAND ${NM} -D --defined-only ${MODULE} OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "nm could not read ${MODULE}")
@@ -12,6 +13,11 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 list(SORT exported)
-if(NOT exported STREQUAL "VSTPluginMain;main")
+if(NOT DEFINED EXPECTED)
+  set(EXPECTED "VSTPluginMain,main")
+endif()
+string(REPLACE "," ";" expected "${EXPECTED}")
+list(SORT expected)
+if(NOT exported STREQUAL expected)
   message(FATAL_ERROR "${MODULE} exports: ${exported}")
 endif()

@@ -1,0 +1,353 @@
+#include "vst2adapter.h"
+
+#include "audioeffect.h"
+
+#include "pluginterfaces/base/ustring.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <thread>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace
+{
+// Texts of the VST 2.4 object are bytes; each becomes one UTF-16 unit.
+void widen(const char* text, String128 out)
+{
+    size_t i = 0;
+    for (; i + 1 < 128 && text[i]; ++i)
+        out[i] = static_cast<char16>(static_cast<unsigned char>(text[i]));
+    out[i] = 0;
+}
+} // namespace
+
+thread_local VST2Adapter* VST2Adapter::processingAdapter = nullptr;
+
+FUnknown* VST2Adapter::createInstance(void*)
+{
+    VST2Adapter* adapter = nullptr;
+    try
+    {
+        adapter = new VST2Adapter();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+    if (!adapter->getPlugInObject())
+    {
+        adapter->release();
+        return nullptr;
+    }
+    return static_cast<IAudioProcessor*>(adapter);
+}
+
+VST2Adapter::VST2Adapter()
+{
+    object = host.GetPlugin().Load(&host);
+    if (!object)
+        return;
+    effect = object->getAeffect();
+    numInputs = std::clamp(effect->numInputs, 0, kMaxChannels);
+    numOutputs = std::clamp(effect->numOutputs, 0, kMaxChannels);
+    numParameters = std::clamp(effect->numParams, 0, kMaxParameters);
+    inputPairs = numInputs / 2;
+    outputPairs = numOutputs / 2;
+    // Sized once: processing may come before initialize and never allocates.
+    inputPointers.assign(static_cast<size_t>(numInputs), nullptr);
+    outputPointers.assign(static_cast<size_t>(numOutputs), nullptr);
+    reportedValues = std::make_unique<std::atomic<float>[]>(static_cast<size_t>(numParameters));
+    for (int32_t i = 0; i < numParameters; ++i)
+        reportedValues[i].store(static_cast<float>(kDefaultParameterValue), std::memory_order_relaxed);
+    // Only now: calls the object made while it was built found no main or edit host.
+    host.SetMainHost(this);
+    host.SetEditHost(this);
+}
+
+VST2Adapter::~VST2Adapter()
+{
+    host.SetMainHost(nullptr);
+    host.SetEditHost(nullptr);
+    if (object && opened)
+    {
+        try
+        {
+            object->close();
+        }
+        catch (...)
+        {
+        }
+    }
+    // The host, a member, suspends and deletes the object as it goes.
+}
+
+tresult PLUGIN_API VST2Adapter::queryInterface(const TUID iid, void** obj)
+{
+    QUERY_INTERFACE(iid, obj, IMidiMapping::iid, IMidiMapping)
+    return SingleComponentEffect::queryInterface(iid, obj);
+}
+
+void VST2Adapter::openObject()
+{
+    if (opened || !effect)
+        return;
+    effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
+    opened = true;
+}
+
+tresult PLUGIN_API VST2Adapter::initialize(FUnknown* context)
+{
+    if (!effect)
+        return kResultFalse;
+    openObject();
+    host.SetAsActiveGlobalVst2Host();
+    const tresult result = SingleComponentEffect::initialize(context);
+    if (result != kResultOk)
+        return result;
+    registerBuses();
+    registerParameters();
+    UpdateParameters();
+    return result;
+}
+
+void VST2Adapter::registerBuses()
+{
+    char name[32];
+    String128 wide;
+    if (numInputs >= 2)
+        for (int64_t pair = 0; pair < inputPairs; ++pair)
+        {
+            std::snprintf(name, sizeof(name), "IN %d", static_cast<int>(pair + 1));
+            widen(name, wide);
+            addAudioInput(wide, SpeakerArr::kStereo, kMain, BusInfo::kDefaultActive);
+        }
+    for (int64_t pair = 0; pair < outputPairs; ++pair)
+    {
+        std::snprintf(name, sizeof(name), "OUT %d", static_cast<int>(pair + 1));
+        widen(name, wide);
+        addAudioOutput(wide, SpeakerArr::kStereo, kMain, BusInfo::kDefaultActive);
+    }
+    widen("MIDI In", wide);
+    addEventInput(wide, kMidiChannels, kMain, BusInfo::kDefaultActive);
+}
+
+void VST2Adapter::registerParameters()
+{
+    char title[256];
+    char units[256];
+    String128 wideTitle;
+    String128 wideUnits;
+    for (int32_t i = 0; i < numParameters; ++i)
+    {
+        std::memset(title, 0, sizeof(title));
+        std::memset(units, 0, sizeof(units));
+        effect->dispatcher(effect, effGetParamName, i, 0, title, 0.0f);
+        effect->dispatcher(effect, effGetParamLabel, i, 0, units, 0.0f);
+        title[sizeof(title) - 1] = 0;
+        units[sizeof(units) - 1] = 0;
+        widen(title, wideTitle);
+        widen(units, wideUnits);
+        const int32 flags = title[0] ? ParameterInfo::kCanAutomate : ParameterInfo::kNoFlags;
+        parameters.addParameter(wideTitle, wideUnits, 0, kDefaultParameterValue, flags, static_cast<int32>(i),
+                                0);
+    }
+    String128 message;
+    widen("message", message);
+    String128 none;
+    none[0] = 0;
+    for (ParamID id = kMidiControllerFirstId; id <= kMidiControllerLastId; ++id)
+        parameters.addParameter(message, none, 0, 0.0, ParameterInfo::kNoFlags, static_cast<int32>(id), 0);
+}
+
+tresult PLUGIN_API VST2Adapter::terminate()
+{
+    views.clear();
+    return SingleComponentEffect::terminate();
+}
+
+tresult PLUGIN_API VST2Adapter::setActive(TBool)
+{
+    return kResultOk;
+}
+
+tresult PLUGIN_API VST2Adapter::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
+                                                   SpeakerArrangement* outputs, int32 numOuts)
+{
+    return SingleComponentEffect::setBusArrangements(inputs, numIns, outputs, numOuts);
+}
+
+tresult PLUGIN_API VST2Adapter::setupProcessing(ProcessSetup& setup)
+{
+    if (!effect)
+        return kResultFalse;
+    if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue)
+        return kResultFalse;
+    const auto rate = static_cast<float>(setup.sampleRate);
+    maxBlock = std::clamp(setup.maxSamplesPerBlock, 1, kMaxBlockSize);
+    effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, rate);
+    effect->dispatcher(effect, effSetBlockSize, 0, maxBlock, nullptr, 0.0f);
+    openObject();
+    effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+    if (std::isfinite(rate) && rate > 0.0f)
+        host.SetSampleRate(rate);
+    // Buses or channels the host leaves out are served from here, never from last block's pointers.
+    outputScratch.assign(static_cast<size_t>(numOutputs) * static_cast<size_t>(maxBlock), 0.0f);
+    inputScratch.assign(static_cast<size_t>(numInputs) * static_cast<size_t>(maxBlock), 0.0f);
+    return SingleComponentEffect::setupProcessing(setup);
+}
+
+// Only the controllers that have parameters: 130 would be a program change in the SDK's
+// numbering and would land on the next channel's controller 0, so program changes from a
+// VST 3 host's controller map do not arrive.
+tresult PLUGIN_API VST2Adapter::getMidiControllerAssignment(int32 busIndex, int16 channel,
+                                                            CtrlNumber midiControllerNumber, ParamID& id)
+{
+    if (busIndex != 0 || channel < 0 || channel >= kMidiChannels || midiControllerNumber < 0 ||
+        midiControllerNumber >= kControllersPerChannel)
+        return kResultFalse;
+    id = kMidiControllerFirstId + static_cast<ParamID>(channel) * kControllersPerChannel +
+         static_cast<ParamID>(midiControllerNumber);
+    return kResultTrue;
+}
+
+tresult PLUGIN_API VST2Adapter::setParamNormalized(ParamID id, ParamValue value)
+{
+    if (!std::isfinite(value))
+        return kResultFalse;
+    return SingleComponentEffect::setParamNormalized(id, value);
+}
+
+// The normalized value with four decimals, as the SDK's default prints it, but in the
+// same form whatever the host's locale.
+tresult PLUGIN_API VST2Adapter::getParamStringByValue(ParamID id, ParamValue valueNormalized,
+                                                      String128 string)
+{
+    if (!string || !getParameterObject(id))
+        return kResultFalse;
+    char text[64];
+    const auto [end, error] =
+        std::to_chars(text, text + sizeof(text) - 1, valueNormalized, std::chars_format::fixed, 4);
+    if (error != std::errc())
+        return kResultFalse;
+    *end = 0;
+    widen(text, string);
+    return kResultTrue;
+}
+
+tresult PLUGIN_API VST2Adapter::getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized)
+{
+    if (!string || !getParameterObject(id))
+        return kResultFalse;
+    char text[128];
+    size_t length = 0;
+    for (; length + 1 < sizeof(text) && string[length]; ++length)
+    {
+        if (string[length] > 0x7F)
+            return kResultFalse;
+        text[length] = static_cast<char>(string[length]);
+    }
+    text[length] = 0;
+    const char* begin = text;
+    while (*begin == ' ' || *begin == '\t')
+        ++begin;
+    if (*begin == '+')
+        ++begin;
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(begin, text + length, value);
+    if (error != std::errc() || end == begin || !std::isfinite(value))
+        return kResultFalse;
+    valueNormalized = value;
+    return kResultTrue;
+}
+
+// The view adapter wraps the plug-in object's own editor; until it exists there is no view.
+IPlugView* PLUGIN_API VST2Adapter::createView(FIDString)
+{
+    return nullptr;
+}
+
+void VST2Adapter::editorAttached(EditorView* view)
+{
+    if (view)
+        views.push_back(view);
+}
+
+void VST2Adapter::editorRemoved(EditorView* view)
+{
+    auto found = std::find(views.begin(), views.end(), view);
+    if (found != views.end())
+        views.erase(found);
+}
+
+bool VST2Adapter::isRegistered(long index)
+{
+    return index >= 0 && index <= static_cast<long>(kMidiControllerLastId) &&
+           getParameterObject(static_cast<ParamID>(index)) != nullptr;
+}
+
+// An automation report. From the audio thread it waits for the end of the block, where it
+// goes out as an output parameter change; the controller is the main thread's.
+void VST2Adapter::SetHostParameter(long index, float value)
+{
+    if (processingAdapter == this)
+    {
+        reportPending.store(true, std::memory_order_relaxed);
+        return;
+    }
+    if (!std::isfinite(value) || !isRegistered(index))
+        return;
+    const auto id = static_cast<ParamID>(index);
+    setParamNormalized(id, value);
+    performEdit(id, value);
+    if (index < numParameters)
+        reportedValues[index].store(value, std::memory_order_relaxed);
+}
+
+// The object changed many values at once (a program change): the controller takes them
+// all and the host is told once to read them again, without counting them as edits.
+void VST2Adapter::UpdateParameters()
+{
+    if (!effect || !reportedValues)
+        return;
+    if (processingAdapter == this)
+    {
+        reportPending.store(true, std::memory_order_relaxed);
+        return;
+    }
+    for (int32_t i = 0; i < numParameters; ++i)
+    {
+        const float value = effect->getParameter(effect, i);
+        if (!std::isfinite(value))
+            continue;
+        SingleComponentEffect::setParamNormalized(static_cast<ParamID>(i), value);
+        reportedValues[i].store(value, std::memory_order_relaxed);
+    }
+    if (componentHandler)
+        componentHandler->restartComponent(kParamValuesChanged);
+}
+
+void VST2Adapter::HandleParameterMouseDown(long index, unsigned long)
+{
+    if (processingAdapter != this && isRegistered(index))
+        beginEdit(static_cast<ParamID>(index));
+}
+
+void VST2Adapter::HandleParameterMouseDrag(long, unsigned long) {}
+
+void VST2Adapter::HandleParameterMouseUp(long index, unsigned long)
+{
+    if (processingAdapter != this && isRegistered(index))
+        endEdit(static_cast<ParamID>(index));
+}
+
+void VST2Adapter::lockState()
+{
+    while (stateBusy.exchange(true, std::memory_order_acquire))
+        std::this_thread::yield();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+// A VST 2.4 object standing in for the instrument, so the adapter can be watched from both
+// sides: it records every call it gets and answers with values the tests choose.
+
+#include "audioeffectx.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+struct ReceivedMidi
+{
+    std::array<uint8_t, 4> bytes;
+    VstInt32 deltaFrames;
+    VstInt32 numEvents; // of the list it came in
+};
+
+class RecordingEffect : public AudioEffectX
+{
+public:
+    static constexpr VstInt32 kNumParams = 10;
+    static constexpr VstInt32 kUnnamedParameter = 3;
+    static constexpr float kOutputValue = 0.25f;
+
+    // The last object made, and what its constructor's time request answered.
+    static RecordingEffect* last;
+    static std::atomic<VstTimeInfo*> timeAtConstruction;
+
+    explicit RecordingEffect(audioMasterCallback audioMaster);
+
+    void open() override { ++opens; }
+    void close() override { ++closes; }
+    void resume() override { ++resumes; }
+    void setParameter(VstInt32 index, float value) override;
+    float getParameter(VstInt32 index) override
+    {
+        return index >= 0 && index < kNumParams ? values[index] : 0.0f;
+    }
+    void getParameterName(VstInt32 index, char* text) override;
+    void getParameterLabel(VstInt32 index, char* text) override;
+    // A program change n sets every value to n / 128 and asks the host to refresh its
+    // display, as the instrument does; controller 7 on channel 1 automates parameter 1.
+    VstInt32 processEvents(VstEvents* events) override;
+    void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
+    VstIntPtr vendorSpecific(VstInt32 index, VstIntPtr value, void* pointer, float option) override;
+
+    int opens = 0;
+    int closes = 0;
+    int resumes = 0;
+    int restores = 0;
+    std::array<float, kNumParams> values{};
+    std::vector<std::pair<VstInt32, float>> parameterCalls;
+    std::vector<ReceivedMidi> midi;
+    std::vector<VstInt32> blocks; // frames of each processReplacing
+    VstTimeInfo lastTime{};
+    bool sawTime = false;
+};
