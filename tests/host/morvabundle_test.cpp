@@ -312,6 +312,41 @@ TEST_F(MorvaBundle, ANoteSoundsOnItsPartsBus)
     EXPECT_LT(peaks[3], 1e-6f);
 }
 
+// A host's automation of part 1's volume reaches the sound through a parameter queue: the
+// same note, with and without it.
+TEST_F(MorvaBundle, AutomationThroughAQueueChangesTheSound)
+{
+    auto play = [&](bool automate)
+    {
+        Instance instance(factory, cid);
+        EXPECT_TRUE(instance.ok());
+        instance.start();
+        ProcessBuffers buffers(4, kBlock);
+        EventList events;
+        ParameterChanges changes;
+        events.noteOn(0, 60, 1.0f);
+        float peak = 0.0f;
+        for (int block = 0; block * kBlock < 48000; ++block)
+        {
+            if (automate && block == 8)
+                changes.add(132, 0.0, 0); // "Part Volume" of part 1
+            ProcessData& data = buffers.data(kBlock);
+            data.inputEvents = &events;
+            data.inputParameterChanges = &changes;
+            EXPECT_EQ(instance.processor->process(data), kResultOk);
+            events.events.clear();
+            changes.clear();
+            if ((block + 1) * kBlock >= 44000)
+                peak = std::max(peak, buffers.peak(0, kBlock));
+        }
+        return peak;
+    };
+    const float untouched = play(false);
+    const float automated = play(true);
+    EXPECT_GT(untouched, 1e-3f);
+    EXPECT_LT(automated, untouched * 0.01f);
+}
+
 TEST_F(MorvaBundle, ProcessingAllocatesNothing)
 {
     Instance instance(factory, cid);

@@ -205,3 +205,24 @@ TEST_F(MorvaProcessing, AProgramChangeFromMidiLeavesTheHostRefreshToTheMainThrea
     morva->recallProgram();
     EXPECT_FLOAT_EQ(morva->getCurrentProgram()->getValueReal(kPartVolume), 33.0f);
 }
+
+// The same held note, with and without a volume change while it sounds.
+TEST_F(MorvaProcessing, AVolumeChangeReachesAHeldNote)
+{
+    auto play = [&](bool change)
+    {
+        for (int part = 0; part < 4; ++part)
+            morva->getEngine().chpanic(part);
+        morva->setParameter(VstInt32(kPartVolume), 110.0f / 127.0f);
+        render(64, {midi(0x90, 60, 100)});
+        if (change)
+            morva->setParameter(VstInt32(kPartVolume), 0.0f);
+        for (int block = 0; block < 160; ++block)
+            render(256);
+        return rms(render(1024)[0]);
+    };
+    const double untouched = play(false);
+    const double changed = play(true);
+    EXPECT_GT(untouched, 1e-3);
+    EXPECT_LT(changed, untouched * 0.01);
+}
