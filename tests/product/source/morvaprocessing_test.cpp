@@ -226,3 +226,25 @@ TEST_F(MorvaProcessing, AVolumeChangeReachesAHeldNote)
     EXPECT_GT(untouched, 1e-3);
     EXPECT_LT(changed, untouched * 0.01);
 }
+
+// A program change while a note sounds silences the old sound at once and the next note
+// plays the new program.
+TEST_F(MorvaProcessing, AProgramChangeMidNoteSwitchesTheSound)
+{
+    morva->getProgramWithNumber(6)->setValueReal(kPartActive, 1.0f);
+    morva->getProgramWithNumber(6)->setValueReal(kPartVolume, 20.0f);
+    render(64, {midi(0x90, 60, 100)});
+    for (int block = 0; block < 40; ++block)
+        render(256);
+    const double before = rms(render(512)[0]);
+    const auto switched = render(512, {midi(0xC0, 6, 0, 100)});
+    EXPECT_GT(before, 1e-3);
+    EXPECT_LT(rms(switched[0]), 1e-6) << "the held note stops in the block the change arrives in";
+    EXPECT_EQ(morva->getProgram(), 6);
+    render(64, {midi(0x90, 60, 100)});
+    for (int block = 0; block < 40; ++block)
+        render(256);
+    const double after = rms(render(512)[0]);
+    EXPECT_GT(after, 1e-5);
+    EXPECT_LT(after, before * 0.5) << "the new program's quieter part volume";
+}
