@@ -82,14 +82,11 @@ public:
     float damping = 1.0f;
 };
 
-// The saturator of the state-variable band state: v − v³/4, flat beyond its maximum.
+// The saturator of the state-variable band state: v − v³/4, flat beyond its maximum (the
+// clamp to the knee gives the flat part, branch-free).
 inline float cq7sat(float v)
 {
     constexpr float kKnee = 1.1547005f;
-    constexpr float kTop = 0.76980036f;
-    if (v > kKnee)
-        return kTop;
-    if (v < -kKnee)
-        return -kTop;
-    return v - v * v * v * 0.25f;
+    const float c = v > kKnee ? kKnee : (v < -kKnee ? -kKnee : v);
+    return c - c * c * c * 0.25f;
 }

@@ -1,4 +1,5 @@
 #include "cq7engine.h"
+#include "cq7tables.h"
 
 #include <gtest/gtest.h>
 
@@ -236,4 +237,15 @@ TEST(Cq7engineFilterDisplay, CombTeethSitWhereTheCombPlaysThem)
         const double expected = (type == 8 ? 2.0 : 1.0) * kPi * n / d;
         EXPECT_NEAR(firstPeak, expected, 1.0);
     }
+}
+
+TEST(Cq7engineWaves, LookupsForwardToTheBuiltInTables)
+{
+    const auto e = std::make_unique<cq7engine>();
+    EXPECT_EQ(e->getWave(3, 17), getWave(3, 17));
+    EXPECT_EQ(e->getWave(99, -4), getWave(67, 0)); // clamped to the tables
+    EXPECT_STREQ(e->getWavetableName(0), "Alt 1");
+    EXPECT_STREQ(e->getWavetableName(67), "Upper Waves");
+    EXPECT_STREQ(e->getWavetableName(68), "");
+    EXPECT_STREQ(e->getWavetableName(-1), "");
 }
