@@ -66,12 +66,10 @@ struct Rig
         }
         auto bin = [&](const std::vector<float>& s)
         {
-            std::complex<double> sum = 0.0;
-            for (int i = 0; i < n; ++i)
-            {
-                const double w = 0.5 - 0.5 * std::cos(2.0 * kPi * i / n);
-                sum += w * double(s[n + i]) * std::polar(1.0, -2.0 * kPi * hz * (n + i) / rate);
-            }
+            std::complex<double> sum = 0.0, phasor = std::polar(1.0, -2.0 * kPi * hz * n / rate);
+            const std::complex<double> step = std::polar(1.0, -2.0 * kPi * hz / rate);
+            for (int i = 0; i < n; ++i, phasor *= step)
+                sum += (0.5 - 0.5 * std::cos(2.0 * kPi * i / n)) * double(s[n + i]) * phasor;
             return std::abs(sum);
         };
         const double left = 20.0 * std::log10(bin(out[0]) / bin(inL));

@@ -171,18 +171,23 @@ float Q(int row)
     return getTables().Qtable[row];
 }
 
-// The frequency of the largest response within a quarter octave of hz, on a 1/800-octave grid.
+// The frequency of the largest response within a quarter octave of hz: a 1/80-octave scan,
+// then a 1/800-octave one around its best point.
 double peakNear(const Signal& h, double hz, double rate)
 {
-    double best = 0.0, where = hz;
-    for (int k = -200; k <= 200; ++k)
+    auto scan = [&](double centre, double octaves, int half)
     {
-        const double f = hz * std::exp2(k / 800.0);
-        const double m = std::abs(dft(h, f, rate));
-        if (m > best)
-            best = m, where = f;
-    }
-    return where;
+        double best = 0.0, where = centre;
+        for (int k = -half; k <= half; ++k)
+        {
+            const double f = centre * std::exp2(k * octaves);
+            const double m = std::abs(dft(h, f, rate));
+            if (m > best)
+                best = m, where = f;
+        }
+        return where;
+    };
+    return scan(scan(hz, 1.0 / 80.0, 20), 1.0 / 800.0, 10);
 }
 
 // From upward zero crossings, interpolated.
