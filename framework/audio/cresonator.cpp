@@ -36,7 +36,8 @@ void CResonator::setSampleRate(float rate)
 
 void CResonator::init()
 {
-    y1 = y2 = x1 = x2 = 0.0f;
+    y1 = y2 = 0.0;
+    x1 = x2 = 0.0f;
 }
 
 void CResonator::setValueNormalized(int id, float v)
@@ -229,7 +230,7 @@ void CResonator::calcCoeffs()
     s = std::sin(theta);
     F = 2.0f * s;
     const float t = float((1.0 - double(quality)) * double(2.0f - F)) * F;
-    a1 = float(2.0 - double(t + F * F));
+    a1 = float(2.0 - (double(t) + double(F) * double(F)));
     a2 = t - 1.0f;
 
     const float g = gain;
@@ -390,15 +391,16 @@ void CResonator::calcCoeffZ(int t, float hz, float q, float g)
     }
 }
 
-void CResonator::processAddSamples(float* in, float* out, int count, float c0, float c1, float c2)
+void CResonator::processAddSamples(float* in, float* out, int count, float b0_, float b1_, float b2_)
 {
-    float px1 = x1, px2 = x2, py1 = y1, py2 = y2;
-    const float r1 = a1, r2 = a2;
+    float px1 = x1, px2 = x2;
+    double py1 = y1, py2 = y2;
+    const double r1 = a1, r2 = a2, c0 = b0_, c1 = b1_, c2 = b2_;
     for (int i = 0; i < count; ++i)
     {
         const float x = in[i];
-        const float y = c0 * x + c1 * px1 + c2 * px2 + r1 * py1 + r2 * py2;
-        out[i] = y + x;
+        const double y = c0 * x + c1 * px1 + c2 * px2 + r1 * py1 + r2 * py2;
+        out[i] = float(y + x);
         px2 = px1;
         px1 = x;
         py2 = py1;
@@ -407,46 +409,49 @@ void CResonator::processAddSamples(float* in, float* out, int count, float c0, f
     x1 = px1, x2 = px2, y1 = py1, y2 = py2;
 }
 
-void CResonator::processAddLimited(float* in, float* out, int count, float c0, float c1, float c2)
+void CResonator::processAddLimited(float* in, float* out, int count, float b0_, float b1_, float b2_)
 {
-    float px1 = x1, px2 = x2, py1 = y1, py2 = y2;
-    const float r1 = a1, r2 = a2;
+    float px1 = x1, px2 = x2;
+    double py1 = y1, py2 = y2;
+    const double r1 = a1, r2 = a2, c0 = b0_, c1 = b1_, c2 = b2_;
     for (int i = 0; i < count; ++i)
     {
         const float x = in[i];
-        const float y = c0 * x + c1 * px1 + c2 * px2 + r1 * py1 + r2 * py2;
-        out[i] = y + x;
+        const double y = c0 * x + c1 * px1 + c2 * px2 + r1 * py1 + r2 * py2;
+        out[i] = float(y + x);
         px2 = px1;
         px1 = x;
         py2 = py1;
-        py1 = std::clamp(y, -1.0f, 1.0f);
+        py1 = std::clamp(y, -1.0, 1.0);
     }
     x1 = px1, x2 = px2, y1 = py1, y2 = py2;
 }
 
 void CResonator::processReplacing1Pole(float* in, float* out, int count)
 {
-    float px1 = x1, py1 = y1;
+    float px1 = x1;
+    double py1 = y1;
     for (int i = 0; i < count; ++i)
     {
         const float x = in[i];
-        const float y = b0 * x + b1 * px1 + a1 * py1;
-        out[i] = y;
+        const double y = double(b0) * x + double(b1) * px1 + double(a1) * py1;
+        out[i] = float(y);
         px1 = x;
         py1 = y;
     }
     x1 = px1, y1 = py1;
 }
 
-void CResonator::processReplacingSamples(float* in, float* out, int count, float c0, float c1, float c2)
+void CResonator::processReplacingSamples(float* in, float* out, int count, float b0_, float b1_, float b2_)
 {
-    float px1 = x1, px2 = x2, py1 = y1, py2 = y2;
-    const float r1 = a1, r2 = a2;
+    float px1 = x1, px2 = x2;
+    double py1 = y1, py2 = y2;
+    const double r1 = a1, r2 = a2, c0 = b0_, c1 = b1_, c2 = b2_;
     for (int i = 0; i < count; ++i)
     {
         const float x = in[i];
-        const float y = c0 * x + c1 * px1 + c2 * px2 + r1 * py1 + r2 * py2;
-        out[i] = y;
+        const double y = c0 * x + c1 * px1 + c2 * px2 + r1 * py1 + r2 * py2;
+        out[i] = float(y);
         px2 = px1;
         px1 = x;
         py2 = py1;
@@ -455,19 +460,20 @@ void CResonator::processReplacingSamples(float* in, float* out, int count, float
     x1 = px1, x2 = px2, y1 = py1, y2 = py2;
 }
 
-void CResonator::processReplacingLimited(float* in, float* out, int count, float c0, float c1, float c2)
+void CResonator::processReplacingLimited(float* in, float* out, int count, float b0_, float b1_, float b2_)
 {
-    float px1 = x1, px2 = x2, py1 = y1, py2 = y2;
-    const float r1 = a1, r2 = a2;
+    float px1 = x1, px2 = x2;
+    double py1 = y1, py2 = y2;
+    const double r1 = a1, r2 = a2, c0 = b0_, c1 = b1_, c2 = b2_;
     for (int i = 0; i < count; ++i)
     {
         const float x = in[i];
-        const float y = c0 * x + c1 * px1 + c2 * px2 + r1 * py1 + r2 * py2;
-        out[i] = y;
+        const double y = c0 * x + c1 * px1 + c2 * px2 + r1 * py1 + r2 * py2;
+        out[i] = float(y);
         px2 = px1;
         px1 = x;
         py2 = py1;
-        py1 = std::clamp(y, -1.0f, 1.0f);
+        py1 = std::clamp(y, -1.0, 1.0);
     }
     x1 = px1, x2 = px2, y1 = py1, y2 = py2;
 }

@@ -145,6 +145,32 @@ TEST(CResonatorResponse, CutoffsPastHalfTheRateStayUsable)
         EXPECT_EQ(high[k], higher[k]);
 }
 
+TEST(CResonatorProcessing, LowCutoffsAtHighRatesKeepTheirPrecision)
+{
+    // A 10 Hz shelf at 96 kHz has poles within 5e-4 of 1: its output must still be what its
+    // coefficients give, not float rounding amplified by the recursion.
+    for (float gain : {1.0f, 0.0f})
+    {
+        CResonator r = make(9, 10.0f, 0.0f, gain, 96000.0f);
+        double a1, a2, b0, b1, b2;
+        r.getCoeffs(a1, a2, b0, b1, b2);
+        const int n = 1 << 17;
+        std::vector<float> x(n), y(n);
+        for (int i = 0; i < n; ++i)
+            x[i] = 0.1f * float(std::sin(2.0 * kPi * 1000.0 * i / 96000.0));
+        r.processReplacing(x.data(), y.data(), n);
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0, error = 0, signal = 0;
+        for (int i = 0; i < n; ++i)
+        {
+            const double v = b0 * x[i] + b1 * x1 + b2 * x2 + a1 * y1 + a2 * y2;
+            x2 = x1, x1 = x[i], y2 = y1, y1 = v;
+            error += (v - y[i]) * (v - y[i]);
+            signal += v * v;
+        }
+        EXPECT_LT(10.0 * std::log10(error / signal), -120.0) << gain;
+    }
+}
+
 TEST(CResonatorProcessing, FullQualityHoldsTheFeedbackAndBlocksJoin)
 {
     // At quality 1 the poles sit on the unit circle; the limited form keeps y1 within ±1.
