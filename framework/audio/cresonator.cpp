@@ -391,11 +391,11 @@ void CResonator::calcCoeffZ(int t, float hz, float q, float g)
     }
 }
 
-void CResonator::processAddSamples(float* in, float* out, int count, float b0_, float b1_, float b2_)
+void CResonator::processAddSamples(float* in, float* out, int count, float n0, float n1, float n2)
 {
     float px1 = x1, px2 = x2;
     double py1 = y1, py2 = y2;
-    const double r1 = a1, r2 = a2, c0 = b0_, c1 = b1_, c2 = b2_;
+    const double r1 = a1, r2 = a2, c0 = n0, c1 = n1, c2 = n2;
     for (int i = 0; i < count; ++i)
     {
         const float x = in[i];
@@ -409,11 +409,11 @@ void CResonator::processAddSamples(float* in, float* out, int count, float b0_, 
     x1 = px1, x2 = px2, y1 = py1, y2 = py2;
 }
 
-void CResonator::processAddLimited(float* in, float* out, int count, float b0_, float b1_, float b2_)
+void CResonator::processAddLimited(float* in, float* out, int count, float n0, float n1, float n2)
 {
     float px1 = x1, px2 = x2;
     double py1 = y1, py2 = y2;
-    const double r1 = a1, r2 = a2, c0 = b0_, c1 = b1_, c2 = b2_;
+    const double r1 = a1, r2 = a2, c0 = n0, c1 = n1, c2 = n2;
     for (int i = 0; i < count; ++i)
     {
         const float x = in[i];
@@ -442,11 +442,11 @@ void CResonator::processReplacing1Pole(float* in, float* out, int count)
     x1 = px1, y1 = py1;
 }
 
-void CResonator::processReplacingSamples(float* in, float* out, int count, float b0_, float b1_, float b2_)
+void CResonator::processReplacingSamples(float* in, float* out, int count, float n0, float n1, float n2)
 {
     float px1 = x1, px2 = x2;
     double py1 = y1, py2 = y2;
-    const double r1 = a1, r2 = a2, c0 = b0_, c1 = b1_, c2 = b2_;
+    const double r1 = a1, r2 = a2, c0 = n0, c1 = n1, c2 = n2;
     for (int i = 0; i < count; ++i)
     {
         const float x = in[i];
@@ -460,11 +460,11 @@ void CResonator::processReplacingSamples(float* in, float* out, int count, float
     x1 = px1, x2 = px2, y1 = py1, y2 = py2;
 }
 
-void CResonator::processReplacingLimited(float* in, float* out, int count, float b0_, float b1_, float b2_)
+void CResonator::processReplacingLimited(float* in, float* out, int count, float n0, float n1, float n2)
 {
     float px1 = x1, px2 = x2;
     double py1 = y1, py2 = y2;
-    const double r1 = a1, r2 = a2, c0 = b0_, c1 = b1_, c2 = b2_;
+    const double r1 = a1, r2 = a2, c0 = n0, c1 = n1, c2 = n2;
     for (int i = 0; i < count; ++i)
     {
         const float x = in[i];
