@@ -530,3 +530,23 @@ TEST(Cq7filterState, ScaleSetsTheLevelAndBlocksOfAnyLengthMatchChunks)
         EXPECT_EQ(buffer, expected);
     }
 }
+
+TEST(Cq7filterState, TopCutoffAtLowRatesStaysBounded)
+{
+    // Below about 37.6 kHz the top cutoff reaches the coefficient's limit, where the first
+    // stage is marginal and the second stage's pole sits at -1: the saturator and the clamp
+    // of the fed-back value hold them.
+    Signal noise(1 << 16);
+    uint32_t seed = 7;
+    for (float& v : noise)
+        v = 0.5f * float(int32_t(seed = seed * 1664525u + 1013904223u)) * 0x1p-31f;
+    for (int type = 0; type < 10; ++type)
+        for (float resonance : {-1.0f, Q(127), 1.0f})
+        {
+            SCOPED_TRACE(testing::Message() << "type " << type << " resonance " << resonance);
+            Rig rig(type, 22050.0f);
+            const Signal out = rig.run(noise, 1.0f, resonance);
+            for (float v : out)
+                ASSERT_TRUE(std::isfinite(v) && std::fabs(v) < 16.0f) << v;
+        }
+}
