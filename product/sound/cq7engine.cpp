@@ -4,6 +4,7 @@
 #include "cq7tables.h"
 #include "morvaparametertables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -120,9 +121,10 @@ void cq7engine::setsound(int part, float* array)
     sound[part] = array != nullptr ? array : initSound[part];
     for (int r = 0; r < kRows; ++r)
         quantise(part, r);
-    // Effect slots and equalizer belong to units not built yet.
+    // Effect slots belong to a unit not built yet.
     chpanic(part);
     bassState[part][0] = bassState[part][1] = 0.0f;
+    setupEq(part);
     if (soundBytes[part][kRowAutoNote] != 0)
         arpAuto[part].store(kAutoOn, std::memory_order_release);
 }
@@ -170,7 +172,8 @@ void cq7engine::update(int part, int row, float value)
         bassState[part][0] = bassState[part][1] = 0.0f;
     if (row == kRowAutoNote && changed)
         arpAuto[part].store(after != 0 ? kAutoOn : kAutoOff, std::memory_order_release);
-    // Equalizer rows and effect slots: their units are not built yet.
+    updateEq(part, row);
+    // Effect slots: their unit is not built yet.
     for (uint32_t i = 0; i < numVoices; ++i)
         if (voiceActive(voices[i]) && voices[i].sound == sound[part])
             voices[i].update(-1);
@@ -214,8 +217,12 @@ void cq7engine::chpanic(int part)
 
 void cq7engine::setRate(float rate)
 {
-    // The voices' units read their rate from glb; the equalizer and effects are not built yet.
+    // The voices' units read their rate from glb; the effects are not built yet.
     glb.setRate(rate);
+    for (auto& part : eq)
+        for (auto& channel : part)
+            for (CResonator& band : channel)
+                band.setSampleRate(glb.sampleRate);
 }
 
 void cq7engine::setsource(int part, int source, float value)
@@ -601,7 +608,8 @@ void cq7engine::process(float** out, float** in, int count, const VstTimeInfo* t
     }
     activeVoices = rendered;
 
-    // Equalizer and effect slots come here, per active part, before the bass boost.
+    processEq(out, count);
+    // Effect slots come here, per active part, after the equalizer and before the bass boost.
     for (int p = 0; p < kParts; ++p)
     {
         if (soundBytes[p][kRowPartActive] == 0 || soundBytes[p][kRowBassBoost] == 0)
@@ -635,14 +643,190 @@ void cq7engine::process(float** out, float** in, int count, const VstTimeInfo* t
     processing = 0;
 }
 
-// Until the equalizer exists it passes every frequency unchanged.
-float cq7engine::getEqGain(int, float)
+// Equalizer, filter display and wavetable access.
+
+namespace
 {
-    return 1.0f;
+constexpr int kRowFilter1Type = 85;
+constexpr int kRowFilter2Type = 107;
+constexpr int kRowEqActive = 445;
+constexpr int kRowEqFirst = 446;
+constexpr int kRowEqLast = 457;
+
+// CResonator parameters of a band's rows: frequency, quality, gain.
+constexpr int kEQParameter[3] = {2, 4, 1};
+
+struct EqBand
+{
+    int type;
+    float lowest;
+    float highest;
+};
+constexpr EqBand kEqBands[4] = {
+    {9, 10.0f, 1000.0f}, {11, 20.0f, 20000.0f}, {11, 20.0f, 20000.0f}, {10, 200.0f, 20000.0f}};
+
+// Rows of 64 and below step by 1/128, those above by 1/127, so that 64 sits at the middle.
+float eqNormal(float v)
+{
+    return v <= 0.5f ? v : (128.0f * v - 0.5f) / 127.0f;
 }
 
-void cq7engine::getValueDisplayForRealValue(int, int, float real, char* text)
+// A biquad's response at w radians per sample: (b0 + b1·z⁻¹ + b2·z⁻²) / (1 − a1·z⁻¹ − a2·z⁻²).
+double biquadMagnitude(double w, double b0, double b1, double b2, double a1, double a2)
 {
-    if (text)
-        std::snprintf(text, 64, "%d", std::isfinite(real) ? int(real) : 0);
+    const double c1 = std::cos(w), s1 = -std::sin(w);
+    const double c2 = std::cos(2.0 * w), s2 = -std::sin(2.0 * w);
+    const complex h = complex(b0 + b1 * c1 + b2 * c2, b1 * s1 + b2 * s2) /
+                      complex(1.0 - a1 * c1 - a2 * c2, -a1 * s1 - a2 * s2);
+    return std::hypot(h.re, h.im);
+}
+
+float log10Floor(double magnitude)
+{
+    return float(std::log10(magnitude > 1e-10 ? magnitude : 1e-10));
+}
+} // namespace
+
+void cq7engine::setupEq(int part)
+{
+    for (auto& channel : eq[part])
+        for (int b = 0; b < 4; ++b)
+        {
+            channel[b].setType(kEqBands[b].type);
+            channel[b].setCutoffNormals(kEqBands[b].lowest, kEqBands[b].highest);
+        }
+    for (int row = kRowEqFirst; row <= kRowEqLast; ++row)
+        updateEq(part, row);
+}
+
+void cq7engine::updateEq(int part, int row)
+{
+    if (row < kRowEqFirst || row > kRowEqLast)
+        return;
+    const int band = (row - kRowEqFirst) / 3;
+    const int kind = (row - kRowEqFirst) % 3;
+    const float v = eqNormal(float(soundBytes[part][row]) / 128.0f);
+    for (auto& channel : eq[part])
+        channel[band].setValueNormalized(kEQParameter[kind], v);
+}
+
+void cq7engine::processEq(float** out, int count)
+{
+    for (int p = 0; p < kParts; ++p)
+    {
+        if (soundBytes[p][kRowPartActive] == 0 || soundBytes[p][kRowEqActive] == 0)
+            continue;
+        for (int c = 0; c < 2; ++c)
+            for (CResonator& band : eq[p][c])
+                band.processReplacing(out[2 * p + c], out[2 * p + c], count);
+    }
+}
+
+float cq7engine::getEqGain(int part, float frequency)
+{
+    if (part < 0 || part >= kParts || soundBytes[part][kRowEqActive] == 0 || !std::isfinite(frequency))
+        return 1.0f;
+    double magnitude = 1.0;
+    for (CResonator& band : eq[part][0])
+    {
+        const complex h = band.H(frequency);
+        magnitude *= std::hypot(h.re, h.im);
+    }
+    return float(magnitude);
+}
+
+void cq7engine::getValueDisplayForRealValue(int part, int row, float value, char* text, size_t size)
+{
+    if (part < 0 || part >= kParts || row < kRowEqFirst || row > kRowEqLast || text == nullptr || size == 0)
+        return;
+    const float real = std::isfinite(value) ? std::clamp(value, 0.0f, 127.0f) : 0.0f;
+    // The value shown is the one the band plays.
+    const float normalized = eqNormal(real / 128.0f);
+    const int band = (row - kRowEqFirst) / 3;
+    eq[part][0][band].getValueDisplayForNormalizedValue(kEQParameter[(row - kRowEqFirst) % 3], normalized,
+                                                        text, size);
+}
+
+void cq7engine::plotResponse(float* points, int count, int filter, int part)
+{
+    if (points == nullptr || count <= 0)
+        return;
+    if (part < 0 || part >= kParts || filter < 0 || filter > 1)
+    {
+        std::fill(points, points + count, 0.0f);
+        return;
+    }
+    const uint8_t* bytes = soundBytes[part];
+    const int typeRow = filter == 0 ? kRowFilter1Type : kRowFilter2Type;
+    const int type = bytes[typeRow] > 11 ? 0 : bytes[typeRow];
+    const float value = float(bytes[typeRow + 1]) / 128.0f;
+    const float Q = getTables().Qtable[bytes[typeRow + 3] & 127];
+    const float c = 2.0f * value - 1.0f;
+    const bool even = (type & 1) == 0;
+
+    if (type >= 8)
+    {
+        // The teeth where the comb plays them at 44.1 kHz, the rate the display assumes.
+        float d = 50.113636f * std::exp2(-5.3333335f * c);
+        d = std::clamp(d, 2.0f, 4095.0f);
+        float g = (0.5f * Q + 0.5f) * (0.5f * Q + 0.5f);
+        g = g < 0.0001f ? 0.0001f : g;
+        const double a = even ? 1.0 - g : g - 1.0;
+        const double b = even ? -g : g;
+        for (int k = 0; k < count; ++k)
+        {
+            const double x = double(k) * d / count;
+            const complex h = complex(1.0 + a * std::cos(x), a * std::sin(x)) /
+                              complex(1.0 + b * std::cos(x), b * std::sin(x));
+            points[k] = log10Floor(std::hypot(h.re, h.im));
+        }
+        return;
+    }
+
+    const float w = std::min(1.57f, std::exp2(5.3333335f * c) * 0.03320854f);
+    const double F = std::sin(w);
+    const double F2 = 2.0 * F;
+    double q = Q * -0.51563936 + 0.48436067;
+    if (q < 0.0)
+        q *= 0.5;
+    q = std::max(q, 0.046875 * c - 0.0234375);
+    const double qq = q * F2 * (2.0 - F2);
+    const double a1 = 2.0 - (F2 * F2 + qq);
+    const double a2 = qq - 1.0;
+    double b0, b1, b2;
+    switch ((type + 2) / 2)
+    {
+    case 1:
+        b0 = F * F, b1 = 2.0 * F * F, b2 = F * F;
+        break;
+    case 2:
+        b0 = F2 * (1.0 - F), b1 = 0.0, b2 = -F2 * (1.0 - F);
+        break;
+    case 3:
+        b0 = (1.0 - F) * (1.0 - F), b1 = -2.0 * b0, b2 = b0;
+        break;
+    default:
+        b0 = 1.0, b1 = 2.0 * (2.0 * F * F - 1.0), b2 = 1.0;
+        break;
+    }
+    const double p = 1.0 - F2;
+    const double factor = std::exp2(10.965784 / count);
+    double omega = 0.00071237935;
+    for (int k = 0; k < count; ++k, omega *= factor)
+    {
+        double m = biquadMagnitude(omega, b0, b1, b2, a1, a2);
+        if (even)
+            m *= biquadMagnitude(omega, b0, b1, b2, 2.0 * p, -p * p);
+        points[k] = log10Floor(m);
+    }
+}
+
+const float* cq7engine::getWave(int table, int wave) const
+{
+    return ::getWave(table, wave);
+}
+
+const char* cq7engine::getWavetableName(int i) const
+{
+    return i >= 0 && i < kNumWavetables ? kWavetableName[i] : "";
 }

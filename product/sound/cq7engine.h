@@ -3,8 +3,10 @@
 #include "cq7arp.h"
 #include "cq7glb.h"
 #include "cq7voice.h"
+#include "cresonator.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 struct VstTimeInfo;
@@ -30,9 +32,9 @@ struct cq7msgring
     void pop();
 };
 
-// The four-part sound engine: parts' sound arrays, the shared voice pool, the message path and
-// the output bus, with one arpeggiator per part between the message ring and the voices. Effect
-// slots and equalizer are not in yet: the signal passes through unchanged where they would sit.
+// The four-part sound engine: parts' sound arrays, the shared voice pool, the message path,
+// the parts' equalizers and the output bus, with one arpeggiator per part between the message
+// ring and the voices. Effect slots are not in yet: the signal passes through unchanged there.
 class cq7engine
 {
 public:
@@ -64,6 +66,25 @@ public:
     void chpanic(int part);
     void setRate(float rate);
 
+    // The 256 floats of a built-in wave (indices clamped to the tables) and a table's name
+    // ("" beyond the last).
+    const float* getWave(int table, int wave) const;
+    const char* getWavetableName(int i) const;
+    // The drawn equalizer curve: the magnitude of the part's left-channel bands at frequency,
+    // 1 while the equalizer is off.
+    float getEqGain(int part, float frequency);
+    // The text of an equalizer row (446..457) at a real value; other rows write nothing.
+    void getValueDisplayForRealValue(int part, int row, float value, char* text,
+                                     size_t size = CResonator::kTextSize);
+    // count log10 magnitudes of filter 0 or 1 of a part at its current settings, for the
+    // filter display.
+    void plotResponse(float* points, int count, int filter, int part);
+    // Band types and ranges of a part's equalizer, then its rows 446..457.
+    void setupEq(int part);
+    // Applies one equalizer row from its quantised byte.
+    void updateEq(int part, int row);
+    void processEq(float** out, int count);
+
     void msgcheck(int offset);
     void msgwork(const uint8_t* message);
     void killadditionals();
@@ -72,9 +93,6 @@ public:
     void setsource(int part, int source, float value);
     uint8_t quantise(int part, int row);
     bool voiceActive(const cq7voice& v) const { return v.state != 0; }
-    // The equalizer's gain of a part at a frequency, and the text of an equalizer row.
-    float getEqGain(int part, float frequency);
-    void getValueDisplayForRealValue(int part, int row, float real, char* text);
     void arpwork();
     void arpdrain();
 
@@ -84,6 +102,8 @@ public:
     float initSound[kParts][kRows] = {};
     PartState partState[kParts] = {};
     cq7voice voices[kVoices];
+    // Equalizer bands by part, channel (left, right) and band (low, mid 1, mid 2, high).
+    CResonator eq[kParts][2][4];
     cq7msgring ring[kProducers];
     std::atomic<int64_t> blockStart{0};
     int64_t position = 0;

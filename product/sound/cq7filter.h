@@ -4,28 +4,89 @@
 
 class cq7glb;
 
-// Stand-in with the voice filter's interface; the real filter replaces it.
+// One biquad section: y = b0·x + b1·x1 + b2·x2 + a1·y1 + a2·y2 (a1, a2 with the sign they are
+// added with), its input and output histories. The recursion runs in double: its poles sit
+// close to 1 at low cutoffs, where float rounding of the fed-back values would be amplified
+// by up to 1 / F2² (about 90 dB at 96 kHz) into an audible error near DC.
+struct cq7biquad
+{
+    float a1, a2, b0, b1, b2;
+    float x1, x2;
+    double y1, y2;
+};
+
+// The voice filter: a saturating state-variable filter in low-pass, band-pass, high-pass and
+// notch responses at 12 or 24 dB per octave, positive and negative combs, with per-sample
+// frequency modulation. Cutoff runs −1..+1 (about 11.6 Hz to 18.8 kHz), resonance −1..+1.
 class cq7filter
 {
 public:
+    static constexpr uint32_t kCombSize = 4096; // power of two
+
+    enum Kind : uint64_t
+    {
+        kOff = 0,
+        kLowPass = 1,
+        kBandPass = 2,
+        kHighPass = 3,
+        kNotch = 4,
+        kComb = 5,
+    };
+
     void setglb(cq7glb* shared) { glb = shared; }
-    // typeBytes: the Type row; the Active row is the byte before it.
+    // typeBytes: the Type row; the Active row is the byte before it. A type above 11 is written
+    // back as 0.
     void init(uint8_t* typeBytes);
-    // params: working cutoff, resonance and FM amount. in and out may be one buffer.
+    // params: working cutoff, resonance and FM amount, clamped in place. in and out may be one
+    // buffer.
     void process16(const float* in, float* out, float* params);
+    // Without FM and comb.
     void processn(const float* in, float* out, float* params, int n);
     void setScale(float s);
 
-    uint64_t kind = 0;
+    void calcCoefficients(float* params);
+    void svfn(const float* in, float* out, cq7biquad& bq, int n);
+    void filter16(const float* in, float* out, cq7biquad& bq);
+    void filtern(const float* in, float* out, cq7biquad& bq, int n);
+    void process16comb(const float* in, float* out, const float* params);
+    void process16fm(const float* in, float* out, const float* params);
+
+    uint64_t kind = kOff;
+    // 24 dB types; for combs, the positive comb.
     uint8_t db24 = 0;
     uint8_t first = 1;
     float cutoff = 0.0f;
     float resonance = 0.0f;
+    float F2 = 0.0f;
+    float F = 0.0f;
     float scale = 1.0f;
     const float* fmSource = nullptr;
     uint32_t fmStep = 0;
     uint8_t fmOn = 0;
+    cq7biquad stage1 = {};
+    cq7biquad stage2 = {};
+    float low1 = 0.0f;
+    float band1 = 0.0f;
+    float low2 = 0.0f;
+    float band2 = 0.0f;
+    float offset = 0.0f;
+    float comb[kCombSize] = {};
+    uint32_t combPos = 0;
+    float combLast = 0.0f;
+    float combDc = 0.0f;
     // 0 for a voice's first filter, 1 for its second.
     uint8_t slot = 0;
     cq7glb* glb = nullptr;
+    float lastF2 = 0.0f;
+    // The state-variable damping, from the resonance.
+    float damping = 1.0f;
 };
+
+// The saturator of the state-variable band state: v − v³/4, flat beyond its maximum (the
+// clamp to the knee gives the flat part, branch-free).
+inline float cq7sat(float v)
+{
+    constexpr float kKnee = 1.1547005f;
+    const float c = v > kKnee ? kKnee : (v < -kKnee ? -kKnee : v);
+    return c - c * c * c * 0.25f;
+}

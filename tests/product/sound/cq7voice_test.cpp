@@ -43,6 +43,14 @@ struct Sound
         bytes[row] = uint8_t(byte);
         values[row] = float(byte) / 128.0f;
     }
+
+    // Inactive filters copy their input exactly, so the mixer and amplifier can be measured
+    // against the bare oscillators.
+    void bypassFilters()
+    {
+        set(84, 0);
+        set(106, 0);
+    }
 };
 
 struct Stereo
@@ -230,6 +238,7 @@ TEST(Cq7voiceAmplitude, VelocityLawFollowsAmpVelocity)
 std::vector<double> gainPerSample(int attackByte, size_t samples)
 {
     Rig rig;
+    rig.sound.bypassFilters();
     rig.sound.set(245, attackByte);
     rig.start(69);
     const Stereo out = rig.render(samples);
@@ -436,12 +445,14 @@ TEST(Cq7voiceRouting, BalanceRoutingAndPanSetTheChannelGains)
         {"pan left", 0, 0, 127, 0, 1.0 / 0.9921875, 0.0},
     };
     Rig plain;
+    plain.sound.bypassFilters();
     plain.start(69);
     const double reference = rms(plain.render(8192).left, 1024);
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         Rig rig;
+        rig.sound.bypassFilters();
         rig.sound.set(128, c.routing);
         rig.sound.set(69, c.balance);
         rig.sound.set(89, c.f1Level);
@@ -468,6 +479,7 @@ TEST(Cq7voiceRouting, SilentMixerLeavesOnlyTheNoiseFloor)
 TEST(Cq7voiceRouting, RingModulationMultipliesOscillatorsOneAndTwo)
 {
     Rig rig;
+    rig.sound.bypassFilters();
     rig.sound.set(19, 1);   // Osc 2 Active, same pitch and shape as oscillator 1
     rig.sound.set(68, 0);   // Osc 1 Level
     rig.sound.set(70, 0);   // Osc 2 Level

@@ -47,8 +47,8 @@ TEST_F(MorvaTest, ConstructionGivesTheInstrumentsShapeAndControllerMap)
 
 TEST_F(MorvaTest, WithoutAHostTheObjectIsInert)
 {
-    Morva inert(nullptr);
-    EXPECT_EQ(inert.getAeffect()->numParams, 0);
+    auto inert = std::make_unique<Morva>(nullptr); // too big for a thread's stack
+    EXPECT_EQ(inert->getAeffect()->numParams, 0);
 }
 
 TEST_F(MorvaTest, EveryValueChangeReachesTheSoundArrayAndTheEngine)
