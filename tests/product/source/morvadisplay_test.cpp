@@ -190,4 +190,15 @@ TEST_F(MorvaTest, TheEqualizerCurveSpansTheAudibleRange)
         EXPECT_FLOAT_EQ(point, 0.0f) << "a flat equalizer draws a flat line";
     morva->drawEq(curve.data(), 0, 0, 0);
     morva->drawEq(curve.data(), 100, 7, 0);
+
+    // A boosted low band rises where it is heard and its row reads as the engine shows it.
+    morva->setParameter(445, 1.0f);
+    morva->setParameter(448, 1.0f);
+    morva->drawEq(curve.data(), 100, 0, 0);
+    EXPECT_GT(curve[10], 0.1f) << "at 10 Hz x 2000^(10/100), about 21 Hz";
+    EXPECT_NEAR(curve[99], 0.0f, 0.05f);
+    char engineText[64] = {};
+    morva->getEngine().getValueDisplayForRealValue(0, 448, 127.0f, engineText);
+    EXPECT_EQ(display(*morva, 448, 127.0f), engineText);
+    EXPECT_NE(std::string(engineText), "");
 }
