@@ -170,6 +170,8 @@ private:
     void handleEvent(VstMidiEvent& event, bool fromAudioThread);
     void randomizeRow(ParameterHandler* program, int64_t index);
     void finishProgramChange();
+    // The cache of the kind a slot now holds, and the plain index of the slot's Type row.
+    ParameterHandler* getSelectedEffectCache(int32_t part, int32_t slot, int64_t& base);
 
     std::atomic<std::thread::id> audioThread{};
     std::atomic<bool> resumed{false};

@@ -59,44 +59,43 @@ void Morva::resetEffectParameterCache()
 
 // The cache holds normalized values through its own types, so a kind's defaults read back
 // as its defaults.
-void Morva::writeEffectParameterCache(int32_t part, int32_t slot)
+ParameterHandler* Morva::getSelectedEffectCache(int32_t part, int32_t slot, int64_t& base)
 {
     ParameterHandler* program = getCurrentProgram();
     if (!program || part < 0 || part >= kNumParts || slot < 0 || slot >= kNumSlots)
-        return;
-    const int64_t base = convertPartIndexToPlainIndex(part, slotBase(slot));
+        return nullptr;
+    base = convertPartIndexToPlainIndex(part, slotBase(slot));
     const long kind = program->getValueAsLong(base);
-    if (kind < 0 || kind >= kNumFXKinds || !fxCache[part][slot][kind])
+    return kind >= 0 && kind < kNumFXKinds ? fxCache[part][slot][kind] : nullptr;
+}
+
+void Morva::writeEffectParameterCache(int32_t part, int32_t slot)
+{
+    int64_t base = 0;
+    ParameterHandler* cache = getSelectedEffectCache(part, slot, base);
+    if (!cache)
         return;
+    ParameterHandler* program = getCurrentProgram();
     for (int64_t i = 0; i < kEntries; ++i)
-        fxCache[part][slot][kind]->setValueNormalized(i, program->getValueNormalized(base + i));
+        cache->setValueNormalized(i, program->getValueNormalized(base + i));
 }
 
 void Morva::writeParameterToEffectParameterCache(int32_t part, int64_t row, float normalized)
 {
-    ParameterHandler* program = getCurrentProgram();
-    if (!program || part < 0 || part >= kNumParts)
-        return;
     const int32_t slot = row >= kRowFX2Type ? 1 : 0;
     const int64_t i = row - slotBase(slot);
-    if (i < 0 || i >= kEntries)
-        return;
-    const long kind = program->getValueAsLong(convertPartIndexToPlainIndex(part, slotBase(slot)));
-    if (kind < 0 || kind >= kNumFXKinds || !fxCache[part][slot][kind])
-        return;
-    fxCache[part][slot][kind]->setValueNormalized(i, normalized);
+    int64_t base = 0;
+    ParameterHandler* cache = i >= 0 && i < kEntries ? getSelectedEffectCache(part, slot, base) : nullptr;
+    if (cache)
+        cache->setValueNormalized(i, normalized);
 }
 
 void Morva::readEffectParameterCache(int32_t part, int32_t slot)
 {
-    ParameterHandler* program = getCurrentProgram();
-    if (!program || part < 0 || part >= kNumParts || slot < 0 || slot >= kNumSlots)
+    int64_t base = 0;
+    ParameterHandler* cache = getSelectedEffectCache(part, slot, base);
+    if (!cache)
         return;
-    const int64_t base = convertPartIndexToPlainIndex(part, slotBase(slot));
-    const long kind = program->getValueAsLong(base);
-    if (kind < 0 || kind >= kNumFXKinds || !fxCache[part][slot][kind])
-        return;
-    ParameterHandler* cache = fxCache[part][slot][kind];
     for (int64_t i = 1; i < kEntries; ++i)
         setParameter(VstInt32(base + i), cache->getValueNormalized(i));
 }
