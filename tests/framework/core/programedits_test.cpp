@@ -225,8 +225,12 @@ TEST_F(ProgramEdits, SwapsPermuteThePrograms)
         plugIn.swapPrograms(c.sources, c.targets);
         EXPECT_EQ(plugIn.names(10), c.result) << c.sources.size() << " " << c.targets.size();
         for (int32_t n = 0; n < 10; ++n)
+        {
             if (plugIn.getProgramWithNumber(n)->getName() == "d")
+            {
                 EXPECT_FLOAT_EQ(plugIn.getProgramWithNumber(n)->getValueReal(9), 33.0f);
+            }
+        }
     }
 
     EditInstance plugIn;
