@@ -47,6 +47,10 @@ public:
     void setProgramName(char* name) override;
     void getProgramName(char* name) override;
     bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
+    VstInt32 getMidiProgramName(VstInt32 channel, MidiProgramName* record) override;
+    VstInt32 getCurrentMidiProgram(VstInt32 channel, MidiProgramName* record) override;
+    // The product keeps the categories.
+    VstInt32 getMidiProgramCategory(VstInt32, MidiProgramCategory*) override { return -1; }
     VstInt32 getChunk(void** data, bool isPreset) override;
     VstInt32 setChunk(void* data, VstInt32 byteSize, bool isPreset) override;
     VstInt32 beginLoadBank(VstPatchChunkInfo* info) override;
@@ -68,10 +72,10 @@ public:
     virtual ParameterHandler* getProgramWithNumber(int32_t number);
     virtual void recallDefaultBank() {}
 
-    // Program commands of the menus; the clipboard and file ones arrive with the clipboard
-    // and the file commands, the part ones are the product's.
-    virtual void copyProgram(int32_t) {}
-    virtual void pasteProgram(int32_t) {}
+    // Program commands of the menus; the file ones arrive with the file commands, the part
+    // ones are the product's.
+    virtual void copyProgram(int32_t number);
+    virtual void pasteProgram(int32_t number);
     virtual void recallProgram();
     virtual void initProgram(int32_t number);
     virtual void randomizeProgram(int32_t number);
@@ -87,6 +91,27 @@ public:
     virtual bool saveAllSoundsIntoFolderWithDialog(const std::vector<int32_t>&, bool) { return false; }
     virtual bool executeSort(int32_t command, std::vector<int32_t> list);
 
+    // The edit commands of the program tables (tag 32012); lists hold program numbers.
+    virtual bool isEditAvailable(int32_t part, int64_t tag, int32_t command);
+    virtual bool canExecuteEdit(int32_t part, int64_t tag, const std::vector<int32_t>& list, int32_t command);
+    // A paste leaves in `list` the programs it wrote, which the table selects.
+    virtual void executeEdit(int32_t part, int64_t tag, std::vector<int32_t>& list, int32_t command);
+
+    // Programs as clipboard items arrive with the clipboard; until then nothing is copied
+    // or pasted. Modes: 1 plain paste, 2 the table's paste, 3 paste exchanging places. A
+    // paste answers whether it wrote a program and leaves in `list` every program it wrote.
+    virtual bool copyToClipboard(int32_t, int64_t, const std::vector<int32_t>&, Clipboard&, int32_t)
+    {
+        return false;
+    }
+    virtual bool pasteFromClipboard(int32_t, int64_t, std::vector<int32_t>&, Clipboard&, int32_t)
+    {
+        return false;
+    }
+    // Puts each source program at its target and the targets' old contents where the
+    // sources were, as one permutation; answers whether a program changed.
+    virtual bool swapPrograms(const std::vector<int32_t>& sources, const std::vector<int32_t>& targets);
+
     virtual void updateCategories() {}
     virtual void SetCarbonMode(bool flag) { carbonMode = flag; }
 
@@ -98,7 +123,11 @@ public:
     virtual Bank* getBank() { return bank; }
     virtual int32_t getCurrentPart();
     virtual int32_t getChannelForPart(int32_t part) { return part; }
-    virtual int64_t convertPartIndexToPlainIndex(int32_t part, int64_t tag) { (void)part; return tag; }
+    virtual int64_t convertPartIndexToPlainIndex(int32_t part, int64_t tag)
+    {
+        (void)part;
+        return tag;
+    }
     virtual void convertPlainIndexToPartIndex(int32_t& part, int64_t& index, ParameterHandler*& handler);
     virtual float getMinValue(int64_t index);
     virtual float getMinValue(int32_t part, int64_t tag);
@@ -140,7 +169,10 @@ public:
     // The editor's hand-over rings: one writer, one reader each.
     virtual bool pushEventToEditorQueue(const VstMidiEvent& event) { return midiRing.push(event); }
     virtual bool popEventFromEditorQueue(VstMidiEvent& event) { return midiRing.pop(event); }
-    virtual bool pushParameterToQueue(int32_t index, float value) { return parameterRing.push({index, value}); }
+    virtual bool pushParameterToQueue(int32_t index, float value)
+    {
+        return parameterRing.push({index, value});
+    }
     virtual bool popParameterFromQueue(int32_t& index, float& value);
     virtual void clearParameterQueue() { parameterRing.clear(); }
 
@@ -165,6 +197,11 @@ protected:
     bool carbonMode = false;
 
     static std::atomic<int64_t> mInstanceCounter;
+
+    // Numbers of the bank's programs from `list`, in order, each once.
+    std::vector<int32_t> programsInBank(const std::vector<int32_t>& list) const;
+    // After programs were written: the engine hears of the current one if it was among them.
+    void finishPaste(const std::vector<int32_t>& written);
 
 private:
     bool counted = false;

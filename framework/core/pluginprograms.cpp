@@ -65,6 +65,26 @@ bool PlugIn::getProgramNameIndexed(VstInt32, VstInt32 index, char* text)
     return true;
 }
 
+VstInt32 PlugIn::getMidiProgramName(VstInt32, MidiProgramName* record)
+{
+    if (!record)
+        return 1;
+    const VstInt32 index = record->thisProgramIndex;
+    ParameterHandler* program = index >= 0 && index < numPrograms ? getProgramWithNumber(index) : nullptr;
+    copyProgramText(record->name, program ? program->getName() : "", kVstMaxNameLen);
+    record->midiProgram = program ? static_cast<char>(index) : 0;
+    record->midiBankMsb = -1;
+    record->midiBankLsb = -1;
+    return 1;
+}
+
+VstInt32 PlugIn::getCurrentMidiProgram(VstInt32 channel, MidiProgramName* record)
+{
+    if (record)
+        record->thisProgramIndex = curProgram;
+    return getMidiProgramName(channel, record);
+}
+
 void PlugIn::refreshProgramLists()
 {
     valueListChanged(kInternalProgramName);
@@ -128,6 +148,10 @@ bool PlugIn::executeSort(int32_t command, std::vector<int32_t> list)
         for (int32_t number = 0; number <= curProgram; ++number)
             list.push_back(number);
     }
+    // A number given twice would have one copy land in another program's place.
+    list = programsInBank(list);
+    if (list.empty())
+        return false;
     std::vector<std::unique_ptr<ParameterHandler>> copies;
     for (int32_t number : list)
     {
@@ -138,11 +162,13 @@ bool PlugIn::executeSort(int32_t command, std::vector<int32_t> list)
         *copies.back() = *program;
     }
     const bool byName = command == kCommandSortNameAscending || command == kCommandSortNameDescending;
-    std::stable_sort(copies.begin(), copies.end(), [byName](const auto& a, const auto& b) {
-        if (byName)
-            return stringCaseCompare(a->getName(), b->getName()) < 0;
-        return a->getCategorySortIndex() < b->getCategorySortIndex();
-    });
+    std::stable_sort(copies.begin(), copies.end(),
+                     [byName](const auto& a, const auto& b)
+                     {
+                         if (byName)
+                             return stringCaseCompare(a->getName(), b->getName()) < 0;
+                         return a->getCategorySortIndex() < b->getCategorySortIndex();
+                     });
     if (command == kCommandSortNameDescending || command == kCommandSortCategoryDescending)
         std::reverse(copies.begin(), copies.end());
     for (size_t k = 0; k < list.size(); ++k)
@@ -159,6 +185,9 @@ void PlugIn::runMenuCommand(int32_t part, int64_t index, float value)
         return;
     const CommandRow& row = table[rowNumber];
     const int32_t current = curProgram;
+    // A view outside the parts means the part shown.
+    if (part < 0)
+        part = getCurrentPart();
     const bool onProgram = row.target == kCommandTargetProgram;
     switch (row.command)
     {

@@ -2,8 +2,12 @@
 
 #include "audioeffectx.h"
 #include "byteorder.h"
+#include "filecontents.h"
+#include "filenames.h"
 #include "vstpresetheader.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -24,19 +28,43 @@ bool programsAreChunks(AudioEffectX* effect)
     return (effect->getAeffect()->flags & effFlagsProgramChunks) != 0;
 }
 
-// The values of a parameter-form program; false when they do not all fit.
+// The values of a parameter-form program: only the effect's own parameters are set (a
+// larger count would reach its global and internal indexes); false when they do not all fit.
 bool loadParameters(AudioEffectX* effect, const uint8_t* data, size_t size, size_t& position, uint32_t count)
 {
     if (count > (size - position) / 4)
         return false;
-    for (uint32_t i = 0; i < count; ++i, position += 4)
-    {
-        const uint32_t bits = readBigEndian32(data + position);
-        float value;
-        std::memcpy(&value, &bits, sizeof value);
-        effect->setParameter(VstInt32(i), value);
-    }
+    const uint32_t applied =
+        std::min(count, uint32_t(std::max<VstInt32>(effect->getAeffect()->numParams, 0)));
+    for (uint32_t i = 0; i < applied; ++i)
+        effect->setParameter(VstInt32(i), readBigEndianFloat(data + position + 4 * size_t(i)));
+    position += 4 * size_t(count);
     return true;
+}
+
+// Where the program block at `position` of a parameter bank ends; 0 when it does not fit.
+size_t endOfBankProgram(const uint8_t* data, size_t size, size_t position, FxProgramHeader& program)
+{
+    const size_t headerSize = loadPresetHeader(data + position, size - position, program);
+    if (headerSize == 0)
+        return 0;
+    const size_t rest = size - position - headerSize;
+    size_t body = 0;
+    if (program.fxMagic == ProgramBlock::kShortHeaderMagic)
+    {
+        if (program.numParams > rest / 4)
+            return 0;
+        body = 4 * size_t(program.numParams);
+    }
+    else
+    {
+        // Another kind of block: skipped whole, as its size says.
+        const size_t total = size_t(program.byteSize) + 8;
+        if (total < headerSize || total - headerSize > rest)
+            return 0;
+        body = total - headerSize;
+    }
+    return position + headerSize + body;
 }
 
 bool loadBank(AudioEffectX* effect, const uint8_t* data, size_t size, const FxBankHeader& bank,
@@ -46,10 +74,12 @@ bool loadBank(AudioEffectX* effect, const uint8_t* data, size_t size, const FxBa
                                                                    : uint32_t(effect->getAeffect()->uniqueID);
     if (bank.fxID != accepted)
         return false;
+    const VstInt32 numPrograms = effect->getAeffect()->numPrograms;
     const VstInt32 current = effect->getProgram();
     if (bank.fxMagic == BankBlock::kOpaqueMagic)
     {
-        if (!programsAreChunks(effect) || bank.chunkSize > size - headerSize)
+        if (!programsAreChunks(effect) || bank.chunkSize > size - headerSize ||
+            bank.chunkSize > uint32_t(INT32_MAX))
             return false;
         VstPatchChunkInfo info = makeInfo(bank.version, bank.fxID, bank.fxVersion, bank.numPrograms);
         effect->beginLoadBank(&info);
@@ -57,44 +87,37 @@ bool loadBank(AudioEffectX* effect, const uint8_t* data, size_t size, const FxBa
     }
     else
     {
+        // Every block must fit before any program changes, so a cut file changes nothing.
         size_t position = headerSize;
         for (uint32_t i = 0; i < bank.numPrograms; ++i)
         {
             FxProgramHeader program;
-            const size_t programHeader = loadPresetHeader(data + position, size - position, program);
-            if (programHeader == 0)
+            position = endOfBankProgram(data, size, position, program);
+            if (position == 0)
                 return false;
-            position += programHeader;
-            if (program.fxMagic == ProgramBlock::kShortHeaderMagic &&
-                VstInt32(i) < effect->getAeffect()->numPrograms)
+        }
+        position = headerSize;
+        // Programs beyond the effect's bank would land on the current one: they are skipped.
+        for (uint32_t i = 0; i < bank.numPrograms; ++i)
+        {
+            FxProgramHeader program;
+            const size_t end = endOfBankProgram(data, size, position, program);
+            if (program.fxMagic == ProgramBlock::kShortHeaderMagic && i < uint32_t(std::max(numPrograms, 0)))
             {
+                size_t values = position + ProgramBlock::kShortHeaderSize;
                 effect->setProgram(VstInt32(i));
                 effect->beginSetProgram();
                 std::string name = program.name;
                 effect->setProgramName(name.data());
-                const bool complete = loadParameters(effect, data, size, position, program.numParams);
+                loadParameters(effect, data, size, values, program.numParams);
                 effect->endSetProgram();
-                if (!complete)
-                    return false;
             }
-            else if (program.fxMagic == ProgramBlock::kShortHeaderMagic)
-            {
-                // A program beyond the effect's bank would land on the current one.
-                if (program.numParams > (size - position) / 4)
-                    return false;
-                position += size_t(program.numParams) * 4;
-            }
-            else
-            {
-                // Another kind of block: skip it whole, as its size says.
-                const size_t total = size_t(program.byteSize) + 8;
-                if (total < programHeader || total - programHeader > size - position)
-                    return false;
-                position += total - programHeader;
-            }
+            position = end;
         }
     }
-    effect->setProgram(bank.version >= 2 ? VstInt32(bank.currentProgram) : current);
+    // A stored selection the bank does not have is ignored.
+    const bool stored = bank.version >= 2 && bank.currentProgram < uint32_t(std::max(numPrograms, 0));
+    effect->setProgram(stored ? VstInt32(bank.currentProgram) : current);
     effect->updateDisplay();
     return true;
 }
@@ -107,18 +130,19 @@ bool loadProgram(AudioEffectX* effect, const uint8_t* data, size_t size)
         return false;
     const VstInt32 current = effect->getProgram();
     std::string name = program.name;
-    bool complete = true;
     if (program.fxMagic == ProgramBlock::kShortHeaderMagic)
     {
+        if (program.numParams > (size - headerSize) / 4)
+            return false;
         effect->beginSetProgram();
         effect->setProgramName(name.data());
         size_t position = headerSize;
-        complete = loadParameters(effect, data, size, position, program.numParams);
+        loadParameters(effect, data, size, position, program.numParams);
         effect->endSetProgram();
     }
     else
     {
-        if (program.chunkSize > size - headerSize)
+        if (program.chunkSize > size - headerSize || program.chunkSize > uint32_t(INT32_MAX))
             return false;
         VstPatchChunkInfo info =
             makeInfo(program.version, program.fxID, program.fxVersion, program.numParams);
@@ -128,8 +152,7 @@ bool loadProgram(AudioEffectX* effect, const uint8_t* data, size_t size)
         effect->setChunk(const_cast<uint8_t*>(data + headerSize), VstInt32(program.chunkSize), true);
         effect->endSetProgram();
     }
-    if (!complete)
-        return false;
+    // Selecting the program again brings what mirrors it up to date with the values just read.
     effect->setProgram(current);
     effect->updateDisplay();
     return true;
@@ -175,4 +198,25 @@ bool loadBuffer(AudioEffectX* effect, bool, const uint8_t* data, size_t size,
     if (const size_t headerSize = loadBankHeader(data, size, bank))
         return loadBank(effect, data, size, bank, headerSize, identifiers);
     return loadProgram(effect, data, size);
+}
+
+bool saveVSTFile(AudioEffectX* effect, bool isPreset, const std::string& path)
+{
+    size_t length = 0;
+    std::unique_ptr<uint8_t[]> data = saveBuffer(effect, isPreset, length);
+    return data && !path.empty() && writeFileAtomically(path, data.get(), length);
+}
+
+bool loadVSTFile(AudioEffectX* effect, const std::string& path, bool, const std::vector<int32_t>* identifiers)
+{
+    std::vector<uint8_t> bytes;
+    if (!effect || path.empty() || !readFileContents(path, bytes) || bytes.empty())
+        return false;
+    return loadBuffer(effect, false, bytes.data(), bytes.size(), identifiers);
+}
+
+void appendExtensionIfNeeded(std::string& path, const std::string& extension)
+{
+    std::string old;
+    path = splitPathAndExtension(path, old) + kExtensionSeparator + extension;
 }

@@ -8,6 +8,11 @@ public:
     explicit Clipboard(bool unique) : unique(unique) {}
     bool isUnique() const { return unique; }
 
+    // Whether any item carries the flavour ("TEXT", "FILE", "HEX").
+    bool containsFlavor(const char*) const { return false; }
+    // Publishes what was added for other instances and applications.
+    void passToSystem() {}
+
 private:
     bool unique;
 };

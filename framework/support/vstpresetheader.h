@@ -44,7 +44,7 @@ inline constexpr size_t kNumProgramsOffset = 24;
 inline constexpr size_t kCurrentProgramOffset = 28;
 inline constexpr size_t kChunkSizeOffset = 156;
 
-inline constexpr uint32_t kParameterMagic = 0x46784278; // 'FxBk'
+inline constexpr uint32_t kParameterMagic = 0x4678426B; // 'FxBk'
 inline constexpr uint32_t kOpaqueMagic = 0x46424368;    // 'FBCh'
 inline constexpr uint32_t kFormatVersion = 2;
 } // namespace BankBlock

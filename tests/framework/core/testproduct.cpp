@@ -1,5 +1,6 @@
 #include "testproduct.h"
 
+#include "bundleresources.h"
 #include "programfactory.h"
 
 #include <new>
@@ -12,7 +13,8 @@ namespace
 // Rows of 0..127 in 128 steps, with a switch and a bipolar row among them.
 ParameterTypeSet& programTypes()
 {
-    static ParameterTypeSet* set = [] {
+    static ParameterTypeSet* set = []
+    {
         auto* types = new ParameterTypeSet();
         for (int k = 0; k < kTestProgramParameters; ++k)
         {
@@ -30,7 +32,8 @@ ParameterTypeSet& programTypes()
 
 ParameterTypeSet& globalTypes()
 {
-    static ParameterTypeSet* set = [] {
+    static ParameterTypeSet* set = []
+    {
         auto* types = new ParameterTypeSet();
         types->addParameterType(0, 0, "Master Tune", "", 0, 64.0f, 0.0f, 127.0f)->setStepCount(128.0f);
         types->addParameterType(0, 1, "", "", 0, 32.0f, 1.0f, 256.0f)->setStepCount(256.0f);
@@ -42,7 +45,8 @@ ParameterTypeSet& globalTypes()
 
 ParameterTypeSet& preferenceTypes()
 {
-    static ParameterTypeSet* set = [] {
+    static ParameterTypeSet* set = []
+    {
         auto* types = new ParameterTypeSet();
         types->addParameterType(0, 0, "Control Mode", "", 0, 0.0f, 0.0f, 2.0f)->setStepCount(3.0f);
         return types;
@@ -82,4 +86,18 @@ AEffEditor* createEditor(PlugIn* plugIn)
     if (!testProduct.withEditor)
         return nullptr;
     return new TestEditor(plugIn);
+}
+
+namespace
+{
+const uint8_t kTestResourceBytes[] = {'C', 'c', 'n', 'K'};
+const CompiledResource kTestResources[] = {{"test.bin", kTestResourceBytes, sizeof kTestResourceBytes}};
+} // namespace
+
+const CompiledResource* findCompiledResource(const char* name)
+{
+    for (const CompiledResource& resource : kTestResources)
+        if (name && std::string(name) == resource.name)
+            return &resource;
+    return nullptr;
 }

@@ -1,0 +1,54 @@
+#include "aupresetfiles.h"
+#include "morvatestsupport.h"
+#include "vstpresetfiles.h"
+#include "vstpresetheader.h"
+
+namespace
+{
+constexpr int64_t kPartVolume = 132;
+} // namespace
+
+TEST_F(MorvaTest, PresetFilesHaveTheInstrumentsSizes)
+{
+    start();
+    size_t length = 0;
+    std::unique_ptr<uint8_t[]> program = saveBuffer(morva.get(), true, length);
+    EXPECT_EQ(length, 8101u);
+    FxProgramHeader header;
+    ASSERT_EQ(loadPresetHeader(program.get(), length, header), 60u);
+    EXPECT_EQ(header.fxVersion, 0x10800u);
+    EXPECT_EQ(header.name, "Init Sound 001");
+    std::unique_ptr<uint8_t[]> bank = saveBuffer(morva.get(), false, length);
+    EXPECT_EQ(length, 1037033u);
+}
+
+TEST_F(MorvaTest, LoadingIntoTheCurrentProgramReachesTheEngine)
+{
+    start();
+    morva->setProgram(3);
+    morva->setParameter(VstInt32(kPartVolume), 40.0f / 127.0f);
+    const std::string fxp = (root / "loud.fxp").string();
+    const std::string au = (root / "loud.aupreset").string();
+    ASSERT_TRUE(saveVSTFile(morva.get(), true, fxp));
+    ASSERT_TRUE(saveAUFile(morva.get(), au, true));
+
+    for (const std::string& path : {fxp, au})
+    {
+        morva->setParameter(VstInt32(kPartVolume), 0.0f);
+        ASSERT_FLOAT_EQ(morva->getSound(0)[kPartVolume], 0.0f);
+        ASSERT_TRUE(path == fxp ? loadVSTFile(morva.get(), path, true, nullptr)
+                                : loadAUFile(morva.get(), path, true, nullptr));
+        EXPECT_EQ(morva->getProgram(), 3);
+        EXPECT_FLOAT_EQ(morva->getSound(0)[kPartVolume], 40.0f / 128.0f) << path;
+    }
+
+    // The default bank as a file is another instance's default bank.
+    const std::string fxb = (root / "bank.fxb").string();
+    ASSERT_TRUE(saveVSTFile(morva.get(), false, fxb));
+    morva->getProgramWithNumber(100)->setName("Edited");
+    ASSERT_TRUE(loadVSTFile(morva.get(), fxb, false, nullptr));
+    char name[kVstMaxProgNameLen] = {};
+    morva->getProgramNameIndexed(0, 100, name);
+    EXPECT_STREQ(name, "Init Sound 101");
+    EXPECT_EQ(morva->getProgram(), 3);
+}
