@@ -69,7 +69,6 @@ protected:
     void setSourceColor(const CColor& color);
     void applyClip();
     void applyAntialias(bool antialias);
-    void selectFont();
     // Half-pixel shift so odd-width lines on whole coordinates cover whole pixels.
     CCoord lineAlign() const;
 

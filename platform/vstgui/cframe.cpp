@@ -1,14 +1,18 @@
 #include "cframe.h"
 
 #include "cdrawcontext.h"
+#include "cvstguitimer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 
 namespace VSTGUI
 {
 namespace
 {
+std::atomic<CFrame::TickSource> defaultTickSource{nullptr};
+
 bool isSelfOrAncestor(const CView* candidate, const CView* view)
 {
     for (; view; view = view->getParentView())
@@ -135,6 +139,7 @@ void CFrame::idle()
     for (CView* view : idling)
         if (std::find(idleViews.begin(), idleViews.end(), view) != idleViews.end())
             view->onIdle();
+    CVSTGUITimer::fireTimers(CVSTGUITimer::getNow());
     invalidateDirtyViews();
     // Drawing may invalidate again; that waits for the next idle.
     std::vector<CRect> pending;
@@ -233,8 +238,18 @@ void CFrame::removeIdleView(CView* view)
 
 uint32_t CFrame::getTicks() const
 {
-    if (tickSource)
-        return tickSource();
+    return tickSource ? tickSource() : getDefaultTicks();
+}
+
+void CFrame::setDefaultTickSource(TickSource source)
+{
+    defaultTickSource.store(source);
+}
+
+uint32_t CFrame::getDefaultTicks()
+{
+    if (const TickSource source = defaultTickSource.load())
+        return source();
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return uint32_t(uint64_t(now.tv_sec) * 1000 + uint64_t(now.tv_nsec) / 1000000);

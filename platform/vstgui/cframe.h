@@ -79,6 +79,9 @@ public:
     using TickSource = uint32_t (*)();
     uint32_t getTicks() const;
     void setTickSource(TickSource source) { tickSource = source; }
+    // The clock of frames without their own source, and of the timers.
+    static uint32_t getDefaultTicks();
+    static void setDefaultTickSource(TickSource source);
 
     // A frame is tied to its window and editor, so it is never copied.
     CBaseObject* newCopy() const override { return nullptr; }

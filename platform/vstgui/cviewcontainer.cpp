@@ -1,5 +1,6 @@
 #include "cviewcontainer.h"
 
+#include "cbitmap.h"
 #include "ccontrol.h"
 #include "cdrawcontext.h"
 #include "cframe.h"
@@ -9,7 +10,10 @@
 
 namespace VSTGUI
 {
-CViewContainer::CViewContainer(const CRect& size, CFrame*, CBitmap*) : CView(size) {}
+CViewContainer::CViewContainer(const CRect& size, CFrame*, CBitmap* background) : CView(size)
+{
+    setBackground(background);
+}
 
 CViewContainer::CViewContainer(const CViewContainer& other)
     : CView(other), backgroundColor(other.backgroundColor), backgroundOffset(other.backgroundOffset)
@@ -138,10 +142,21 @@ void CViewContainer::draw(CDrawContext* context)
 
 void CViewContainer::drawBackgroundRect(CDrawContext* context, const CRect& updateRect)
 {
-    if (getTransparency() || backgroundColor.alpha == 0)
+    if (getTransparency())
         return;
-    context->setFillColor(backgroundColor);
-    context->drawRect(updateRect, kDrawFilled);
+    if (backgroundColor.alpha != 0)
+    {
+        context->setFillColor(backgroundColor);
+        context->drawRect(updateRect, kDrawFilled);
+    }
+    // The picture is placed at the container's origin; only the update area is painted.
+    if (background)
+    {
+        CRect area = updateRect;
+        const CPoint source(area.left - size.left + backgroundOffset.x,
+                            area.top - size.top + backgroundOffset.y);
+        background->draw(context, area, source);
+    }
 }
 
 void CViewContainer::drawRect(CDrawContext* context, const CRect& updateRect)
