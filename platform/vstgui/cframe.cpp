@@ -1,6 +1,8 @@
 #include "cframe.h"
 
+#include "cdragcontainer.h"
 #include "cdrawcontext.h"
+#include "cdropsource.h"
 #include "cvstguitimer.h"
 
 #include <algorithm>
@@ -12,6 +14,7 @@ namespace VSTGUI
 namespace
 {
 std::atomic<CFrame::TickSource> defaultTickSource{nullptr};
+std::atomic<CFrame::DragHandler> dragHandler{nullptr};
 
 bool isSelfOrAncestor(const CView* candidate, const CView* view)
 {
@@ -261,5 +264,48 @@ void CFrame::onViewRemoved(CView* view)
         setFocusView(nullptr);
     if (mouseOverView && isSelfOrAncestor(view, mouseOverView))
         mouseOverView = nullptr;
+}
+} // namespace VSTGUI
+
+namespace VSTGUI
+{
+void CFrame::setDragHandler(DragHandler handler)
+{
+    dragHandler.store(handler);
+}
+
+DragResult CFrame::doDrag(CDropSource* source, const CPoint& offset, CBitmap* dragImage)
+{
+    if (!source || source->getCount() == 0)
+        return kDragError;
+    const DragHandler handler = dragHandler.load();
+    if (!handler)
+        return kDragRefused;
+    source->remember();
+    const DragResult result = handler(this, source, offset, dragImage);
+    source->forget();
+    return result;
+}
+
+bool CFrame::dropInto(CDropSource* source, const CPoint& where)
+{
+    if (!source)
+        return false;
+    auto* drag = new CDragContainer;
+    for (int32 i = 0; i < source->getCount(); ++i)
+    {
+        const void* buffer = nullptr;
+        CDropSource::Type type = CDropSource::kBinary;
+        const int32 size = source->getEntry(i, buffer, type);
+        const CDragContainer::Type itemType = type == CDropSource::kFile   ? CDragContainer::kFile
+                                              : type == CDropSource::kText ? CDragContainer::kText
+                                                                           : CDragContainer::kUnknown;
+        drag->addItem(itemType, std::string(static_cast<const char*>(buffer), size_t(std::max(0, size))));
+    }
+    onDragEnter(drag, where);
+    onDragMove(drag, where);
+    const bool taken = onDrop(drag, where);
+    drag->forget();
+    return taken;
 }
 } // namespace VSTGUI

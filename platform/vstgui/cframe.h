@@ -6,7 +6,18 @@
 
 namespace VSTGUI
 {
+class CBitmap;
+class CDropSource;
 class COffscreenContext;
+class CPlatformWindow;
+
+enum DragResult
+{
+    kDragRefused = 0,
+    kDragMoved = 1,
+    kDragCopied = 2,
+    kDragError = -1,
+};
 
 // What the frame asks of the editor that owns it.
 class VSTGUIEditorInterface
@@ -69,6 +80,15 @@ public:
                  const CButtonState& buttons) override;
     int32 onKeyDown(VstKeyCode& keyCode) override;
     int32 onKeyUp(VstKeyCode& keyCode) override;
+
+    // Runs a drag of the source's items from the pointer's place. Where the drag goes is the
+    // drag handler's to say; with none installed the drag is refused.
+    using DragHandler = DragResult (*)(CFrame* frame, CDropSource* source, const CPoint& offset, CBitmap* image);
+    static void setDragHandler(DragHandler handler);
+    DragResult doDrag(CDropSource* source, const CPoint& offset = CPoint(), CBitmap* image = nullptr);
+    // Delivers the items as a drop at `where` (frame coordinates): enter, move and drop, as a
+    // drag in this process ends on this frame. Answers whether a view took them.
+    bool dropInto(CDropSource* source, const CPoint& where);
 
     // Called by a container for a view leaving the tree, so no pointer to it stays here.
     void onViewRemoved(CView* view);

@@ -172,9 +172,10 @@ void CViewContainer::drawRect(CDrawContext* context, const CRect& updateRect)
     drawBackgroundRect(context, area);
 
     const CPoint savedOffset = context->getOffset();
-    context->setOffset(savedOffset + size.getTopLeft());
+    const CPoint origin = getContentOrigin();
+    context->setOffset(savedOffset + origin);
     CRect localArea = area;
-    localArea.offset(-size.left, -size.top);
+    localArea.offset(-origin.x, -origin.y);
     for (CView* child : children)
     {
         if (!child->isVisible() || !child->checkUpdate(localArea))
@@ -250,8 +251,11 @@ CMouseEventResult CViewContainer::onMouseDown(CPoint& where, const CButtonState&
             if (control->getListener()->controlModifierClicked(control, buttons) != 0)
                 return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
         }
+        // A click inside the view that holds the focus, or one of its children, keeps it there.
         if (child->wantsFocus() && frame)
-            frame->setFocusView(child);
+            if (CView* focus = frame->getFocusView(); focus != child)
+                if (auto* container = dynamic_cast<CViewContainer*>(child); !container || !container->isChild(focus, true))
+                    frame->setFocusView(child);
 
         // Held across the call: the child may remove itself while handling the click.
         child->remember();
@@ -375,7 +379,7 @@ CPoint& CViewContainer::localToFrame(CPoint& point) const
 {
     if (!parentView)
         return point;
-    point.offset(size.left, size.top);
+    point.offset(getContentOrigin());
     return parentView->localToFrame(point);
 }
 
@@ -383,7 +387,8 @@ CPoint& CViewContainer::frameToLocal(CPoint& point) const
 {
     if (!parentView)
         return point;
-    point.offset(-size.left, -size.top);
+    const CPoint origin = getContentOrigin();
+    point.offset(-origin.x, -origin.y);
     return parentView->frameToLocal(point);
 }
 
