@@ -26,7 +26,8 @@ public:
         if (rowHeight > 0 && rows > 0 && columns > 0)
         {
             const int32 first = std::clamp(int32((updateRect.top - size.top) / rowHeight), 0, rows - 1);
-            const int32 last = std::clamp(int32(std::ceil((updateRect.bottom - size.top) / rowHeight)), 0, rows);
+            const int32 last =
+                std::clamp(int32(std::ceil((updateRect.bottom - size.top) / rowHeight)), 0, rows);
             for (int32 row = first; row < last; ++row)
                 for (int32 column = 0; column < columns; ++column)
                 {
@@ -57,7 +58,8 @@ public:
                     for (int32 column = 0; column < columns - 1; ++column)
                     {
                         x += db->dbGetCurrentColumnWidth(column, browser);
-                        context->drawLine(CPoint(x - 1, updateRect.top), CPoint(x - 1, updateRect.bottom - 1));
+                        context->drawLine(CPoint(x - 1, updateRect.top),
+                                          CPoint(x - 1, updateRect.bottom - 1));
                     }
                 }
             }
@@ -153,7 +155,8 @@ public:
 
 CDataBrowser::CDataBrowser(const CRect& size, CFrame* frame, IDataBrowser* dataSource, int32 style,
                            CCoord scrollbarWidth, CBitmap* background)
-    : CScrollView(size, CRect(0, 0, size.getWidth(), size.getHeight()), frame, style, scrollbarWidth, background),
+    : CScrollView(size, CRect(0, 0, size.getWidth(), size.getHeight()), frame, style, scrollbarWidth,
+                  background),
       db(dataSource)
 {
     if (auto* object = dynamic_cast<CBaseObject*>(db))
@@ -214,7 +217,8 @@ void CDataBrowser::recalculateLayout(bool rememberSelection)
         const CCoord headerHeight = std::max<CCoord>(0, db->dbGetHeaderHeight(this));
         layoutParts();
         CRect visible = container->getViewSize();
-        header->setViewSize(CRect(visible.left, visible.top, visible.right, visible.top + headerHeight), false);
+        header->setViewSize(CRect(visible.left, visible.top, visible.right, visible.top + headerHeight),
+                            false);
         header->setMouseableArea(header->getViewSize());
         visible.top = std::min(visible.bottom, visible.top + headerHeight);
         container->setViewSize(visible, false);
@@ -247,7 +251,8 @@ CRect CDataBrowser::getCellBounds(int32 row, int32 column)
     CCoord left = 0;
     for (int32 i = 0; i < column; ++i)
         left += db->dbGetCurrentColumnWidth(i, this);
-    return CRect(left, row * rowHeight, left + db->dbGetCurrentColumnWidth(column, this), (row + 1) * rowHeight);
+    return CRect(left, row * rowHeight, left + db->dbGetCurrentColumnWidth(column, this),
+                 (row + 1) * rowHeight);
 }
 
 bool CDataBrowser::getCell(const CPoint& where, int32& row, int32& column)

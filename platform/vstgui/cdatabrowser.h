@@ -22,7 +22,8 @@ public:
 
     virtual int32 dbGetNumRows(CDataBrowser* browser) = 0;
     virtual int32 dbGetNumColumns(CDataBrowser* browser) = 0;
-    virtual bool dbGetColumnDescription(int32 index, CCoord& minWidth, CCoord& maxWidth, CDataBrowser* browser)
+    virtual bool dbGetColumnDescription(int32 index, CCoord& minWidth, CCoord& maxWidth,
+                                        CDataBrowser* browser)
     {
         (void)index, (void)minWidth, (void)maxWidth, (void)browser;
         return false;

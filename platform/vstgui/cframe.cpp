@@ -4,6 +4,7 @@
 #include "cdrawcontext.h"
 #include "cdropsource.h"
 #include "cvstguitimer.h"
+#include "cxcbwindow.h"
 
 #include <algorithm>
 #include <atomic>
@@ -48,6 +49,30 @@ CFrame::CFrame(const CRect& size, void* systemWindow, VSTGUIEditorInterface* edi
 {
     CViewContainer::attached(nullptr);
     frame = this;
+    if (systemWindow)
+    {
+        window = CXcbWindow::create(this, systemWindow);
+        invalid();
+    }
+}
+
+uint32_t CFrame::getPlatformWindowID() const
+{
+    return window ? window->getWindowID() : 0;
+}
+
+CPoint CFrame::getPosition() const
+{
+    return window ? window->getScreenPosition() : position;
+}
+
+void CFrame::setCursor(CCursorType type)
+{
+    if (type == cursor)
+        return;
+    cursor = type;
+    if (window)
+        window->setCursor(type);
 }
 
 CFrame::~CFrame()
@@ -56,6 +81,7 @@ CFrame::~CFrame()
     setFocusView(nullptr);
     removeAll(true);
     invalidRects.clear();
+    window.reset();
     if (image)
         image->forget();
 }
@@ -69,7 +95,9 @@ void CFrame::setViewSize(const CRect& rect, bool invalidate)
         image->forget();
         image = nullptr;
     }
-    if (invalidate)
+    if (window)
+        window->setSize(size.getWidth(), size.getHeight());
+    if (invalidate || window)
         invalid();
 }
 
@@ -122,8 +150,6 @@ void CFrame::invalidRect(const CRect& rect)
 
 void CFrame::redraw(const CRect& rect)
 {
-    if (!isHeadless())
-        return;
     if (!image)
         image = COffscreenContext::create(this, size.getWidth(), size.getHeight());
     if (!image)
@@ -133,10 +159,16 @@ void CFrame::redraw(const CRect& rect)
     image->clear();
     drawRect(image, rect);
     image->popClipRect();
+    if (window)
+        window->present(image, rect);
 }
 
 void CFrame::idle()
 {
+    // Held: a click may close the editor, which releases the frame.
+    remember();
+    if (window && !window->processEvents())
+        window.reset();
     // A view may stop idling, or leave the tree, while another one idles.
     const std::vector<CView*> idling = idleViews;
     for (CView* view : idling)
@@ -149,6 +181,7 @@ void CFrame::idle()
     pending.swap(invalidRects);
     for (const CRect& rect : pending)
         redraw(rect);
+    forget();
 }
 
 COffscreenContext* CFrame::renderToImage()

@@ -2,6 +2,7 @@
 
 #include "cviewcontainer.h"
 
+#include <memory>
 #include <vector>
 
 namespace VSTGUI
@@ -9,7 +10,7 @@ namespace VSTGUI
 class CBitmap;
 class CDropSource;
 class COffscreenContext;
-class CPlatformWindow;
+class CXcbWindow;
 
 enum DragResult
 {
@@ -30,9 +31,11 @@ public:
     virtual void doIdleStuff() {}
 };
 
-// The root of a view tree. Without a system window it draws into its own image: invalid
-// regions are collected and redrawn by idle(), which the caller drives, and events arrive
-// through the onMouse*, onWheel and onKey* calls in frame coordinates.
+// The root of a view tree. It draws into its own image: invalid regions are collected and
+// redrawn by idle(), which the caller drives. Without a system window events arrive through
+// the onMouse*, onWheel and onKey* calls in frame coordinates; with one (the host's X11
+// window) the frame opens a child window there, shows the image in it and reads its events
+// on each idle.
 class CFrame : public CViewContainer
 {
 public:
@@ -41,10 +44,14 @@ public:
 
     VSTGUIEditorInterface* getEditor() const { return editor; }
     void* getSystemWindow() const { return systemWindow; }
-    bool isHeadless() const { return systemWindow == nullptr; }
+    // True when the frame has no window of its own, including when the system window given
+    // could not be opened.
+    bool isHeadless() const { return !window; }
+    // The frame's own X11 window id, or 0 without one.
+    uint32_t getPlatformWindowID() const;
 
     // Screen position of the frame's top-left corner; its size always starts at 0, 0.
-    CPoint getPosition() const { return position; }
+    CPoint getPosition() const;
     void setPosition(const CPoint& where) { position = where; }
     CRect& getSize(CRect& rect) const { return getViewSize(rect); }
     void setViewSize(const CRect& rect, bool invalid = true) override;
@@ -52,7 +59,7 @@ public:
     void setFocusView(CView* view);
     CView* getFocusView() const { return focusView; }
     CView* getMouseOverView() const { return mouseOverView; }
-    void setCursor(CCursorType type) { cursor = type; }
+    void setCursor(CCursorType type);
     CCursorType getCursor() const { return cursor; }
     CPoint& getCurrentMouseLocation(CPoint& where) const { return where = mouseLocation; }
     CButtonState getCurrentMouseButtons() const { return mouseButtons; }
@@ -69,7 +76,7 @@ public:
     void idle();
     // Redraws the whole frame and answers the image, which the frame keeps.
     COffscreenContext* renderToImage();
-    // The image as last drawn; null with a system window.
+    // The image as last drawn; null before the first drawing.
     COffscreenContext* getImage() const { return image; }
 
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
@@ -83,7 +90,8 @@ public:
 
     // Runs a drag of the source's items from the pointer's place. Where the drag goes is the
     // drag handler's to say; with none installed the drag is refused.
-    using DragHandler = DragResult (*)(CFrame* frame, CDropSource* source, const CPoint& offset, CBitmap* image);
+    using DragHandler = DragResult (*)(CFrame* frame, CDropSource* source, const CPoint& offset,
+                                       CBitmap* image);
     static void setDragHandler(DragHandler handler);
     DragResult doDrag(CDropSource* source, const CPoint& offset = CPoint(), CBitmap* image = nullptr);
     // Delivers the items as a drop at `where` (frame coordinates): enter, move and drop, as a
@@ -114,6 +122,7 @@ private:
 
     void* systemWindow;
     VSTGUIEditorInterface* editor;
+    std::unique_ptr<CXcbWindow> window;
     COffscreenContext* image = nullptr;
     std::vector<CRect> invalidRects;
     std::vector<CView*> idleViews;

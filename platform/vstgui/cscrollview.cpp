@@ -173,7 +173,8 @@ CMessageResult CScrollContainer::notify(CBaseObject* sender, const char* message
 
 CScrollView::CScrollView(const CRect& size, const CRect& containerSize, CFrame* frame, int32 style,
                          CCoord scrollbarWidth, CBitmap* background)
-    : CViewContainer(size, frame, background), style(style), scrollbarWidth(std::max<CCoord>(0, scrollbarWidth))
+    : CViewContainer(size, frame, background), style(style),
+      scrollbarWidth(std::max<CCoord>(0, scrollbarWidth))
 {
     container = new CScrollContainer(CRect(), containerSize, frame);
     CViewContainer::addView(container, nullptr);

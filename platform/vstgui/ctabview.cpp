@@ -38,8 +38,8 @@ public:
 };
 } // namespace
 
-CTabView::CTabView(const CRect& size, CFrame* frame, CBitmap* bitmap, CBitmap* background, TabPosition position,
-                   int32 style)
+CTabView::CTabView(const CRect& size, CFrame* frame, CBitmap* bitmap, CBitmap* background,
+                   TabPosition position, int32 style)
     : CViewContainer(size, frame, background), tabBitmap(bitmap), tabPosition(position), style(style)
 {
     if (tabBitmap)
@@ -61,18 +61,18 @@ CRect& CTabView::getTabViewSize(CRect& rect) const
     rect = CRect(0, 0, size.getWidth(), size.getHeight());
     switch (tabPosition)
     {
-        case kPositionLeft:
-            rect.left += tabSize.getWidth();
-            break;
-        case kPositionRight:
-            rect.right -= tabSize.getWidth();
-            break;
-        case kPositionTop:
-            rect.top += tabSize.getHeight();
-            break;
-        case kPositionBottom:
-            rect.bottom -= tabSize.getHeight();
-            break;
+    case kPositionLeft:
+        rect.left += tabSize.getWidth();
+        break;
+    case kPositionRight:
+        rect.right -= tabSize.getWidth();
+        break;
+    case kPositionTop:
+        rect.top += tabSize.getHeight();
+        break;
+    case kPositionBottom:
+        rect.bottom -= tabSize.getHeight();
+        break;
     }
     return rect;
 }

@@ -296,7 +296,8 @@ int32 CTextEdit::onKeyDown(VstKeyCode& keyCode)
         moveTo(editText.size());
         break;
     default:
-        if (keyCode.virt != 0 || keyCode.character < 0x20 || keyCode.character == 0x7f)
+        if ((keyCode.virt != 0 && keyCode.virt != VKEY_SPACE) || keyCode.character < 0x20 ||
+            keyCode.character == 0x7f)
             return (keyCode.virt == VKEY_TAB) ? -1 : 1;
         // Shortcuts with Ctrl or Alt are the editor's, not text.
         if (keyCode.modifier & (MODIFIER_CONTROL | MODIFIER_ALTERNATE | MODIFIER_COMMAND))

@@ -254,7 +254,8 @@ CMouseEventResult CViewContainer::onMouseDown(CPoint& where, const CButtonState&
         // A click inside the view that holds the focus, or one of its children, keeps it there.
         if (child->wantsFocus() && frame)
             if (CView* focus = frame->getFocusView(); focus != child)
-                if (auto* container = dynamic_cast<CViewContainer*>(child); !container || !container->isChild(focus, true))
+                if (auto* container = dynamic_cast<CViewContainer*>(child);
+                    !container || !container->isChild(focus, true))
                     frame->setFocusView(child);
 
         // Held across the call: the child may remove itself while handling the click.
