@@ -64,7 +64,7 @@ CBitmap::CBitmap(CCoord width, CCoord height)
 }
 
 CBitmap::CBitmap(const CBitmap& other)
-    : CBaseObject(other), description(other.description),
+    : CBaseObject(other), description(other.description), name(other.name),
       surface(other.surface ? cairo_surface_reference(other.surface) : nullptr)
 {
     liveBitmaps.fetch_add(1, std::memory_order_relaxed);
@@ -95,20 +95,21 @@ int32 CBitmap::getLiveCount()
 bool CBitmap::loadFromResource()
 {
     const CResourceLookup lookup = resourceLookup.load();
-    if (!lookup)
-        return false;
     std::string names[2];
     if (description.getType() == CResourceDescription::kIntegerType)
     {
-        char name[32];
-        std::snprintf(name, sizeof name, "bmp%05d.png", int(description.getID()));
-        names[0] = name;
+        char numbered[32];
+        std::snprintf(numbered, sizeof numbered, "bmp%05d.png", int(description.getID()));
+        names[0] = numbered;
     }
     else if (description.getType() == CResourceDescription::kStringType && *description.getName())
     {
         names[0] = description.getName();
         names[1] = names[0] + ".png";
     }
+    name = names[0];
+    if (!lookup)
+        return false;
     for (const std::string& name : names)
     {
         const uint8_t* data = nullptr;
@@ -144,6 +145,7 @@ void CBitmap::draw(CDrawContext* context, const CRect& rect, const CPoint& offse
     cairo_t* cr = context->getCairo();
     CRect r = rect;
     r.offset(context->getOffset()).normalize();
+    context->logDrawCall({CDrawCall::kBitmap, r, offset, name, kTransparentCColor});
     cairo_save(cr);
     cairo_rectangle(cr, r.left, r.top, r.getWidth(), r.getHeight());
     cairo_clip(cr);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -30,6 +31,8 @@ public:
     static int32 getLiveCount();
 
     const CResourceDescription& getResourceDescription() const { return description; }
+    // The resource name looked up first: the name given, or "bmpNNNNN.png" for a number.
+    const char* getName() const { return name.c_str(); }
     bool isLoaded() const { return surface != nullptr; }
     CCoord getWidth() const;
     CCoord getHeight() const;
@@ -47,6 +50,7 @@ protected:
     bool loadFromResource();
 
     CResourceDescription description;
+    std::string name;
     cairo_surface_t* surface = nullptr;
 };
 } // namespace VSTGUI

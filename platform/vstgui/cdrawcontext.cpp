@@ -93,6 +93,7 @@ void CDrawContext::drawRect(const CRect& rect, CDrawStyle style)
 {
     CRect r = rect;
     r.offset(drawOffset).normalize();
+    logDrawCall({CDrawCall::kRect, r, CPoint(), "", style == kDrawStroked ? frameColor : fillColor});
     applyAntialias(drawMode == kAntiAliasing);
     if (style != kDrawStroked)
     {
@@ -132,6 +133,9 @@ void CDrawContext::drawPolygon(const std::vector<CPoint>& points)
 {
     if (points.size() < 2)
         return;
+    for (size_t i = 1; i < points.size(); ++i)
+        logDrawCall({CDrawCall::kLine, CRect(points[i - 1] + drawOffset, points[i] - points[i - 1]), CPoint(),
+                     "", frameColor});
     const CCoord align = lineAlign();
     applyAntialias(drawMode == kAntiAliasing);
     setSourceColor(frameColor);
@@ -187,6 +191,7 @@ void CDrawContext::drawString(const char* text, const CPoint& point, bool antial
 {
     if (!text || !*text)
         return;
+    logDrawCall({CDrawCall::kString, CRect(point + drawOffset, CPoint()), CPoint(), text, fontColor});
     font.getPlatformFont()->getPainter()->drawString(this, text, point, antialias);
 }
 

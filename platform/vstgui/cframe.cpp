@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <ctime>
+#include <utility>
 
 namespace VSTGUI
 {
@@ -103,12 +104,18 @@ void CFrame::setViewSize(const CRect& rect, bool invalidate)
 
 void CFrame::setFocusView(CView* view)
 {
-    if (view == focusView)
+    // A view asking for the focus while it loses it (a text edit committing with a gesture)
+    // does not undo the change under way.
+    if (view == focusView || (view && view == losingFocus))
         return;
     CView* old = focusView;
     focusView = view;
     if (old)
+    {
+        CView* outer = std::exchange(losingFocus, old);
         old->looseFocus();
+        losingFocus = outer;
+    }
     // looseFocus may already have moved the focus elsewhere.
     if (focusView == view && view)
         view->takeFocus();
@@ -155,6 +162,7 @@ void CFrame::redraw(const CRect& rect)
     if (!image)
         return;
     image->setOffset(CPoint());
+    image->setDrawLog(drawLog);
     image->pushClipRect(rect);
     image->clear();
     drawRect(image, rect);

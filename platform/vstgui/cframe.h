@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cdrawcontext.h"
 #include "cviewcontainer.h"
 
 #include <memory>
@@ -76,6 +77,8 @@ public:
     void idle();
     // Redraws the whole frame and answers the image, which the frame keeps.
     COffscreenContext* renderToImage();
+    // Records the drawing calls of every redraw into `log` until it is set to null.
+    void setDrawLog(CDrawLog* log) { drawLog = log; }
     // The image as last drawn; null before the first drawing.
     COffscreenContext* getImage() const { return image; }
 
@@ -124,10 +127,12 @@ private:
     VSTGUIEditorInterface* editor;
     std::unique_ptr<CXcbWindow> window;
     COffscreenContext* image = nullptr;
+    CDrawLog* drawLog = nullptr;
     std::vector<CRect> invalidRects;
     std::vector<CView*> idleViews;
     TickSource tickSource = nullptr;
     CView* focusView = nullptr;
+    CView* losingFocus = nullptr;
     CView* mouseOverView = nullptr;
     CPoint position;
     CPoint mouseLocation;

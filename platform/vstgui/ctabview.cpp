@@ -125,7 +125,7 @@ bool CTabView::removeTab(CView* view)
     if (found == tabs.end())
         return false;
     const int32 index = int32(found - tabs.begin());
-    if (view->getParentView() == this)
+    if (isChild(view))
         CViewContainer::removeView(view, false);
     CViewContainer::removeView(found->button, true);
     view->forget();
@@ -158,7 +158,7 @@ bool CTabView::selectTab(int32 index)
         return false;
     if (index == currentTab)
         return true;
-    if (CView* old = getTabView(currentTab); old && old->getParentView() == this)
+    if (CView* old = getTabView(currentTab); old && isChild(old))
         CViewContainer::removeView(old, false);
     currentTab = index;
     for (size_t i = 0; i < tabs.size(); ++i)

@@ -75,7 +75,7 @@ bool CViewContainer::removeAll(bool withForget)
 {
     // Topmost first, so each removal sees a consistent tree.
     while (!children.empty())
-        removeView(children.back(), withForget);
+        CViewContainer::removeView(children.back(), withForget);
     return true;
 }
 

@@ -179,7 +179,8 @@ struct CXcbWindow::State
                 xcb_close_font(connection, cursorFont);
             if (window)
                 xcb_destroy_window(connection, window);
-            xcb_flush(connection);
+            // A round trip: the window is gone before the host, on its own connection, goes on.
+            std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
             xcb_disconnect(connection);
         }
     }
