@@ -11,7 +11,8 @@ class COffscreenContext;
 
 // A frame's window inside the host's X11 window: a child window on its own xcb connection.
 // The frame draws into its image as without a window; the window shows the image and turns
-// the X events it reads on each idle into the frame's mouse, wheel and key calls.
+// the X events it reads on each idle into the frame's mouse, wheel and key calls, and what
+// other programs drop on it (files or text) into the frame's drag calls.
 class CXcbWindow
 {
 public:
@@ -36,6 +37,12 @@ private:
     struct State;
     explicit CXcbWindow(std::unique_ptr<State> state);
     void handle(void* event);
+    void handleDrag(void* clientMessage);
+    void receiveDropData(void* selectionNotify);
+    void requestDropData(uint32_t target);
+    void sendToSource(uint32_t type, uint32_t data1, uint32_t data4);
+    void finishDrop();
+    void endDrag();
     std::unique_ptr<State> state;
 };
 } // namespace VSTGUI

@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <thread>
 
 namespace
@@ -134,6 +136,125 @@ TEST(WindowTest, AFrameInTheHostsWindowDrawsTakesAClickAndCloses)
         EXPECT_TRUE(host.children().empty()) << "the frame's window outlived it";
     }
     EXPECT_EQ(CBaseObject::getLiveObjectCount(), liveObjects);
+}
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name)
+{
+    auto* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t result = reply ? reply->atom : XCB_NONE;
+    std::free(reply);
+    return result;
+}
+
+class DropTarget : public CView
+{
+public:
+    using CView::CView;
+    bool onDrop(CDragContainer* drag, const CPoint& where) override
+    {
+        for (int32 i = 0; i < drag->getCount(); ++i)
+        {
+            int32 size = 0, type = 0;
+            const void* data = drag->getData(i, size, type);
+            items.push_back(std::to_string(type) + " " + static_cast<const char*>(data));
+        }
+        at = where;
+        return true;
+    }
+    Log items;
+    CPoint at;
+};
+
+// Another program drags a file list onto the editor: the XDND exchange as a file manager runs it.
+TEST(WindowTest, FilesDroppedByAnotherProgramReachTheViewUnderThePointer)
+{
+    XServer server;
+    if (!server.available())
+        GTEST_SKIP() << "no X server: " << server.reason();
+    HostWindow host;
+    xcb_connection_t* c = host.connection;
+    auto* frame = new CFrame(CRect(0, 0, 100, 60), reinterpret_cast<void*>(uintptr_t(host.window)), nullptr);
+    ASSERT_FALSE(frame->isHeadless());
+    auto* target = new DropTarget(CRect(10, 10, 50, 50));
+    frame->addView(target);
+    const xcb_window_t editorWindow = frame->getPlatformWindowID();
+
+    const xcb_window_t source = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, source, host.root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_atom_t selection = atom(c, "XdndSelection"), uriList = atom(c, "text/uri-list"),
+                     copy = atom(c, "XdndActionCopy");
+    xcb_set_selection_owner(c, source, selection, XCB_CURRENT_TIME);
+    auto send = [&](const char* type, uint32_t d1, uint32_t d2, uint32_t d4)
+    {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = editorWindow;
+        message.type = atom(c, type);
+        message.data.data32[0] = source;
+        message.data.data32[1] = d1;
+        message.data.data32[2] = d2;
+        message.data.data32[4] = d4;
+        xcb_send_event(c, 0, editorWindow, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+        xcb_flush(c);
+    };
+    for (int i = 0; i < 50; ++i)
+        frame->idle();
+    send("XdndEnter", 5u << 24, uriList, 0);
+    send("XdndPosition", 0, (20u << 16) | 30u, copy);
+
+    const std::string offered =
+        "# a comment\r\nfile:///tmp/My%20Sound.fxp\r\nfile://host/tmp/b.fxb\r\nhttp://x/y\r\n";
+    bool statusSeen = false, dropSent = false, accepted = false, finished = false;
+    for (int i = 0; i < 500 && !finished; ++i)
+    {
+        frame->idle();
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c))
+        {
+            const uint8_t type = event->response_type & 0x7f;
+            if (type == XCB_SELECTION_REQUEST)
+            {
+                auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, request->property,
+                                    request->target, 8, uint32_t(offered.size()), offered.data());
+                xcb_selection_notify_event_t notify{};
+                notify.response_type = XCB_SELECTION_NOTIFY;
+                notify.requestor = request->requestor;
+                notify.selection = request->selection;
+                notify.target = request->target;
+                notify.property = request->property;
+                xcb_send_event(c, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
+                               reinterpret_cast<const char*>(&notify));
+                xcb_flush(c);
+            }
+            else if (type == XCB_CLIENT_MESSAGE)
+            {
+                auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
+                if (message->type == atom(c, "XdndStatus"))
+                    statusSeen = true;
+                if (message->type == atom(c, "XdndFinished"))
+                {
+                    finished = true;
+                    accepted = message->data.data32[1] & 1;
+                }
+            }
+            std::free(event);
+        }
+        if (statusSeen && !dropSent)
+        {
+            send("XdndDrop", 0, XCB_CURRENT_TIME, 0);
+            dropSent = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(target->items, (Log{"0 /tmp/My Sound.fxp", "0 /tmp/b.fxb"}));
+    EXPECT_EQ(target->at, CPoint(20, 30));
+    xcb_destroy_window(c, source);
+    frame->forget();
 }
 
 TEST(WindowTest, AFrameForAWindowThatDoesNotExistRunsWithoutOne)
