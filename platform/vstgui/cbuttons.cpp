@@ -133,10 +133,14 @@ CMouseEventResult CMovieButton::onMouseMoved(CPoint& where, const CButtonState& 
 {
     if (!buttons.isLeftButton())
         return kMouseEventHandled;
+    const float previous = value;
     if (where.isInside(size))
         value = entryState == vmax ? vmin : vmax;
     else
         value = entryState;
+    // The preview is the value: each change is reported as it happens.
+    if (value != previous)
+        valueChanged();
     if (isDirty())
         invalid();
     return kMouseEventHandled;
@@ -144,8 +148,6 @@ CMouseEventResult CMovieButton::onMouseMoved(CPoint& where, const CButtonState& 
 
 CMouseEventResult CMovieButton::onMouseUp(CPoint&, const CButtonState&)
 {
-    if (value != entryState)
-        valueChanged();
     if (isDirty())
         invalid();
     endEdit();

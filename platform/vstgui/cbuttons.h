@@ -28,8 +28,9 @@ protected:
     float entryState = 0;
 };
 
-// A toggle of two frames: a click flips between minimum and maximum; moving off the button
-// before release undoes the flip.
+// A toggle of two frames: a press flips between minimum and maximum at once; moving off the
+// button before release undoes the flip, moving back flips it again. Every change is reported
+// as it happens; the release only ends the gesture.
 class CMovieButton : public CControl, public IMultiBitmapControl
 {
 public:

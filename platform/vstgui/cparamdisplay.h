@@ -35,13 +35,13 @@ public:
     bool getAntialias() const { return antialias; }
 
     void draw(CDrawContext* context) override;
+    // Background (picture, else the back colour unless the text is transparent) and frame.
+    virtual void drawBack(CDrawContext* context);
+    virtual void drawText(CDrawContext* context, const char* string);
 
     CLASS_METHODS(CParamDisplay, CControl)
 
 protected:
-    // Background (picture, else the back colour unless the text is transparent) and frame.
-    virtual void drawBack(CDrawContext* context);
-    virtual void drawText(CDrawContext* context, const char* string);
     // The value with two decimals, whatever the process locale.
     virtual void valueToText(char* text, size_t size) const;
 

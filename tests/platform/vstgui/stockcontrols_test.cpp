@@ -216,7 +216,7 @@ TEST_F(StockControlTest, MovieButtonTogglesAndMovingOffBeforeReleaseUndoesIt)
     listener.log.clear();
     drag(frame, CPoint(5, 5), CPoint(80, 5));
     EXPECT_EQ(button->getValue(), 0.f);
-    EXPECT_EQ(listener.log, (Log{"begin 8", "end 8"}));
+    EXPECT_EQ(listener.log, (Log{"begin 8", "valueChanged 8 1", "valueChanged 8 0", "end 8"}));
 }
 
 TEST_F(StockControlTest, RockerSwitchSpringsBackToTheMiddle)
