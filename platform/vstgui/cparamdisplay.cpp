@@ -11,9 +11,6 @@ CParamDisplay::CParamDisplay(const CRect& size, CBitmap* background, int32 style
     : CControl(size, nullptr, 0, background), fontID(kNormalFont), style(style)
 {
     fontID->remember();
-    // A text view starts transparent over a picture, so the picture shows through.
-    if (background)
-        textTransparencyEnabled = true;
 }
 
 CParamDisplay::CParamDisplay(const CParamDisplay& other)

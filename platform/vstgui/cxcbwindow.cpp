@@ -501,6 +501,9 @@ void CXcbWindow::handle(void* genericEvent)
             state->lastPressTime = e->time;
             state->lastPressPoint = where;
         }
+        // Keys reach a child window only while it has the focus; a click gives it.
+        xcb_set_input_focus(state->connection, XCB_INPUT_FOCUS_PARENT, state->window, e->time);
+        xcb_flush(state->connection);
         frame->onMouseDown(where, buttons);
         break;
     }

@@ -257,6 +257,70 @@ TEST(WindowTest, FilesDroppedByAnotherProgramReachTheViewUnderThePointer)
     frame->forget();
 }
 
+// The keycode the server's keyboard map gives a key symbol, or 0.
+xcb_keycode_t keycodeOf(xcb_connection_t* c, xcb_keysym_t wanted)
+{
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const uint8_t count = uint8_t(setup->max_keycode - setup->min_keycode + 1);
+    auto* mapping =
+        xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, setup->min_keycode, count), nullptr);
+    if (!mapping)
+        return 0;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(mapping);
+    xcb_keycode_t found = 0;
+    for (int i = 0; i < xcb_get_keyboard_mapping_keysyms_length(mapping) && !found; ++i)
+        if (syms[i] == wanted)
+            found = xcb_keycode_t(setup->min_keycode + i / mapping->keysyms_per_keycode);
+    std::free(mapping);
+    return found;
+}
+
+TEST(WindowTest, KeysFromTheServerReachTheFocusedTextEdit)
+{
+    XServer server;
+    if (!server.available())
+        GTEST_SKIP() << "no X server: " << server.reason();
+    HostWindow host;
+    auto* frame = new CFrame(CRect(0, 0, 100, 60), reinterpret_cast<void*>(uintptr_t(host.window)), nullptr);
+    ASSERT_FALSE(frame->isHeadless());
+    RecordingListener listener;
+    auto* edit = new CTextEdit(CRect(0, 0, 100, 20), &listener, 3, "");
+    frame->addView(edit);
+    const xcb_window_t window = frame->getPlatformWindowID();
+    host.sendButton(window, XCB_BUTTON_PRESS, 10, 10);
+    host.sendButton(window, XCB_BUTTON_RELEASE, 10, 10);
+    auto sendKey = [&](xcb_keycode_t code, uint16_t state)
+    {
+        for (uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)})
+        {
+            xcb_key_press_event_t event{};
+            event.response_type = type;
+            event.detail = code;
+            event.event = window;
+            event.root = host.root;
+            event.state = state;
+            event.same_screen = 1;
+            xcb_send_event(host.connection, 0, window, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE,
+                           reinterpret_cast<const char*>(&event));
+        }
+        xcb_flush(host.connection);
+    };
+    const xcb_keycode_t a = keycodeOf(host.connection, 'a'), ret = keycodeOf(host.connection, 0xff0d);
+    ASSERT_NE(a, 0);
+    ASSERT_NE(ret, 0);
+    sendKey(a, 0);
+    sendKey(a, XCB_MOD_MASK_SHIFT);
+    sendKey(ret, 0);
+    for (int i = 0; i < 100 && listener.log.size() < 3; ++i)
+    {
+        frame->idle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_STREQ(edit->getText(), "aA");
+    EXPECT_EQ(listener.log.size(), 3u);
+    frame->forget();
+}
+
 TEST(WindowTest, AFrameForAWindowThatDoesNotExistRunsWithoutOne)
 {
     XServer server;
