@@ -34,6 +34,8 @@ public:
     // The resource name looked up first: the name given, or "bmpNNNNN.png" for a number.
     const char* getName() const { return name.c_str(); }
     bool isLoaded() const { return surface != nullptr; }
+    // The decoded picture (a cairo image surface), or null when nothing loaded.
+    void* getPlatformBitmap() const { return surface; }
     CCoord getWidth() const;
     CCoord getHeight() const;
 

@@ -51,6 +51,7 @@ TEST_F(BitmapTest, ResourcesResolveByNameNumberAndNameWithoutExtension)
     {
         auto* bitmap = new CBitmap(c.description);
         EXPECT_EQ(bitmap->isLoaded(), c.loaded) << c.name;
+        EXPECT_EQ(bitmap->getPlatformBitmap() != nullptr, c.loaded) << c.name;
         EXPECT_EQ(bitmap->getWidth(), c.width) << c.name;
         EXPECT_EQ(bitmap->getHeight(), c.height) << c.name;
         EXPECT_STREQ(bitmap->getName(), c.name);
