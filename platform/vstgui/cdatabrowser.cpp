@@ -237,9 +237,11 @@ void CDataBrowser::recalculateLayout(bool rememberSelection)
     rowsView->setViewSize(rows, false);
     rowsView->setMouseableArea(rows);
     setContainerSize(rows, false);
-    if (!rememberSelection || selectedRow >= rowCount)
-        if (selectedRow >= rowCount)
-            selectedRow = -1;
+    // The selection stays while its row exists, whether or not the caller asked to keep it:
+    // the data source decides what a new layout means for it.
+    (void)rememberSelection;
+    if (selectedRow >= rowCount)
+        selectedRow = -1;
     invalid();
 }
 
