@@ -1,5 +1,6 @@
 #include "ccontrol.h"
 
+#include "cbitmap.h"
 #include "cframe.h"
 
 #include <algorithm>
@@ -7,9 +8,33 @@
 
 namespace VSTGUI
 {
-CControl::CControl(const CRect& size, CControlListener* listener, int32 tag, CBitmap*)
+CButtonState mapVstKeyModifier(int32 vstModifier)
+{
+    int32 state = 0;
+    if (vstModifier & MODIFIER_SHIFT)
+        state |= kShift;
+    if (vstModifier & MODIFIER_ALTERNATE)
+        state |= kAlt;
+    if (vstModifier & MODIFIER_COMMAND)
+        state |= kApple;
+    if (vstModifier & MODIFIER_CONTROL)
+        state |= kControl;
+    return state;
+}
+
+void IMultiBitmapControl::autoComputeHeightOfOneImage(CBitmap* bitmap, CCoord viewHeight)
+{
+    if (heightOfOneImage <= 0)
+        heightOfOneImage = viewHeight;
+    subPixmaps = 1;
+    if (bitmap && heightOfOneImage > 0)
+        subPixmaps = std::max<int32>(1, int32(bitmap->getHeight() / heightOfOneImage));
+}
+
+CControl::CControl(const CRect& size, CControlListener* listener, int32 tag, CBitmap* background)
     : CView(size), listener(listener), tag(tag)
 {
+    setBackground(background);
 }
 
 void CControl::setValueNormalized(float normalized)

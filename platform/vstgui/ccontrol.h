@@ -7,6 +7,47 @@ namespace VSTGUI
 class CBitmap;
 class CControl;
 
+// Style bits shared by the controls.
+enum CControlStyle : int32
+{
+    kHorizontal = 1 << 0,
+    kVertical = 1 << 1,
+    kShadowText = 1 << 2,
+    kLeft = 1 << 3,
+    kRight = 1 << 4,
+    kTop = 1 << 5,
+    kBottom = 1 << 6,
+    k3DIn = 1 << 7,
+    k3DOut = 1 << 8,
+    kPopupStyle = 1 << 9,
+    kCheckStyle = 1 << 10,
+    kNoTextStyle = 1 << 11,
+    kNoDrawStyle = 1 << 12,
+    kDoubleClickStyle = 1 << 13,
+    kNoFrame = 1 << 14,
+    kMultipleCheckStyle = 1 << 15,
+};
+
+// The modifier keys of a key event as button-state bits.
+CButtonState mapVstKeyModifier(int32 vstModifier);
+
+// A control drawn from a film strip of equal frames stacked vertically.
+class IMultiBitmapControl
+{
+public:
+    virtual ~IMultiBitmapControl() = default;
+    virtual void setHeightOfOneImage(const CCoord& height) { heightOfOneImage = height; }
+    virtual CCoord getHeightOfOneImage() const { return heightOfOneImage; }
+    virtual void setNumSubPixmaps(int32 count) { subPixmaps = count; }
+    virtual int32 getNumSubPixmaps() const { return subPixmaps; }
+    // Frames = picture height / frame height, at least one.
+    void autoComputeHeightOfOneImage(CBitmap* bitmap, CCoord viewHeight);
+
+protected:
+    CCoord heightOfOneImage = 0;
+    int32 subPixmaps = 1;
+};
+
 class CControlListener
 {
 public:

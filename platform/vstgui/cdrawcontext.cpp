@@ -93,6 +93,7 @@ void CDrawContext::drawRect(const CRect& rect, CDrawStyle style)
 {
     CRect r = rect;
     r.offset(drawOffset).normalize();
+    logDrawCall({CDrawCall::kRect, r, CPoint(), "", style == kDrawStroked ? frameColor : fillColor});
     applyAntialias(drawMode == kAntiAliasing);
     if (style != kDrawStroked)
     {
@@ -132,6 +133,9 @@ void CDrawContext::drawPolygon(const std::vector<CPoint>& points)
 {
     if (points.size() < 2)
         return;
+    for (size_t i = 1; i < points.size(); ++i)
+        logDrawCall({CDrawCall::kLine, CRect(points[i - 1] + drawOffset, points[i] - points[i - 1]), CPoint(),
+                     "", frameColor});
     const CCoord align = lineAlign();
     applyAntialias(drawMode == kAntiAliasing);
     setSourceColor(frameColor);
@@ -157,41 +161,29 @@ void CDrawContext::setFont(const CFontDesc* newFont, CCoord size, int32 style)
         font.setStyle(style);
 }
 
-void CDrawContext::selectFont()
-{
-    cairo_select_font_face(cr, font.getName(),
-                           (font.getStyle() & kItalicFace) ? CAIRO_FONT_SLANT_ITALIC
-                                                           : CAIRO_FONT_SLANT_NORMAL,
-                           (font.getStyle() & kBoldFace) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, font.getSize());
-}
-
 CCoord CDrawContext::getStringWidth(const char* text)
 {
     if (!text || !*text)
         return 0;
-    selectFont();
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr, text, &extents);
-    return extents.x_advance;
+    return font.getPlatformFont()->getPainter()->getStringWidth(this, text, true);
 }
 
 void CDrawContext::drawString(const char* text, const CRect& rect, CHoriTxtAlign align, bool antialias)
 {
     if (!text || !*text)
         return;
-    const CCoord width = getStringWidth(text);
-    cairo_font_extents_t extents;
-    cairo_font_extents(cr, &extents);
+    IPlatformFont* platformFont = font.getPlatformFont();
+    const CCoord width = platformFont->getPainter()->getStringWidth(this, text, antialias);
     CCoord x = rect.left;
     if (align == kCenterText)
         x = rect.left + (rect.getWidth() - width) / 2;
     else if (align == kRightText)
         x = rect.right - width;
-    const CCoord baseline = rect.top + (rect.getHeight() + extents.ascent - extents.descent) / 2;
+    const CCoord baseline =
+        rect.top + (rect.getHeight() + platformFont->getAscent() - platformFont->getDescent()) / 2;
     // Text stays inside its rectangle, as the views beside it expect.
     pushClipRect(rect);
-    drawString(text, CPoint(x, std::round(baseline)), antialias);
+    drawString(text, CPoint(std::round(x), std::round(baseline)), antialias);
     popClipRect();
 }
 
@@ -199,15 +191,8 @@ void CDrawContext::drawString(const char* text, const CPoint& point, bool antial
 {
     if (!text || !*text)
         return;
-    selectFont();
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_antialias(options, antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
-    cairo_set_font_options(cr, options);
-    cairo_font_options_destroy(options);
-    setSourceColor(fontColor);
-    cairo_move_to(cr, point.x + drawOffset.x, point.y + drawOffset.y);
-    cairo_show_text(cr, text);
-    cairo_new_path(cr);
+    logDrawCall({CDrawCall::kString, CRect(point + drawOffset, CPoint()), CPoint(), text, fontColor});
+    font.getPlatformFont()->getPainter()->drawString(this, text, point, antialias);
 }
 
 //------------------------------------------------------------------------------------------------

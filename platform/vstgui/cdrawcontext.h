@@ -3,6 +3,7 @@
 #include "cbaseobject.h"
 #include "cfontdesc.h"
 
+#include <string>
 #include <vector>
 
 typedef struct _cairo cairo_t;
@@ -11,6 +12,25 @@ typedef struct _cairo_surface cairo_surface_t;
 namespace VSTGUI
 {
 class CFrame;
+
+// One drawing call as a test sees it: rectangles and points in device pixels (the surface's
+// own coordinates), the text drawn, or the name of the picture drawn with its source offset.
+struct CDrawCall
+{
+    enum Kind
+    {
+        kRect,
+        kLine,
+        kString,
+        kBitmap,
+    };
+    Kind kind;
+    CRect rect;
+    CPoint offset;
+    std::string text;
+    CColor color;
+};
+using CDrawLog = std::vector<CDrawCall>;
 
 // Draws on a cairo surface. Coordinates are shifted by the drawing offset, which containers
 // move to their origin so children draw in their parent's coordinates. The clip rectangle is
@@ -61,6 +81,15 @@ public:
     void drawString(const char* text, const CPoint& point, bool antialias = true);
     CCoord getStringWidth(const char* text);
 
+    // Records every drawing call into `log` until it is set to null.
+    void setDrawLog(CDrawLog* log) { drawLog = log; }
+    // For pictures, which draw through cairo themselves.
+    void logDrawCall(CDrawCall call)
+    {
+        if (drawLog)
+            drawLog->push_back(std::move(call));
+    }
+
     cairo_t* getCairo() const { return cr; }
     cairo_surface_t* getSurface() const { return surface; }
     CRect getSurfaceRect() const;
@@ -69,7 +98,6 @@ protected:
     void setSourceColor(const CColor& color);
     void applyClip();
     void applyAntialias(bool antialias);
-    void selectFont();
     // Half-pixel shift so odd-width lines on whole coordinates cover whole pixels.
     CCoord lineAlign() const;
 
@@ -88,6 +116,7 @@ private:
     CRect clipRect;
     std::vector<CRect> clipStack;
     CFontDesc font;
+    CDrawLog* drawLog = nullptr;
 };
 
 // A drawing context over its own image, readable pixel by pixel.

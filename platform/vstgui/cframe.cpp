@@ -1,14 +1,23 @@
 #include "cframe.h"
 
+#include "cdragcontainer.h"
 #include "cdrawcontext.h"
+#include "cdropsource.h"
+#include "cvstguitimer.h"
+#include "cxcbwindow.h"
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
+#include <utility>
 
 namespace VSTGUI
 {
 namespace
 {
+std::atomic<CFrame::TickSource> defaultTickSource{nullptr};
+std::atomic<CFrame::DragHandler> dragHandler{nullptr};
+
 bool isSelfOrAncestor(const CView* candidate, const CView* view)
 {
     for (; view; view = view->getParentView())
@@ -41,6 +50,30 @@ CFrame::CFrame(const CRect& size, void* systemWindow, VSTGUIEditorInterface* edi
 {
     CViewContainer::attached(nullptr);
     frame = this;
+    if (systemWindow)
+    {
+        window = CXcbWindow::create(this, systemWindow);
+        invalid();
+    }
+}
+
+uint32_t CFrame::getPlatformWindowID() const
+{
+    return window ? window->getWindowID() : 0;
+}
+
+CPoint CFrame::getPosition() const
+{
+    return window ? window->getScreenPosition() : position;
+}
+
+void CFrame::setCursor(CCursorType type)
+{
+    if (type == cursor)
+        return;
+    cursor = type;
+    if (window)
+        window->setCursor(type);
 }
 
 CFrame::~CFrame()
@@ -49,6 +82,7 @@ CFrame::~CFrame()
     setFocusView(nullptr);
     removeAll(true);
     invalidRects.clear();
+    window.reset();
     if (image)
         image->forget();
 }
@@ -62,18 +96,26 @@ void CFrame::setViewSize(const CRect& rect, bool invalidate)
         image->forget();
         image = nullptr;
     }
-    if (invalidate)
+    if (window)
+        window->setSize(size.getWidth(), size.getHeight());
+    if (invalidate || window)
         invalid();
 }
 
 void CFrame::setFocusView(CView* view)
 {
-    if (view == focusView)
+    // A view asking for the focus while it loses it (a text edit committing with a gesture)
+    // does not undo the change under way.
+    if (view == focusView || (view && view == losingFocus))
         return;
     CView* old = focusView;
     focusView = view;
     if (old)
+    {
+        CView* outer = std::exchange(losingFocus, old);
         old->looseFocus();
+        losingFocus = outer;
+    }
     // looseFocus may already have moved the focus elsewhere.
     if (focusView == view && view)
         view->takeFocus();
@@ -115,32 +157,39 @@ void CFrame::invalidRect(const CRect& rect)
 
 void CFrame::redraw(const CRect& rect)
 {
-    if (!isHeadless())
-        return;
     if (!image)
         image = COffscreenContext::create(this, size.getWidth(), size.getHeight());
     if (!image)
         return;
     image->setOffset(CPoint());
+    image->setDrawLog(drawLog);
     image->pushClipRect(rect);
     image->clear();
     drawRect(image, rect);
     image->popClipRect();
+    if (window)
+        window->present(image, rect);
 }
 
 void CFrame::idle()
 {
+    // Held: a click may close the editor, which releases the frame.
+    remember();
+    if (window && !window->processEvents())
+        window.reset();
     // A view may stop idling, or leave the tree, while another one idles.
     const std::vector<CView*> idling = idleViews;
     for (CView* view : idling)
         if (std::find(idleViews.begin(), idleViews.end(), view) != idleViews.end())
             view->onIdle();
+    CVSTGUITimer::fireTimers(CVSTGUITimer::getNow());
     invalidateDirtyViews();
     // Drawing may invalidate again; that waits for the next idle.
     std::vector<CRect> pending;
     pending.swap(invalidRects);
     for (const CRect& rect : pending)
         redraw(rect);
+    forget();
 }
 
 COffscreenContext* CFrame::renderToImage()
@@ -233,8 +282,18 @@ void CFrame::removeIdleView(CView* view)
 
 uint32_t CFrame::getTicks() const
 {
-    if (tickSource)
-        return tickSource();
+    return tickSource ? tickSource() : getDefaultTicks();
+}
+
+void CFrame::setDefaultTickSource(TickSource source)
+{
+    defaultTickSource.store(source);
+}
+
+uint32_t CFrame::getDefaultTicks()
+{
+    if (const TickSource source = defaultTickSource.load())
+        return source();
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return uint32_t(uint64_t(now.tv_sec) * 1000 + uint64_t(now.tv_nsec) / 1000000);
@@ -246,5 +305,48 @@ void CFrame::onViewRemoved(CView* view)
         setFocusView(nullptr);
     if (mouseOverView && isSelfOrAncestor(view, mouseOverView))
         mouseOverView = nullptr;
+}
+} // namespace VSTGUI
+
+namespace VSTGUI
+{
+void CFrame::setDragHandler(DragHandler handler)
+{
+    dragHandler.store(handler);
+}
+
+DragResult CFrame::doDrag(CDropSource* source, const CPoint& offset, CBitmap* dragImage)
+{
+    if (!source || source->getCount() == 0)
+        return kDragError;
+    const DragHandler handler = dragHandler.load();
+    if (!handler)
+        return kDragRefused;
+    source->remember();
+    const DragResult result = handler(this, source, offset, dragImage);
+    source->forget();
+    return result;
+}
+
+bool CFrame::dropInto(CDropSource* source, const CPoint& where)
+{
+    if (!source)
+        return false;
+    auto* drag = new CDragContainer;
+    for (int32 i = 0; i < source->getCount(); ++i)
+    {
+        const void* buffer = nullptr;
+        CDropSource::Type type = CDropSource::kBinary;
+        const int32 size = source->getEntry(i, buffer, type);
+        const CDragContainer::Type itemType = type == CDropSource::kFile   ? CDragContainer::kFile
+                                              : type == CDropSource::kText ? CDragContainer::kText
+                                                                           : CDragContainer::kUnknown;
+        drag->addItem(itemType, std::string(static_cast<const char*>(buffer), size_t(std::max(0, size))));
+    }
+    onDragEnter(drag, where);
+    onDragMove(drag, where);
+    const bool taken = onDrop(drag, where);
+    drag->forget();
+    return taken;
 }
 } // namespace VSTGUI

@@ -1,12 +1,25 @@
 #pragma once
 
+#include "cdrawcontext.h"
 #include "cviewcontainer.h"
 
+#include <memory>
 #include <vector>
 
 namespace VSTGUI
 {
+class CBitmap;
+class CDropSource;
 class COffscreenContext;
+class CXcbWindow;
+
+enum DragResult
+{
+    kDragRefused = 0,
+    kDragMoved = 1,
+    kDragCopied = 2,
+    kDragError = -1,
+};
 
 // What the frame asks of the editor that owns it.
 class VSTGUIEditorInterface
@@ -19,9 +32,11 @@ public:
     virtual void doIdleStuff() {}
 };
 
-// The root of a view tree. Without a system window it draws into its own image: invalid
-// regions are collected and redrawn by idle(), which the caller drives, and events arrive
-// through the onMouse*, onWheel and onKey* calls in frame coordinates.
+// The root of a view tree. It draws into its own image: invalid regions are collected and
+// redrawn by idle(), which the caller drives. Without a system window events arrive through
+// the onMouse*, onWheel and onKey* calls in frame coordinates; with one (the host's X11
+// window) the frame opens a child window there, shows the image in it and reads its events
+// on each idle.
 class CFrame : public CViewContainer
 {
 public:
@@ -30,10 +45,14 @@ public:
 
     VSTGUIEditorInterface* getEditor() const { return editor; }
     void* getSystemWindow() const { return systemWindow; }
-    bool isHeadless() const { return systemWindow == nullptr; }
+    // True when the frame has no window of its own, including when the system window given
+    // could not be opened.
+    bool isHeadless() const { return !window; }
+    // The frame's own X11 window id, or 0 without one.
+    uint32_t getPlatformWindowID() const;
 
     // Screen position of the frame's top-left corner; its size always starts at 0, 0.
-    CPoint getPosition() const { return position; }
+    CPoint getPosition() const;
     void setPosition(const CPoint& where) { position = where; }
     CRect& getSize(CRect& rect) const { return getViewSize(rect); }
     void setViewSize(const CRect& rect, bool invalid = true) override;
@@ -41,7 +60,7 @@ public:
     void setFocusView(CView* view);
     CView* getFocusView() const { return focusView; }
     CView* getMouseOverView() const { return mouseOverView; }
-    void setCursor(CCursorType type) { cursor = type; }
+    void setCursor(CCursorType type);
     CCursorType getCursor() const { return cursor; }
     CPoint& getCurrentMouseLocation(CPoint& where) const { return where = mouseLocation; }
     CButtonState getCurrentMouseButtons() const { return mouseButtons; }
@@ -58,7 +77,9 @@ public:
     void idle();
     // Redraws the whole frame and answers the image, which the frame keeps.
     COffscreenContext* renderToImage();
-    // The image as last drawn; null with a system window.
+    // Records the drawing calls of every redraw into `log` until it is set to null.
+    void setDrawLog(CDrawLog* log) { drawLog = log; }
+    // The image as last drawn; null before the first drawing.
     COffscreenContext* getImage() const { return image; }
 
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
@@ -70,6 +91,16 @@ public:
     int32 onKeyDown(VstKeyCode& keyCode) override;
     int32 onKeyUp(VstKeyCode& keyCode) override;
 
+    // Runs a drag of the source's items from the pointer's place. Where the drag goes is the
+    // drag handler's to say; with none installed the drag is refused.
+    using DragHandler = DragResult (*)(CFrame* frame, CDropSource* source, const CPoint& offset,
+                                       CBitmap* image);
+    static void setDragHandler(DragHandler handler);
+    DragResult doDrag(CDropSource* source, const CPoint& offset = CPoint(), CBitmap* image = nullptr);
+    // Delivers the items as a drop at `where` (frame coordinates): enter, move and drop, as a
+    // drag in this process ends on this frame. Answers whether a view took them.
+    bool dropInto(CDropSource* source, const CPoint& where);
+
     // Called by a container for a view leaving the tree, so no pointer to it stays here.
     void onViewRemoved(CView* view);
     void addIdleView(CView* view);
@@ -79,6 +110,9 @@ public:
     using TickSource = uint32_t (*)();
     uint32_t getTicks() const;
     void setTickSource(TickSource source) { tickSource = source; }
+    // The clock of frames without their own source, and of the timers.
+    static uint32_t getDefaultTicks();
+    static void setDefaultTickSource(TickSource source);
 
     // A frame is tied to its window and editor, so it is never copied.
     CBaseObject* newCopy() const override { return nullptr; }
@@ -91,11 +125,14 @@ private:
 
     void* systemWindow;
     VSTGUIEditorInterface* editor;
+    std::unique_ptr<CXcbWindow> window;
     COffscreenContext* image = nullptr;
+    CDrawLog* drawLog = nullptr;
     std::vector<CRect> invalidRects;
     std::vector<CView*> idleViews;
     TickSource tickSource = nullptr;
     CView* focusView = nullptr;
+    CView* losingFocus = nullptr;
     CView* mouseOverView = nullptr;
     CPoint position;
     CPoint mouseLocation;

@@ -1,5 +1,6 @@
 #include "cview.h"
 
+#include "cbitmap.h"
 #include "cframe.h"
 
 #include <cstring>
@@ -14,9 +15,26 @@ CView::CView(const CView& other)
       alphaValue(other.alphaValue), visible(other.visible), mouseEnabled(other.mouseEnabled),
       transparent(other.transparent), focusWanted(other.focusWanted), idleWanted(other.idleWanted)
 {
+    setBackground(other.background);
 }
 
-CView::~CView() = default;
+CView::~CView()
+{
+    if (background)
+        background->forget();
+}
+
+void CView::setBackground(CBitmap* bitmap)
+{
+    if (bitmap == background)
+        return;
+    if (bitmap)
+        bitmap->remember();
+    if (background)
+        background->forget();
+    background = bitmap;
+    invalid();
+}
 
 void CView::setViewSize(const CRect& rect, bool invalidate)
 {
@@ -111,8 +129,10 @@ void CView::setAlphaValue(float alpha)
     invalid();
 }
 
-void CView::draw(CDrawContext*)
+void CView::draw(CDrawContext* context)
 {
+    if (background)
+        background->draw(context, size);
     setDirty(false);
 }
 

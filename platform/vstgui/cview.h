@@ -8,6 +8,7 @@
 
 namespace VSTGUI
 {
+class CBitmap;
 class CDragContainer;
 class CDrawContext;
 class CFrame;
@@ -68,6 +69,9 @@ public:
     void invalid() { invalidRect(size); }
     virtual void invalidRect(const CRect& rect);
     virtual void setDirty(bool state = true) { dirty = state; }
+    // Holds a reference; drawn over the whole size by the plain view's draw.
+    virtual void setBackground(CBitmap* bitmap);
+    CBitmap* getBackground() const { return background; }
     virtual bool isDirty() const { return dirty; }
 
     // Input
@@ -109,6 +113,7 @@ protected:
     CRect mouseableArea;
     CView* parentView = nullptr;
     CFrame* frame = nullptr;
+    CBitmap* background = nullptr;
 
 private:
     std::map<CViewAttributeID, std::vector<char>> attributes;

@@ -1,5 +1,6 @@
 #include "cviewcontainer.h"
 
+#include "cbitmap.h"
 #include "ccontrol.h"
 #include "cdrawcontext.h"
 #include "cframe.h"
@@ -9,7 +10,10 @@
 
 namespace VSTGUI
 {
-CViewContainer::CViewContainer(const CRect& size, CFrame*, CBitmap*) : CView(size) {}
+CViewContainer::CViewContainer(const CRect& size, CFrame*, CBitmap* background) : CView(size)
+{
+    setBackground(background);
+}
 
 CViewContainer::CViewContainer(const CViewContainer& other)
     : CView(other), backgroundColor(other.backgroundColor), backgroundOffset(other.backgroundOffset)
@@ -71,7 +75,7 @@ bool CViewContainer::removeAll(bool withForget)
 {
     // Topmost first, so each removal sees a consistent tree.
     while (!children.empty())
-        removeView(children.back(), withForget);
+        CViewContainer::removeView(children.back(), withForget);
     return true;
 }
 
@@ -138,10 +142,21 @@ void CViewContainer::draw(CDrawContext* context)
 
 void CViewContainer::drawBackgroundRect(CDrawContext* context, const CRect& updateRect)
 {
-    if (getTransparency() || backgroundColor.alpha == 0)
+    if (getTransparency())
         return;
-    context->setFillColor(backgroundColor);
-    context->drawRect(updateRect, kDrawFilled);
+    if (backgroundColor.alpha != 0)
+    {
+        context->setFillColor(backgroundColor);
+        context->drawRect(updateRect, kDrawFilled);
+    }
+    // The picture is placed at the container's origin; only the update area is painted.
+    if (background)
+    {
+        CRect area = updateRect;
+        const CPoint source(area.left - size.left + backgroundOffset.x,
+                            area.top - size.top + backgroundOffset.y);
+        background->draw(context, area, source);
+    }
 }
 
 void CViewContainer::drawRect(CDrawContext* context, const CRect& updateRect)
@@ -157,9 +172,10 @@ void CViewContainer::drawRect(CDrawContext* context, const CRect& updateRect)
     drawBackgroundRect(context, area);
 
     const CPoint savedOffset = context->getOffset();
-    context->setOffset(savedOffset + size.getTopLeft());
+    const CPoint origin = getContentOrigin();
+    context->setOffset(savedOffset + origin);
     CRect localArea = area;
-    localArea.offset(-size.left, -size.top);
+    localArea.offset(-origin.x, -origin.y);
     for (CView* child : children)
     {
         if (!child->isVisible() || !child->checkUpdate(localArea))
@@ -235,8 +251,12 @@ CMouseEventResult CViewContainer::onMouseDown(CPoint& where, const CButtonState&
             if (control->getListener()->controlModifierClicked(control, buttons) != 0)
                 return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
         }
+        // A click inside the view that holds the focus, or one of its children, keeps it there.
         if (child->wantsFocus() && frame)
-            frame->setFocusView(child);
+            if (CView* focus = frame->getFocusView(); focus != child)
+                if (auto* container = dynamic_cast<CViewContainer*>(child);
+                    !container || !container->isChild(focus, true))
+                    frame->setFocusView(child);
 
         // Held across the call: the child may remove itself while handling the click.
         child->remember();
@@ -360,7 +380,7 @@ CPoint& CViewContainer::localToFrame(CPoint& point) const
 {
     if (!parentView)
         return point;
-    point.offset(size.left, size.top);
+    point.offset(getContentOrigin());
     return parentView->localToFrame(point);
 }
 
@@ -368,7 +388,8 @@ CPoint& CViewContainer::frameToLocal(CPoint& point) const
 {
     if (!parentView)
         return point;
-    point.offset(-size.left, -size.top);
+    const CPoint origin = getContentOrigin();
+    point.offset(-origin.x, -origin.y);
     return parentView->frameToLocal(point);
 }
 

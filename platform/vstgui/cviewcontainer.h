@@ -76,7 +76,10 @@ public:
     CLASS_METHODS(CViewContainer, CView)
 
 protected:
-    CPoint toLocal(const CPoint& where) const { return CPoint(where.x - size.left, where.y - size.top); }
+    // Where the children's origin lies in the container's size coordinates: its top-left
+    // corner, moved by the scroll position in a scrolling container.
+    virtual CPoint getContentOrigin() const { return size.getTopLeft(); }
+    CPoint toLocal(const CPoint& where) const { return where - getContentOrigin(); }
     CView* childAt(const CPoint& local, const CButtonState& buttons) const;
     void forgetCapture(CView* view);
 

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "cparamdisplay.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace VSTGUI
+{
+class COptionMenu;
+
+// One entry of a menu: a title with flags, and optionally a sub-menu it holds a reference to.
+class CMenuItem : public CBaseObject
+{
+public:
+    enum Flags : int32
+    {
+        kNoFlags = 0,
+        kDisabled = 1 << 0,
+        kTitle = 1 << 1,
+        kChecked = 1 << 2,
+        kSeparator = 1 << 3,
+    };
+
+    explicit CMenuItem(const char* title, COptionMenu* submenu = nullptr, int32 flags = kNoFlags);
+    CMenuItem(const char* title, int32 flags);
+    CMenuItem(const CMenuItem& other);
+    ~CMenuItem() override;
+
+    void setTitle(const char* newTitle) { title = newTitle ? newTitle : ""; }
+    const char* getTitle() const { return title.c_str(); }
+    void setSubmenu(COptionMenu* menu);
+    COptionMenu* getSubmenu() const { return submenu; }
+    void setChecked(bool state) { setFlag(kChecked, state); }
+    void setEnabled(bool state) { setFlag(kDisabled, !state); }
+    void setIsTitle(bool state) { setFlag(kTitle, state); }
+    void setIsSeparator(bool state) { setFlag(kSeparator, state); }
+    bool isChecked() const { return flags & kChecked; }
+    bool isEnabled() const { return !(flags & kDisabled); }
+    bool isTitle() const { return flags & kTitle; }
+    bool isSeparator() const { return flags & kSeparator; }
+    int32 getFlags() const { return flags; }
+
+    CLASS_METHODS(CMenuItem, CBaseObject)
+
+private:
+    void setFlag(int32 flag, bool state) { flags = state ? (flags | flag) : (flags & ~flag); }
+
+    std::string title;
+    COptionMenu* submenu = nullptr;
+    int32 flags;
+};
+
+// A pop-up menu whose value is the index of the chosen entry. A click opens the menu drawn in
+// the frame above every view; choosing an entry sets the value of the menu it belongs to and
+// reports the change; closing it without a choice reports nothing.
+class COptionMenu : public CParamDisplay
+{
+public:
+    // Answers the chosen menu (this one or one of its sub-menus) and entry, or false when the
+    // menu was closed without a choice. Installed by tests in place of the drawn pop-up.
+    using Chooser = std::function<bool(COptionMenu* menu, COptionMenu*& chosenMenu, int32& chosenIndex)>;
+    static void setChooser(Chooser chooser);
+
+    COptionMenu(const CRect& size, CControlListener* listener, int32 tag, CBitmap* background = nullptr,
+                CBitmap* backgroundWhenClicked = nullptr, int32 style = 0);
+    COptionMenu();
+    COptionMenu(const COptionMenu& other);
+    ~COptionMenu() override;
+
+    // Takes over the item's reference; index -1 appends. The maximum follows the entry count.
+    virtual CMenuItem* addEntry(CMenuItem* item, int32 index = -1);
+    // The title "-" makes a separator.
+    virtual CMenuItem* addEntry(const char* title, int32 index = -1, int32 itemFlags = CMenuItem::kNoFlags);
+    virtual CMenuItem* addEntry(COptionMenu* submenu, const char* title);
+    virtual CMenuItem* addSeparator(int32 index = -1);
+    virtual bool removeEntry(int32 index);
+    virtual bool removeAllEntry();
+    int32 getNbEntries() const { return int32(items.size()); }
+    CMenuItem* getEntry(int32 index) const;
+    CMenuItem* getCurrent() const { return getEntry(getCurrentIndex()); }
+    int32 getCurrentIndex(bool countSeparator = true) const;
+    virtual bool setCurrent(int32 index, bool countSeparator = true);
+    virtual bool checkEntry(int32 index, bool state);
+    virtual bool checkEntryAlone(int32 index);
+    bool isCheckEntry(int32 index) const;
+    const std::vector<CMenuItem*>& getItems() const { return items; }
+
+    // The menu and entry of the last choice.
+    int32 getLastResult() const { return lastResult; }
+    COptionMenu* getLastItemMenu(int32& index) const;
+    CBitmap* getBackgroundWhenClicked() const { return backgroundWhenClicked; }
+
+    // Opens the menu; true when an entry was chosen (synchronously, through the chooser).
+    virtual bool popup();
+    bool isPopupOpen() const { return popupOpen; }
+    // Ends an open pop-up, with a choice or (menu null) without.
+    virtual void popupClosed(COptionMenu* menu, int32 index);
+
+    void draw(CDrawContext* context) override;
+    CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
+    // One entry up or down, skipping separators and disabled entries.
+    bool onWheel(const CPoint& where, const float& distance, const CButtonState& buttons) override;
+    bool removed(CView* parent) override;
+
+    CLASS_METHODS(COptionMenu, CParamDisplay)
+
+protected:
+    void updateMax();
+
+    std::vector<CMenuItem*> items;
+    CBitmap* backgroundWhenClicked = nullptr;
+    COptionMenu* lastMenu = nullptr;
+    int32 lastResult = -1;
+    bool popupOpen = false;
+    class CMenuPopupView* popupView = nullptr;
+};
+} // namespace VSTGUI

@@ -1,0 +1,196 @@
+#include "cslider.h"
+
+#include "cbitmap.h"
+#include "cdrawcontext.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace VSTGUI
+{
+CSlider::CSlider(const CRect& size, CControlListener* listener, int32 tag, int32 iMinPos, int32 iMaxPos,
+                 CBitmap* handleBitmap, CBitmap* background, const CPoint& offset, int32 style)
+    : CControl(size, listener, tag, background), offset(offset), style(style)
+{
+    setHandle(handleBitmap);
+    // The positions arrive in the parent's coordinates, like the view's own size.
+    const CCoord origin = horizontal() ? size.left : size.top;
+    minPos = iMinPos - origin;
+    maxPos = iMaxPos - origin;
+    setWantsFocus(true);
+}
+
+CSlider::CSlider(const CSlider& other)
+    : CControl(other), offset(other.offset), offsetHandle(other.offsetHandle), style(other.style),
+      minPos(other.minPos), maxPos(other.maxPos), zoomFactor(other.zoomFactor)
+{
+    setHandle(other.handle);
+}
+
+CSlider::~CSlider()
+{
+    setHandle(nullptr);
+}
+
+void CSlider::setHandle(CBitmap* bitmap)
+{
+    if (bitmap)
+        bitmap->remember();
+    if (handle)
+        handle->forget();
+    handle = bitmap;
+}
+
+CCoord CSlider::handleLength() const
+{
+    if (!handle)
+        return 0;
+    return horizontal() ? handle->getWidth() : handle->getHeight();
+}
+
+CCoord CSlider::travel() const
+{
+    return std::max<CCoord>(0, maxPos - minPos - handleLength());
+}
+
+CRect CSlider::getHandleRect() const
+{
+    float normalized = std::clamp(getValueNormalized(), 0.f, 1.f);
+    if (!minimumFirst())
+        normalized = 1 - normalized;
+    const CCoord along = minPos + std::floor(normalized * travel() + 0.5);
+    const CCoord w = handle ? handle->getWidth() : 0, h = handle ? handle->getHeight() : 0;
+    CRect r;
+    if (horizontal())
+        r = CRect(along, offsetHandle.y, along + w, offsetHandle.y + h);
+    else
+        r = CRect(offsetHandle.x, along, offsetHandle.x + w, along + h);
+    return r.offset(size.left, size.top);
+}
+
+void CSlider::draw(CDrawContext* context)
+{
+    if (background)
+        background->draw(context, size, offset);
+    if (handle)
+        handle->draw(context, getHandleRect());
+    setDirty(false);
+}
+
+float CSlider::normalizedAt(const CPoint& where) const
+{
+    if (travel() <= 0)
+        return 0;
+    const CCoord pos = horizontal() ? where.x - size.left : where.y - size.top;
+    float normalized = float((pos - grab - minPos) / travel());
+    normalized = std::clamp(normalized, 0.f, 1.f);
+    return minimumFirst() ? normalized : 1 - normalized;
+}
+
+CMouseEventResult CSlider::onMouseDown(CPoint& where, const CButtonState& buttons)
+{
+    if (!buttons.isLeftButton())
+        return kMouseEventNotHandled;
+    if (checkDefaultValue(buttons))
+        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    beginEdit();
+    const CRect handleRect = getHandleRect();
+    // A click on the handle keeps the grab point; elsewhere the handle centres on the pointer.
+    if (where.isInside(handleRect) && handle)
+        grab = horizontal() ? where.x - handleRect.left : where.y - handleRect.top;
+    else
+        grab = handleLength() / 2;
+    lastPoint = where;
+    dragNormalized = getValueNormalized();
+    if (!(buttons & kZoomModifier))
+    {
+        dragNormalized = normalizedAt(where);
+        setValueNormalized(dragNormalized);
+        if (isDirty())
+        {
+            valueChanged();
+            invalid();
+        }
+    }
+    return kMouseEventHandled;
+}
+
+CMouseEventResult CSlider::onMouseMoved(CPoint& where, const CButtonState& buttons)
+{
+    if (!buttons.isLeftButton())
+        return kMouseEventNotHandled;
+    if (buttons & kZoomModifier)
+    {
+        const CCoord delta = horizontal() ? where.x - lastPoint.x : where.y - lastPoint.y;
+        const float step = travel() > 0 ? float(delta / (travel() * zoomFactor)) : 0;
+        dragNormalized = std::clamp(dragNormalized + (minimumFirst() ? step : -step), 0.f, 1.f);
+    }
+    else
+        dragNormalized = normalizedAt(where);
+    lastPoint = where;
+    setValueNormalized(dragNormalized);
+    if (isDirty())
+    {
+        valueChanged();
+        invalid();
+    }
+    return kMouseEventHandled;
+}
+
+CMouseEventResult CSlider::onMouseUp(CPoint&, const CButtonState&)
+{
+    endEdit();
+    return kMouseEventHandled;
+}
+
+bool CSlider::onWheel(const CPoint&, const float& distance, const CButtonState& buttons)
+{
+    value += ((buttons & kZoomModifier) ? 0.1f : 1.f) * distance * wheelInc;
+    bounceValue();
+    if (isDirty())
+    {
+        invalid();
+        beginEdit();
+        valueChanged();
+        endEdit();
+    }
+    return true;
+}
+
+int32 CSlider::onKeyDown(VstKeyCode& keyCode)
+{
+    float distance = 0;
+    switch (keyCode.virt)
+    {
+    case VKEY_UP:
+    case VKEY_RIGHT:
+        distance = 1;
+        break;
+    case VKEY_DOWN:
+    case VKEY_LEFT:
+        distance = -1;
+        break;
+    default:
+        return -1;
+    }
+    const CPoint nowhere;
+    onWheel(nowhere, distance, mapVstKeyModifier(keyCode.modifier));
+    return 1;
+}
+
+CHorizontalSlider::CHorizontalSlider(const CRect& size, CControlListener* listener, int32 tag, int32 iMinPos,
+                                     int32 iMaxPos, CBitmap* handle, CBitmap* background,
+                                     const CPoint& offset, int32 style)
+    : CSlider(size, listener, tag, iMinPos, iMaxPos, handle, background, offset,
+              (style & ~kVertical) | kHorizontal)
+{
+}
+
+CVerticalSlider::CVerticalSlider(const CRect& size, CControlListener* listener, int32 tag, int32 iMinPos,
+                                 int32 iMaxPos, CBitmap* handle, CBitmap* background, const CPoint& offset,
+                                 int32 style)
+    : CSlider(size, listener, tag, iMinPos, iMaxPos, handle, background, offset,
+              (style & ~kHorizontal) | kVertical)
+{
+}
+} // namespace VSTGUI

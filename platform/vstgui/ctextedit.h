@@ -1,0 +1,63 @@
+#pragma once
+
+#include "cparamdisplay.h"
+
+#include <string>
+
+namespace VSTGUI
+{
+// A text field edited in place: a click (or taking the focus) opens the edit, Return or the
+// loss of focus commits it, Escape cancels it. The edit has a caret and a selection and takes
+// printable keys, Backspace, Delete, the arrows, Home and End, Shift extending the selection.
+// When the edit ends, the parent hears kMsgLooseFocus.
+class CTextEdit : public CParamDisplay
+{
+public:
+    static constexpr size_t kMaxTextLength = 255;
+    static const char* kMsgLooseFocus;
+
+    CTextEdit(const CRect& size, CControlListener* listener, int32 tag, const char* text = nullptr,
+              CBitmap* background = nullptr, int32 style = 0);
+    CTextEdit(const CTextEdit& other);
+
+    // Cut to kMaxTextLength bytes, on a character boundary.
+    virtual void setText(const char* text);
+    virtual const char* getText() const { return text.c_str(); }
+
+    void takeFocus() override;
+    void looseFocus() override;
+    bool isEditing() const { return editing; }
+    // While editing: the text being edited, the caret and the selection's other end (bytes).
+    const std::string& getEditText() const { return editText; }
+    size_t getCaret() const { return caret; }
+    size_t getSelectionAnchor() const { return anchor; }
+
+    void draw(CDrawContext* context) override;
+    CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
+    CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
+    CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
+    int32 onKeyDown(VstKeyCode& keyCode) override;
+    bool removed(CView* parent) override;
+
+    CLASS_METHODS(CTextEdit, CParamDisplay)
+
+protected:
+    // Ends the edit; a commit with a changed text sets it and reports it as one gesture.
+    void endEditing(bool commit);
+    CRect textRect() const;
+    CCoord textStart(CDrawContext* context) const;
+    size_t offsetAt(CCoord x);
+    void insert(const std::string& chars);
+    void eraseSelection();
+
+    std::string text;
+    std::string editText;
+    size_t caret = 0;
+    size_t anchor = 0;
+    bool editing = false;
+    bool cancelled = false;
+    bool selecting = false;
+    // Focus came with the click being handled: that click opens the edit, it places no caret.
+    bool justFocused = false;
+};
+} // namespace VSTGUI

@@ -1,0 +1,696 @@
+#include "cxcbwindow.h"
+
+#include "cdragcontainer.h"
+#include "cdrawcontext.h"
+#include "cframe.h"
+
+#include <cairo-xcb.h>
+#include <cairo.h>
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace VSTGUI
+{
+namespace
+{
+// Glyphs of the X core cursor font.
+uint16_t cursorGlyph(CCursorType type)
+{
+    switch (type)
+    {
+    case kCursorWait:
+        return 150; // watch
+    case kCursorHSize:
+        return 108; // sb_h_double_arrow
+    case kCursorVSize:
+        return 116; // sb_v_double_arrow
+    case kCursorSizeAll:
+        return 52; // fleur
+    case kCursorNESWSize:
+        return 12; // bottom_left_corner
+    case kCursorNWSESize:
+        return 14; // bottom_right_corner
+    case kCursorCopy:
+        return 90; // plus
+    case kCursorNotAllowed:
+        return 0; // X_cursor
+    case kCursorHand:
+        return 60; // hand2
+    case kCursorDefault:
+    default:
+        return 68; // left_ptr
+    }
+}
+
+xcb_visualtype_t* findVisual(const xcb_screen_t* screen, xcb_visualid_t id)
+{
+    for (auto depths = xcb_screen_allowed_depths_iterator(screen); depths.rem; xcb_depth_next(&depths))
+        for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem;
+             xcb_visualtype_next(&visuals))
+            if (visuals.data->visual_id == id)
+                return visuals.data;
+    return nullptr;
+}
+
+CButtonState modifiersOf(uint16_t state)
+{
+    int32 buttons = 0;
+    if (state & XCB_MOD_MASK_SHIFT)
+        buttons |= kShift;
+    if (state & XCB_MOD_MASK_CONTROL)
+        buttons |= kControl;
+    if (state & XCB_MOD_MASK_1)
+        buttons |= kAlt;
+    if (state & XCB_MOD_MASK_4)
+        buttons |= kApple;
+    return buttons;
+}
+
+CButtonState buttonsOf(uint16_t state)
+{
+    int32 buttons = modifiersOf(state);
+    if (state & XCB_BUTTON_MASK_1)
+        buttons |= kLButton;
+    if (state & XCB_BUTTON_MASK_2)
+        buttons |= kMButton;
+    if (state & XCB_BUTTON_MASK_3)
+        buttons |= kRButton;
+    return buttons;
+}
+
+int32 buttonBit(xcb_button_t button)
+{
+    switch (button)
+    {
+    case 1:
+        return kLButton;
+    case 2:
+        return kMButton;
+    case 3:
+        return kRButton;
+    case 8:
+        return kButton4;
+    case 9:
+        return kButton5;
+    default:
+        return 0;
+    }
+}
+
+// X key symbols of the keys with a virtual key code.
+uint8_t virtualKeyOf(uint32_t keysym)
+{
+    static const std::map<uint32_t, uint8_t> keys = {
+        {0xff08, VKEY_BACK},     {0xff09, VKEY_TAB},      {0xff0b, VKEY_CLEAR},    {0xff0d, VKEY_RETURN},
+        {0xff13, VKEY_PAUSE},    {0xff1b, VKEY_ESCAPE},   {0x0020, VKEY_SPACE},    {0xff57, VKEY_END},
+        {0xff50, VKEY_HOME},     {0xff51, VKEY_LEFT},     {0xff52, VKEY_UP},       {0xff53, VKEY_RIGHT},
+        {0xff54, VKEY_DOWN},     {0xff55, VKEY_PAGEUP},   {0xff56, VKEY_PAGEDOWN}, {0xff60, VKEY_SELECT},
+        {0xff61, VKEY_PRINT},    {0xff8d, VKEY_ENTER},    {0xff63, VKEY_INSERT},   {0xffff, VKEY_DELETE},
+        {0xff6a, VKEY_HELP},     {0xffaa, VKEY_MULTIPLY}, {0xffab, VKEY_ADD},      {0xffac, VKEY_SEPARATOR},
+        {0xffad, VKEY_SUBTRACT}, {0xffae, VKEY_DECIMAL},  {0xffaf, VKEY_DIVIDE},   {0xff7f, VKEY_NUMLOCK},
+        {0xff14, VKEY_SCROLL},   {0xffe1, VKEY_SHIFT},    {0xffe2, VKEY_SHIFT},    {0xffe3, VKEY_CONTROL},
+        {0xffe4, VKEY_CONTROL},  {0xffe9, VKEY_ALT},      {0xffea, VKEY_ALT},      {0xffbd, VKEY_EQUALS},
+    };
+    if (keysym >= 0xffb0 && keysym <= 0xffb9)
+        return uint8_t(VKEY_NUMPAD0 + (keysym - 0xffb0));
+    if (keysym >= 0xffbe && keysym <= 0xffc9)
+        return uint8_t(VKEY_F1 + (keysym - 0xffbe));
+    auto found = keys.find(keysym);
+    return found == keys.end() ? 0 : found->second;
+}
+
+// The character of a key symbol: Latin-1 directly, the 0x01000000 range as Unicode.
+int32 characterOf(uint32_t keysym)
+{
+    if ((keysym >= 0x20 && keysym <= 0x7e) || (keysym >= 0xa0 && keysym <= 0xff))
+        return int32(keysym);
+    if ((keysym & 0xff000000) == 0x01000000)
+        return int32(keysym & 0x00ffffff);
+    return 0;
+}
+
+uint8_t vstModifiersOf(uint16_t state)
+{
+    uint8_t modifier = 0;
+    if (state & XCB_MOD_MASK_SHIFT)
+        modifier |= MODIFIER_SHIFT;
+    if (state & XCB_MOD_MASK_1)
+        modifier |= MODIFIER_ALTERNATE;
+    if (state & XCB_MOD_MASK_CONTROL)
+        modifier |= MODIFIER_CONTROL;
+    if (state & XCB_MOD_MASK_4)
+        modifier |= MODIFIER_COMMAND;
+    return modifier;
+}
+// Text of a file URI list: one path per "file:" line, percent escapes decoded.
+std::vector<std::string> pathsOfUriList(const std::string& list)
+{
+    auto hex = [](char c)
+    {
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                      : -1;
+    };
+    std::vector<std::string> paths;
+    size_t start = 0;
+    while (start < list.size())
+    {
+        size_t end = list.find('\n', start);
+        if (end == std::string::npos)
+            end = list.size();
+        std::string line = list.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.rfind("file:", 0) != 0)
+            continue;
+        std::string rest = line.substr(5);
+        // "file:///path" or "file://host/path": the path starts at the third slash.
+        if (rest.rfind("//", 0) == 0)
+        {
+            const size_t slash = rest.find('/', 2);
+            if (slash == std::string::npos)
+                continue;
+            rest = rest.substr(slash);
+        }
+        std::string path;
+        for (size_t i = 0; i < rest.size(); ++i)
+        {
+            if (rest[i] == '%' && i + 2 < rest.size() && hex(rest[i + 1]) >= 0 && hex(rest[i + 2]) >= 0)
+            {
+                path += char(hex(rest[i + 1]) * 16 + hex(rest[i + 2]));
+                i += 2;
+            }
+            else
+                path += rest[i];
+        }
+        if (!path.empty() && path.find('\0') == std::string::npos)
+            paths.push_back(path);
+    }
+    return paths;
+}
+
+enum Atom
+{
+    kXdndAware,
+    kXdndEnter,
+    kXdndPosition,
+    kXdndStatus,
+    kXdndLeave,
+    kXdndDrop,
+    kXdndFinished,
+    kXdndSelection,
+    kXdndActionCopy,
+    kUriList,
+    kUtf8String,
+    kDropProperty,
+    kAtomCount,
+};
+
+const char* const kAtomNames[kAtomCount] = {
+    "XdndAware",    "XdndEnter",     "XdndPosition",   "XdndStatus",    "XdndLeave",   "XdndDrop",
+    "XdndFinished", "XdndSelection", "XdndActionCopy", "text/uri-list", "UTF8_STRING", "MORVA_DROP",
+};
+
+// Files or text dropped with the XDND protocol: the items are fetched as soon as a drag
+// enters, and the frame sees the drag once they have arrived.
+struct Drop
+{
+    xcb_window_t source = 0;
+    CDragContainer* items = nullptr;
+    CPoint where;
+    bool positioned = false;
+    bool entered = false;
+    bool dropPending = false;
+    bool triedText = false;
+};
+} // namespace
+
+struct CXcbWindow::State
+{
+    CFrame* frame = nullptr;
+    xcb_atom_t atoms[kAtomCount] = {};
+    Drop drop;
+    xcb_connection_t* connection = nullptr;
+    xcb_screen_t* screen = nullptr;
+    xcb_visualtype_t* visual = nullptr;
+    xcb_window_t window = 0;
+    cairo_surface_t* surface = nullptr;
+    xcb_font_t cursorFont = 0;
+    std::map<CCursorType, xcb_cursor_t> cursors;
+    std::vector<xcb_keysym_t> keysyms;
+    uint8_t firstKeycode = 0;
+    uint8_t keysymsPerKeycode = 0;
+    CCoord width = 0;
+    CCoord height = 0;
+    // Double clicks: the last press's time, place and button.
+    xcb_timestamp_t lastPressTime = 0;
+    CPoint lastPressPoint;
+    xcb_button_t lastPressButton = 0;
+
+    ~State()
+    {
+        if (drop.items)
+            drop.items->forget();
+        if (surface)
+        {
+            // Cairo keeps state per connection; finished here, it cannot outlive the
+            // connection and be found again by a later one at the same address.
+            cairo_device_t* device = cairo_device_reference(cairo_surface_get_device(surface));
+            cairo_surface_destroy(surface);
+            if (device)
+            {
+                cairo_device_finish(device);
+                cairo_device_destroy(device);
+            }
+        }
+        if (connection)
+        {
+            for (auto& [type, cursor] : cursors)
+                xcb_free_cursor(connection, cursor);
+            if (cursorFont)
+                xcb_close_font(connection, cursorFont);
+            if (window)
+                xcb_destroy_window(connection, window);
+            // A round trip: the window is gone before the host, on its own connection, goes on.
+            std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+            xcb_disconnect(connection);
+        }
+    }
+
+    uint32_t keysymOf(xcb_keycode_t keycode, bool shifted) const
+    {
+        if (keysymsPerKeycode == 0 || keycode < firstKeycode)
+            return 0;
+        const size_t at = size_t(keycode - firstKeycode) * keysymsPerKeycode;
+        if (at + keysymsPerKeycode > keysyms.size())
+            return 0;
+        uint32_t sym = keysyms[at + (shifted && keysymsPerKeycode > 1 ? 1 : 0)];
+        if (sym == 0)
+            sym = keysyms[at];
+        // Letters without a shifted symbol of their own take the upper case.
+        if (shifted && sym >= 'a' && sym <= 'z' && keysyms[at + 1] == 0)
+            sym -= 'a' - 'A';
+        return sym;
+    }
+};
+
+std::unique_ptr<CXcbWindow> CXcbWindow::create(CFrame* frame, void* parentWindow)
+{
+    auto state = std::make_unique<State>();
+    state->frame = frame;
+    int screenNumber = 0;
+    state->connection = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(state->connection))
+        return nullptr;
+    const xcb_setup_t* setup = xcb_get_setup(state->connection);
+    auto screens = xcb_setup_roots_iterator(setup);
+    for (int i = 0; i < screenNumber && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    if (!screens.rem)
+        return nullptr;
+    state->screen = screens.data;
+
+    const auto parent = xcb_window_t(reinterpret_cast<uintptr_t>(parentWindow));
+    // The parent must exist on this display before a child can be made in it.
+    xcb_generic_error_t* error = nullptr;
+    auto* geometry =
+        xcb_get_geometry_reply(state->connection, xcb_get_geometry(state->connection, parent), &error);
+    std::free(error);
+    if (!geometry)
+        return nullptr;
+    std::free(geometry);
+
+    state->visual = findVisual(state->screen, state->screen->root_visual);
+    if (!state->visual)
+        return nullptr;
+
+    CRect size = frame->getViewSize();
+    state->width = std::max<CCoord>(1, size.getWidth());
+    state->height = std::max<CCoord>(1, size.getHeight());
+    state->window = xcb_generate_id(state->connection);
+    const uint32_t events =
+        XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+        XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
+        XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    const uint32_t values[] = {state->screen->black_pixel, events};
+    xcb_create_window(state->connection, XCB_COPY_FROM_PARENT, state->window, parent, 0, 0,
+                      uint16_t(state->width), uint16_t(state->height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      state->screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+    xcb_map_window(state->connection, state->window);
+
+    // The window takes drops from other programs (XDND version 5).
+    xcb_intern_atom_cookie_t cookies[kAtomCount];
+    for (int i = 0; i < kAtomCount; ++i)
+        cookies[i] =
+            xcb_intern_atom(state->connection, 0, uint16_t(std::strlen(kAtomNames[i])), kAtomNames[i]);
+    for (int i = 0; i < kAtomCount; ++i)
+        if (auto* reply = xcb_intern_atom_reply(state->connection, cookies[i], nullptr))
+        {
+            state->atoms[i] = reply->atom;
+            std::free(reply);
+        }
+    const uint32_t version = 5;
+    xcb_change_property(state->connection, XCB_PROP_MODE_REPLACE, state->window, state->atoms[kXdndAware],
+                        XCB_ATOM_ATOM, 32, 1, &version);
+
+    state->surface = cairo_xcb_surface_create(state->connection, state->window, state->visual,
+                                              int(state->width), int(state->height));
+
+    const uint8_t count = uint8_t(setup->max_keycode - setup->min_keycode + 1);
+    if (auto* mapping = xcb_get_keyboard_mapping_reply(
+            state->connection, xcb_get_keyboard_mapping(state->connection, setup->min_keycode, count),
+            nullptr))
+    {
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(mapping);
+        const int length = xcb_get_keyboard_mapping_keysyms_length(mapping);
+        state->keysyms.assign(syms, syms + std::max(0, length));
+        state->firstKeycode = setup->min_keycode;
+        state->keysymsPerKeycode = mapping->keysyms_per_keycode;
+        std::free(mapping);
+    }
+    xcb_flush(state->connection);
+    return std::unique_ptr<CXcbWindow>(new CXcbWindow(std::move(state)));
+}
+
+CXcbWindow::CXcbWindow(std::unique_ptr<State> state) : state(std::move(state)) {}
+
+CXcbWindow::~CXcbWindow() = default;
+
+uint32_t CXcbWindow::getWindowID() const
+{
+    return state->window;
+}
+
+CPoint CXcbWindow::getScreenPosition() const
+{
+    auto* reply = xcb_translate_coordinates_reply(
+        state->connection,
+        xcb_translate_coordinates(state->connection, state->window, state->screen->root, 0, 0), nullptr);
+    if (!reply)
+        return CPoint();
+    const CPoint where(reply->dst_x, reply->dst_y);
+    std::free(reply);
+    return where;
+}
+
+void CXcbWindow::setSize(CCoord width, CCoord height)
+{
+    state->width = std::max<CCoord>(1, width);
+    state->height = std::max<CCoord>(1, height);
+    const uint32_t values[] = {uint32_t(state->width), uint32_t(state->height)};
+    xcb_configure_window(state->connection, state->window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    cairo_xcb_surface_set_size(state->surface, int(state->width), int(state->height));
+    xcb_flush(state->connection);
+}
+
+void CXcbWindow::setCursor(CCursorType type)
+{
+    xcb_connection_t* c = state->connection;
+    auto found = state->cursors.find(type);
+    if (found == state->cursors.end())
+    {
+        if (!state->cursorFont)
+        {
+            state->cursorFont = xcb_generate_id(c);
+            xcb_open_font(c, state->cursorFont, 6, "cursor");
+        }
+        const xcb_cursor_t cursor = xcb_generate_id(c);
+        const uint16_t glyph = cursorGlyph(type);
+        xcb_create_glyph_cursor(c, cursor, state->cursorFont, state->cursorFont, glyph, uint16_t(glyph + 1),
+                                0, 0, 0, 0xffff, 0xffff, 0xffff);
+        found = state->cursors.emplace(type, cursor).first;
+    }
+    const uint32_t value = found->second;
+    xcb_change_window_attributes(c, state->window, XCB_CW_CURSOR, &value);
+    xcb_flush(c);
+}
+
+void CXcbWindow::present(COffscreenContext* image, const CRect& rect)
+{
+    if (!image || !state->surface)
+        return;
+    cairo_surface_flush(image->getSurface());
+    cairo_t* cr = cairo_create(state->surface);
+    cairo_rectangle(cr, rect.left, rect.top, rect.getWidth(), rect.getHeight());
+    cairo_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, image->getSurface(), 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(state->surface);
+    xcb_flush(state->connection);
+}
+
+bool CXcbWindow::processEvents()
+{
+    if (xcb_connection_has_error(state->connection))
+        return false;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(state->connection))
+    {
+        handle(event);
+        std::free(event);
+    }
+    return !xcb_connection_has_error(state->connection);
+}
+
+void CXcbWindow::handle(void* genericEvent)
+{
+    auto* event = static_cast<xcb_generic_event_t*>(genericEvent);
+    CFrame* frame = state->frame;
+    switch (event->response_type & 0x7f)
+    {
+    case XCB_EXPOSE:
+    {
+        auto* e = reinterpret_cast<xcb_expose_event_t*>(event);
+        frame->invalidRect(CRect(e->x, e->y, e->x + e->width, e->y + e->height));
+        break;
+    }
+    case XCB_BUTTON_PRESS:
+    {
+        auto* e = reinterpret_cast<xcb_button_press_event_t*>(event);
+        CPoint where(e->event_x, e->event_y);
+        const CButtonState modifiers = modifiersOf(e->state);
+        // Buttons 4 to 7 are the wheel's steps, up, down, left and right.
+        if (e->detail >= 4 && e->detail <= 7)
+        {
+            const float distance = (e->detail == 4 || e->detail == 6) ? 1.f : -1.f;
+            const CMouseWheelAxis axis = e->detail <= 5 ? kMouseWheelAxisY : kMouseWheelAxisX;
+            frame->onWheel(where, axis, distance, buttonsOf(e->state));
+            break;
+        }
+        int32 buttons = buttonsOf(e->state) | buttonBit(e->detail) | modifiers;
+        const bool near = std::abs(where.x - state->lastPressPoint.x) <= 4 &&
+                          std::abs(where.y - state->lastPressPoint.y) <= 4;
+        if (e->detail == state->lastPressButton && near && e->time - state->lastPressTime < 400)
+        {
+            buttons |= kDoubleClick;
+            state->lastPressButton = 0;
+        }
+        else
+        {
+            state->lastPressButton = e->detail;
+            state->lastPressTime = e->time;
+            state->lastPressPoint = where;
+        }
+        // Keys reach a child window only while it has the focus; a click gives it.
+        xcb_set_input_focus(state->connection, XCB_INPUT_FOCUS_PARENT, state->window, e->time);
+        xcb_flush(state->connection);
+        frame->onMouseDown(where, buttons);
+        break;
+    }
+    case XCB_BUTTON_RELEASE:
+    {
+        auto* e = reinterpret_cast<xcb_button_release_event_t*>(event);
+        if (e->detail >= 4 && e->detail <= 7)
+            break;
+        CPoint where(e->event_x, e->event_y);
+        frame->onMouseUp(where, buttonsOf(e->state) | buttonBit(e->detail));
+        break;
+    }
+    case XCB_MOTION_NOTIFY:
+    {
+        auto* e = reinterpret_cast<xcb_motion_notify_event_t*>(event);
+        CPoint where(e->event_x, e->event_y);
+        frame->onMouseMoved(where, buttonsOf(e->state));
+        break;
+    }
+    case XCB_LEAVE_NOTIFY:
+    {
+        auto* e = reinterpret_cast<xcb_leave_notify_event_t*>(event);
+        CPoint where(e->event_x, e->event_y);
+        frame->onMouseMoved(where, buttonsOf(e->state));
+        break;
+    }
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE:
+    {
+        auto* e = reinterpret_cast<xcb_key_press_event_t*>(event);
+        const uint32_t keysym = state->keysymOf(e->detail, e->state & XCB_MOD_MASK_SHIFT);
+        VstKeyCode key{};
+        key.virt = virtualKeyOf(keysym);
+        key.character = characterOf(keysym);
+        key.modifier = vstModifiersOf(e->state);
+        if (key.virt == 0 && key.character == 0)
+            break;
+        if ((event->response_type & 0x7f) == XCB_KEY_PRESS)
+            frame->onKeyDown(key);
+        else
+            frame->onKeyUp(key);
+        break;
+    }
+    case XCB_CLIENT_MESSAGE:
+        handleDrag(event);
+        break;
+    case XCB_SELECTION_NOTIFY:
+        receiveDropData(event);
+        break;
+    default:
+        break;
+    }
+}
+
+void CXcbWindow::sendToSource(uint32_t type, uint32_t data1, uint32_t data4)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = state->drop.source;
+    message.type = type;
+    message.data.data32[0] = state->window;
+    message.data.data32[1] = data1;
+    message.data.data32[4] = data4;
+    xcb_send_event(state->connection, 0, state->drop.source, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(state->connection);
+}
+
+void CXcbWindow::requestDropData(uint32_t target)
+{
+    xcb_convert_selection(state->connection, state->window, state->atoms[kXdndSelection], target,
+                          state->atoms[kDropProperty], XCB_CURRENT_TIME);
+    xcb_flush(state->connection);
+}
+
+void CXcbWindow::handleDrag(void* clientMessage)
+{
+    auto* e = static_cast<xcb_client_message_event_t*>(clientMessage);
+    const xcb_atom_t* atoms = state->atoms;
+    Drop& drop = state->drop;
+    CFrame* frame = state->frame;
+    const uint32_t* data = e->data.data32;
+    if (e->format != 32 || (e->type != atoms[kXdndEnter] && data[0] != drop.source))
+        return;
+    if (e->type == atoms[kXdndEnter])
+    {
+        endDrag();
+        drop.source = data[0];
+        requestDropData(atoms[kUriList]);
+    }
+    else if (e->type == atoms[kXdndPosition])
+    {
+        const CPoint screen(int16_t(data[2] >> 16), int16_t(data[2] & 0xffff));
+        drop.where = screen - getScreenPosition();
+        drop.positioned = true;
+        if (drop.items)
+        {
+            if (!drop.entered)
+                frame->onDragEnter(drop.items, drop.where);
+            drop.entered = true;
+            frame->onDragMove(drop.items, drop.where);
+        }
+        sendToSource(atoms[kXdndStatus], 1, atoms[kXdndActionCopy]);
+    }
+    else if (e->type == atoms[kXdndLeave])
+    {
+        if (drop.entered)
+            frame->onDragLeave(drop.items, drop.where);
+        endDrag();
+    }
+    else if (e->type == atoms[kXdndDrop])
+    {
+        drop.dropPending = true;
+        if (drop.items)
+            finishDrop();
+    }
+}
+
+void CXcbWindow::receiveDropData(void* selectionNotify)
+{
+    auto* e = static_cast<xcb_selection_notify_event_t*>(selectionNotify);
+    Drop& drop = state->drop;
+    if (!drop.source || drop.items || e->selection != state->atoms[kXdndSelection])
+        return;
+    std::string bytes;
+    if (e->property != XCB_NONE)
+    {
+        // At most 4 MiB; a longer offer is cut, never read past.
+        auto* reply =
+            xcb_get_property_reply(state->connection,
+                                   xcb_get_property(state->connection, 1, state->window, e->property,
+                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20),
+                                   nullptr);
+        if (reply)
+        {
+            const int length = xcb_get_property_value_length(reply);
+            bytes.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                         size_t(std::max(0, length)));
+            std::free(reply);
+        }
+    }
+    else if (!drop.triedText)
+    {
+        // No file list on offer: the drag may carry text.
+        drop.triedText = true;
+        requestDropData(state->atoms[kUtf8String]);
+        return;
+    }
+    drop.items = new CDragContainer;
+    if (e->target == state->atoms[kUriList])
+        for (const std::string& path : pathsOfUriList(bytes))
+            drop.items->addItem(CDragContainer::kFile, path);
+    else if (!bytes.empty())
+        drop.items->addItem(CDragContainer::kText, bytes);
+    if (drop.positioned)
+    {
+        state->frame->onDragEnter(drop.items, drop.where);
+        drop.entered = true;
+    }
+    if (drop.dropPending)
+        finishDrop();
+}
+
+void CXcbWindow::finishDrop()
+{
+    Drop& drop = state->drop;
+    bool taken = false;
+    if (drop.items && drop.items->getCount() > 0)
+    {
+        if (!drop.entered)
+            state->frame->onDragEnter(drop.items, drop.where);
+        taken = state->frame->onDrop(drop.items, drop.where);
+    }
+    else if (drop.entered)
+        state->frame->onDragLeave(drop.items, drop.where);
+    drop.entered = false;
+    sendToSource(state->atoms[kXdndFinished], taken ? 1 : 0,
+                 taken ? state->atoms[kXdndActionCopy] : XCB_NONE);
+    endDrag();
+}
+
+void CXcbWindow::endDrag()
+{
+    Drop& drop = state->drop;
+    if (drop.items)
+        drop.items->forget();
+    drop = Drop();
+}
+} // namespace VSTGUI

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "vstguitypes.h"
+
+#include <memory>
+
+namespace VSTGUI
+{
+class CFrame;
+class COffscreenContext;
+
+// A frame's window inside the host's X11 window: a child window on its own xcb connection.
+// The frame draws into its image as without a window; the window shows the image and turns
+// the X events it reads on each idle into the frame's mouse, wheel and key calls, and what
+// other programs drop on it (files or text) into the frame's drag calls.
+class CXcbWindow
+{
+public:
+    // Null when no X display can be opened or the parent is no window there.
+    static std::unique_ptr<CXcbWindow> create(CFrame* frame, void* parentWindow);
+    ~CXcbWindow();
+
+    CXcbWindow(const CXcbWindow&) = delete;
+    CXcbWindow& operator=(const CXcbWindow&) = delete;
+
+    // Reads every pending event; answers false once the connection is gone.
+    bool processEvents();
+    // Copies the rectangle of the image to the window.
+    void present(COffscreenContext* image, const CRect& rect);
+    void setSize(CCoord width, CCoord height);
+    void setCursor(CCursorType type);
+    uint32_t getWindowID() const;
+    // The window's top-left corner on the screen.
+    CPoint getScreenPosition() const;
+
+private:
+    struct State;
+    explicit CXcbWindow(std::unique_ptr<State> state);
+    void handle(void* event);
+    void handleDrag(void* clientMessage);
+    void receiveDropData(void* selectionNotify);
+    void requestDropData(uint32_t target);
+    void sendToSource(uint32_t type, uint32_t data1, uint32_t data4);
+    void finishDrop();
+    void endDrag();
+    std::unique_ptr<State> state;
+};
+} // namespace VSTGUI

@@ -1,0 +1,177 @@
+#include "printers.h"
+#include "toolkitharness.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+using namespace VSTGUI;
+using namespace VSTGUI::harness;
+
+class Receiver : public CViewContainer
+{
+public:
+    using CViewContainer::CViewContainer;
+    CMessageResult notify(CBaseObject*, const char* message) override
+    {
+        heard.push_back(message);
+        return kMessageNotified;
+    }
+    Log heard;
+};
+
+class TextEditTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        frame = new CFrame(CRect(0, 0, 200, 100), nullptr, &editor);
+        receiver = new Receiver(CRect(0, 0, 200, 100));
+        receiver->setTransparency(true);
+        frame->addView(receiver);
+        edit = new CTextEdit(CRect(10, 10, 110, 30), &listener, 5, "Init");
+        receiver->addView(edit);
+    }
+    void TearDown() override { frame->forget(); }
+
+    void open() { click(frame, CPoint(50, 20)); }
+
+    Log editorLog;
+    RecordingEditor editor{&editorLog};
+    RecordingListener listener;
+    CFrame* frame = nullptr;
+    Receiver* receiver = nullptr;
+    CTextEdit* edit = nullptr;
+};
+
+TEST_F(TextEditTest, AClickOpensTheEditWithTheTextSelectedAndTypingReplacesIt)
+{
+    open();
+    ASSERT_TRUE(edit->isEditing());
+    EXPECT_EQ(frame->getFocusView(), edit);
+    EXPECT_EQ(edit->getEditText(), "Init");
+    EXPECT_EQ(edit->getSelectionAnchor(), 0u);
+    EXPECT_EQ(edit->getCaret(), 4u);
+    typeText(frame, "Pad 2");
+    EXPECT_EQ(edit->getEditText(), "Pad 2");
+    EXPECT_STREQ(edit->getText(), "Init") << "nothing is committed while editing";
+    EXPECT_TRUE(listener.log.empty());
+}
+
+TEST_F(TextEditTest, KeysMoveTheCaretExtendTheSelectionAndErase)
+{
+    open();
+    typeText(frame, "abcdef");
+    struct Step
+    {
+        unsigned char virt;
+        unsigned char modifier;
+        const char* text;
+        size_t caret;
+        size_t anchor;
+    } steps[] = {
+        {VKEY_LEFT, 0, "abcdef", 5, 5},
+        {VKEY_BACK, 0, "abcdf", 4, 4},
+        {VKEY_DELETE, 0, "abcd", 4, 4},
+        {VKEY_HOME, 0, "abcd", 0, 0},
+        {VKEY_DELETE, 0, "bcd", 0, 0},
+        {VKEY_BACK, 0, "bcd", 0, 0},
+        {VKEY_RIGHT, MODIFIER_SHIFT, "bcd", 1, 0},
+        {VKEY_RIGHT, MODIFIER_SHIFT, "bcd", 2, 0},
+        {VKEY_BACK, 0, "d", 0, 0},
+        {VKEY_END, 0, "d", 1, 1},
+        {VKEY_HOME, MODIFIER_SHIFT, "d", 0, 1},
+        {VKEY_RIGHT, 0, "d", 1, 1},
+    };
+    for (const Step& step : steps)
+    {
+        EXPECT_EQ(key(frame, step.virt, 0, step.modifier), 1);
+        EXPECT_EQ(edit->getEditText(), step.text) << int(step.virt);
+        EXPECT_EQ(edit->getCaret(), step.caret) << int(step.virt);
+        EXPECT_EQ(edit->getSelectionAnchor(), step.anchor) << int(step.virt);
+    }
+}
+
+TEST_F(TextEditTest, ReturnCommitsAsOneGestureAndTellsTheParent)
+{
+    open();
+    typeText(frame, "Bass");
+    key(frame, VKEY_RETURN);
+    EXPECT_FALSE(edit->isEditing());
+    EXPECT_STREQ(edit->getText(), "Bass");
+    EXPECT_EQ(frame->getFocusView(), nullptr);
+    EXPECT_EQ(listener.log, (Log{"begin 5", "valueChanged 5 0", "end 5"}));
+    EXPECT_EQ(editorLog, (Log{"editor begin 5", "editor end 5"}));
+    EXPECT_EQ(receiver->heard, (Log{CTextEdit::kMsgLooseFocus}));
+}
+
+TEST_F(TextEditTest, EscapeCancelsAndAnUnchangedTextReportsNothing)
+{
+    open();
+    typeText(frame, "Lead");
+    key(frame, VKEY_ESCAPE);
+    EXPECT_FALSE(edit->isEditing());
+    EXPECT_STREQ(edit->getText(), "Init");
+    open();
+    key(frame, VKEY_RETURN);
+    EXPECT_TRUE(listener.log.empty());
+    EXPECT_EQ(receiver->heard.size(), 2u);
+}
+
+TEST_F(TextEditTest, LosingTheFocusToAClickElsewhereCommits)
+{
+    open();
+    typeText(frame, "Keys");
+    click(frame, CPoint(150, 80));
+    EXPECT_FALSE(edit->isEditing());
+    EXPECT_STREQ(edit->getText(), "Keys");
+    EXPECT_EQ(listener.log.size(), 3u);
+}
+
+TEST_F(TextEditTest, AClickInsideAnOpenEditPlacesTheCaret)
+{
+    open();
+    typeText(frame, "iiiiiiii");
+    click(frame, CPoint(12, 20));
+    EXPECT_TRUE(edit->isEditing());
+    EXPECT_EQ(edit->getCaret(), 0u);
+    EXPECT_EQ(edit->getSelectionAnchor(), 0u);
+    click(frame, CPoint(105, 20));
+    EXPECT_EQ(edit->getCaret(), 8u);
+}
+
+TEST_F(TextEditTest, TextIsBoundedAndMultiByteCharactersEraseWhole)
+{
+    edit->setText(std::string(300, 'x').c_str());
+    EXPECT_EQ(std::string(edit->getText()).size(), CTextEdit::kMaxTextLength);
+    edit->setText("");
+    open();
+    key(frame, 0, 0x00e9); // é, two bytes
+    key(frame, 0, 0x20ac); // €, three bytes
+    EXPECT_EQ(edit->getEditText(), "\xc3\xa9\xe2\x82\xac");
+    key(frame, VKEY_BACK);
+    EXPECT_EQ(edit->getEditText(), "\xc3\xa9");
+    key(frame, VKEY_LEFT);
+    EXPECT_EQ(edit->getCaret(), 0u);
+    for (int i = 0; i < 300; ++i)
+        key(frame, 0, 'y');
+    EXPECT_LE(edit->getEditText().size(), CTextEdit::kMaxTextLength);
+    key(frame, VKEY_RETURN);
+    EXPECT_LE(std::string(edit->getText()).size(), CTextEdit::kMaxTextLength);
+}
+
+TEST_F(TextEditTest, TheOpenEditDrawsItsCaret)
+{
+    edit->setBackColor(kWhiteCColor);
+    edit->setFontColor(kBlackCColor);
+    edit->setHoriAlign(kLeftText);
+    edit->setText("");
+    open();
+    COffscreenContext* image = frame->renderToImage();
+    // An empty edit: the caret stands at the text's start, just inside the frame.
+    EXPECT_EQ(image->getPixel(12, 20), kBlackCColor);
+    EXPECT_EQ(image->getPixel(40, 20), kWhiteCColor);
+}
+} // namespace
