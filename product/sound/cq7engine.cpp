@@ -84,6 +84,7 @@ cq7engine::cq7engine()
         voices[i].setglb(&glb);
         voices[i].arpglide = arpglide;
     }
+    attachfx();
     for (int p = 0; p < kParts; ++p)
     {
         for (int r = 0; r < kRows; ++r)
@@ -111,7 +112,8 @@ void cq7engine::setsound(int part, float* array)
     sound[part] = array != nullptr ? array : initSound[part];
     for (int r = 0; r < kRows; ++r)
         quantise(part, r);
-    // Effect slots, equalizer and the auto note belong to units not built yet.
+    setfx(part, -1);
+    // Equalizer and the auto note belong to units not built yet.
     chpanic(part);
     bassState[part][0] = bassState[part][1] = 0.0f;
 }
@@ -157,10 +159,11 @@ void cq7engine::update(int part, int row, float value)
         chpanic(part);
     if (row == kRowBassBoost)
         bassState[part][0] = bassState[part][1] = 0.0f;
-    // Equalizer rows and effect slots: their units are not built yet.
+    // Equalizer rows: their unit is not built yet.
     for (uint32_t i = 0; i < numVoices; ++i)
         if (voiceActive(voices[i]) && voices[i].sound == sound[part])
             voices[i].update(-1);
+    setfx(part, row);
 }
 
 bool cq7engine::sendmsg(int time, const uint8_t* message, int producer)
@@ -195,12 +198,14 @@ void cq7engine::chpanic(int part)
         if (v.part == part)
             stopvoice(v);
     std::memset(&partState[part], 0, sizeof partState[part]);
+    initfx(part);
 }
 
 void cq7engine::setRate(float rate)
 {
-    // The voices' units read their rate from glb; the equalizer and effects are not built yet.
+    // The voices' units read their rate from glb; the equalizer is not built yet.
     glb.setRate(rate);
+    ratefx();
 }
 
 void cq7engine::setsource(int part, int source, float value)
@@ -546,7 +551,10 @@ void cq7engine::process(float** out, float** in, int count, const VstTimeInfo* t
     // Equalizer and effect slots come here, per active part, before the bass boost.
     for (int p = 0; p < kParts; ++p)
     {
-        if (soundBytes[p][kRowPartActive] == 0 || soundBytes[p][kRowBassBoost] == 0)
+        if (soundBytes[p][kRowPartActive] == 0)
+            continue;
+        processfx(p, out[2 * p], out[2 * p + 1], count);
+        if (soundBytes[p][kRowBassBoost] == 0)
             continue;
         for (int c = 0; c < 2; ++c)
         {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cq7fx.h"
 #include "cq7glb.h"
 #include "cq7voice.h"
 
@@ -30,8 +31,8 @@ struct cq7msgring
 };
 
 // The four-part sound engine: parts' sound arrays, the shared voice pool, the message path and
-// the output bus. Effect slots, equalizer and arpeggiator are not in yet: the signal and the
-// messages pass through unchanged where they would sit.
+// the output bus with each part's two effect slots. Equalizer and arpeggiator are not in yet:
+// the signal and the messages pass through unchanged where they would sit.
 class cq7engine
 {
 public:
@@ -40,6 +41,7 @@ public:
     static constexpr int kVoices = 262;
     static constexpr int kSpare = 6;
     static constexpr int kProducers = 2; // 0: the host's audio thread, 1: the main thread
+    static constexpr int kSlots = 2;
 
     struct PartState
     {
@@ -98,4 +100,24 @@ public:
     double tempo = 120.0;
     // The arpeggiator's glide flags; all clear until the arpeggiator exists.
     uint8_t arpglide[kParts] = {};
+
+    // Effect slots. Every engine mutation runs on the audio thread or while processing is
+    // stopped, and a slot owns one object of every kind, so a change of type only switches
+    // the slot's current object: nothing is allocated or freed while the engine lives.
+    void setfx(int part, int row);
+    void processfx(int part, float* left, float* right, int count);
+    void initfx(int part);
+    void ratefx();
+    void attachfx();
+    void switchfx(int part, int slot, int index);
+    cq7fx* fxfor(int part, int slot);
+
+    cq7fx* fx[kParts][kSlots] = {};
+    cq7fx bypass[kParts][kSlots];
+    cq7chorus chorus[kParts][kSlots];
+    cq7flanger flanger[kParts][kSlots];
+    CNewPhaser phaser[kParts][kSlots];
+    cq7drive drive[kParts][kSlots];
+    cq7delay delay[kParts][kSlots];
+    MorvaReverb reverb[kParts][kSlots];
 };
