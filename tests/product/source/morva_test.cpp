@@ -47,8 +47,9 @@ TEST_F(MorvaTest, ConstructionGivesTheInstrumentsShapeAndControllerMap)
 
 TEST_F(MorvaTest, WithoutAHostTheObjectIsInert)
 {
-    Morva inert(nullptr);
-    EXPECT_EQ(inert.getAeffect()->numParams, 0);
+    // The engine's effect memory is far larger than a stack: the object lives on the heap.
+    auto inert = std::make_unique<Morva>(nullptr);
+    EXPECT_EQ(inert->getAeffect()->numParams, 0);
 }
 
 TEST_F(MorvaTest, EveryValueChangeReachesTheSoundArrayAndTheEngine)
