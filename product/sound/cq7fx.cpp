@@ -470,6 +470,8 @@ void cq7delay::process(float* left, float* right, int count)
 void MorvaReverb::clear()
 {
     reverb.resume();
+    // The reverb's own resume keeps its predelay line; a silenced part must not replay it.
+    std::memset(reverb.buffers[0], 0, sizeof reverb.buffers[0]);
 }
 
 int MorvaReverb::update(int index)

@@ -108,19 +108,26 @@ TEST(EngineEffects, ParameterChangesKeepTheObjectAndItsLinesWhileTypeSwitchesObj
 TEST(EngineEffects, SilencingAPartClearsItsEffectTails)
 {
     auto e = makeEngine();
+    setSlot(*e, 0, 0, cq7fx::kReverb);
+    setParam(*e, 0, 0, 5, 127); // the longest predelay
     setSlot(*e, 0, 1, cq7fx::kDelay);
+    setParam(*e, 0, 1, 5, 20); // a delay shorter than the block below
     note(*e, 0, 60);
-    Output out(2048);
-    e->process(out.ptr, nullptr, 2048, nullptr);
+    Output out(8192);
+    e->process(out.ptr, nullptr, 8192, nullptr);
     const cq7delay& d = e->delay[0][1];
     ASSERT_NE(d.write, 0u);
     e->chpanic(0);
     EXPECT_EQ(e->fx[0][1], &d);
     EXPECT_EQ(d.write, 0u);
+    // Only the dither floor goes in now, so only a trace of it may come out.
+    Output after(16384);
+    e->process(after.ptr, nullptr, 16384, nullptr);
     float peak = 0.0f;
-    for (float x : d.line[1])
-        peak = std::max(peak, std::fabs(x));
-    EXPECT_EQ(peak, 0.0f);
+    for (int c = 0; c < 2; ++c)
+        for (float x : after.channel[size_t(c)])
+            peak = std::max(peak, std::fabs(x));
+    EXPECT_LT(peak, 1e-9f);
 }
 
 TEST(EngineEffects, MixZeroLeavesThePartAsWithoutTheSlot)
