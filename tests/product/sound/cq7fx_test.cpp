@@ -146,6 +146,45 @@ TEST(Effects, MixZeroLeavesTheSignalAndFullMixIsAlmostOnlyWet)
     EXPECT_EQ(l, left);
 }
 
+// The send form: the Mix share goes to the slot's buffers and comes back after the effect.
+TEST(Effects, SendFormSplitsByMixAndAddsTheEffectBack)
+{
+    Slot slot(cq7fx::kDelay);
+    slot.set(1, 32); // a quarter
+    auto bypass = start(slot, -1);
+    std::vector<float> left(512), right(512);
+    for (size_t i = 0; i < left.size(); ++i)
+        left[i] = float(i % 17) - 8.0f, right[i] = 0.25f * float(i % 5);
+    const int n = int(left.size());
+    std::vector<float> l = left, r = right;
+    bypass->mix2(l.data(), r.data(), n);
+    EXPECT_FLOAT_EQ(l[3], 0.75f * left[3]);
+    EXPECT_FLOAT_EQ(bypass->wet[1][3], 0.25f * right[3]);
+    bypass->mix2_add(l.data(), r.data(), n);
+    EXPECT_FLOAT_EQ(bypass->wet[0][5], (0.25f + 0.75f * 0.25f) * left[5]);
+    // The bypass leaves its buffers as they are, so the signal comes back whole.
+    bypass->process_fx2(l.data(), r.data(), n);
+    for (int i = 0; i < n; ++i)
+    {
+        ASSERT_NEAR(l[size_t(i)], left[size_t(i)], 1e-5f) << i;
+        ASSERT_NEAR(r[size_t(i)], right[size_t(i)], 1e-6f) << i;
+    }
+
+    // An effect runs on its buffers: the delay's echo is added after the dry share.
+    slot.set(5, 8); // about 513 samples
+    slot.set(6, 0);
+    auto delay = start(slot, cq7fx::kDelay);
+    std::vector<float> impulse(4096), silent(4096);
+    impulse[0] = 1.0f;
+    delay->mix2(impulse.data(), silent.data(), 4096);
+    delay->process_fx2(impulse.data(), silent.data(), 4096);
+    EXPECT_FLOAT_EQ(impulse[0], 0.75f);
+    double echo = 0.0;
+    for (size_t i = 400; i < 4096; ++i)
+        echo += impulse[i];
+    EXPECT_NEAR(echo, 0.25, 1e-3);
+}
+
 TEST(Effects, FreeDelayEchoesAfterItsTimeAndFeedsBackByItsAmount)
 {
     Slot slot(cq7fx::kDelay);
