@@ -88,6 +88,7 @@ cq7engine::cq7engine()
         voices[i].setglb(&glb);
         voices[i].arpglide = arpglide;
     }
+    attachfx();
     for (int p = 0; p < kParts; ++p)
     {
         arp[p].part = p;
@@ -121,7 +122,7 @@ void cq7engine::setsound(int part, float* array)
     sound[part] = array != nullptr ? array : initSound[part];
     for (int r = 0; r < kRows; ++r)
         quantise(part, r);
-    // Effect slots belong to a unit not built yet.
+    setfx(part, -1);
     chpanic(part);
     bassState[part][0] = bassState[part][1] = 0.0f;
     setupEq(part);
@@ -173,10 +174,10 @@ void cq7engine::update(int part, int row, float value)
     if (row == kRowAutoNote && changed)
         arpAuto[part].store(after != 0 ? kAutoOn : kAutoOff, std::memory_order_release);
     updateEq(part, row);
-    // Effect slots: their unit is not built yet.
     for (uint32_t i = 0; i < numVoices; ++i)
         if (voiceActive(voices[i]) && voices[i].sound == sound[part])
             voices[i].update(-1);
+    setfx(part, row);
 }
 
 bool cq7engine::sendmsg(int time, const uint8_t* message, int producer)
@@ -213,16 +214,18 @@ void cq7engine::chpanic(int part)
         if (v.part == part)
             stopvoice(v);
     std::memset(&partState[part], 0, sizeof partState[part]);
+    initfx(part);
 }
 
 void cq7engine::setRate(float rate)
 {
-    // The voices' units read their rate from glb; the effects are not built yet.
+    // The voices' units read their rate from glb, the equalizer and the effects are told here.
     glb.setRate(rate);
     for (auto& part : eq)
         for (auto& channel : part)
             for (CResonator& band : channel)
                 band.setSampleRate(glb.sampleRate);
+    ratefx();
 }
 
 void cq7engine::setsource(int part, int source, float value)
@@ -609,10 +612,13 @@ void cq7engine::process(float** out, float** in, int count, const VstTimeInfo* t
     activeVoices = rendered;
 
     processEq(out, count);
-    // Effect slots come here, per active part, after the equalizer and before the bass boost.
+    // Each active part: its equalizer (above), its two effect slots, then the bass boost.
     for (int p = 0; p < kParts; ++p)
     {
-        if (soundBytes[p][kRowPartActive] == 0 || soundBytes[p][kRowBassBoost] == 0)
+        if (soundBytes[p][kRowPartActive] == 0)
+            continue;
+        processfx(p, out[2 * p], out[2 * p + 1], count);
+        if (soundBytes[p][kRowBassBoost] == 0)
             continue;
         for (int c = 0; c < 2; ++c)
         {

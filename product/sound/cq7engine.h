@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cq7arp.h"
+#include "cq7fx.h"
 #include "cq7glb.h"
 #include "cq7voice.h"
 #include "cresonator.h"
@@ -33,8 +34,8 @@ struct cq7msgring
 };
 
 // The four-part sound engine: parts' sound arrays, the shared voice pool, the message path,
-// the parts' equalizers and the output bus, with one arpeggiator per part between the message
-// ring and the voices. Effect slots are not in yet: the signal passes through unchanged there.
+// one arpeggiator per part between the message ring and the voices, and the output bus with
+// each part's equalizer and two effect slots.
 class cq7engine
 {
 public:
@@ -43,6 +44,7 @@ public:
     static constexpr int kVoices = 262;
     static constexpr int kSpare = 6;
     static constexpr int kProducers = 2; // 0: the host's audio thread, 1: the main thread
+    static constexpr int kSlots = 2;
 
     struct PartState
     {
@@ -128,4 +130,24 @@ public:
     static constexpr uint8_t kAutoOff = 2;
     std::atomic<uint8_t> arpStop[kParts] = {};
     std::atomic<uint8_t> arpAuto[kParts] = {};
+
+    // Effect slots. Every engine mutation runs on the audio thread or while processing is
+    // stopped, and a slot owns one object of every kind, so a change of type only switches
+    // the slot's current object: nothing is allocated or freed while the engine lives.
+    void setfx(int part, int row);
+    void processfx(int part, float* left, float* right, int count);
+    void initfx(int part);
+    void ratefx();
+    void attachfx();
+    void switchfx(int part, int slot, int index);
+    cq7fx* fxfor(int part, int slot);
+
+    cq7fx* fx[kParts][kSlots] = {};
+    cq7fx bypass[kParts][kSlots];
+    cq7chorus chorus[kParts][kSlots];
+    cq7flanger flanger[kParts][kSlots];
+    CNewPhaser phaser[kParts][kSlots];
+    cq7drive drive[kParts][kSlots];
+    cq7delay delay[kParts][kSlots];
+    MorvaReverb reverb[kParts][kSlots];
 };

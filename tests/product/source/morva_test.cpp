@@ -47,7 +47,8 @@ TEST_F(MorvaTest, ConstructionGivesTheInstrumentsShapeAndControllerMap)
 
 TEST_F(MorvaTest, WithoutAHostTheObjectIsInert)
 {
-    auto inert = std::make_unique<Morva>(nullptr); // too big for a thread's stack
+    // The engine's effect memory is far larger than a stack: the object lives on the heap.
+    auto inert = std::make_unique<Morva>(nullptr);
     EXPECT_EQ(inert->getAeffect()->numParams, 0);
 }
 

@@ -248,3 +248,63 @@ TEST_F(MorvaProcessing, AProgramChangeMidNoteSwitchesTheSound)
     EXPECT_GT(after, 1e-5);
     EXPECT_LT(after, before * 0.5) << "the new program's quieter part volume";
 }
+
+// Effect types automated from the audio thread and from the main thread while notes play:
+// each change reaches the slot at a block start, and nothing the audio thread runs is freed.
+TEST_F(MorvaProcessing, EffectTypesAutomatedFromBothThreadsWhileNotesPlay)
+{
+    constexpr int64_t kFX1Active = 142;
+    constexpr int64_t kFX1Type = 143;
+    constexpr int64_t kFX2Active = 159;
+    constexpr int64_t kFX2Type = 160;
+    const float top = kProgramPartParameter[kFX1Type].maxValue;
+    auto type = [&](int t) { return float(t) / top; };
+    for (int part = 0; part < 4; ++part)
+    {
+        morva->setParameter(VstInt32(part * 501 + kFX1Active), 1.0f);
+        morva->setParameter(VstInt32(part * 501 + kFX2Active), 1.0f);
+    }
+    std::atomic<bool> running{true};
+    std::atomic<int> blocks{0};
+    std::thread audio(
+        [&]
+        {
+            std::vector<std::vector<float>> buffers(8, std::vector<float>(256));
+            float* pointers[8];
+            for (int i = 0; i < 8; ++i)
+                pointers[i] = buffers[size_t(i)].data();
+            VstMidiEvent note = midi(0x94, 60, 100);
+            VstEvents events{};
+            events.numEvents = 1;
+            events.events[0] = reinterpret_cast<VstEvent*>(&note);
+            AEffect* effect = morva->getAeffect();
+            for (int block = 0; running.load() || block < 40; ++block)
+            {
+                note.midiData[0] = char(block % 2 ? 0x84 : 0x94);
+                note.midiData[1] = char(48 + block % 24);
+                effect->dispatcher(effect, effProcessEvents, 0, 0, &events, 0.0f);
+                // Host automation that arrives on the audio thread.
+                effect->setParameter(effect, VstInt32((block % 4) * 501 + kFX1Type), type(block % 6));
+                effect->processReplacing(effect, nullptr, pointers, 256);
+                ++blocks;
+            }
+        });
+    while (blocks.load() < 2)
+        std::this_thread::yield();
+    for (int round = 0; round < 120; ++round)
+    {
+        morva->setParameter(VstInt32((round % 4) * 501 + kFX2Type), type((round / 4) % 6));
+        if (round % 30 == 29)
+            morva->setProgram(round / 30);
+        std::this_thread::yield();
+    }
+    morva->setParameter(VstInt32(2 * 501 + kFX2Active), 1.0f);
+    morva->setParameter(VstInt32(2 * 501 + kFX2Type), type(4));
+    const int seen = blocks.load();
+    while (blocks.load() < seen + 2)
+        std::this_thread::yield();
+    running = false;
+    audio.join();
+    cq7engine& engine = morva->getEngine();
+    EXPECT_EQ(engine.fx[2][1], &engine.delay[2][1]);
+}

@@ -1,0 +1,247 @@
+// The engine's effect slots: which object a slot runs, and what reaches it.
+
+#include "aeffectx.h"
+#include "allocationcounter.h"
+#include "cq7engine.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr int kActive1 = 142;
+constexpr int kType1 = 143;
+constexpr int kSlotRows = 17;
+
+float row(int value)
+{
+    return float(value) / 128.0f;
+}
+
+std::unique_ptr<cq7engine> makeEngine()
+{
+    auto e = std::make_unique<cq7engine>();
+    for (int p = 0; p < 4; ++p)
+        e->update(p, 131, row(1));
+    return e;
+}
+
+// Slot s of a part set active with a type; k = 1 is Mix, 2 the first parameter.
+void setSlot(cq7engine& e, int part, int slot, int type)
+{
+    e.update(part, kActive1 + slot * kSlotRows, row(1));
+    e.update(part, kType1 + slot * kSlotRows, row(type));
+}
+void setParam(cq7engine& e, int part, int slot, int k, int value)
+{
+    e.update(part, kType1 + slot * kSlotRows + k, row(value));
+}
+
+struct Output
+{
+    std::vector<std::vector<float>> channel = std::vector<std::vector<float>>(8);
+    float* ptr[8];
+    explicit Output(int n)
+    {
+        for (int c = 0; c < 8; ++c)
+        {
+            channel[size_t(c)].assign(size_t(n), 0.0f);
+            ptr[c] = channel[size_t(c)].data();
+        }
+    }
+};
+
+void note(cq7engine& e, int part, int key, bool on = true, int producer = 0)
+{
+    const uint8_t m[4] = {uint8_t((on ? 0x90 : 0x80) | part), uint8_t(key), 100, 0};
+    e.sendmsg(0, m, producer);
+}
+} // namespace
+
+TEST(EngineEffects, ParameterChangesKeepTheObjectAndItsLinesWhileTypeSwitchesObjects)
+{
+    auto e = makeEngine();
+    setSlot(*e, 0, 0, cq7fx::kChorus);
+    ASSERT_EQ(e->fx[0][0], &e->chorus[0][0]);
+    note(*e, 0, 60);
+    Output out(4096);
+    e->process(out.ptr, nullptr, 4096, nullptr);
+    std::vector<float> line(&e->chorus[0][0].line[0][0], &e->chorus[0][0].line[0][0] + cq7chorus::kLine);
+    const float before = e->chorus[0][0].increment[0];
+
+    setParam(*e, 0, 0, 2, 100); // Speed
+    EXPECT_EQ(e->fx[0][0], &e->chorus[0][0]);
+    EXPECT_NE(e->chorus[0][0].increment[0], before);
+    EXPECT_EQ(0, std::memcmp(line.data(), e->chorus[0][0].line[0], sizeof(float) * line.size()));
+
+    const struct
+    {
+        int slot, activeRow, active, type;
+        cq7fx* expected;
+    } steps[] = {
+        {0, kActive1, 1, cq7fx::kDelay, &e->delay[0][0]},
+        {1, kActive1 + kSlotRows, 1, cq7fx::kReverb, &e->reverb[0][1]},
+        {1, kActive1 + kSlotRows, 1, cq7fx::kFlanger, &e->flanger[0][1]},
+        {0, kActive1, 1, cq7fx::kOverdrive, &e->drive[0][0]},
+        {0, kActive1, 1, cq7fx::kPhaser, &e->phaser[0][0]},
+        {0, kActive1, 1, 9, &e->bypass[0][0]},
+        {0, kActive1, 0, cq7fx::kChorus, &e->bypass[0][0]},
+        {1, kActive1 + kSlotRows, 0, cq7fx::kFlanger, &e->bypass[0][1]},
+    };
+    for (const auto& s : steps)
+    {
+        e->update(0, s.activeRow, row(s.active));
+        e->update(0, s.activeRow + 1, row(s.type));
+        EXPECT_EQ(e->fx[0][s.slot], s.expected) << "type " << s.type << " active " << s.active;
+        EXPECT_EQ(e->fx[0][s.slot]->bytes, e->soundBytes[0] + kType1 + s.slot * kSlotRows);
+    }
+    EXPECT_EQ(e->fx[1][0], &e->bypass[1][0]) << "other parts keep their slots";
+}
+
+TEST(EngineEffects, SilencingAPartClearsItsEffectTails)
+{
+    auto e = makeEngine();
+    setSlot(*e, 0, 0, cq7fx::kReverb);
+    setParam(*e, 0, 0, 5, 127); // the longest predelay
+    setSlot(*e, 0, 1, cq7fx::kDelay);
+    setParam(*e, 0, 1, 5, 20); // a delay shorter than the block below
+    note(*e, 0, 60);
+    Output out(8192);
+    e->process(out.ptr, nullptr, 8192, nullptr);
+    const cq7delay& d = e->delay[0][1];
+    ASSERT_NE(d.write, 0u);
+    e->chpanic(0);
+    EXPECT_EQ(e->fx[0][1], &d);
+    EXPECT_EQ(d.write, 0u);
+    // Only the dither floor goes in now, so only a trace of it may come out.
+    Output after(16384);
+    e->process(after.ptr, nullptr, 16384, nullptr);
+    float peak = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (float x : after.channel[size_t(c)])
+            peak = std::max(peak, std::fabs(x));
+    EXPECT_LT(peak, 1e-9f);
+}
+
+TEST(EngineEffects, MixZeroLeavesThePartAsWithoutTheSlot)
+{
+    auto plain = makeEngine();
+    auto zero = makeEngine();
+    auto full = makeEngine();
+    setSlot(*zero, 0, 0, cq7fx::kFlanger);
+    setParam(*zero, 0, 0, 1, 0);
+    setSlot(*full, 0, 0, cq7fx::kFlanger);
+    setParam(*full, 0, 0, 1, 127);
+    Output a(3000), b(3000), c(3000);
+    for (cq7engine* e : {plain.get(), zero.get(), full.get()})
+        note(*e, 0, 57);
+    plain->process(a.ptr, nullptr, 3000, nullptr);
+    zero->process(b.ptr, nullptr, 3000, nullptr);
+    full->process(c.ptr, nullptr, 3000, nullptr);
+    EXPECT_EQ(a.channel, b.channel);
+    EXPECT_NE(a.channel[0], c.channel[0]);
+}
+
+TEST(EngineEffects, BlocksLongerThanTheWetBuffersRunInPieces)
+{
+    auto e = makeEngine();
+    setSlot(*e, 0, 0, cq7fx::kDelay);
+    setSlot(*e, 0, 1, cq7fx::kChorus);
+    setParam(*e, 0, 0, 5, 1); // a short delay, so the echo shows inside the block
+    note(*e, 0, 60);
+    const int n = 40000;
+    Output out(n);
+    e->process(out.ptr, nullptr, n, nullptr);
+    EXPECT_EQ(e->delay[0][0].write, uint32_t(n));
+    bool finite = true;
+    for (float x : out.channel[0])
+        finite = finite && std::isfinite(x);
+    EXPECT_TRUE(finite);
+    EXPECT_GT(std::fabs(out.channel[0][size_t(n - 1)]), 1e-6f) << "the last piece is mixed too";
+}
+
+TEST(EngineEffects, ARateChangeReachesEveryEffect)
+{
+    auto e = makeEngine();
+    setSlot(*e, 0, 0, cq7fx::kChorus);
+    setSlot(*e, 0, 1, cq7fx::kPhaser);
+    const float at44 = e->chorus[0][0].increment[0];
+    e->setRate(96000.0f);
+    EXPECT_FLOAT_EQ(e->chorus[0][0].increment[0], at44 * 44100.0f / 96000.0f);
+    EXPECT_EQ(e->phaser[0][1].phaser[0].sampleRate, 96000.0f);
+    EXPECT_EQ(e->phaser[0][1].phaser[1].sampleRate, 96000.0f);
+    setSlot(*e, 0, 1, cq7fx::kReverb);
+    EXPECT_EQ(e->reverb[0][1].reverb.getSampleRate(), 96000.0f);
+    e->setRate(48000.0f);
+    EXPECT_EQ(e->reverb[0][1].reverb.getSampleRate(), 48000.0f);
+}
+
+TEST(EngineEffects, ClockedDelayFollowsTheHostTempoAtTheNextBlock)
+{
+    auto e = makeEngine();
+    setSlot(*e, 2, 0, cq7fx::kDelay);
+    setParam(*e, 2, 0, 9, 1);  // Clock
+    setParam(*e, 2, 0, 5, 31); // an eighth
+    VstTimeInfo time{};
+    time.sampleRate = 44100.0;
+    time.tempo = 120.0;
+    Output out(256);
+    e->process(out.ptr, nullptr, 256, &time);
+    EXPECT_NEAR(e->delay[2][0].longDelay, 11025.0f, 0.01f);
+    time.tempo = 60.0;
+    e->process(out.ptr, nullptr, 256, &time);
+    EXPECT_NEAR(e->delay[2][0].longDelay, 22050.0f, 0.01f);
+}
+
+// The host automates effect types every block while notes come from another thread: the
+// audio thread allocates nothing, and neither sanitizer finds a race or a stale object.
+TEST(EngineEffects, TypeAutomationEveryBlockWhileNotesPlayAllocatesNothing)
+{
+    auto e = makeEngine();
+    for (int p = 0; p < 4; ++p)
+        for (int s = 0; s < 2; ++s)
+            setSlot(*e, p, s, (p + 3 * s) % cq7fx::kNumTypes);
+    std::atomic<bool> running{true};
+    size_t allocations = 0;
+    bool finite = true;
+    std::thread audio(
+        [&]
+        {
+            Output out(256);
+            const AllocationScope scope;
+            for (int block = 0; block < 240; ++block)
+            {
+                const int part = block % 4;
+                const int slot = (block / 4) % 2;
+                // Type 6 lies outside the kinds: the slot bypasses.
+                e->update(part, kType1 + slot * kSlotRows, row((block / 8) % 7));
+                setParam(*e, part, 1 - slot, 2, block % 128);
+                if (block % 29 == 0)
+                    e->update(part, kActive1 + slot * kSlotRows, row((block / 29) % 2));
+                if (block % 60 == 30)
+                    e->setsound(part, e->sound[part]);
+                note(*e, part, 40 + block % 40);
+                note(*e, part, 40 + (block + 20) % 40, false);
+                e->process(out.ptr, nullptr, 256, nullptr);
+                for (float x : out.channel[0])
+                    finite = finite && std::isfinite(x);
+            }
+            allocations = scope.count();
+            running = false;
+        });
+    for (int i = 0; running.load(); ++i)
+    {
+        note(*e, (i / 2) % 4, 60 + (i / 2) % 12, i % 2 == 0, 1);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    audio.join();
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_TRUE(finite);
+}

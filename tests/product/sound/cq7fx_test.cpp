@@ -1,0 +1,414 @@
+#include "cq7fx.h"
+#include "cq7glb.h"
+#include "morvavocabulary.h"
+#include "xprint.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+// One slot's rows as the engine keeps them: Active, then Type and its fifteen parameters.
+struct Slot
+{
+    uint8_t bytes[17] = {};
+    float values[17] = {};
+    cq7glb glb;
+
+    explicit Slot(int type, float rate = 44100.0f)
+    {
+        glb.setRate(rate);
+        glb.samplesPerTick = rate * 60.0f / (120.0f * 24.0f);
+        bytes[0] = 1;
+        set(0, type);
+        for (int k = 1; k < 16; ++k)
+            set(k, type < cq7fx::kNumTypes ? kFX2List[type].table->entries[k].defaultValue : 0);
+    }
+    void set(int k, int value)
+    {
+        bytes[1 + k] = uint8_t(value);
+        values[1 + k] = float(value) / 128.0f;
+    }
+    uint8_t* typeBytes() { return bytes + 1; }
+    float* typeValues() { return values + 1; }
+};
+
+std::unique_ptr<cq7fx> make(int type)
+{
+    switch (type)
+    {
+    case cq7fx::kChorus:
+        return std::make_unique<cq7chorus>();
+    case cq7fx::kFlanger:
+        return std::make_unique<cq7flanger>();
+    case cq7fx::kPhaser:
+        return std::make_unique<CNewPhaser>();
+    case cq7fx::kOverdrive:
+        return std::make_unique<cq7drive>();
+    case cq7fx::kDelay:
+        return std::make_unique<cq7delay>();
+    case cq7fx::kReverb:
+        return std::make_unique<MorvaReverb>();
+    default:
+        return std::make_unique<cq7fx>();
+    }
+}
+
+std::unique_ptr<cq7fx> start(Slot& slot, int type)
+{
+    auto fx = make(type);
+    fx->glb = &slot.glb;
+    fx->init(slot.typeBytes(), slot.typeValues());
+    return fx;
+}
+
+// Runs a whole signal through an effect in blocks; returns the wet signal per channel.
+std::vector<std::vector<float>> run(cq7fx& fx, std::vector<float> left, std::vector<float> right,
+                                    int block = 4096)
+{
+    std::vector<std::vector<float>> wet(2, std::vector<float>(left.size()));
+    for (size_t at = 0; at < left.size(); at += size_t(block))
+    {
+        const int n = int(std::min(left.size() - at, size_t(block)));
+        fx.process(left.data() + at, right.data() + at, n);
+        std::memcpy(wet[0].data() + at, fx.wet[0], sizeof(float) * size_t(n));
+        std::memcpy(wet[1].data() + at, fx.wet[1], sizeof(float) * size_t(n));
+    }
+    return wet;
+}
+
+size_t peakAt(const std::vector<float>& x, size_t from)
+{
+    size_t best = from;
+    for (size_t i = from; i < x.size(); ++i)
+        if (std::fabs(x[i]) > std::fabs(x[best]))
+            best = i;
+    return best;
+}
+
+// Mean spacing of the rising midpoint crossings of x[from..]: the period of a sweep.
+double period(const std::vector<double>& x, size_t from)
+{
+    double lo = x[from], hi = x[from];
+    for (size_t i = from; i < x.size(); ++i)
+        lo = std::min(lo, x[i]), hi = std::max(hi, x[i]);
+    const double mid = 0.5 * (lo + hi);
+    std::vector<double> rises;
+    for (size_t i = from + 1; i < x.size(); ++i)
+        if (x[i - 1] < mid && x[i] >= mid)
+            rises.push_back(double(i));
+    if (rises.size() < 2)
+        return 0.0;
+    return (rises.back() - rises.front()) / double(rises.size() - 1);
+}
+} // namespace
+
+TEST(Effects, MixZeroLeavesTheSignalAndFullMixIsAlmostOnlyWet)
+{
+    Slot slot(cq7fx::kChorus);
+    auto fx = start(slot, cq7fx::kChorus);
+    std::vector<float> left(3000), right(3000);
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] = std::sin(0.01f * float(i));
+        right[i] = std::cos(0.013f * float(i));
+    }
+    const int n = int(left.size());
+
+    std::vector<float> l = left, r = right;
+    slot.set(1, 0);
+    fx->process(l.data(), r.data(), n);
+    fx->mix1(l.data(), r.data(), n);
+    EXPECT_EQ(l, left);
+    EXPECT_EQ(r, right);
+
+    slot.set(1, 127);
+    fx->process(l.data(), r.data(), n);
+    fx->mix1(l.data(), r.data(), n);
+    for (int i = 0; i < n; ++i)
+    {
+        ASSERT_FLOAT_EQ(l[size_t(i)],
+                        left[size_t(i)] + (fx->wet[0][i] - left[size_t(i)]) * (127.0f / 128.0f));
+        ASSERT_FLOAT_EQ(r[size_t(i)],
+                        right[size_t(i)] + (fx->wet[1][i] - right[size_t(i)]) * (127.0f / 128.0f));
+    }
+
+    // An inactive slot leaves the signal whatever its Mix.
+    slot.bytes[0] = 0;
+    l = left;
+    fx->mix1(l.data(), r.data(), n);
+    EXPECT_EQ(l, left);
+}
+
+// The send form: the Mix share goes to the slot's buffers and comes back after the effect.
+TEST(Effects, SendFormSplitsByMixAndAddsTheEffectBack)
+{
+    Slot slot(cq7fx::kDelay);
+    slot.set(1, 32); // a quarter
+    auto bypass = start(slot, -1);
+    std::vector<float> left(512), right(512);
+    for (size_t i = 0; i < left.size(); ++i)
+        left[i] = float(i % 17) - 8.0f, right[i] = 0.25f * float(i % 5);
+    const int n = int(left.size());
+    std::vector<float> l = left, r = right;
+    bypass->mix2(l.data(), r.data(), n);
+    EXPECT_FLOAT_EQ(l[3], 0.75f * left[3]);
+    EXPECT_FLOAT_EQ(bypass->wet[1][3], 0.25f * right[3]);
+    bypass->mix2_add(l.data(), r.data(), n);
+    EXPECT_FLOAT_EQ(bypass->wet[0][5], (0.25f + 0.75f * 0.25f) * left[5]);
+    // The bypass leaves its buffers as they are, so the signal comes back whole.
+    bypass->process_fx2(l.data(), r.data(), n);
+    for (int i = 0; i < n; ++i)
+    {
+        ASSERT_NEAR(l[size_t(i)], left[size_t(i)], 1e-5f) << i;
+        ASSERT_NEAR(r[size_t(i)], right[size_t(i)], 1e-6f) << i;
+    }
+
+    // An effect runs on its buffers: the delay's echo is added after the dry share.
+    slot.set(5, 8); // about 513 samples
+    slot.set(6, 0);
+    auto delay = start(slot, cq7fx::kDelay);
+    std::vector<float> impulse(4096), silent(4096);
+    impulse[0] = 1.0f;
+    delay->mix2(impulse.data(), silent.data(), 4096);
+    delay->process_fx2(impulse.data(), silent.data(), 4096);
+    EXPECT_FLOAT_EQ(impulse[0], 0.75f);
+    double echo = 0.0;
+    for (size_t i = 400; i < 4096; ++i)
+        echo += impulse[i];
+    EXPECT_NEAR(echo, 0.25, 1e-3);
+}
+
+TEST(Effects, FreeDelayEchoesAfterItsTimeAndFeedsBackByItsAmount)
+{
+    Slot slot(cq7fx::kDelay);
+    slot.set(7, 127); // low pass open
+    slot.set(6, 64);  // feedback one half
+    auto fx = start(slot, cq7fx::kDelay);
+    const double expected = std::pow(105.0 / 128.0, 2) * 131052.0 + 1.0; // the default time, 2 s
+    std::vector<float> left(200000), right(200000);
+    left[0] = 1.0f;
+    const auto wet = run(*fx, left, right);
+    // Spread 64 crosses the channels' lines over, so the left impulse returns on the left.
+    const size_t first = peakAt(wet[0], 1);
+    EXPECT_NEAR(double(first), expected, 1.0);
+    const size_t second = peakAt(wet[0], first + 1000);
+    EXPECT_NEAR(double(second), 2.0 * expected, 2.0);
+    // The echoes' areas do not depend on how the fractional time splits them.
+    auto area = [&](size_t at)
+    {
+        double sum = 0.0;
+        for (size_t i = at - 4; i < at + 400; ++i)
+            sum += wet[0][i];
+        return sum;
+    };
+    EXPECT_NEAR(area(first), 1.0, 0.01);
+    EXPECT_NEAR(area(second), 0.5, 0.01);
+}
+
+TEST(Effects, ClockedDelayFollowsTheTempoAndHalvesWhatDoesNotFit)
+{
+    Slot slot(cq7fx::kDelay);
+    slot.set(9, 1);  // clock
+    slot.set(5, 31); // an eighth
+    auto fx = start(slot, cq7fx::kDelay);
+    auto* delay = static_cast<cq7delay*>(fx.get());
+    std::vector<float> left(16000), right(16000);
+    left[0] = 1.0f;
+    slot.set(7, 127);
+    fx->update(7);
+    const auto wet = run(*fx, left, right);
+    EXPECT_NEAR(double(peakAt(wet[0], 1)), 11025.0, 1.0) << "an eighth at 120 BPM";
+
+    // A new tempo reaches the delay at the next block.
+    slot.glb.samplesPerTick = 44100.0f * 60.0f / (60.0f * 24.0f);
+    fx->process(left.data(), right.data(), 1);
+    EXPECT_FLOAT_EQ(delay->longDelay, 22050.0f);
+
+    const double ticks = getDelayTicks(127, nullptr, 0, 768) * 0.125 * slot.glb.samplesPerTick;
+    ASSERT_GT(ticks, 131072.0);
+    slot.set(5, 127);
+    fx->update(5);
+    double fitted = ticks;
+    while (fitted > 131072.0)
+        fitted *= 0.5;
+    EXPECT_NEAR(delay->longDelay, fitted, 0.01);
+
+    // A tick length that is no number gives a time that fits, and the delay goes on.
+    for (float spt : {std::numeric_limits<float>::infinity(), std::nanf(""), 0.0f, -5.0f})
+    {
+        slot.glb.samplesPerTick = spt;
+        fx->process(left.data(), right.data(), 64);
+        EXPECT_TRUE(delay->longDelay >= 1.0f && delay->longDelay <= 131072.0f) << spt;
+        EXPECT_TRUE(std::isfinite(fx->wet[0][63])) << spt;
+    }
+}
+
+// The read position of a modulated line shows as the delay of a ramp: wet = n - delay(n).
+TEST(Effects, ChorusSweepsAtTheSameRateEverywhereAndTheFlangerPerSample)
+{
+    for (float rate : {44100.0f, 96000.0f})
+        for (int type : {cq7fx::kChorus, cq7fx::kFlanger})
+        {
+            Slot slot(type, rate);
+            slot.set(2, 127); // speed
+            slot.set(6, 0);   // no feedback
+            auto fx = start(slot, type);
+            const size_t n = 60000;
+            std::vector<float> ramp(n);
+            for (size_t i = 0; i < n; ++i)
+                ramp[i] = float(i);
+            const auto wet = run(*fx, ramp, ramp, 1000);
+            std::vector<double> delayOf(n);
+            for (size_t i = 0; i < n; ++i)
+                delayOf[i] = double(i) - double(wet[0][i]);
+            const double inc = std::pow(127.0 / 128.0, 2) / 4096.0 + 1.5136719e-6;
+            // The chorus tap moves twice per LFO cycle, the flanger's once; a cycle is a
+            // phase of 2.
+            const double expected = type == cq7fx::kChorus ? 1.0 / (inc * 44100.0 / rate) : 2.0 / inc;
+            EXPECT_NEAR(period(delayOf, 4096), expected, expected * 0.01) << rate << " type " << type;
+        }
+}
+
+TEST(Effects, ChorusStagesRunTwoOrThreeLfosAThirdOfACycleApartWithoutSpread)
+{
+    for (int stages : {1, 2})
+    {
+        Slot slot(cq7fx::kChorus);
+        slot.set(4, 0); // spread
+        slot.set(11, stages);
+        auto fx = start(slot, cq7fx::kChorus);
+        auto* chorus = static_cast<cq7chorus*>(fx.get());
+        std::vector<float> left(500, 0.1f), right(500, 0.1f);
+        run(*fx, left, right, 100);
+        auto apart = [](float a, float b) { return std::fmod(b - a + 4.0f, 2.0f); };
+        EXPECT_NEAR(apart(chorus->phase[0], chorus->phase[1]), 0.66f, 1e-4f);
+        EXPECT_NEAR(apart(chorus->phase[1], chorus->phase[2]), 0.66f, 1e-4f);
+    }
+}
+
+TEST(Effects, EveryEffectStaysBoundedAtFullFeedbackOverLongRuns)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    const size_t n = 44100 * 5;
+    std::vector<float> left(n), right(n);
+    for (size_t i = 0; i < n; ++i)
+        left[i] = noise(random), right[i] = noise(random);
+    for (int type = 0; type < cq7fx::kNumTypes; ++type)
+        for (int polarity : {0, 1})
+        {
+            Slot slot(type);
+            for (int k = 2; k < 16; ++k)
+                slot.set(k, 127);
+            slot.set(10, polarity);
+            slot.set(11, 2); // six chorus stages
+            slot.set(9, 0);  // a free delay
+            auto fx = start(slot, type);
+            const auto wet = run(*fx, left, right);
+            float peak = 0.0f;
+            bool finite = true;
+            for (const auto& channel : wet)
+                for (size_t i = n - 44100; i < n; ++i)
+                {
+                    finite = finite && std::isfinite(channel[i]);
+                    peak = std::max(peak, std::fabs(channel[i]));
+                }
+            EXPECT_TRUE(finite) << kFX2List[type].name << " polarity " << polarity;
+            EXPECT_LT(peak, 200.0f) << kFX2List[type].name << " polarity " << polarity;
+        }
+}
+
+// The send form runs an effect on its own wet buffers.
+TEST(Effects, InPlaceProcessingEqualsSeparateBuffers)
+{
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    std::vector<float> left(2000), right(2000);
+    for (size_t i = 0; i < left.size(); ++i)
+        left[i] = noise(random), right[i] = noise(random);
+    const int n = int(left.size());
+    for (int type = 0; type < cq7fx::kNumTypes; ++type)
+    {
+        Slot slot(type);
+        slot.set(5, 3); // a short delay
+        auto apart = start(slot, type);
+        auto inPlace = start(slot, type);
+        std::vector<float> l = left, r = right;
+        for (int round = 0; round < 3; ++round)
+        {
+            apart->process(l.data(), r.data(), n);
+            std::memcpy(inPlace->wet[0], l.data(), sizeof(float) * size_t(n));
+            std::memcpy(inPlace->wet[1], r.data(), sizeof(float) * size_t(n));
+            inPlace->process(inPlace->wet[0], inPlace->wet[1], n);
+            ASSERT_EQ(0, std::memcmp(apart->wet, inPlace->wet, sizeof(float) * size_t(n)))
+                << kFX2List[type].name;
+            ASSERT_EQ(0, std::memcmp(apart->wet[1], inPlace->wet[1], sizeof(float) * size_t(n)))
+                << kFX2List[type].name;
+        }
+    }
+}
+
+TEST(Effects, ReverbTakesItsParametersAndTheEngineRate)
+{
+    Slot slot(cq7fx::kReverb, 48000.0f);
+    for (int k = 2; k < 12; ++k)
+        slot.set(k, 10 * k);
+    auto fx = start(slot, cq7fx::kReverb);
+    auto& reverb = static_cast<MorvaReverb*>(fx.get())->reverb;
+    EXPECT_EQ(reverb.getSampleRate(), 48000.0f);
+    for (int k = 0; k < 16; ++k)
+    {
+        if (kMorvaToGardnerIndex[k] >= 0)
+        {
+            EXPECT_FLOAT_EQ(reverb.getValueReal(kMorvaToGardnerIndex[k]), slot.typeValues()[k]) << k;
+        }
+    }
+    slot.set(4, 99);
+    EXPECT_EQ(fx->update(4), 0);
+    EXPECT_FLOAT_EQ(reverb.getValueReal(GardnerReverb::kLoopFeedback), 99.0f / 128.0f);
+}
+
+TEST(Effects, UpdateAsksForAnotherObjectOnlyWhenTheSlotNoLongerFits)
+{
+    for (int type = -1; type < cq7fx::kNumTypes; ++type)
+    {
+        Slot slot(type < 0 ? 0 : type);
+        auto fx = start(slot, type);
+        const int own = type < 0 ? 0 : type;
+        // The bypass stands in for an inactive slot; an effect for an active slot of its type.
+        EXPECT_EQ(fx->update(2) != 0, type < 0) << type;
+        slot.set(0, (own + 1) % cq7fx::kNumTypes);
+        EXPECT_NE(fx->update(-1), 0) << type;
+        slot.set(0, own);
+        slot.bytes[0] = 0;
+        EXPECT_EQ(fx->update(-1) != 0, type >= 0) << type;
+    }
+}
+
+TEST(Effects, DelayTimeTextsAreLocaleFree)
+{
+    const struct
+    {
+        float value;
+        const char* text;
+    } cases[] = {
+        {0.0f, "1.50/192"}, {0.1f, "3.00/192"}, {0.2f, "1/32  "}, {0.25f, "1/16 t"}, {1.0f, "768.0 Bars"},
+    };
+    char text[32];
+    for (const auto& c : cases)
+    {
+        d2a(c.value, text, sizeof text);
+        EXPECT_STREQ(text, c.text) << c.value;
+    }
+    arpd2a(0.0f, text, sizeof text);
+    EXPECT_STREQ(text, "3.00/192");
+    d2a(1.0f, text, 4);
+    EXPECT_STREQ(text, "768");
+}
