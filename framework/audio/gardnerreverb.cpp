@@ -134,7 +134,10 @@ void GardnerReverb::setValueReal(int64_t index, float value)
     case kSize:
     case kSizeScale:
         applyLengths();
-        resume();
+        if (clearsOnResize)
+            resume();
+        else
+            resetFilters();
         applyLoopDiffusion();
         applyDiffusion();
         break;
@@ -220,8 +223,18 @@ std::string GardnerReverb::getValueDisplayForValue(int64_t index, float value)
 
 void GardnerReverb::resume()
 {
+    clearLines();
+    resetFilters();
+}
+
+void GardnerReverb::clearLines()
+{
     for (int b = kFirstDiffuserBuffer; b < 12; ++b)
         std::fill(buffers[b], buffers[b] + kBufferSize, 0.0f);
+}
+
+void GardnerReverb::resetFilters()
+{
     for (Allpass& section : loop)
     {
         section.highDamp.resume();

@@ -95,6 +95,12 @@ public:
     using ParameterHandler::getValueDisplayForValue;
     // Clears every tail but the predelay line.
     void resume() override;
+    // The two halves of resume: the lines (all but the predelay's) and the filters' states.
+    void clearLines();
+    void resetFilters();
+    // Whether a new size clears the lines at once; an owner that clears them in pieces
+    // over later blocks turns this off.
+    bool clearsOnResize = true;
     // Every filter takes the rate and the predelay keeps its length in seconds.
     void setSampleRate(float rate) override;
     using AudioObject::process;

@@ -467,32 +467,61 @@ void cq7delay::process(float* left, float* right, int count)
 
 // Reverb.
 
+MorvaReverb::MorvaReverb()
+{
+    reverb.clearsOnResize = false;
+}
+
+// Every line, the predelay's too: a silenced part must not replay any of it.
 void MorvaReverb::clear()
 {
-    reverb.resume();
-    // The reverb's own resume keeps its predelay line; a silenced part must not replay it.
-    std::memset(reverb.buffers[0], 0, sizeof reverb.buffers[0]);
+    if (silent)
+        return;
+    reverb.resetFilters();
+    clearedUpTo = 0;
+    silent = true;
 }
 
 int MorvaReverb::update(int index)
 {
+    // A value already set is not set again; a new size needs empty lines.
+    auto pass = [this](int k)
+    {
+        const int64_t id = kMorvaToGardnerIndex[k];
+        if (id < 0 || reverb.getValueReal(id) == values[k])
+            return;
+        reverb.setValueReal(id, values[k]);
+        if (id == GardnerReverb::kSize || id == GardnerReverb::kSizeScale)
+            clear();
+    };
     if (index < 0)
     {
         const float rate = rateOf(glb);
         if (reverb.getSampleRate() != rate)
             reverb.setSampleRate(rate);
         for (int k = 0; k < 16; ++k)
-            if (kMorvaToGardnerIndex[k] >= 0)
-                reverb.setValueReal(kMorvaToGardnerIndex[k], values[k]);
+            pass(k);
     }
-    else if (index < 16 && kMorvaToGardnerIndex[index] >= 0)
-        reverb.setValueReal(kMorvaToGardnerIndex[index], values[index]);
+    else if (index < 16)
+        pass(index);
     return replaced(kReverb);
 }
 
 void MorvaReverb::process(float* left, float* right, int count)
 {
     count = bounded(count);
+    if (clearedUpTo < kLineFloats)
+    {
+        const size_t piece = std::min(kClearPiece, kLineFloats - clearedUpTo);
+        std::memset(&reverb.buffers[0][0] + clearedUpTo, 0, piece * sizeof(float));
+        clearedUpTo += piece;
+        std::memset(wet[0], 0, sizeof(float) * size_t(count));
+        std::memset(wet[1], 0, sizeof(float) * size_t(count));
+        return;
+    }
+    // The engine's dither floor alone leaves nothing worth clearing.
+    for (int i = 0; silent && i < count; ++i)
+        silent = std::fabs(left[i]) < 1e-8f && std::fabs(right[i]) < 1e-8f;
     if (left != wet[0])
         std::memmove(wet[0], left, sizeof(float) * size_t(count));
     if (right != wet[1])

@@ -175,7 +175,17 @@ public:
     int update(int index) override;
     void process(float* left, float* right, int count) override;
 
+    MorvaReverb();
+
     GardnerReverb reverb;
+    // Nothing above the noise floor has gone in since the lines were cleared: clearing them
+    // again can be skipped.
+    bool silent = true;
+    // Clearing the lines (over 6 MB) at once would stall the audio thread at a program
+    // change; they are cleared in pieces over the next blocks, the slot silent meanwhile.
+    static constexpr size_t kLineFloats = sizeof(GardnerReverb::buffers) / sizeof(float);
+    static constexpr size_t kClearPiece = size_t(1) << 17;
+    size_t clearedUpTo = kLineFloats;
 
 protected:
     void clear() override;

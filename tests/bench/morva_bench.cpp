@@ -109,24 +109,38 @@ void BM_MakeAndOpenAnInstance(benchmark::State& state)
 }
 BENCHMARK(BM_MakeAndOpenAnInstance)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// A program change arriving as MIDI: the engine is reloaded inside the block.
+// A program change arriving as MIDI: the engine is reloaded inside the block. With 1, every
+// program has a reverb in both slots of every part, and notes sound between the changes.
 void BM_ProgramChangeOnTheAudioThread(benchmark::State& state)
 {
     auto morva = startedInstance();
+    if (state.range(0) != 0)
+        for (int32_t n = 0; n < 128; ++n)
+            for (int64_t part = 0; part < 4; ++part)
+                for (int64_t row : {142, 159})
+                {
+                    morva->getProgramWithNumber(n)->setValueReal(part * 501 + row, 1.0f);
+                    morva->getProgramWithNumber(n)->setValueReal(part * 501 + row + 1, 5.0f);
+                }
     std::vector<std::vector<float>> buffers(8, std::vector<float>(256));
     float* outputs[8];
     for (int i = 0; i < 8; ++i)
         outputs[i] = buffers[size_t(i)].data();
     std::vector<VstMidiEvent> change = {midi(0xC0, 0, 0)};
+    std::vector<VstMidiEvent> note = {midi(0x94, 60, 100)};
     int program = 0;
     for (auto _ : state)
     {
         change[0].midiData[1] = char(program++ % 128);
         processEvents(*morva, change);
         morva->getAeffect()->processReplacing(morva->getAeffect(), nullptr, outputs, 256);
+        state.PauseTiming();
+        processEvents(*morva, note);
+        morva->getAeffect()->processReplacing(morva->getAeffect(), nullptr, outputs, 256);
+        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ProgramChangeOnTheAudioThread)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProgramChangeOnTheAudioThread)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A block of 256 samples carrying n mapped controllers while 16 notes sound.
 void BM_ControllerFlood(benchmark::State& state)

@@ -375,6 +375,50 @@ TEST(Effects, ReverbTakesItsParametersAndTheEngineRate)
     EXPECT_FLOAT_EQ(reverb.getValueReal(GardnerReverb::kLoopFeedback), 99.0f / 128.0f);
 }
 
+// Re-initialising a reverb that has sounded clears its lines a piece per block, so no block
+// stalls, and the slot stays silent until they are clear.
+TEST(Effects, AReverbClearsItsLinesInPiecesAfterItSounded)
+{
+    Slot slot(cq7fx::kReverb);
+    auto fx = start(slot, cq7fx::kReverb);
+    auto* reverb = static_cast<MorvaReverb*>(fx.get());
+    std::vector<float> noise(8192);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> uniform(-0.5f, 0.5f);
+    for (float& x : noise)
+        x = uniform(random);
+    run(*fx, noise, noise, 256);
+
+    fx->init(slot.typeBytes(), slot.typeValues());
+    std::vector<float> impulse(256, 0.0f);
+    impulse[0] = 1.0f;
+    int silentBlocks = 0;
+    while (reverb->clearedUpTo < MorvaReverb::kLineFloats)
+    {
+        const size_t before = reverb->clearedUpTo;
+        fx->process(impulse.data(), impulse.data(), 256);
+        ASSERT_LE(reverb->clearedUpTo - before, MorvaReverb::kClearPiece);
+        for (int i = 0; i < 256; ++i)
+            ASSERT_EQ(fx->wet[0][i], 0.0f);
+        ASSERT_LT(++silentBlocks, 16);
+    }
+    const float* lines = &reverb->reverb.buffers[0][0];
+    for (size_t i = 0; i < MorvaReverb::kLineFloats; ++i)
+        ASSERT_EQ(lines[i], 0.0f) << i;
+
+    // It answers again once clear; a second re-initialisation with nothing heard costs nothing.
+    auto wet = run(*fx, std::vector<float>(44100, 0.0f), std::vector<float>(44100, 0.0f), 256);
+    fx->init(slot.typeBytes(), slot.typeValues());
+    EXPECT_EQ(reverb->clearedUpTo, MorvaReverb::kLineFloats);
+    std::vector<float> pulse(44100, 0.0f);
+    pulse[0] = 1.0f;
+    wet = run(*fx, pulse, pulse, 256);
+    double energy = 0.0;
+    for (float x : wet[0])
+        energy += double(x) * double(x);
+    EXPECT_GT(energy, 1e-6);
+}
+
 TEST(Effects, UpdateAsksForAnotherObjectOnlyWhenTheSlotNoLongerFits)
 {
     for (int type = -1; type < cq7fx::kNumTypes; ++type)
