@@ -7,6 +7,7 @@
 #include "clipboard.h"
 #include "folderscanthread.h"
 #include "handoverring.h"
+#include "librarytarget.h"
 #include "parameterhandler.h"
 #include "parametertypeset.h"
 #include "xmlparameterreader.h"
@@ -30,7 +31,7 @@ struct ParameterRingEntry
 
 // The framework's plug-in base: one object per instance, owning the bank, the internal and
 // preference handlers, the preset library and the editor.
-class PlugIn : public AudioEffectX, public XMLParameterReader, public Listener
+class PlugIn : public AudioEffectX, public XMLParameterReader, public Listener, public LibraryTarget
 {
 public:
     PlugIn(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams);
@@ -65,6 +66,9 @@ public:
     virtual bool getPlugInPath(std::string& folder);
 
     virtual ParameterHandler* getCurrentProgram();
+    // What library entries open into.
+    ParameterHandler* getTargetProgram() override { return getCurrentProgram(); }
+    AudioEffectX* getTargetEffect() override { return this; }
     virtual ParameterHandler* getProgramWithNumber(int32_t number);
     virtual void recallDefaultBank() {}
 
@@ -98,7 +102,11 @@ public:
     virtual Bank* getBank() { return bank; }
     virtual int32_t getCurrentPart();
     virtual int32_t getChannelForPart(int32_t part) { return part; }
-    virtual int64_t convertPartIndexToPlainIndex(int32_t part, int64_t tag) { (void)part; return tag; }
+    virtual int64_t convertPartIndexToPlainIndex(int32_t part, int64_t tag)
+    {
+        (void)part;
+        return tag;
+    }
     virtual void convertPlainIndexToPartIndex(int32_t& part, int64_t& index, ParameterHandler*& handler);
     virtual float getMinValue(int64_t index);
     virtual float getMinValue(int32_t part, int64_t tag);
@@ -140,7 +148,10 @@ public:
     // The editor's hand-over rings: one writer, one reader each.
     virtual bool pushEventToEditorQueue(const VstMidiEvent& event) { return midiRing.push(event); }
     virtual bool popEventFromEditorQueue(VstMidiEvent& event) { return midiRing.pop(event); }
-    virtual bool pushParameterToQueue(int32_t index, float value) { return parameterRing.push({index, value}); }
+    virtual bool pushParameterToQueue(int32_t index, float value)
+    {
+        return parameterRing.push({index, value});
+    }
     virtual bool popParameterFromQueue(int32_t& index, float& value);
     virtual void clearParameterQueue() { parameterRing.clear(); }
 
