@@ -13,19 +13,57 @@ namespace
 const char* const kNamedInfos[] = {"Category", "Author"};
 } // namespace
 
+PresetCodec::~PresetCodec() = default;
+
+std::unique_ptr<ParameterHandler> PresetCodec::borrowScratch()
+{
+    Scratch scratch;
+    {
+        std::lock_guard lock(scratchMutex);
+        if (!pristine && createProgram)
+        {
+            pristine.reset(createProgram());
+            if (pristine)
+                fullBlockSize = static_cast<int64_t>(pristine->writeBuffer(nullptr, 0, true));
+        }
+        if (!pristine)
+            return nullptr;
+        if (!spareScratch.empty())
+        {
+            scratch = std::move(spareScratch.back());
+            spareScratch.pop_back();
+        }
+    }
+    // The pristine program is only ever read once made.
+    if (!scratch.program)
+        scratch.program.reset(createProgram());
+    else if (scratch.needsReset)
+        *scratch.program = *pristine;
+    return std::move(scratch.program);
+}
+
+void PresetCodec::returnScratch(std::unique_ptr<ParameterHandler> scratch, int64_t decoded)
+{
+    if (!scratch)
+        return;
+    std::lock_guard lock(scratchMutex);
+    // A whole block overwrites every row and the name; anything less may not.
+    spareScratch.push_back({std::move(scratch), decoded < fullBlockSize});
+}
+
 CNode* PresetCodec::scan(const FileRef* reference, const std::string& name, Buffer& buffer, uint64_t& size)
 {
-    if (!checkBuffer(reference, name, buffer, size) || !createProgram)
+    if (!checkBuffer(reference, name, buffer, size))
         return nullptr;
-    std::unique_ptr<ParameterHandler> scratch(createProgram());
+    std::unique_ptr<ParameterHandler> scratch = borrowScratch();
     if (!scratch)
         return nullptr;
     PresetNode* node = createPresetNode(reference);
-    if (!node)
-        return nullptr;
-    if (decodeForScan(node, scratch.get(), reference, name, buffer, size) == 0)
+    const int64_t decoded = node ? decodeForScan(node, scratch.get(), reference, name, buffer, size) : 0;
+    if (decoded == 0)
     {
         delete node;
+        returnScratch(std::move(scratch), decoded);
         return nullptr;
     }
     ParameterHandler::InfoMap infos;
@@ -38,6 +76,7 @@ CNode* PresetCodec::scan(const FileRef* reference, const std::string& name, Buff
         if (!value.empty())
             node->setInfo(key, value);
     }
+    returnScratch(std::move(scratch), decoded);
     return node;
 }
 

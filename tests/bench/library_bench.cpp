@@ -5,6 +5,7 @@
 #include "folderscanthread.h"
 #include "fxbcodec.h"
 #include "fxpcodec.h"
+#include "parameterhandler.h"
 #include "pluginidentity.h"
 #include "programfactory.h"
 
@@ -27,7 +28,8 @@ constexpr int kFilesPerFolder = 100;
 // 10 x 10 folders of 100 programs each, made once per run and removed at exit.
 const std::filesystem::path& generatedLibrary()
 {
-    static const std::filesystem::path path = [] {
+    static const std::filesystem::path path = []
+    {
         char pattern[] = "/tmp/morva-library-bench-XXXXXX";
         std::filesystem::path root = mkdtemp(pattern);
         std::unique_ptr<ParameterHandler> program(createProgram());
@@ -42,7 +44,8 @@ const std::filesystem::path& generatedLibrary()
                 std::filesystem::create_directories(folder);
                 for (int file = 0; file < kFilesPerFolder; ++file)
                     std::ofstream(folder / ("Preset " + std::to_string(file) + ".fxp"), std::ios::binary)
-                        .write(reinterpret_cast<const char*>(image.get()), static_cast<std::streamsize>(size));
+                        .write(reinterpret_cast<const char*>(image.get()),
+                               static_cast<std::streamsize>(size));
             }
         std::atexit([] { std::filesystem::remove_all(generatedLibrary()); });
         return root;
