@@ -38,4 +38,5 @@ public:
 
     // The node's own name when it has one, else the file's name with its extension.
     std::string getName() override;
+    using CFile::getName;
 };

@@ -12,6 +12,7 @@ public:
 
     // The node's own name when it has one, else the folder's.
     std::string getName() override;
+    using CFile::getName;
     std::string getFullName() override { return getFullPath(); }
     bool canHaveChildren() const override { return true; }
 };
