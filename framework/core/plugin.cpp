@@ -2,6 +2,7 @@
 
 #include "aeffeditor.h"
 #include "aupresetcodec.h"
+#include "filetree.h"
 #include "fxbcodec.h"
 #include "fxpcodec.h"
 #include "internalparameters.h"
@@ -106,13 +107,14 @@ void PlugIn::addLibraryRoots()
 {
     const std::string presets = std::string("/") + kPlugInVendor + "/" + kPlugInName + "/Presets";
 
+    FileRef folder;
     std::string user = getUserDataFolder();
-    if (!user.empty() && makeFolderPath(user + presets))
-        folderScanThread->addScanFolder(user + presets, "User Library", false, false);
+    if (!user.empty() && makeFolderPath(user + presets) && MakeFileRef(user + presets, folder) == 0)
+        folderScanThread->addScanFolder(&folder, "User Library", false, false);
 
     std::string local = getSystemDataFolder();
-    if (!local.empty() && makeFolderPath(local + presets))
-        folderScanThread->addScanFolder(local + presets, "Local Library", false, false);
+    if (!local.empty() && makeFolderPath(local + presets) && MakeFileRef(local + presets, folder) == 0)
+        folderScanThread->addScanFolder(&folder, "Local Library", false, false);
 }
 
 void PlugIn::addCodecs()

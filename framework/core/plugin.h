@@ -7,6 +7,7 @@
 #include "clipboard.h"
 #include "folderscanthread.h"
 #include "handoverring.h"
+#include "librarytarget.h"
 #include "parameterhandler.h"
 #include "parametertypeset.h"
 #include "xmlparameterreader.h"
@@ -30,7 +31,7 @@ struct ParameterRingEntry
 
 // The framework's plug-in base: one object per instance, owning the bank, the internal and
 // preference handlers, the preset library and the editor.
-class PlugIn : public AudioEffectX, public XMLParameterReader, public Listener
+class PlugIn : public AudioEffectX, public XMLParameterReader, public Listener, public LibraryTarget
 {
 public:
     PlugIn(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams);
@@ -69,6 +70,9 @@ public:
     virtual bool getPlugInPath(std::string& folder);
 
     virtual ParameterHandler* getCurrentProgram();
+    // What library entries open into.
+    ParameterHandler* getTargetProgram() override { return getCurrentProgram(); }
+    AudioEffectX* getTargetEffect() override { return this; }
     virtual ParameterHandler* getProgramWithNumber(int32_t number);
     virtual void recallDefaultBank() {}
 

@@ -1,13 +1,17 @@
 // What one loading of the plug-in leaves for the next: the preference parameters and the
 // library folders the user added.
 
+#include "cfoldernode.h"
+#include "filetree.h"
 #include "plugin.h"
 #include "pluginidentity.h"
 #include "preferences.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <vector>
 
 namespace
 {
@@ -93,8 +97,9 @@ void PlugIn::readPreferences()
         std::string path;
         if (!preferences.readString(folderKey(number), path))
             break;
-        if (isFolder(path))
-            folderScanThread->addScanFolder(path, "", false, true);
+        FileRef folder;
+        if (isFolder(path) && MakeFileRef(path, folder) == 0)
+            folderScanThread->addScanFolder(&folder, "", false, true);
     }
 }
 
@@ -127,11 +132,24 @@ void PlugIn::writePreferences()
         preferences.removeKey(folderKey(number));
     if (!folderScanThread)
         return;
-    unsigned number = 1;
-    for (const FolderScanThread::ScanFolder& folder : folderScanThread->getScanFolders())
+    std::vector<std::string> paths;
     {
-        if (folder.name == kUserLibrary || folder.name == kLocalLibrary || !isFolder(folder.path))
-            continue;
-        preferences.writeString(folderKey(number++), folder.path);
+        std::lock_guard lock(folderScanThread->getTreeMutex());
+        for (int64_t i = 0; i < folderScanThread->getChildCount(); ++i)
+        {
+            CFolderNode* folder = dynamic_cast<CFolderNode*>(folderScanThread->getChild(i));
+            if (!folder)
+                continue;
+            // The name given when it was added, not the one shown.
+            const std::string name = folder->CNode::getName();
+            if (name != kUserLibrary && name != kLocalLibrary)
+                paths.push_back(folder->getFullPath());
+        }
+    }
+    unsigned number = 1;
+    for (const std::string& path : paths)
+    {
+        if (isFolder(path))
+            preferences.writeString(folderKey(number++), path);
     }
 }

@@ -1,4 +1,5 @@
 #include "internalparameters.h"
+#include "libraryfolders.h"
 #include "plugin.h"
 #include "pluginidentity.h"
 #include "privatehome.h"
@@ -167,7 +168,7 @@ TEST_F(PlugInTest, LibraryRootsAreMadePrivateAndAddedPerInstance)
     Instance second(&silentHost);
     for (Instance* instance : {&first, &second})
     {
-        const auto& folders = instance->getFolderScanThread()->getScanFolders();
+        const auto folders = libraryFolders(instance->getFolderScanThread());
         ASSERT_EQ(folders.size(), 2u);
         EXPECT_EQ(folders[0].name, "User Library");
         EXPECT_EQ(folders[0].path, user.string());
@@ -192,7 +193,7 @@ TEST_F(PlugInTest, NoUserFolderWithoutHome)
     Instance instance(&silentHost);
     if (!savedHome.empty())
         setenv("HOME", savedHome.c_str(), 1);
-    const auto& folders = instance.getFolderScanThread()->getScanFolders();
+    const auto folders = libraryFolders(instance.getFolderScanThread());
     ASSERT_EQ(folders.size(), 1u);
     EXPECT_EQ(folders[0].name, "Local Library");
 }
@@ -202,9 +203,9 @@ TEST_F(PlugInTest, CodecsAreRegisteredInOrderWithTheirDefaults)
     Instance instance(&silentHost);
     FolderScanThread* library = instance.getFolderScanThread();
     ASSERT_EQ(library->getCodecCount(), 3);
-    EXPECT_EQ(library->getCodec(0)->getName(), "fxp");
-    EXPECT_EQ(library->getCodec(1)->getName(), "aupreset");
-    EXPECT_EQ(library->getCodec(2)->getName(), "fxb");
+    EXPECT_EQ(library->getCodec(0)->getDefaultExtension(), "fxp");
+    EXPECT_EQ(library->getCodec(1)->getDefaultExtension(), "aupreset");
+    EXPECT_EQ(library->getCodec(2)->getDefaultExtension(), "fxb");
     EXPECT_EQ(library->getDefaultPresetCodec(), library->getCodec(1));
     EXPECT_EQ(library->getDefaultBankCodec(), library->getCodec(2));
     // The registry holds the only reference once the plug-in has handed them over.

@@ -1,6 +1,7 @@
 #include "internalparameters.h"
-#include "plugintestsupport.h"
+#include "libraryfolders.h"
 #include "pluginidentity.h"
+#include "plugintestsupport.h"
 #include "preferences.h"
 #include "propertylist.h"
 #include "statedictionary.h"
@@ -59,8 +60,8 @@ TEST_F(PlugInState, SavedStateRestoresTheCurrentProgram)
     for (const std::vector<uint8_t>& form : {state.toXml(), state.toBinary()})
     {
         const std::filesystem::path file = root / "state.plist";
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(form.data()),
-                                                    static_cast<std::streamsize>(form.size()));
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(form.data()), static_cast<std::streamsize>(form.size()));
         const std::string command = "python3 '" MORVA_CHECK_STATE_SCRIPT "' '" + file.string() + "'";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
     }
@@ -119,7 +120,10 @@ TEST_F(PlugInState, PreferencesOutliveTheInstance)
         FullInstance plugIn;
         plugIn.preferences()->setValueReal(2013, 2.0f);
         for (const char* name : {"one", "two", "three"})
-            plugIn.getFolderScanThread()->addScanFolder((extra / name).string(), "", false, true);
+        {
+            FileRef folder{(extra / name).string()};
+            plugIn.getFolderScanThread()->addScanFolder(&folder, "", false, true);
+        }
         plugIn.writePreferences();
     }
     Preferences preferences;
@@ -134,7 +138,7 @@ TEST_F(PlugInState, PreferencesOutliveTheInstance)
         FullInstance plugIn;
         EXPECT_FLOAT_EQ(plugIn.preferences()->getValueReal(2013), 2.0f);
         std::vector<std::string> paths;
-        for (const auto& folder : plugIn.getFolderScanThread()->getScanFolders())
+        for (const auto& folder : libraryFolders(plugIn.getFolderScanThread()))
             paths.push_back(folder.path);
         EXPECT_EQ(std::count(paths.begin(), paths.end(), (extra / "one").string()), 1);
         EXPECT_EQ(std::count(paths.begin(), paths.end(), (extra / "two").string()), 0);
