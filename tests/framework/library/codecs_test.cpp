@@ -215,10 +215,18 @@ TEST_F(Codecs, ShortEmptyAndHostileFilesAreRefused)
 TEST_F(Codecs, ProgramsLeaveInTheDefaultCodecsForm)
 {
     std::unique_ptr<ParameterHandler> program(createProgram());
-    uint64_t size = 1;
-    // The property-list form arrives with the preset files; until then there is no image.
-    EXPECT_EQ(registry.manager.codePresetWithDefaultCodec(program.get(), size), nullptr);
-    EXPECT_EQ(size, 0u);
+    program->setName("Round");
+    uint64_t size = 0;
+    // The default preset codec writes an audio-unit preset: a property list around the block.
+    auto plist = registry.manager.codePresetWithDefaultCodec(program.get(), size);
+    ASSERT_NE(plist, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(plist.get()), 6), "bplist");
+    size_t blockSize = 0;
+    std::string name;
+    auto block = readAUFormatFromBuffer(plist.get(), size_t(size), nullptr, blockSize, name);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(blockSize, program->writeBuffer(nullptr, 0, true));
+    EXPECT_EQ(name, "Round");
 
     CodecManager onlyPrograms;
     CodecBase* fxp = new FXPCodec(kPlugInUniqueID);
