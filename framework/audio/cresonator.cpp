@@ -391,7 +391,10 @@ void CResonator::calcCoeffZ(int t, float hz, float q, float g)
     }
 }
 
-void CResonator::processAddSamples(float* in, float* out, int count, float n0, float n1, float n2)
+// The biquad section's four forms: its output alone or added to its input, with the fed-back
+// output free or held to ±1.
+template <bool Add, bool Limit>
+void CResonator::runSection(const float* in, float* out, int count, float n0, float n1, float n2)
 {
     float px1 = x1, px2 = x2;
     double py1 = y1, py2 = y2;
@@ -400,31 +403,23 @@ void CResonator::processAddSamples(float* in, float* out, int count, float n0, f
     {
         const float x = in[i];
         const double y = c0 * x + c1 * px1 + c2 * px2 + r1 * py1 + r2 * py2;
-        out[i] = float(y + x);
+        out[i] = Add ? float(y + x) : float(y);
         px2 = px1;
         px1 = x;
         py2 = py1;
-        py1 = y;
+        py1 = Limit ? std::clamp(y, -1.0, 1.0) : y;
     }
     x1 = px1, x2 = px2, y1 = py1, y2 = py2;
 }
 
+void CResonator::processAddSamples(float* in, float* out, int count, float n0, float n1, float n2)
+{
+    runSection<true, false>(in, out, count, n0, n1, n2);
+}
+
 void CResonator::processAddLimited(float* in, float* out, int count, float n0, float n1, float n2)
 {
-    float px1 = x1, px2 = x2;
-    double py1 = y1, py2 = y2;
-    const double r1 = a1, r2 = a2, c0 = n0, c1 = n1, c2 = n2;
-    for (int i = 0; i < count; ++i)
-    {
-        const float x = in[i];
-        const double y = c0 * x + c1 * px1 + c2 * px2 + r1 * py1 + r2 * py2;
-        out[i] = float(y + x);
-        px2 = px1;
-        px1 = x;
-        py2 = py1;
-        py1 = std::clamp(y, -1.0, 1.0);
-    }
-    x1 = px1, x2 = px2, y1 = py1, y2 = py2;
+    runSection<true, true>(in, out, count, n0, n1, n2);
 }
 
 void CResonator::processReplacing1Pole(float* in, float* out, int count)
@@ -444,38 +439,12 @@ void CResonator::processReplacing1Pole(float* in, float* out, int count)
 
 void CResonator::processReplacingSamples(float* in, float* out, int count, float n0, float n1, float n2)
 {
-    float px1 = x1, px2 = x2;
-    double py1 = y1, py2 = y2;
-    const double r1 = a1, r2 = a2, c0 = n0, c1 = n1, c2 = n2;
-    for (int i = 0; i < count; ++i)
-    {
-        const float x = in[i];
-        const double y = c0 * x + c1 * px1 + c2 * px2 + r1 * py1 + r2 * py2;
-        out[i] = float(y);
-        px2 = px1;
-        px1 = x;
-        py2 = py1;
-        py1 = y;
-    }
-    x1 = px1, x2 = px2, y1 = py1, y2 = py2;
+    runSection<false, false>(in, out, count, n0, n1, n2);
 }
 
 void CResonator::processReplacingLimited(float* in, float* out, int count, float n0, float n1, float n2)
 {
-    float px1 = x1, px2 = x2;
-    double py1 = y1, py2 = y2;
-    const double r1 = a1, r2 = a2, c0 = n0, c1 = n1, c2 = n2;
-    for (int i = 0; i < count; ++i)
-    {
-        const float x = in[i];
-        const double y = c0 * x + c1 * px1 + c2 * px2 + r1 * py1 + r2 * py2;
-        out[i] = float(y);
-        px2 = px1;
-        px1 = x;
-        py2 = py1;
-        py1 = std::clamp(y, -1.0, 1.0);
-    }
-    x1 = px1, x2 = px2, y1 = py1, y2 = py2;
+    runSection<false, true>(in, out, count, n0, n1, n2);
 }
 
 complex CResonator::H(float hz)

@@ -89,6 +89,11 @@ public:
     // The response at hz, where it is heard: the digital frequency is 2π·hz / rate.
     complex H(float hz);
 
+private:
+    template <bool Add, bool Limit>
+    void runSection(const float* in, float* out, int count, float n0, float n1, float n2);
+
+public:
     float sampleRate = 44100.0f;
     float angleFactor = float(3.141592653589793 / 44100.0);
     float lowest = 11.562325f;
