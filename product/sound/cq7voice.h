@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class cq7glb;
+struct cq7tables;
 
 // One synthesis voice: three oscillators, noise, ring modulation, two filters with drive,
 // four envelopes, three LFOs, four modifiers and a 16-slot modulation matrix with nine fixed
@@ -146,6 +147,7 @@ public:
     // The arpeggiator's glide flag per part (4 bytes); null where there is none.
     const uint8_t* arpglide = nullptr;
     cq7glb* glb = nullptr;
+    const cq7tables* tables = nullptr;
 
 private:
     float v(int row) const;
