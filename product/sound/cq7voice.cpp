@@ -52,6 +52,14 @@ float gain(float x, float hi)
 }
 
 const uint8_t kNoMessage[4] = {0, 0, 0, 0};
+
+// sum += x × g over a chunk. The two never overlap, and kept out of line the loop vectorises
+// instead of being unrolled into scalar steps.
+[[gnu::noinline]] void addScaled(float* __restrict sum, const float* __restrict x, float g)
+{
+    for (int i = 0; i < cq7voice::kChunk; ++i)
+        sum[i] += x[i] * g;
+}
 } // namespace
 
 cq7voice::cq7voice() : tables(&getTables()) {}
@@ -431,7 +439,6 @@ void cq7voice::mix(const float* w)
 
     const float* in1[5] = {obuf[0], obuf[1], obuf[2], ring, noise1};
     const float* in2[5] = {obuf[0], obuf[1], obuf[2], ring, noise2};
-    // Summed in locals, which the sources cannot alias, so that the sums vectorise.
     float sum1[kChunk] = {};
     float sum2[kChunk] = {};
     bool any1 = false;
@@ -441,18 +448,12 @@ void cq7voice::mix(const float* w)
         if (g1[s] > 0.0f)
         {
             any1 = true;
-            const float* x = in1[s];
-            const float g = g1[s];
-            for (int i = 0; i < kChunk; ++i)
-                sum1[i] += x[i] * g;
+            addScaled(sum1, in1[s], g1[s]);
         }
         if (g2[s] > 0.0f)
         {
             any2 = true;
-            const float* x = in2[s];
-            const float g = g2[s];
-            for (int i = 0; i < kChunk; ++i)
-                sum2[i] += x[i] * g;
+            addScaled(sum2, in2[s], g2[s]);
         }
     }
     float* f1 = glb->filterInput[0];
