@@ -72,7 +72,6 @@ public:
     float low2 = 0.0f;
     float band2 = 0.0f;
     float offset = 0.0f;
-    float comb[kCombSize] = {};
     uint32_t combPos = 0;
     float combLast = 0.0f;
     float combDc = 0.0f;
@@ -82,6 +81,8 @@ public:
     float lastF2 = 0.0f;
     // The state-variable damping, from the resonance.
     float damping = 1.0f;
+    // Last, so that what every chunk reads shares cache lines.
+    float comb[kCombSize] = {};
 };
 
 // The saturator of the state-variable band state: v − v³/4, flat beyond its maximum (the

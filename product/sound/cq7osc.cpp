@@ -250,7 +250,9 @@ void cq7osc::process16(float* out, const float* params, const float* sub)
     {
         for (int k = 0; k < kChunk; ++k)
             out[k] = 0.0f;
-        clearMarks();
+        // The others cleared their marks above.
+        if (sync)
+            clearMarks();
     }
 
     if (subLevel > 0.0f)

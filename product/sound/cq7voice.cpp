@@ -672,6 +672,20 @@ int cq7voice::process16()
     w[kDstF1Cutoff] += (v(95) - 0.5f) * fromKey;
     w[kDstF2Cutoff] += (v(117) - 0.5f) * fromKey;
 
+    float a = 2.0f * w[kDstVolume] * src[kSrcAmpEnv];
+    a = a > 0.0f ? a : 0.0f;
+    const bool jump = firstChunk && !(w[kDstAeAttack] > 0.0f);
+    const float step = jump ? 0.0f : (a - prevAmp) / float(kChunk);
+    float amp = jump ? a : prevAmp;
+    // The gain ramp before the audio: its running sum, kept as it always was, then overlaps
+    // the oscillators and filters, and the output products vectorise.
+    float ramp[kChunk];
+    for (int i = 0; i < kChunk; ++i)
+    {
+        amp += step;
+        ramp[i] = amp;
+    }
+
     if (firstChunk)
         for (int k = 0; k < 3; ++k)
             osc[k].initpw(int32_t(b(17 + 17 * k)), w[3 + 3 * k], w[kDstO1Pitch + 3 * k]);
@@ -708,18 +722,6 @@ int cq7voice::process16()
     const float gl2 = gain((1.0f - w[kDstF2Pan]) * level2, 1.0f);
     const float gr2 = gain((1.0f + w[kDstF2Pan]) * level2, 1.0f);
 
-    float a = 2.0f * w[kDstVolume] * src[kSrcAmpEnv];
-    a = a > 0.0f ? a : 0.0f;
-    const bool jump = firstChunk && !(w[kDstAeAttack] > 0.0f);
-    const float step = jump ? 0.0f : (a - prevAmp) / float(kChunk);
-    float amp = jump ? a : prevAmp;
-    // The ramp first, its running sum as it always was, then the rest vectorises.
-    float ramp[kChunk];
-    for (int i = 0; i < kChunk; ++i)
-    {
-        amp += step;
-        ramp[i] = amp;
-    }
     for (int i = 0; i < kChunk; ++i)
     {
         // Nothing non-finite leaves a voice, whatever the sound held.

@@ -132,7 +132,6 @@ public:
     cq7noise noise;
     cq7lfo lfo[3];
     cq7env env[4]; // filter, amplitude, 3, 4
-    cq7filter filter[2];
 
     float obuf[3][kChunk] = {};
     float nbuf[kChunk] = {};
@@ -148,6 +147,8 @@ public:
     const uint8_t* arpglide = nullptr;
     cq7glb* glb = nullptr;
     const cq7tables* tables = nullptr;
+    // Last: each holds a comb line of 16 KB that only the comb types touch.
+    cq7filter filter[2];
 
 private:
     float v(int row) const;
