@@ -615,10 +615,11 @@ int cq7voice::process16()
     for (int k = 0; k < 4; ++k)
     {
         const uint32_t sn = b(298 + 3 * k);
+        if (sn == 0 || sn > uint32_t(kLastSelectableSource))
+            continue;
         const uint32_t dn = b(299 + 3 * k);
         const float amount = clampf(4.0f * slotAmount[k] + 2.0f * t.Amount[b(300 + 3 * k)], -2.0f, 2.0f);
-        if (sn != 0 && sn <= uint32_t(kLastSelectableSource) && dn < uint32_t(kDestinations) &&
-            amount != 0.0f)
+        if (dn < uint32_t(kDestinations) && amount != 0.0f)
             w[dn] += amount * src[sn];
     }
     for (int k = 4; k < 16; ++k)
@@ -634,11 +635,12 @@ int cq7voice::process16()
     }
     for (const Routing& r : Dmod)
     {
-        const uint32_t sn = b(r.sourceRow);
-        if (sn == 0 || sn > uint32_t(kLastSelectableSource))
-            continue;
+        // These rows usually hold no amount: that byte first.
         const uint32_t an = b(r.amountRow);
-        if (an != 64)
+        if (an == 64)
+            continue;
+        const uint32_t sn = b(r.sourceRow);
+        if (sn != 0 && sn <= uint32_t(kLastSelectableSource))
             w[r.destination] += 2.0f * t.Amount[an] * src[sn];
     }
     for (float& x : w)
