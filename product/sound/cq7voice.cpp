@@ -60,6 +60,14 @@ const uint8_t kNoMessage[4] = {0, 0, 0, 0};
     for (int i = 0; i < cq7voice::kChunk; ++i)
         sum[i] += x[i] * g;
 }
+
+// Each working value a step toward its target; apart, so that it vectorises too.
+[[gnu::noinline]] void glide(float* __restrict value, const float* __restrict target,
+                             const float* __restrict coefficient)
+{
+    for (int d = 0; d < cq7voice::kDestinations; ++d)
+        value[d] += (target[d] - value[d]) * coefficient[d];
+}
 } // namespace
 
 cq7voice::cq7voice() : tables(&getTables()) {}
@@ -586,8 +594,7 @@ int cq7voice::process16()
         smoothing = 1;
     }
     else
-        for (int d = 0; d < kDestinations; ++d)
-            smooth[d] += (base[d] - smooth[d]) * t.Softcoeff[d];
+        glide(smooth, base, t.Softcoeff);
     std::memcpy(w, smooth, sizeof w);
 
     for (int k = 0; k < 3; ++k)
