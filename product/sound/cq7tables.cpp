@@ -132,12 +132,12 @@ void mklownoise(cq7tables& t)
 // Stored at its final scale, −1..+1, so that no engine rescales a table others are reading.
 void initAmount(cq7tables& t)
 {
-    constexpr int kUpper[64] = {0,     1,     2,     3,     4,     5,     6,     7,     8,     10,    12,
-                                14,    16,    20,    24,    28,    32,    40,    48,    56,    64,    80,
-                                96,    112,   128,   160,   192,   224,   256,   320,   384,   448,   512,
-                                640,   768,   896,   1024,  1280,  1536,  1792,  2048,  2560,  3072,  3584,
-                                4096,  5120,  6144,  7168,  8192,  9216,  10240, 11264, 12288, 13312, 14336,
-                                15360, 16384, 18432, 20480, 22528, 24576, 26624, 28672, 32768};
+    constexpr int kUpper[64] = {
+        0,    1,     2,     3,     4,     5,     6,     7,     8,     10,    12,    14,    16,
+        20,   24,    28,    32,    40,    48,    56,    64,    80,    96,    112,   128,   160,
+        192,  224,   256,   320,   384,   448,   512,   640,   768,   896,   1024,  1280,  1536,
+        1792, 2048,  2560,  3072,  3584,  4096,  5120,  6144,  7168,  8192,  9216,  10240, 11264,
+        12288, 13312, 14336, 15360, 16384, 18432, 20480, 22528, 24576, 26624, 28672, 32768};
     for (int k = 0; k < 64; ++k)
         t.Amount[64 + k] = float(kUpper[k]) * 0x1p-15f;
     for (int k = 1; k < 63; ++k)
@@ -167,8 +167,9 @@ void initQtable(cq7tables& t)
         const double h1 = x[k + 1] - x[k];
         const double w0 = 2.0 * h1 + h0;
         const double w1 = h1 + 2.0 * h0;
-        tangent[k] =
-            secant[k - 1] * secant[k] > 0.0 ? (w0 + w1) / (w0 / secant[k - 1] + w1 / secant[k]) : 0.0;
+        tangent[k] = secant[k - 1] * secant[k] > 0.0
+                         ? (w0 + w1) / (w0 / secant[k - 1] + w1 / secant[k])
+                         : 0.0;
     }
 
     for (int k = 0; k + 1 < kCount; ++k)
