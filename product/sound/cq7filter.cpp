@@ -29,6 +29,34 @@ void copyThrough(const float* in, float* out, int n)
     if (in != out && n > 0)
         std::memmove(out, in, sizeof(float) * size_t(n));
 }
+
+// A biquad section's recursion as filtern runs it, held in locals for a loop.
+struct Section
+{
+    explicit Section(const cq7biquad& bq)
+        : x1(bq.x1), x2(bq.x2), y1(bq.y1), y2(bq.y2), b0(bq.b0), b1(bq.b1), b2(bq.b2), a1(bq.a1), a2(bq.a2)
+    {
+    }
+    float run(float x)
+    {
+        const double y = b0 * x + b1 * x1 + b2 * x2 + a1 * y1 + a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y > 1.0 ? 1.0 : (y < -1.0 ? -1.0 : y);
+        return float(y);
+    }
+    void store(cq7biquad& bq) const
+    {
+        bq.x1 = x1;
+        bq.x2 = x2;
+        bq.y1 = y1;
+        bq.y2 = y2;
+    }
+    float x1, x2;
+    double y1, y2;
+    const double b0, b1, b2, a1, a2;
+};
 } // namespace
 
 void cq7filter::init(uint8_t* typeBytes)
@@ -219,6 +247,71 @@ void cq7filter::filtern(const float* in, float* out, cq7biquad& bq, int n)
     bq.y2 = y2;
 }
 
+// The 24 dB types: both stages in one pass, so that the second stage's recursion overlaps the
+// first's instead of waiting for the whole buffer. Each stage computes exactly what svfn and
+// filtern compute one after the other.
+void cq7filter::run24(const float* in, float* out, int n)
+{
+    Section second(stage2);
+    if (kind == kNotch)
+    {
+        Section one(stage1);
+        for (int i = 0; i < n; ++i)
+            out[i] = second.run(one.run(in[i]));
+        one.store(stage1);
+        second.store(stage2);
+        return;
+    }
+    const float f = F2;
+    const float q = damping;
+    const float o = offset;
+    float low = low1, band = band1, x1 = stage1.x1, x2 = stage1.x2;
+    if (kind == kLowPass)
+        for (int i = 0; i < n; ++i)
+        {
+            const float x = in[i];
+            const float u = 0.5f * x1 + 0.25f * (x + x2);
+            band = cq7sat(band + f * (u + o - (q * band + low)));
+            low += f * band;
+            x2 = x1;
+            x1 = x;
+            out[i] = second.run(low);
+        }
+    else if (kind == kBandPass)
+    {
+        const float g = 1.0f - 0.5f * f;
+        for (int i = 0; i < n; ++i)
+        {
+            const float x = in[i];
+            const float u = (x + x1) * g;
+            band = cq7sat(band + f * (u + o - (q * band + low)));
+            low += f * band;
+            x2 = x1;
+            x1 = x;
+            out[i] = second.run(band);
+        }
+    }
+    else
+    {
+        const float g = 1.0f - f * f * 0.25f;
+        for (int i = 0; i < n; ++i)
+        {
+            const float x = in[i];
+            const float h = x * g + o - (q * band + low);
+            band = cq7sat(band + f * h);
+            low += f * band;
+            x2 = x1;
+            x1 = x;
+            out[i] = second.run(h);
+        }
+    }
+    low1 = low;
+    band1 = band;
+    stage1.x1 = x1;
+    stage1.x2 = x2;
+    second.store(stage2);
+}
+
 void cq7filter::process16(const float* in, float* out, float* params)
 {
     if (kind == kOff)
@@ -239,9 +332,10 @@ void cq7filter::process16(const float* in, float* out, float* params)
         process16fm(in, out, params);
         return;
     }
-    svfn(in, out, stage1, 16);
     if (db24)
-        filter16(out, out, stage2);
+        run24(in, out, 16);
+    else
+        svfn(in, out, stage1, 16);
 }
 
 void cq7filter::processn(const float* in, float* out, float* params, int n)
@@ -254,9 +348,10 @@ void cq7filter::processn(const float* in, float* out, float* params, int n)
         return;
     }
     calcCoefficients(params);
-    svfn(in, out, stage1, n);
     if (db24)
-        filtern(out, out, stage2, n);
+        run24(in, out, n);
+    else
+        svfn(in, out, stage1, n);
 }
 
 void cq7filter::process16fm(const float* in, float* out, const float* params)

@@ -48,6 +48,8 @@ public:
     void svfn(const float* in, float* out, cq7biquad& bq, int n);
     void filter16(const float* in, float* out, cq7biquad& bq);
     void filtern(const float* in, float* out, cq7biquad& bq, int n);
+    // Both stages of a 24 dB type (not comb), in place or not.
+    void run24(const float* in, float* out, int n);
     void process16comb(const float* in, float* out, const float* params);
     void process16fm(const float* in, float* out, const float* params);
 
@@ -70,7 +72,6 @@ public:
     float low2 = 0.0f;
     float band2 = 0.0f;
     float offset = 0.0f;
-    float comb[kCombSize] = {};
     uint32_t combPos = 0;
     float combLast = 0.0f;
     float combDc = 0.0f;
@@ -80,6 +81,8 @@ public:
     float lastF2 = 0.0f;
     // The state-variable damping, from the resonance.
     float damping = 1.0f;
+    // Last, so that what every chunk reads shares cache lines.
+    float comb[kCombSize] = {};
 };
 
 // The saturator of the state-variable band state: v − v³/4, flat beyond its maximum (the
@@ -88,5 +91,7 @@ inline float cq7sat(float v)
 {
     constexpr float kKnee = 1.1547005f;
     const float c = v > kKnee ? kKnee : (v < -kKnee ? -kKnee : v);
-    return c - c * c * c * 0.25f;
+    // (c·c)·(c/4) rounds as c·c·c/4 does (the quarter is exact) and is one product shorter on
+    // the filters' feedback path.
+    return c - (c * c) * (c * 0.25f);
 }

@@ -3,6 +3,8 @@
 #include "cq7glb.h"
 #include "cq7tables.h"
 
+#include <type_traits>
+
 namespace
 {
 constexpr int kChunk = 16;
@@ -250,7 +252,9 @@ void cq7osc::process16(float* out, const float* params, const float* sub)
     {
         for (int k = 0; k < kChunk; ++k)
             out[k] = 0.0f;
-        clearMarks();
+        // The others cleared their marks above.
+        if (sync)
+            clearMarks();
     }
 
     if (subLevel > 0.0f)
@@ -437,24 +441,33 @@ template <bool kFM> void cq7osc::waveChunk(float* out, float pitch, float amount
     uint32_t ph = phase;
     const float bright = brilliance;
     float previous = lastSample;
-    for (int k = 0; k < kChunk; ++k)
+    // One loop with the sync marks and one without, which is the usual case.
+    auto run = [&](auto withMarks)
     {
-        uint32_t step = increment;
-        const bool wrapped = advancePhase<kFM>(ph, increment, fmSource, fmStep, k, fmScale, step);
-        if (wrapped)
-            subsyncedge(k * kUnit + wrapFraction(ph, step));
-
-        float s = readTable(table, ph, intp);
-        if (marks != nullptr && marks[k] > 0)
+        for (int k = 0; k < kChunk; ++k)
         {
-            const uint32_t after = 256 - clampMark(marks[k]);
-            const uint32_t restart = after * (increment >> 8);
-            s += (readTable(table, restart, intp) - s) * float(after) * (1.0f / 256.0f);
-            ph = restart;
+            uint32_t step = increment;
+            const bool wrapped = advancePhase<kFM>(ph, increment, fmSource, fmStep, k, fmScale, step);
+            if (wrapped)
+                subsyncedge(k * kUnit + wrapFraction(ph, step));
+
+            float s = readTable(table, ph, intp);
+            if constexpr (decltype(withMarks)::value)
+                if (marks[k] > 0)
+                {
+                    const uint32_t after = 256 - clampMark(marks[k]);
+                    const uint32_t restart = after * (increment >> 8);
+                    s += (readTable(table, restart, intp) - s) * float(after) * (1.0f / 256.0f);
+                    ph = restart;
+                }
+            out[k] = s + (s - previous) * bright;
+            previous = s;
         }
-        out[k] = s + (s - previous) * bright;
-        previous = s;
-    }
+    };
+    if (marks != nullptr)
+        run(std::true_type{});
+    else
+        run(std::false_type{});
     phase = ph;
     lastSample = previous;
 }

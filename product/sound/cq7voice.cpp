@@ -52,9 +52,25 @@ float gain(float x, float hi)
 }
 
 const uint8_t kNoMessage[4] = {0, 0, 0, 0};
+
+// sum += x × g over a chunk. The two never overlap, and kept out of line the loop vectorises
+// instead of being unrolled into scalar steps.
+[[gnu::noinline]] void addScaled(float* __restrict sum, const float* __restrict x, float g)
+{
+    for (int i = 0; i < cq7voice::kChunk; ++i)
+        sum[i] += x[i] * g;
+}
+
+// Each working value a step toward its target; apart, so that it vectorises too.
+[[gnu::noinline]] void glide(float* __restrict value, const float* __restrict target,
+                             const float* __restrict coefficient)
+{
+    for (int d = 0; d < cq7voice::kDestinations; ++d)
+        value[d] += (target[d] - value[d]) * coefficient[d];
+}
 } // namespace
 
-cq7voice::cq7voice() = default;
+cq7voice::cq7voice() : tables(&getTables()) {}
 
 float cq7voice::v(int row) const
 {
@@ -280,16 +296,16 @@ void cq7voice::update(int)
 float cq7voice::oscp(int k) const
 {
     const int r = kOscRow[k] + 1;
-    const cq7tables& t = getTables();
-    return t.kOct[int(v(r) * 32.0f)] - 0.5703125f + v(r + 1) + (v(r + 4) - 0.5f) * (4.0f * pitch - 2.0f) +
-           (v(r + 3) - 0.5f) * src[kSrcPitchbend] + v(r + 2) / 64.0f;
+    return tables->kOct[int(v(r) * 32.0f)] - 0.5703125f + v(r + 1) +
+           (v(r + 4) - 0.5f) * (4.0f * pitch - 2.0f) + (v(r + 3) - 0.5f) * src[kSrcPitchbend] +
+           v(r + 2) / 64.0f;
 }
 
 void cq7voice::calcmd()
 {
     if (sound == nullptr || bytes == nullptr)
         return;
-    const cq7tables& t = getTables();
+    const cq7tables& t = *tables;
     float* d = base;
     d[0] = 0.0f;
     for (int k = 0; k < 3; ++k)
@@ -431,10 +447,8 @@ void cq7voice::mix(const float* w)
 
     const float* in1[5] = {obuf[0], obuf[1], obuf[2], ring, noise1};
     const float* in2[5] = {obuf[0], obuf[1], obuf[2], ring, noise2};
-    float* f1 = glb->filterInput[0];
-    float* f2 = glb->filterInput[1];
-    for (int i = 0; i < kChunk; ++i)
-        f1[i] = f2[i] = 0.0f;
+    float sum1[kChunk] = {};
+    float sum2[kChunk] = {};
     bool any1 = false;
     bool any2 = false;
     for (int s = 0; s < 5; ++s)
@@ -442,19 +456,21 @@ void cq7voice::mix(const float* w)
         if (g1[s] > 0.0f)
         {
             any1 = true;
-            for (int i = 0; i < kChunk; ++i)
-                f1[i] += in1[s][i] * g1[s];
+            addScaled(sum1, in1[s], g1[s]);
         }
         if (g2[s] > 0.0f)
         {
             any2 = true;
-            for (int i = 0; i < kChunk; ++i)
-                f2[i] += in2[s][i] * g2[s];
+            addScaled(sum2, in2[s], g2[s]);
         }
     }
+    float* f1 = glb->filterInput[0];
+    float* f2 = glb->filterInput[1];
+    std::memcpy(f1, sum1, sizeof sum1);
+    std::memcpy(f2, sum2, sizeof sum2);
 
     // The window moves with the chunk so that the floor does not repeat every 16 samples.
-    const float* floor = getTables().Glownoise + (uint32_t(glb->chunkCounter) & 1008u);
+    const float* floor = tables->Glownoise + (uint32_t(glb->chunkCounter) & 1008u);
     if (!any1)
         std::memcpy(f1, floor, sizeof(float) * kChunk);
     if (!any2)
@@ -552,7 +568,7 @@ int cq7voice::process16()
         }
         return 0;
     }
-    const cq7tables& t = getTables();
+    const cq7tables& t = *tables;
 
     if (gliding)
     {
@@ -578,8 +594,7 @@ int cq7voice::process16()
         smoothing = 1;
     }
     else
-        for (int d = 0; d < kDestinations; ++d)
-            smooth[d] += (base[d] - smooth[d]) * t.Softcoeff[d];
+        glide(smooth, base, t.Softcoeff);
     std::memcpy(w, smooth, sizeof w);
 
     for (int k = 0; k < 3; ++k)
@@ -594,8 +609,10 @@ int cq7voice::process16()
     const float vel = src[kSrcVelocity];
     w[kDstVolume] *= s < 0.0f ? 1.0f + vel * s : 1.0f - s + vel * s;
 
+    // A silent oscillator reads neither its pitch nor its sub-oscillator's.
     for (int k = 0; k < 3; ++k)
-        w[kDstO1Pitch + 3 * k] = oscp(k);
+        if (osc[k].shape >= cq7osc::kPulse && osc[k].shape <= cq7osc::kLastWavetable)
+            w[kDstO1Pitch + 3 * k] = oscp(k);
 
     src[kSrcUnison] = uni;
     src[kSrcUniDetune] = v(65) * uni;
@@ -605,25 +622,32 @@ int cq7voice::process16()
     for (int k = 0; k < 4; ++k)
     {
         const uint32_t sn = b(298 + 3 * k);
+        if (sn == 0 || sn > uint32_t(kLastSelectableSource))
+            continue;
         const uint32_t dn = b(299 + 3 * k);
         const float amount = clampf(4.0f * slotAmount[k] + 2.0f * t.Amount[b(300 + 3 * k)], -2.0f, 2.0f);
-        if (sn != 0 && sn <= uint32_t(kLastSelectableSource) && dn < uint32_t(kDestinations) &&
-            amount != 0.0f)
+        if (dn < uint32_t(kDestinations) && amount != 0.0f)
             w[dn] += amount * src[sn];
     }
     for (int k = 4; k < 16; ++k)
     {
+        // Most slots are empty: their source byte alone decides.
         const uint32_t sn = b(298 + 3 * k);
+        if (sn == 0 || sn > uint32_t(kLastSelectableSource))
+            continue;
         const uint32_t dn = b(299 + 3 * k);
         const uint32_t an = b(300 + 3 * k);
-        if (an != 64 && sn != 0 && sn <= uint32_t(kLastSelectableSource) && dn < uint32_t(kDestinations))
+        if (an != 64 && dn < uint32_t(kDestinations))
             w[dn] += 2.0f * t.Amount[an] * src[sn];
     }
     for (const Routing& r : Dmod)
     {
-        const uint32_t sn = b(r.sourceRow);
+        // These rows usually hold no amount: that byte first.
         const uint32_t an = b(r.amountRow);
-        if (an != 64 && sn != 0 && sn <= uint32_t(kLastSelectableSource))
+        if (an == 64)
+            continue;
+        const uint32_t sn = b(r.sourceRow);
+        if (sn != 0 && sn <= uint32_t(kLastSelectableSource))
             w[r.destination] += 2.0f * t.Amount[an] * src[sn];
     }
     for (float& x : w)
@@ -656,6 +680,20 @@ int cq7voice::process16()
     const float fromKey = float(int(note) - 64) * 0.0625f;
     w[kDstF1Cutoff] += (v(95) - 0.5f) * fromKey;
     w[kDstF2Cutoff] += (v(117) - 0.5f) * fromKey;
+
+    float a = 2.0f * w[kDstVolume] * src[kSrcAmpEnv];
+    a = a > 0.0f ? a : 0.0f;
+    const bool jump = firstChunk && !(w[kDstAeAttack] > 0.0f);
+    const float step = jump ? 0.0f : (a - prevAmp) / float(kChunk);
+    float amp = jump ? a : prevAmp;
+    // The gain ramp before the audio: its running sum, kept as it always was, then overlaps
+    // the oscillators and filters, and the output products vectorise.
+    float ramp[kChunk];
+    for (int i = 0; i < kChunk; ++i)
+    {
+        amp += step;
+        ramp[i] = amp;
+    }
 
     if (firstChunk)
         for (int k = 0; k < 3; ++k)
@@ -693,17 +731,11 @@ int cq7voice::process16()
     const float gl2 = gain((1.0f - w[kDstF2Pan]) * level2, 1.0f);
     const float gr2 = gain((1.0f + w[kDstF2Pan]) * level2, 1.0f);
 
-    float a = 2.0f * w[kDstVolume] * src[kSrcAmpEnv];
-    a = a > 0.0f ? a : 0.0f;
-    const bool jump = firstChunk && !(w[kDstAeAttack] > 0.0f);
-    const float step = jump ? 0.0f : (a - prevAmp) / float(kChunk);
-    float amp = jump ? a : prevAmp;
     for (int i = 0; i < kChunk; ++i)
     {
-        amp += step;
         // Nothing non-finite leaves a voice, whatever the sound held.
-        const float l = (p[i] * gl1 + q[i] * gl2) * amp;
-        const float r = (p[i] * gr1 + q[i] * gr2) * amp;
+        const float l = (p[i] * gl1 + q[i] * gl2) * ramp[i];
+        const float r = (p[i] * gr1 + q[i] * gr2) * ramp[i];
         outL[i] = finite(l);
         outR[i] = finite(r);
     }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class cq7glb;
+struct cq7tables;
 
 // One synthesis voice: three oscillators, noise, ring modulation, two filters with drive,
 // four envelopes, three LFOs, four modifiers and a 16-slot modulation matrix with nine fixed
@@ -131,7 +132,6 @@ public:
     cq7noise noise;
     cq7lfo lfo[3];
     cq7env env[4]; // filter, amplitude, 3, 4
-    cq7filter filter[2];
 
     float obuf[3][kChunk] = {};
     float nbuf[kChunk] = {};
@@ -146,6 +146,9 @@ public:
     // The arpeggiator's glide flag per part (4 bytes); null where there is none.
     const uint8_t* arpglide = nullptr;
     cq7glb* glb = nullptr;
+    const cq7tables* tables = nullptr;
+    // Last: each holds a comb line of 16 KB that only the comb types touch.
+    cq7filter filter[2];
 
 private:
     float v(int row) const;

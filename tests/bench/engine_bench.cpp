@@ -51,18 +51,20 @@ void BM_Engine(benchmark::State& state)
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-BENCHMARK(BM_Engine)
-    ->ArgNames({"voices", "rate", "block"})
-    ->Args({1, 44100, 256})
-    ->Args({16, 44100, 256})
-    ->Args({64, 44100, 256})
-    ->Args({256, 44100, 256})
-    ->Args({16, 44100, 32})
-    ->Args({16, 44100, 1024})
-    ->Args({64, 48000, 32})
-    ->Args({64, 48000, 1024})
-    ->Args({64, 96000, 256})
-    ->Args({256, 96000, 1024});
+// 1, 16, 64 and 256 voices at 44.1, 48 and 96 kHz at block 256, then the block-size cases.
+void EngineGrid(benchmark::internal::Benchmark* b)
+{
+    for (int rate : {44100, 48000, 96000})
+        for (int voices : {1, 16, 64, 256})
+            b->Args({voices, rate, 256});
+    b->Args({16, 44100, 32});
+    b->Args({16, 44100, 1024});
+    b->Args({64, 48000, 32});
+    b->Args({64, 48000, 1024});
+    b->Args({256, 96000, 1024});
+}
+
+BENCHMARK(BM_Engine)->ArgNames({"voices", "rate", "block"})->Apply(EngineGrid);
 // Both effect slots on in all four parts. Arguments: voices, block size, slot 1's type, slot
 // 2's type; realtime_x is the whole engine's.
 void BM_EngineEffects(benchmark::State& state)

@@ -531,6 +531,54 @@ TEST(Cq7filterState, ScaleSetsTheLevelAndBlocksOfAnyLengthMatchChunks)
     }
 }
 
+TEST(Cq7filterState, TwentyFourDbTypesRunBothStagesInOnePassAsOneAfterTheOther)
+{
+    // Loud enough to reach the saturator; cutoff and resonance change every chunk.
+    Signal in(64 * 16);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = 1.5f * std::sin(0.05f * float(i)) + 0.7f * std::sin(1.3f * float(i));
+    for (int type : {0, 2, 4, 6})
+        for (bool inPlace : {false, true})
+        {
+            SCOPED_TRACE(type * 2 + int(inPlace));
+            Rig fused(type), staged(type);
+            Signal got = in;
+            Signal want(in.size());
+            for (size_t at = 0; at < in.size(); at += 16)
+            {
+                const float cutoff = -0.9f + 1.8f * float(at % 320) / 320.0f;
+                const float resonance = float(at % 112) / 56.0f - 1.0f;
+                float p1[3] = {cutoff, resonance, 0.0f};
+                float p2[3] = {cutoff, resonance, 0.0f};
+                fused.filter->process16(inPlace ? &got[at] : &in[at], &got[at], p1);
+                cq7filter& f = *staged.filter;
+                f.calcCoefficients(p2);
+                f.svfn(&in[at], &want[at], f.stage1, 16);
+                f.filtern(&want[at], &want[at], f.stage2, 16);
+            }
+            EXPECT_EQ(got, want);
+        }
+}
+
+TEST(Cq7filterState, SaturatorRoundsAsTheCubicWrittenPlainly)
+{
+    const float knee = 1.1547005f;
+    for (float v : {0.0f, -0.0f, 1e-30f, 1e-12f, 3e-4f, 0.1f, 0.3333333f, 0.5f, 0.75f, 0.999f, 1.0f, 1.1f,
+                    knee, 1.2f, 5.0f, 1e30f})
+        for (float sign : {1.0f, -1.0f})
+        {
+            const float x = sign * v;
+            const float c = x > knee ? knee : (x < -knee ? -knee : x);
+            EXPECT_EQ(cq7sat(x), c - c * c * c * 0.25f) << x;
+        }
+    for (int i = -2000; i <= 2000; ++i)
+    {
+        const float x = float(i) * 0.000613f;
+        const float c = x > knee ? knee : (x < -knee ? -knee : x);
+        ASSERT_EQ(cq7sat(x), c - c * c * c * 0.25f) << x;
+    }
+}
+
 TEST(Cq7filterState, TopCutoffAtLowRatesStaysBounded)
 {
     // Below about 37.6 kHz the top cutoff reaches the coefficient's limit, where the first
