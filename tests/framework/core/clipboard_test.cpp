@@ -509,10 +509,33 @@ TEST(FileSelector, TheDesktopChooserGetsAnArgumentList)
               (std::vector<std::string>{"kdialog", "--getexistingdirectory", "/home/u/$(x)", "--title",
                                         "Save; rm -rf ~"}));
 
-    // With no chooser on PATH the dialog answers no files.
     const char* old = std::getenv("PATH");
     const std::string kept = old ? old : "";
+    // A chooser on PATH gets the arguments as they are and its lines are the files.
+    char pattern[] = "/tmp/morva-chooser-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path bin = pattern;
+    {
+        std::ofstream script(bin / "zenity");
+        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"${0%/*}/args\"\n"
+                  "printf '/chosen/one\\nnot a path\\n/chosen/two\\n'\n";
+    }
+    fs::permissions(bin / "zenity", fs::perms::owner_all);
+    setenv("PATH", bin.c_str(), 1);
+    request.style = FileSelectorRequest::kLoad;
+    request.multiple = true;
+    EXPECT_EQ(DesktopFileSelector().run(request), (std::vector<std::string>{"/chosen/one", "/chosen/two"}));
+    std::ifstream args(bin / "args");
+    std::string first;
+    std::getline(args, first);
+    std::string second;
+    std::getline(args, second);
+    EXPECT_EQ(first, "--file-selection");
+    EXPECT_EQ(second, "--title=Save; rm -rf ~");
+
+    // With no chooser on PATH the dialog answers no files.
     setenv("PATH", "/nonexistent", 1);
     EXPECT_TRUE(DesktopFileSelector().run(request).empty());
     setenv("PATH", kept.c_str(), 1);
+    fs::remove_all(bin);
 }
