@@ -539,3 +539,48 @@ TEST(FileSelector, TheDesktopChooserGetsAnArgumentList)
     setenv("PATH", kept.c_str(), 1);
     fs::remove_all(bin);
 }
+
+TEST_F(ClipboardTest, TheGeneralBoardIsOfferedThroughTheSystemHook)
+{
+    std::vector<std::string> offered;
+    setSystemClipboardHook(
+        [&](const Pasteboard& board)
+        {
+            for (const auto& item : board.items)
+                for (const auto& [type, bytes] : item)
+                    offered.push_back(type + "=" + std::string(bytes.begin(), bytes.end()));
+        });
+    Clipboard general(false);
+    general.addText(0, "hi");
+    general.passToSystem();
+    Clipboard drag(true);
+    drag.addText(0, "not offered");
+    drag.passToSystem();
+    setSystemClipboardHook(nullptr);
+    general.passToSystem();
+    EXPECT_EQ(offered, (std::vector<std::string>{std::string("text/plain;charset=utf-8=hi") + '\0'}));
+}
+
+TEST_F(ClipboardTest, ProgramBlocksPasteFromABuffer)
+{
+    ClipInstance source;
+    source.markAll();
+    std::vector<uint8_t> data;
+    for (int32_t n : {4, 5})
+    {
+        ParameterHandler* program = source.getProgramWithNumber(n);
+        std::vector<uint8_t> block(program->writeBuffer(nullptr, 0, true));
+        ASSERT_EQ(program->writeBuffer(block.data(), block.size(), true), block.size());
+        data.insert(data.end(), block.begin(), block.end());
+    }
+    // A cut last block ends the paste after the first.
+    ClipInstance target;
+    std::vector<int32_t> at{126};
+    ASSERT_TRUE(target.pasteFromBuffer(0, kInternalProgramList, at, data.data(), data.size() - 10));
+    EXPECT_EQ(target.name(126), "P4");
+    EXPECT_FLOAT_EQ(target.value(126), 4.0f);
+    at = {127};
+    ASSERT_TRUE(target.pasteFromBuffer(0, kInternalProgramList, at, data.data(), data.size()));
+    EXPECT_EQ(at, (std::vector<int32_t>{127}));
+    EXPECT_EQ(target.name(127), "P4");
+}
