@@ -6,6 +6,7 @@
 #include "internalparameters.h"
 #include "libraryselection.h"
 #include "pluginidentity.h"
+#include "pluginpaths.h"
 #include "plugintestsupport.h"
 #include "vstpresetfiles.h"
 
@@ -583,4 +584,45 @@ TEST_F(ClipboardTest, ProgramBlocksPasteFromABuffer)
     ASSERT_TRUE(target.pasteFromBuffer(0, kInternalProgramList, at, data.data(), data.size()));
     EXPECT_EQ(at, (std::vector<int32_t>{127}));
     EXPECT_EQ(target.name(127), "P4");
+}
+
+TEST(PluginPaths, BackslashPathsAndLinks)
+{
+    const char* text = "a\\b\\c\\d";
+    EXPECT_EQ(strnrchr(text, '\\', 1), text + 5);
+    EXPECT_EQ(strnrchr(text, '\\', 3), text + 1);
+    EXPECT_EQ(strnrchr(text, '\\', 4), nullptr);
+    EXPECT_EQ(strnrchr(text, '\\', 0), nullptr);
+    EXPECT_EQ(strnrchr(nullptr, '\\', 1), nullptr);
+    struct Case
+    {
+        const char* path;
+        int32_t steps;
+        const char* expected;
+    };
+    for (const Case& c : std::vector<Case>{{"C:\\a\\b\\f.txt", 0, "C:\\a\\b\\"},
+                                           {"C:\\a\\b\\f.txt", 1, "C:\\a\\"},
+                                           {"C:\\a\\b\\f.txt", 2, "C:\\"},
+                                           {"C:\\a\\b\\f.txt", 3, "C:\\a\\b\\f.txt"},
+                                           {"file", 0, "file"}})
+    {
+        std::string path = c.path;
+        EXPECT_EQ(WinNDirectoryStepsDown(path, c.steps), 0);
+        EXPECT_EQ(path, c.expected) << c.path << " " << c.steps;
+    }
+
+    std::vector<std::vector<std::string>> started;
+    const DesktopLauncher old = setDesktopLauncher(
+        [&](const std::vector<std::string>& arguments)
+        {
+            started.push_back(arguments);
+            return 0;
+        });
+    EXPECT_TRUE(openLink("https://example.com/manual"));
+    EXPECT_TRUE(openLink("mailto:help@example.com"));
+    for (const char* refused : {"", "file:///usr/bin/xterm", "/usr/bin/xterm", "--help", "https://", "apt:x"})
+        EXPECT_FALSE(openLink(refused)) << refused;
+    setDesktopLauncher(old);
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[0].back(), "https://example.com/manual");
 }
