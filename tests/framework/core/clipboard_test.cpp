@@ -626,3 +626,20 @@ TEST(PluginPaths, BackslashPathsAndLinks)
     ASSERT_EQ(started.size(), 2u);
     EXPECT_EQ(started[0].back(), "https://example.com/manual");
 }
+
+TEST_F(ClipboardTest, TemporaryFilesGoWhenTheProcessEnds)
+{
+    const fs::path record = file("folder");
+    EXPECT_EXIT(
+        {
+            Clipboard board(false);
+            board.addDataAsTempFile(0, "left.aupreset", "x", 1);
+            std::ofstream(record) << fs::path(board.getTempFiles().at(0)).parent_path().string();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::string folder;
+    std::getline(std::ifstream(record), folder);
+    ASSERT_FALSE(folder.empty());
+    EXPECT_FALSE(fs::exists(folder));
+}
