@@ -4,6 +4,7 @@
 #include "audioeffectx.h"
 #include "bank.h"
 #include "broadcaster.h"
+#include "cfiletype.h"
 #include "clipboard.h"
 #include "folderscanthread.h"
 #include "handoverring.h"
@@ -14,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,10 +92,38 @@ public:
     virtual void initPart(int32_t) {}
     virtual void randomizePart(int32_t) {}
     virtual void initGlobal();
-    virtual bool loadFileWithDialog(bool) { return false; }
-    virtual bool saveFileWithDialog(bool) { return false; }
-    virtual bool saveAllSoundsIntoFolderWithDialog(const std::vector<int32_t>&, bool) { return false; }
     virtual bool executeSort(int32_t command, std::vector<int32_t> list);
+    virtual bool setProgramCategoryName(int32_t, const char*) { return false; }
+    // The product keeps categories; the base has none and leaves an empty text.
+    virtual bool getProgramCategoryName(int32_t, char* text)
+    {
+        if (text)
+            text[0] = 0;
+        return false;
+    }
+
+    // File commands. Dialogs: 0 load one file, 1 save a file, 2 load several, 3 choose a
+    // folder; they open in and update initialPath.
+    virtual void setInitialPath(const std::string& path) { initialPath = path; }
+    const std::string& getInitialPath() const { return initialPath; }
+    virtual int32_t simpleFileDialog(int32_t command, const std::string& title,
+                                     const std::vector<CFileType>& types, std::string& folder,
+                                     std::vector<std::string>& files);
+    // 257: preset codecs that decode, 258: bank codecs that decode.
+    virtual void getFileTypes(int32_t flags, std::vector<CFileType>& types);
+    virtual bool loadFileWithDialog(bool isPreset);
+    // A VST file, an audio-unit preset, else whatever a library codec decodes.
+    virtual bool loadFile(const std::string& path, bool isPreset, const std::vector<int32_t>* identifiers);
+    virtual bool loadFiles(const std::string& folder, const std::string& extension,
+                           const std::vector<std::string>& names, int32_t first);
+    virtual bool saveFileWithDialog(bool isPreset);
+    virtual bool saveFile(bool isPreset, const std::string& path);
+    // One file per listed program in the chosen folder, named by category and name made
+    // into one valid component, numbered when taken; the last listed program stays selected.
+    virtual bool saveAllSoundsIntoFolderWithDialog(const std::vector<int32_t>& list, bool asAUPreset);
+    // The library's "Selection Changed": the entry opens into the current program or the bank.
+    void listen(Broadcaster* sender, const char* message, int32_t i1, int32_t i2, float f,
+                void* data) override;
 
     // The edit commands of the program tables (tag 32012); lists hold program numbers.
     virtual bool isEditAvailable(int32_t part, int64_t tag, int32_t command);
@@ -101,17 +131,35 @@ public:
     // A paste leaves in `list` the programs it wrote, which the table selects.
     virtual void executeEdit(int32_t part, int64_t tag, std::vector<int32_t>& list, int32_t command);
 
-    // Programs as clipboard items arrive with the clipboard; until then nothing is copied
-    // or pasted. Modes: 1 plain paste, 2 the table's paste, 3 paste exchanging places. A
-    // paste answers whether it wrote a program and leaves in `list` every program it wrote.
-    virtual bool copyToClipboard(int32_t, int64_t, const std::vector<int32_t>&, Clipboard&, int32_t)
-    {
-        return false;
-    }
-    virtual bool pasteFromClipboard(int32_t, int64_t, std::vector<int32_t>&, Clipboard&, int32_t)
-    {
-        return false;
-    }
+    // Programs as clipboard items: a text item naming them under getCopyHeader, one
+    // default-codec file per program. Modes: 1 plain paste, 2 the table's paste, 3 paste
+    // exchanging places. A paste answers whether it wrote a program and leaves in `list`
+    // every program it wrote; an item that does not decode changes nothing.
+    virtual std::string getCopyHeader(int64_t tag);
+    virtual std::string getCopyEntry(int64_t tag, int32_t number);
+    // Writes a new temporary file; answers false (path empty) when none was made.
+    static bool DataToTempFile(const std::string& name, const void* data, size_t length, std::string& path);
+    virtual bool copyToClipboard(int32_t part, int64_t tag, const std::vector<int32_t>& list,
+                                 Clipboard& board, int32_t mode);
+    virtual bool pasteFromClipboard(int32_t part, int64_t tag, std::vector<int32_t>& list, Clipboard& board,
+                                    int32_t mode);
+    // The text and the zero-separated temporary file paths (ending in an extra zero) of a
+    // drag the editor starts; files stays null unless every program gave a file.
+    virtual bool GetNewDragStartInfo(int32_t part, int64_t tag, const int32_t* programs, int32_t count,
+                                     std::unique_ptr<char[]>& files, std::unique_ptr<char[]>& text);
+    virtual bool checkDrag(int32_t part, int64_t tag, const std::vector<int32_t>& list, Clipboard* drag,
+                           const char* text, bool& sameInstance, int64_t& sourceTag, int32_t& mode);
+    // Dragged files are decoded by their type, never created.
+    virtual bool pasteFromDrag(int32_t part, int64_t tag, std::vector<int32_t>& list, Clipboard* drag,
+                               int32_t mode);
+    virtual bool pasteFromBuffer(int32_t part, int64_t tag, std::vector<int32_t>& list, const uint8_t* data,
+                                 size_t length);
+    virtual void AddDragPathInternal(const char* path, bool freeAll);
+    virtual bool executeDrop(int32_t, int64_t, std::vector<int32_t>&, int32_t) { return false; }
+    virtual bool setDropEntries(int32_t, int64_t, const std::vector<int32_t>&) { return false; }
+    virtual void getDragEntries(int32_t, int64_t, std::vector<int32_t>&) {}
+    // What the copy header names this instance by.
+    uint32_t getClipboardIdentity() const { return clipboardIdentity; }
     // Puts each source program at its target and the targets' old contents where the
     // sources were, as one permutation; answers whether a program changed.
     virtual bool swapPrograms(const std::vector<int32_t>& sources, const std::vector<int32_t>& targets);
@@ -209,6 +257,15 @@ protected:
 
 private:
     bool counted = false;
+    // Random rather than the object's address: the header is readable by any application
+    // and a later instance at the same address must not take an old copy for its own.
+    uint32_t clipboardIdentity = 0;
+
+    // Decodes the board's items into programs from the first target on; see pasteFromClipboard.
+    bool pasteItems(int64_t tag, std::vector<int32_t>& list, Clipboard& board, int32_t mode,
+                    bool firstLineOnly);
+    bool decodeItem(Clipboard& board, int32_t index, ParameterHandler* program, bool firstLineOnly);
+    std::string copiedProgramsText(int64_t tag, const std::vector<int32_t>& list);
 
     // The command a menu row names, on its target.
     void runMenuCommand(int32_t part, int64_t index, float row);

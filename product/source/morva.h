@@ -69,8 +69,8 @@ public:
     void convertPlainIndexToPartIndex(int32_t& part, int64_t& index, ParameterHandler*& handler) override;
     void setValueRealFromGUI(int32_t part, int64_t tag, float real) override;
     void updateCategories() override;
-    virtual bool setProgramCategoryName(int32_t number, const char* text);
-    virtual bool getProgramCategoryName(int32_t number, char* text);
+    bool setProgramCategoryName(int32_t number, const char* text) override;
+    bool getProgramCategoryName(int32_t number, char* text) override;
     void setValueAsStringFromGUI(int32_t part, int64_t tag, const std::string& text) override;
     float getValueReal(int32_t part, int64_t tag) override { return PlugIn::getValueReal(part, tag); }
     void getValueDisplayForRealValue(int64_t index, float real, char* text) override;

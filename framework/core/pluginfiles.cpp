@@ -1,0 +1,191 @@
+// The file commands of the menus and tables, and the library browser's open event.
+
+#include "aupresetfiles.h"
+#include "cfile.h"
+#include "cnode.h"
+#include "filenames.h"
+#include "fileselector.h"
+#include "filetree.h"
+#include "internalparameters.h"
+#include "libraryselection.h"
+#include "plugin.h"
+#include "vstpresetfiles.h"
+
+#include <cstring>
+#include <mutex>
+
+namespace
+{
+// The type the audio-unit preset loader takes besides the codecs' types.
+CFileType audioUnitSetting()
+{
+    return CFileType("AudioUnit Setting", "aupreset", "");
+}
+
+// A category text of the product is at most this long.
+constexpr size_t kCategoryBytes = 64;
+} // namespace
+
+int32_t PlugIn::simpleFileDialog(int32_t command, const std::string& title,
+                                 const std::vector<CFileType>& types, std::string& folder,
+                                 std::vector<std::string>& files)
+{
+    if (types.empty())
+        return 0;
+    files.clear();
+    FileSelectorRequest request;
+    request.style = command == 1   ? FileSelectorRequest::kSave
+                    : command == 3 ? FileSelectorRequest::kFolder
+                                   : FileSelectorRequest::kLoad;
+    request.multiple = command == 2;
+    request.title = title;
+    request.initialFolder = folder;
+    for (const CFileType& type : types)
+    {
+        request.extensions.push_back(type.extension);
+        request.typeNames.push_back(type.name);
+    }
+    for (const std::string& path : getFileSelector()->run(request))
+        if (!path.empty())
+            files.push_back(path);
+    if (!request.multiple && files.size() > 1)
+        files.resize(1);
+    if (files.empty())
+        return 0;
+    if (command == 3)
+        folder = files.front();
+    else
+    {
+        // A backslash is a name character here, not a separator.
+        const size_t slash = files.front().rfind('/');
+        folder = slash == std::string::npos ? std::string() : files.front().substr(0, slash);
+    }
+    return static_cast<int32_t>(files.size());
+}
+
+void PlugIn::getFileTypes(int32_t flags, std::vector<CFileType>& types)
+{
+    if (folderScanThread)
+        folderScanThread->getAllFileTypes(flags, types);
+}
+
+bool PlugIn::loadFileWithDialog(bool isPreset)
+{
+    constexpr int32_t kPresets = CodecManager::kDecodable | CodecManager::kPresetCodecs;
+    constexpr int32_t kBanks = CodecManager::kDecodable | CodecManager::kBankCodecs;
+    std::vector<CFileType> types;
+    getFileTypes(isPreset ? kPresets : kBanks, types);
+    getFileTypes(isPreset ? kBanks : kPresets, types);
+    types.push_back(audioUnitSetting());
+    std::vector<std::string> files;
+    if (simpleFileDialog(0, isPreset ? "Load Morva Program" : "Load Morva Bank", types, initialPath, files) <
+        1)
+        return false;
+    return loadFile(files.front(), isPreset, nullptr);
+}
+
+bool PlugIn::loadFile(const std::string& path, bool isPreset, const std::vector<int32_t>* identifiers)
+{
+    if (loadVSTFile(this, path, isPreset, identifiers) || loadAUFile(this, path, isPreset, identifiers))
+        return true;
+    FileRef reference;
+    if (!folderScanThread || MakeFileRef(path, reference) != 0)
+        return false;
+    CFile file(&reference);
+    if (!file.exists() || file.isFolder())
+        return false;
+    return folderScanThread->decode(this, &reference, file.getName(true)) != 0;
+}
+
+bool PlugIn::loadFiles(const std::string& folder, const std::string& extension,
+                       const std::vector<std::string>& names, int32_t first)
+{
+    const VstInt32 remembered = curProgram;
+    bool any = false;
+    for (size_t i = 0; i < names.size() && first >= 0 && first + static_cast<int64_t>(i) < numPrograms; ++i)
+    {
+        setProgram(first + static_cast<VstInt32>(i));
+        any = loadFile(folder + names[i] + extension, true, nullptr) || any;
+    }
+    setProgram(remembered);
+    return any;
+}
+
+bool PlugIn::saveFileWithDialog(bool isPreset)
+{
+    const std::vector<CFileType> types{isPreset ? CFileType("Program", "fxp", "")
+                                                : CFileType("Bank", "fxb", "")};
+    std::vector<std::string> files;
+    if (simpleFileDialog(1, isPreset ? "Save Morva Program" : "Save Morva Bank", types, initialPath, files) !=
+        1)
+        return false;
+    std::string path = files.front();
+    appendExtensionIfNeeded(path, isPreset ? "fxp" : "fxb");
+    setInitialPath(path);
+    return saveFile(isPreset, path);
+}
+
+bool PlugIn::saveFile(bool isPreset, const std::string& path)
+{
+    return saveVSTFile(this, isPreset, path);
+}
+
+bool PlugIn::saveAllSoundsIntoFolderWithDialog(const std::vector<int32_t>& list, bool asAUPreset)
+{
+    const std::vector<CFileType> types{CFileType("Program", "fxp", "")};
+    std::vector<std::string> folders;
+    if (simpleFileDialog(3, "Select Folder to save Programs", types, initialPath, folders) != 1)
+        return false;
+    const std::string folder = normalizeAbsolutePath(folders.front());
+    if (folder.empty())
+        return false;
+    const std::string extension = asAUPreset ? ".aupreset" : ".fxp";
+    bool any = false;
+    for (int32_t number : programsInBank(list))
+    {
+        setProgram(number);
+        char category[kCategoryBytes + 1] = {};
+        std::string name;
+        if (getProgramCategoryName(number, category) && category[0])
+            name = std::string(category, strnlen(category, kCategoryBytes)) + " - ";
+        if (ParameterHandler* program = getProgramWithNumber(number))
+            name += program->getName();
+        // Category and name are the user's texts: one valid component, never a path.
+        std::string valid = createValidFileName(name);
+        if (valid.empty())
+            valid = "Untitled";
+        const std::string file = CFile::createUniqueName(folder, valid + extension);
+        const std::string path = joinPath(folder, file);
+        if (!isValidFileName(file) || !isSameOrInside(path, folder) || path == folder)
+            continue;
+        const bool written = asAUPreset ? saveAUFile(this, path, true) : saveFile(true, path);
+        any = written || any;
+    }
+    return any;
+}
+
+void PlugIn::listen(Broadcaster*, const char* message, int32_t, int32_t, float, void* data)
+{
+    if (message != kLibrarySelectionChanged || !data || !folderScanThread)
+        return;
+    const auto* selection = static_cast<const LibrarySelection*>(data);
+    // A bank opened from the browser keeps the program the user is on.
+    const VstInt32 remembered = curProgram;
+    bool loaded = false;
+    std::string path;
+    {
+        const std::lock_guard<std::recursive_mutex> lock(folderScanThread->getTreeMutex());
+        CNode* node = selection->getLibraryNode();
+        if (!node)
+            return;
+        loaded = folderScanThread->decode(this, node);
+        if (!loaded)
+            if (auto* file = dynamic_cast<CFile*>(node))
+                path = file->getFullPath();
+    }
+    if (!loaded && (path.empty() || !loadFile(path, true, nullptr)))
+        return;
+    valueListChanged(kInternalProgramName);
+    valueListChanged(kInternalProgramList);
+    setProgram(remembered);
+}
