@@ -5,12 +5,10 @@
 // binary and in the XML form, and a bank preset.
 
 #include "aupresetfiles.h"
-#include "bank.h"
-#include "plugin.h"
+#include "fuzzinstance.h"
 #include "vstpresetfiles.h"
 #include "vstpresetheader.h"
 
-#include "programfactory.h"
 #include <algorithm>
 #include <climits>
 
@@ -20,104 +18,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-namespace
-{
-constexpr int32_t kPrograms = 8;
-constexpr int32_t kParameters = 24;
-
-VstIntPtr host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
-{
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
-
-ParameterTypeSet& types(int32_t count, float maximum, float steps)
-{
-    auto* set = new ParameterTypeSet();
-    for (int32_t k = 0; k < count; ++k)
-        set->addParameterType(0, k, "Row " + std::to_string(k), "", 0, 0.0f, 0.0f, maximum)
-            ->setStepCount(steps);
-    return *set;
-}
-
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-void checkValues(ParameterHandler& handler)
-{
-    const auto first = static_cast<int64_t>(handler.getIndexOffset());
-    for (int64_t index = first; index < first + static_cast<int64_t>(handler.getNumParameters()); ++index)
-    {
-        const float value = handler.getValueReal(index);
-        check(std::isfinite(value) && value >= handler.getMinValue(index) &&
-              value <= handler.getMaxValue(index));
-    }
-}
-
-struct Instance : PlugIn
-{
-    Instance() : PlugIn(host, kPrograms, kParameters) { programsAreChunks(true); }
-};
-
-Instance& instance()
-{
-    static Instance* made = []
-    {
-        // Library folders and preferences of this run stay in a folder of its own.
-        static char folder[] = "/tmp/morva-aupreset-fuzz-XXXXXX";
-        if (!mkdtemp(folder))
-            std::abort();
-        std::atexit([] { std::filesystem::remove_all(folder); });
-        setenv("XDG_DATA_HOME", folder, 1);
-        setenv("XDG_CONFIG_HOME", folder, 1);
-        setenv("XDG_DATA_DIRS", folder, 1);
-        return new Instance();
-    }();
-    return *made;
-}
-} // namespace
-
-ParameterHandler* createProgram()
-{
-    static ParameterTypeSet& set = types(kParameters, 127.0f, 128.0f);
-    return new ParameterHandler(&set, 0, 0, "", "");
-}
-
-ParameterHandler* createGlobal()
-{
-    static ParameterTypeSet& set = types(3, 255.0f, 256.0f);
-    return new ParameterHandler(&set, 0, kParameters, "", "");
-}
-
-Bank* createBank(int32_t numPrograms, int32_t numParts)
-{
-    return new Bank(numPrograms, numParts > 0 ? 1 : 0);
-}
-
-ParameterHandler* createPreferences()
-{
-    static ParameterTypeSet& set = types(1, 2.0f, 3.0f);
-    return new ParameterHandler(&set, 0, kParameters + 3, "", "");
-}
-
-AEffEditor* createEditor(PlugIn*)
-{
-    return nullptr;
-}
-
-// Whatever was loaded, the bank keeps its shape and every value stays usable.
-void checkInstance(Instance& plugIn)
-{
-    check(plugIn.getProgram() >= 0 && plugIn.getProgram() < kPrograms);
-    for (int32_t number = 0; number < kPrograms; ++number)
-        checkValues(*plugIn.getBank()->getProgramWithNumber(number));
-    checkValues(*plugIn.getBank()->getGlobal());
-    void* written = nullptr;
-    check(plugIn.getChunk(&written, false) == kPrograms * (60 + 4 * kParameters) + 60 + 12 + 1);
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
