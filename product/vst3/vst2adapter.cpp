@@ -1,6 +1,7 @@
 #include "vst2adapter.h"
 
 #include "audioeffect.h"
+#include "morvaparametertables.h"
 
 #include "pluginterfaces/base/ustring.h"
 
@@ -24,6 +25,18 @@ void widen(const char* text, String128 out)
     for (; i + 1 < 128 && text[i]; ++i)
         out[i] = static_cast<char16>(static_cast<unsigned char>(text[i]));
     out[i] = 0;
+}
+
+// VST 3 wants a title on every parameter; a row the tables leave unnamed goes by its place.
+void placeTitle(int32_t index, char* text, size_t size)
+{
+    if (index < kMultiOffset)
+        std::snprintf(text, size, "Part %d Row %d", static_cast<int>(index / kNumPartParameters) + 1,
+                      static_cast<int>(index % kNumPartParameters));
+    else if (index < kNumProgramParameters)
+        std::snprintf(text, size, "Multi Row %d", static_cast<int>(index - kMultiOffset));
+    else
+        std::snprintf(text, size, "Parameter %d", static_cast<int>(index));
 }
 } // namespace
 
@@ -62,9 +75,16 @@ VST2Adapter::VST2Adapter()
     // Sized once: processing may come before initialize and never allocates.
     inputPointers.assign(static_cast<size_t>(numInputs), nullptr);
     outputPointers.assign(static_cast<size_t>(numOutputs), nullptr);
+    // Until it is opened (which loads its bank) the object holds a fresh program, so what it
+    // shows now is each row's default.
+    defaults.assign(static_cast<size_t>(numParameters), 0.0f);
     reportedValues = std::make_unique<std::atomic<float>[]>(static_cast<size_t>(numParameters));
     for (int32_t i = 0; i < numParameters; ++i)
-        reportedValues[i].store(static_cast<float>(kDefaultParameterValue), std::memory_order_relaxed);
+    {
+        const float value = effect->getParameter(effect, i);
+        defaults[static_cast<size_t>(i)] = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.0f;
+        reportedValues[i].store(defaults[static_cast<size_t>(i)], std::memory_order_relaxed);
+    }
     // Only now: calls the object made while it was built found no main or edit host.
     host.SetMainHost(this);
     host.SetEditHost(this);
@@ -151,11 +171,15 @@ void VST2Adapter::registerParameters()
         effect->dispatcher(effect, effGetParamLabel, i, 0, units, 0.0f);
         title[sizeof(title) - 1] = 0;
         units[sizeof(units) - 1] = 0;
+        // A row without a name is no control of the instrument: hosts leave it out of their lists.
+        const bool named = title[0] != 0;
+        if (!named)
+            placeTitle(i, title, sizeof(title));
         widen(title, wideTitle);
         widen(units, wideUnits);
-        const int32 flags = title[0] ? ParameterInfo::kCanAutomate : ParameterInfo::kNoFlags;
-        parameters.addParameter(wideTitle, wideUnits, 0, kDefaultParameterValue, flags, static_cast<int32>(i),
-                                0);
+        const int32 flags = named ? ParameterInfo::kCanAutomate : ParameterInfo::kIsHidden;
+        parameters.addParameter(wideTitle, wideUnits, 0, defaults[static_cast<size_t>(i)], flags,
+                                static_cast<int32>(i), 0);
     }
     String128 message;
     widen("message", message);

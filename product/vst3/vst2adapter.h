@@ -32,7 +32,6 @@ public:
     static constexpr int32_t kMidiChannels = 8;
     static constexpr ParamID kMidiControllerLastId =
         kMidiControllerFirstId + kMidiChannels * kControllersPerChannel - 1;
-    static constexpr ParamValue kDefaultParameterValue = 0.5;
     static constexpr uint32_t kTimeInfoFlagMask = 0xBF0E;
     // Longer blocks are split; hosts announce their largest block in setupProcessing.
     static constexpr int32_t kMaxBlockSize = 1 << 16;
@@ -135,6 +134,8 @@ private:
     // The last value of each plug-in parameter the controller was told, so changes the
     // object makes on the audio thread go out as output parameter changes.
     std::unique_ptr<std::atomic<float>[]> reportedValues;
+    // Each plug-in parameter's default, as the object showed it before it was opened.
+    std::vector<float> defaults;
     std::atomic<bool> reportPending{false};
     std::atomic<bool> stateBusy{false};
 };

@@ -21,7 +21,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -120,6 +122,30 @@ protected:
         Vst2Host vst2;
         EXPECT_TRUE(vst2.load(MORVA_MODULE_PATH)) << vst2.getError();
         return vst2.getEffect() ? vst2.getEffect()->numParams : -1;
+    }
+
+    // The VST 2.4 face of a new instance: the values it holds before it is opened (a fresh
+    // program, before the bank is loaded) and its names once open, as the bundle registers them.
+    struct Vst2Face
+    {
+        std::vector<float> fresh;
+        std::vector<std::string> names;
+    };
+    Vst2Face readVst2Face()
+    {
+        Vst2Face face;
+        Vst2Host vst2;
+        EXPECT_TRUE(vst2.load(MORVA_MODULE_PATH)) << vst2.getError();
+        AEffect* effect = vst2.getEffect();
+        if (!effect)
+            return face;
+        for (VstInt32 index = 0; index < effect->numParams; ++index)
+            face.fresh.push_back(effect->getParameter(effect, index));
+        vst2.start(48000.0f, kBlock);
+        for (VstInt32 index = 0; index < effect->numParams; ++index)
+            face.names.push_back(vst2.getString(effGetParamName, index));
+        vst2.stop();
+        return face;
     }
 
     std::filesystem::path home;
@@ -248,6 +274,92 @@ TEST_F(MorvaBundle, RegistersBusesAndParameters)
     EXPECT_EQ(mapping->getMidiControllerAssignment(0, 0, ControllerNumbers::kCtrlProgramChange, id),
               kResultFalse);
     mapping->release();
+}
+
+// VST 3 wants a title on every parameter; rows the tables leave unnamed are hidden from lists.
+TEST_F(MorvaBundle, EveryParameterHasATitleAndUnnamedRowsAreHidden)
+{
+    const Vst2Face face = readVst2Face();
+    Instance instance(factory, cid);
+    ASSERT_TRUE(instance.ok());
+    ASSERT_EQ(static_cast<int32>(face.names.size()), instance.controller->getParameterCount() - 1040);
+    std::set<std::string> hiddenTitles;
+    size_t hidden = 0;
+    for (int32 index = 0; index < instance.controller->getParameterCount(); ++index)
+    {
+        ParameterInfo info{};
+        ASSERT_EQ(instance.controller->getParameterInfo(index, info), kResultTrue);
+        const std::string title = narrow(info.title);
+        EXPECT_FALSE(title.empty()) << "parameter " << index;
+        if (index >= static_cast<int32>(face.names.size()))
+            continue;
+        if (face.names[static_cast<size_t>(index)].empty())
+        {
+            EXPECT_EQ(info.flags, ParameterInfo::kIsHidden) << title;
+            hiddenTitles.insert(title);
+            ++hidden;
+        }
+        else
+        {
+            EXPECT_EQ(title, face.names[static_cast<size_t>(index)]);
+            EXPECT_EQ(info.flags, ParameterInfo::kCanAutomate) << title;
+        }
+    }
+    EXPECT_GT(hidden, 0u);
+    EXPECT_EQ(hiddenTitles.size(), hidden) << "each hidden row is told apart by its title";
+    ParameterInfo info{};
+    ASSERT_EQ(instance.controller->getParameterInfo(0, info), kResultTrue);
+    EXPECT_EQ(narrow(info.title), "Part 1 Row 0");
+    ASSERT_EQ(instance.controller->getParameterInfo(static_cast<int32>(face.names.size()) - 1, info),
+              kResultTrue);
+    EXPECT_EQ(narrow(info.title), "Multi Row 5");
+}
+
+// A host's reset and its first display of an instance show each row's default.
+TEST_F(MorvaBundle, DefaultsAreTheRowsDefaults)
+{
+    const Vst2Face face = readVst2Face();
+    Instance instance(factory, cid);
+    ASSERT_TRUE(instance.ok());
+    ASSERT_EQ(static_cast<int32>(face.fresh.size()), instance.controller->getParameterCount() - 1040);
+    auto defaultOf = [&](int32 index)
+    {
+        ParameterInfo info{};
+        EXPECT_EQ(instance.controller->getParameterInfo(index, info), kResultTrue);
+        return info.defaultNormalizedValue;
+    };
+    // By name, in every part that has the row. A new program plays its first part only.
+    const struct
+    {
+        const char* name;
+        double firstPart;
+        double otherParts;
+    } rows[] = {
+        {"Part Volume", 110.0 / 127.0, 110.0 / 127.0},
+        {"Part Active", 1.0, 0.0},
+        {"Osc 1 Active", 1.0, 1.0},
+        {"Osc 1 Octave", 48.0 / 96.0, 48.0 / 96.0},
+        {"Osc 1 Bend Range", 26.0 / 48.0, 26.0 / 48.0},
+        {"Osc 1 Wave Source", 1.0 / 38.0, 1.0 / 38.0},
+        {"F1 Cutoff", 1.0, 1.0},
+        {"Number of Voices", 15.0 / 255.0, 15.0 / 255.0},
+    };
+    for (const auto& row : rows)
+    {
+        int found = 0;
+        for (size_t index = 0; index < face.names.size(); ++index)
+            if (face.names[index] == row.name)
+            {
+                const double expected = found++ == 0 ? row.firstPart : row.otherParts;
+                EXPECT_NEAR(defaultOf(static_cast<int32>(index)), expected, 1e-6) << row.name << " " << index;
+            }
+        EXPECT_GT(found, 0) << row.name;
+    }
+    for (size_t index = 0; index < face.fresh.size(); ++index)
+        ASSERT_EQ(defaultOf(static_cast<int32>(index)), static_cast<double>(face.fresh[index])) << index;
+    for (int32 index = static_cast<int32>(face.fresh.size());
+         index < instance.controller->getParameterCount(); ++index)
+        ASSERT_EQ(defaultOf(index), 0.0) << "controller " << index;
 }
 
 TEST_F(MorvaBundle, ProcessesNotesControllersAndSilence)

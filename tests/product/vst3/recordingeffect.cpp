@@ -20,7 +20,8 @@ RecordingEffect::RecordingEffect(audioMasterCallback audioMaster) : AudioEffectX
     setNumInputs(0);
     setNumOutputs(8);
     isSynth(true);
-    values.fill(0.5f);
+    for (VstInt32 index = 0; index < kNumParams; ++index)
+        values[static_cast<size_t>(index)] = freshValue(index);
     // As the instrument does while it is built: the host must already answer.
     timeAtConstruction = getTimeInfo(0);
     last = this;

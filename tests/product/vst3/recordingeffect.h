@@ -30,7 +30,14 @@ public:
 
     explicit RecordingEffect(audioMasterCallback audioMaster);
 
-    void open() override { ++opens; }
+    // Until it is opened the object holds fresh values; opening loads its bank, as the
+    // instrument's does, and every value becomes 0.5.
+    static float freshValue(VstInt32 index) { return static_cast<float>(index + 1) / 16.0f; }
+    void open() override
+    {
+        ++opens;
+        values.fill(0.5f);
+    }
     void close() override { ++closes; }
     void resume() override { ++resumes; }
     void setParameter(VstInt32 index, float value) override;

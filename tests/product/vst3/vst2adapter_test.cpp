@@ -132,11 +132,19 @@ TEST_F(Adapter, InitializeRegistersTheBusesAndParameters)
     EXPECT_EQ(info.id, 0u);
     EXPECT_EQ(narrow(info.title), "Param 0");
     EXPECT_EQ(narrow(info.units), "dB");
-    EXPECT_EQ(info.defaultNormalizedValue, 0.5);
     EXPECT_EQ(info.stepCount, 0);
     EXPECT_EQ(info.flags, ParameterInfo::kCanAutomate);
     ASSERT_EQ(adapter->getParameterInfo(RecordingEffect::kUnnamedParameter, info), kResultTrue);
-    EXPECT_EQ(info.flags, 0) << "a parameter without a name is not automatable";
+    EXPECT_EQ(narrow(info.title), "Part 1 Row " + std::to_string(RecordingEffect::kUnnamedParameter));
+    EXPECT_EQ(info.flags, ParameterInfo::kIsHidden)
+        << "a parameter without a name is hidden, not automatable";
+    // Defaults are the values the object held before it loaded its bank; the current values are the bank's.
+    for (int32 index = 0; index < RecordingEffect::kNumParams; ++index)
+    {
+        ASSERT_EQ(adapter->getParameterInfo(index, info), kResultTrue);
+        EXPECT_EQ(info.defaultNormalizedValue, RecordingEffect::freshValue(index)) << index;
+        EXPECT_EQ(adapter->getParamNormalized(static_cast<ParamID>(index)), 0.5) << index;
+    }
     for (int32 index : {RecordingEffect::kNumParams, RecordingEffect::kNumParams + 1039})
     {
         ASSERT_EQ(adapter->getParameterInfo(index, info), kResultTrue);
