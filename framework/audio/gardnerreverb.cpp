@@ -28,7 +28,9 @@ GardnerReverb::GardnerReverb()
         highPass[c].setType(onepole::kHighPass);
         highPass[c].setCutoff(0.0f);
     }
-    std::fill(buffers[kPredelayBuffer], buffers[kPredelayBuffer] + kBufferSize, 0.0f);
+    // Written once here, off the audio thread, so no page of them is first touched there.
+    for (auto& buffer : buffers)
+        std::fill(buffer, buffer + kBufferSize, 0.0f);
     predelay.setBuffer(buffers[kPredelayBuffer], kBufferBits);
     for (int i = 0; i < kNumDiffusers; ++i)
         diffusers[i].setBuffer(buffers[kFirstDiffuserBuffer + i], kBufferBits);
@@ -134,10 +136,7 @@ void GardnerReverb::setValueReal(int64_t index, float value)
     case kSize:
     case kSizeScale:
         applyLengths();
-        if (clearsOnResize)
-            resume();
-        else
-            resetFilters();
+        resume();
         applyLoopDiffusion();
         applyDiffusion();
         break;
@@ -223,14 +222,8 @@ std::string GardnerReverb::getValueDisplayForValue(int64_t index, float value)
 
 void GardnerReverb::resume()
 {
-    clearLines();
+    silenceLines();
     resetFilters();
-}
-
-void GardnerReverb::clearLines()
-{
-    for (int b = kFirstDiffuserBuffer; b < 12; ++b)
-        std::fill(buffers[b], buffers[b] + kBufferSize, 0.0f);
 }
 
 void GardnerReverb::resetFilters()
@@ -268,6 +261,8 @@ void GardnerReverb::setSampleRate(float rate)
 
 namespace
 {
+constexpr int32_t kMask = GardnerReverb::kBufferSize - 1;
+
 // A section's indexes and gains, held in locals for a block so the compiler need not reload
 // them after every store into the delay memory.
 struct Section
@@ -287,14 +282,28 @@ struct Section
         a.read = read;
         a.write = write;
     }
-    float step(float x)
+    uint32_t delay() const { return uint32_t(write - read) & kMask; }
+    // With fresh false the read position still holds what it held before the line was
+    // silenced, which counts as 0.
+    template <bool Checked> float step(float x, bool fresh)
     {
-        const float v = feedback * buffer[read] + x;
+        if constexpr (!Checked)
+        {
+            const float v = feedback * buffer[read] + x;
+            buffer[write] = v;
+            const float y = buffer[read] - v * feedforward;
+            buffer[read] = y;
+            read = (read + 1) & kMask;
+            write = (write + 1) & kMask;
+            return y;
+        }
+        const float old = fresh ? buffer[read] : 0.0f;
+        const float v = feedback * old + x;
         buffer[write] = v;
-        const float y = buffer[read] - v * feedforward;
+        const float y = (read == write ? v : old) - v * feedforward;
         buffer[read] = y;
-        read = (read + 1) & (GardnerReverb::kBufferSize - 1);
-        write = (write + 1) & (GardnerReverb::kBufferSize - 1);
+        read = (read + 1) & kMask;
+        write = (write + 1) & kMask;
         return y;
     }
 };
@@ -318,11 +327,68 @@ struct Pole
         return y;
     }
 };
+
+// For each read of the loop line, how many samples after a silence the position it reads
+// has been written again. Every access sits at a fixed distance behind the feedback
+// element's write index and comes in a fixed order within a sample, so a position read at
+// distance o was written d samples ago by the writing access at distance o - d; or in the
+// same sample, by an earlier access at the same distance.
+struct LoopAges
+{
+    uint32_t input;
+    uint32_t atRead[GardnerReverb::kNumLoopSections];
+    uint32_t atWrite[GardnerReverb::kNumLoopSections - 1];
+    uint32_t tap[6];
+    uint32_t longest;
+};
+
+LoopAges loopAges(const int32_t* read, const int32_t* write, const int32_t* tapLength)
+{
+    constexpr int kNested = GardnerReverb::kNumLoopSections - 1;
+    const int32_t origin = write[kNested];
+    auto distance = [origin](int32_t index) { return uint32_t(origin - index) & kMask; };
+    // The writing accesses in their order within a sample.
+    uint32_t writes[2 * kNested + 3];
+    int n = 0;
+    writes[n++] = distance(write[0]);
+    for (int j = 0; j < kNested; ++j)
+    {
+        writes[n++] = distance(write[j]);
+        writes[n++] = distance(read[j]);
+    }
+    writes[n++] = 0;
+    writes[n++] = distance(read[kNested]);
+    LoopAges ages{};
+    auto age = [&](uint32_t at, int earlier)
+    {
+        uint32_t best = GardnerReverb::kBufferSize;
+        for (int k = 0; k < n; ++k)
+        {
+            const uint32_t d = (at - writes[k]) & kMask;
+            if (d == 0 && k < earlier)
+                best = 0;
+            else if (d != 0 && d < best)
+                best = d;
+        }
+        ages.longest = std::max(ages.longest, best);
+        return best;
+    };
+    ages.input = age(writes[0], 0);
+    for (int j = 0; j < kNested; ++j)
+    {
+        ages.atRead[j] = age(distance(read[j]), 1 + 2 * j);
+        ages.atWrite[j] = age(distance(write[j]), 1 + 2 * j);
+    }
+    ages.atRead[kNested] = age(distance(read[kNested]), n - 2);
+    // The taps are read after every index has advanced.
+    for (int k = 0; k < 6; ++k)
+        ages.tap[k] = age((writes[0] + uint32_t(tapLength[k]) - 1) & kMask, n);
+    return ages;
+}
 } // namespace
 
 void GardnerReverb::process(float** in, float** out, uint64_t count)
 {
-    constexpr int32_t mask = kBufferSize - 1;
     constexpr int kNested = kNumLoopSections - 1;
     float* const loopBuffer = buffers[kLoopBuffer];
     const float dryFeed = values[kSizeScale];
@@ -355,36 +421,77 @@ void GardnerReverb::process(float** in, float** out, uint64_t count)
     float* const outL = out[0];
     float* const outR = out[1];
 
-    for (uint64_t i = 0; i < count; ++i)
+    // After a silence the samples are checked until every read reaches only what was
+    // written since; the rest of the block, and every later one, runs unchecked.
+    LoopAges ages{};
+    uint32_t diffuserAge[kNumDiffusers] = {};
+    uint32_t outputAge[kNumOutputSections] = {};
+    uint32_t predelayAge = 0;
+    uint64_t checked = 0;
+    const uint64_t linesStart = linesRun;
+    const uint64_t predelayStart = predelayRun;
+    if (linesRun < kBufferSize || predelayRun < kBufferSize)
     {
+        ages = loopAges(read, write, tapLength);
+        uint32_t longest = ages.longest;
+        for (int k = 0; k < kNumDiffusers; ++k)
+            longest = std::max(longest, diffuserAge[k] = diffuser[k].delay());
+        for (int k = 0; k < kNumOutputSections; ++k)
+            longest = std::max(longest, outputAge[k] = output[k].delay());
+        predelayAge = pre.delay();
+        const uint64_t lines = longest > linesStart ? longest - linesStart : 0;
+        const uint64_t delayed = predelayAge > predelayStart ? predelayAge - predelayStart : 0;
+        checked = std::min(count, std::max(lines, delayed));
+        linesRun = uint32_t(std::min<uint64_t>(kBufferSize, linesStart + count));
+        predelayRun = uint32_t(std::min<uint64_t>(kBufferSize, predelayStart + count));
+    }
+
+    auto sample = [&]<bool Checked>(uint64_t i)
+    {
+        const uint64_t run = linesStart + i;
+        auto fresh = [run](uint32_t age) { return !Checked || run >= age; };
         // Both inputs are read before either output is written, so in and out may be shared.
         const float x = (inL[i] + inR[i]) * 0.5f;
-        const float p = pre.step(x);
+        const float p = pre.step<Checked>(x, !Checked || predelayStart + i >= predelayAge);
         float t = p;
-        for (Section& section : diffuser)
-            t = section.step(t);
+        for (int k = 0; k < kNumDiffusers; ++k)
+            t = diffuser[k].step<Checked>(t, fresh(diffuserAge[k]));
 
-        loopBuffer[write[0]] = p * dryFeed + t + loopBuffer[write[0]];
+        loopBuffer[write[0]] = p * dryFeed + t + (fresh(ages.input) ? loopBuffer[write[0]] : 0.0f);
 
         // Each nested section takes its input at its write position and leaves its output in
         // place at its read position.
         for (int j = 0; j < kNested; ++j)
         {
-            const float v = feedback[j] * loopBuffer[read[j]] + loopBuffer[write[j]];
-            loopBuffer[write[j]] = v;
-            loopBuffer[read[j]] -= v * feedforward[j];
-            read[j] = (read[j] + 1) & mask;
-            write[j] = (write[j] + 1) & mask;
+            if constexpr (Checked)
+            {
+                const float old = fresh(ages.atRead[j]) ? loopBuffer[read[j]] : 0.0f;
+                const float v = feedback[j] * old + (fresh(ages.atWrite[j]) ? loopBuffer[write[j]] : 0.0f);
+                loopBuffer[write[j]] = v;
+                loopBuffer[read[j]] = (read[j] == write[j] ? v : old) - v * feedforward[j];
+            }
+            else
+            {
+                const float v = feedback[j] * loopBuffer[read[j]] + loopBuffer[write[j]];
+                loopBuffer[write[j]] = v;
+                loopBuffer[read[j]] -= v * feedforward[j];
+            }
+            read[j] = (read[j] + 1) & kMask;
+            write[j] = (write[j] + 1) & kMask;
         }
 
         // The damped feedback element closes the loop.
         {
-            const float d = lowDamp.tick(highDamp.tick(loopBuffer[read[kNested]]));
+            const float old = fresh(ages.atRead[kNested]) ? loopBuffer[read[kNested]] : 0.0f;
+            const float d = lowDamp.tick(highDamp.tick(old));
             const float f = d * feedback[kNested];
             loopBuffer[write[kNested]] = f;
-            loopBuffer[read[kNested]] -= f * feedforward[kNested];
-            read[kNested] = (read[kNested] + 1) & mask;
-            write[kNested] = (write[kNested] + 1) & mask;
+            if constexpr (Checked)
+                loopBuffer[read[kNested]] = (read[kNested] == write[kNested] ? f : old) - f * feedforward[kNested];
+            else
+                loopBuffer[read[kNested]] -= f * feedforward[kNested];
+            read[kNested] = (read[kNested] + 1) & kMask;
+            write[kNested] = (write[kNested] + 1) & kMask;
         }
 
         float left = 0.0f;
@@ -395,22 +502,27 @@ void GardnerReverb::process(float** in, float** out, uint64_t count)
             int32_t l = w1 - tapLength[k];
             if (l < 0)
                 l += kBufferSize;
-            left += tapGain[k] * loopBuffer[l & mask];
+            left += tapGain[k] * (fresh(ages.tap[k]) ? loopBuffer[l & kMask] : 0.0f);
             int32_t r = w1 - tapLength[3 + k];
             if (r < 0)
                 r += kBufferSize;
-            right += tapGain[3 + k] * loopBuffer[r & mask];
+            right += tapGain[3 + k] * (fresh(ages.tap[3 + k]) ? loopBuffer[r & kMask] : 0.0f);
         }
 
         for (int k = 0; k < 3; ++k)
         {
-            left = output[k].step(left);
-            right = output[3 + k].step(right);
+            left = output[k].step<Checked>(left, fresh(outputAge[k]));
+            right = output[3 + k].step<Checked>(right, fresh(outputAge[3 + k]));
         }
 
         outL[i] = highPassL.tick(lowPassL.tick(left));
         outR[i] = highPassR.tick(lowPassR.tick(right));
-    }
+    };
+    uint64_t i = 0;
+    for (; i < checked; ++i)
+        sample.template operator()<true>(i);
+    for (; i < count; ++i)
+        sample.template operator()<false>(i);
 
     pre.store(predelay);
     for (int k = 0; k < kNumDiffusers; ++k)

@@ -12,7 +12,8 @@
 // allpasses and a damped feedback element, three taps and three allpasses per side, and a
 // low and high pass per side. Section lengths and gains are interpolated between built-in
 // parameter sets. All delay memory lives inside the object (about 6 MiB), so allocate it
-// with new; nothing is allocated after construction.
+// with new; nothing is allocated after construction. Silencing the lines costs no pass over
+// that memory: a read reaching further back than what was written since counts as silence.
 class GardnerReverb : public AudioObject
 {
 public:
@@ -93,14 +94,12 @@ public:
     float getValueNormalized(int64_t index) override;
     std::string getValueDisplayForValue(int64_t index, float value) override;
     using ParameterHandler::getValueDisplayForValue;
-    // Clears every tail but the predelay line.
+    // Silences every tail but the predelay line.
     void resume() override;
     // The two halves of resume: the lines (all but the predelay's) and the filters' states.
-    void clearLines();
+    void silenceLines() { linesRun = 0; }
     void resetFilters();
-    // Whether a new size clears the lines at once; an owner that clears them in pieces
-    // over later blocks turns this off.
-    bool clearsOnResize = true;
+    void silencePredelay() { predelayRun = 0; }
     // Every filter takes the rate and the predelay keeps its length in seconds.
     void setSampleRate(float rate) override;
     using AudioObject::process;
@@ -117,6 +116,10 @@ public:
     onepole lowPass[2];
     float values[kNumParameters] = {};
     std::vector<ReverbParameter> sets;
+    // Samples processed since the lines, and apart from them the predelay line, were last
+    // silenced; counted up to kBufferSize, after which every position has been written anew.
+    uint32_t linesRun = kBufferSize;
+    uint32_t predelayRun = kBufferSize;
 
 private:
     void applyLengths();

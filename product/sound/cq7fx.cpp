@@ -57,15 +57,18 @@ inline float chorusTap(const float* line, uint32_t write, int32_t base, float ph
     return a + (line[(at + 1) & (cq7chorus::kLine - 1)] - a) * frac;
 }
 
-// A delay-line read `back` samples behind the write index (1..length), read before writing.
-template <uint32_t Length> inline float readBack(const float* line, uint32_t write, float back)
+// A delay-line read `back` samples behind the write index (1..length), read before writing;
+// samples more than `reach` back predate the last clearing and count as 0.
+template <uint32_t Length>
+inline float readBack(const float* line, uint32_t write, float back, uint32_t reach)
 {
     back = back < 1.0f ? 1.0f : (back > float(Length) ? float(Length) : back);
     const auto whole = uint32_t(back);
     const float frac = back - float(whole);
     const uint32_t at = (write - whole) & (Length - 1);
-    const float a = line[at];
-    return a + (line[(at - 1) & (Length - 1)] - a) * frac;
+    const float a = whole <= reach ? line[at] : 0.0f;
+    const float b = whole < reach ? line[(at - 1) & (Length - 1)] : 0.0f;
+    return a + (b - a) * frac;
 }
 } // namespace
 
@@ -382,7 +385,7 @@ void cq7drive::process(float* left, float* right, int count)
 
 void cq7delay::clear()
 {
-    std::memset(line, 0, sizeof line);
+    written = 0;
     tap[0] = tap[1] = tap[2] = 0.0f;
     write = 0;
     phase = 0.0f;
@@ -442,6 +445,8 @@ void cq7delay::process(float* left, float* right, int count)
     float ys = tap[0];
     float yl = tap[1];
     float yb = tap[2];
+    // Once the lines are full every read is of something written since the clearing.
+    uint32_t reach = written < kLine ? written : UINT32_MAX;
     for (int i = 0; i < count; ++i)
     {
         const float inL = left[i];
@@ -449,15 +454,17 @@ void cq7delay::process(float* left, float* right, int count)
         p = advance(p, increment);
         const float l = (4.0f - 4.0f * std::fabs(p)) * p;
         const float l2 = l * l;
-        ys += (readBack<kLine>(lineA, w, shortDelay - l2 * shortDepth) - ys) * c;
-        yl += (readBack<kLine>(lineA, w, longDelay - l2 * longDepth) - yl) * c;
-        yb += (readBack<kLine>(lineB, w, longDelay - (1.0f - l2) * longDepth) - yb) * c;
+        ys += (readBack<kLine>(lineA, w, shortDelay - l2 * shortDepth, reach) - ys) * c;
+        yl += (readBack<kLine>(lineA, w, longDelay - l2 * longDepth, reach) - yl) * c;
+        yb += (readBack<kLine>(lineB, w, longDelay - (1.0f - l2) * longDepth, reach) - yb) * c;
         lineA[w] = (swap ? inR : inL) + yl * feedback;
         lineB[w] = (swap ? inL : inR) + yb * feedback;
         wet[0][i] = swap ? yb : ys;
         wet[1][i] = swap ? ys : yb;
         w = (w + 1) & (kLine - 1);
+        reach = reach < kLine - 1 ? reach + 1 : UINT32_MAX;
     }
+    written = reach < kLine ? reach : kLine;
     tap[0] = ys;
     tap[1] = yl;
     tap[2] = yb;
@@ -467,40 +474,29 @@ void cq7delay::process(float* left, float* right, int count)
 
 // Reverb.
 
-MorvaReverb::MorvaReverb()
-{
-    reverb.clearsOnResize = false;
-}
-
 // Every line, the predelay's too: a silenced part must not replay any of it.
 void MorvaReverb::clear()
 {
-    if (silent)
-        return;
-    reverb.resetFilters();
-    clearedUpTo = 0;
-    silent = true;
+    reverb.resume();
+    reverb.silencePredelay();
 }
 
 int MorvaReverb::update(int index)
 {
-    // A value already set is not set again; a new size needs empty lines.
     auto pass = [this](int k)
     {
         const int64_t id = kMorvaToGardnerIndex[k];
-        if (id < 0 || reverb.getValueReal(id) == values[k])
-            return;
-        reverb.setValueReal(id, values[k]);
-        if (id == GardnerReverb::kSize || id == GardnerReverb::kSizeScale)
-            clear();
+        if (id >= 0 && (!primed || reverb.getValueReal(id) != values[k]))
+            reverb.setValueReal(id, values[k]);
     };
-    if (index < 0)
+    if (index < 0 || !primed)
     {
         const float rate = rateOf(glb);
         if (reverb.getSampleRate() != rate)
             reverb.setSampleRate(rate);
         for (int k = 0; k < 16; ++k)
             pass(k);
+        primed = true;
     }
     else if (index < 16)
         pass(index);
@@ -510,18 +506,6 @@ int MorvaReverb::update(int index)
 void MorvaReverb::process(float* left, float* right, int count)
 {
     count = bounded(count);
-    if (clearedUpTo < kLineFloats)
-    {
-        const size_t piece = std::min(kClearPiece, kLineFloats - clearedUpTo);
-        std::memset(&reverb.buffers[0][0] + clearedUpTo, 0, piece * sizeof(float));
-        clearedUpTo += piece;
-        std::memset(wet[0], 0, sizeof(float) * size_t(count));
-        std::memset(wet[1], 0, sizeof(float) * size_t(count));
-        return;
-    }
-    // The engine's dither floor alone leaves nothing worth clearing.
-    for (int i = 0; silent && i < count; ++i)
-        silent = std::fabs(left[i]) < 1e-8f && std::fabs(right[i]) < 1e-8f;
     if (left != wet[0])
         std::memmove(wet[0], left, sizeof(float) * size_t(count));
     if (right != wet[1])

@@ -161,6 +161,9 @@ public:
     float increment = 0.0f;
     float tempo = 120.0f;
     float samplesPerTick = 0.0f;
+    // Samples written since the lines were cleared, up to kLine: a read further back finds
+    // what they held before, which counts as silence, so clearing them touches no memory.
+    uint32_t written = kLine;
 
 protected:
     void clear() override;
@@ -175,17 +178,10 @@ public:
     int update(int index) override;
     void process(float* left, float* right, int count) override;
 
-    MorvaReverb();
-
     GardnerReverb reverb;
-    // Nothing above the noise floor has gone in since the lines were cleared: clearing them
-    // again can be skipped.
-    bool silent = true;
-    // Clearing the lines (over 6 MB) at once would stall the audio thread at a program
-    // change; they are cleared in pieces over the next blocks, the slot silent meanwhile.
-    static constexpr size_t kLineFloats = sizeof(GardnerReverb::buffers) / sizeof(float);
-    static constexpr size_t kClearPiece = size_t(1) << 17;
-    size_t clearedUpTo = kLineFloats;
+    // A value equal to the reverb's is not passed again (a new size silences the tail), but
+    // until the first update has passed them all, the reverb's zeros stand for no value.
+    bool primed = false;
 
 protected:
     void clear() override;

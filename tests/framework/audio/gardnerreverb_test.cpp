@@ -401,3 +401,73 @@ TEST(GardnerReverb, ARateChangeReachesThePredelayAndEveryFilter)
     EXPECT_EQ(reverb->settings[0].length, 1136);
     EXPECT_EQ(reverb->sets.size(), 2u);
 }
+
+// Silencing touches none of the delay memory: what the lines held before reads as zeros. A
+// silenced reverb that has sounded renders, from its next sample on, exactly what one whose
+// memory was wiped renders; through sizes, shapes, predelays and block sizes.
+TEST(GardnerReverb, ASilencedReverbSoundsAsOneWithWipedMemory)
+{
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    const struct
+    {
+        float size, scale, predelay;
+        bool newSize; // silenced by a new size, else by resume and the predelay's silence
+        size_t block;
+    } cases[] = {
+        {0.0f, 0.0f, 0.0f, false, 64},  {0.0f, 1.0f, 0.2f, false, 4096}, {0.4f, 0.6f, 0.05f, true, 64},
+        {1.0f, 1.0f, 0.3f, false, 512}, {1.0f, 0.3f, 0.0f, true, 4096},  {0.7f, 0.0f, 1.0f, false, 1},
+    };
+    for (const auto& c : cases)
+    {
+        auto lazy = makeReverb(c.newSize ? 0.2f : c.size, 0.95f);
+        auto wiped = makeReverb(c.newSize ? 0.2f : c.size, 0.95f);
+        for (auto* r : {lazy.get(), wiped.get()})
+        {
+            r->setValueReal(R::kSizeScale, c.scale);
+            r->setValueReal(R::kPredelay, c.predelay);
+            r->setValueReal(R::kLoopHighDamp, 0.8f);
+        }
+        // Enough sound that every line holds a long tail, then the silence.
+        std::vector<float> left(70000), right(70000);
+        for (size_t i = 0; i < left.size(); ++i)
+            left[i] = noise(random), right[i] = noise(random);
+        float* io[2] = {left.data(), right.data()};
+        lazy->process(io, io, left.size());
+        for (auto* r : {lazy.get(), wiped.get()})
+        {
+            if (c.newSize)
+                r->setValueReal(R::kSize, c.size);
+            else
+                r->resume();
+            r->silencePredelay();
+        }
+        // The reference really holds zeros and reads every position as it stands.
+        for (auto& line : wiped->buffers)
+            std::fill(std::begin(line), std::end(line), 0.0f);
+        wiped->linesRun = wiped->predelayRun = R::kBufferSize;
+
+        const size_t n = 200000;
+        std::vector<float> in(n);
+        for (size_t i = 0; i < n; ++i)
+            in[i] = i < n / 2 ? noise(random) : 0.0f;
+        Stereo a{in, in}, b{in, in};
+        for (size_t at = 0; at < n; at += c.block)
+        {
+            const size_t count = std::min(c.block, n - at);
+            float* x[2] = {a.left.data() + at, a.right.data() + at};
+            float* y[2] = {b.left.data() + at, b.right.data() + at};
+            lazy->process(x, x, count);
+            wiped->process(y, y, count);
+        }
+        size_t differ = 0;
+        for (size_t i = 0; i < n; ++i)
+            differ += a.left[i] != b.left[i] || a.right[i] != b.right[i];
+        EXPECT_EQ(differ, 0u) << "size " << c.size << " scale " << c.scale << " predelay " << c.predelay
+                              << " block " << c.block;
+        double energy = 0.0;
+        for (float v : a.left)
+            energy += double(v) * v;
+        EXPECT_GT(energy, 1.0) << c.size;
+    }
+}

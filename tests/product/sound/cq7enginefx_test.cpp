@@ -130,6 +130,67 @@ TEST(EngineEffects, SilencingAPartClearsItsEffectTails)
     EXPECT_LT(peak, 1e-9f);
 }
 
+// A held chord through a reverb at Mix 96: after a new Size, or a re-initialisation with the
+// part's sound, the part renders what it renders with a reverb that never sounded, from the
+// very next block on, at small and large host blocks.
+TEST(EngineEffects, AReverbChangedMidSoundKeepsThePartSounding)
+{
+    for (bool reinit : {false, true})
+        for (int block : {64, 4096})
+        {
+            // `used` reverberates from the start; `unused` switches its reverb on at the change.
+            auto used = makeEngine();
+            auto unused = makeEngine();
+            for (cq7engine* e : {used.get(), unused.get()})
+            {
+                setSlot(*e, 0, 0, cq7fx::kReverb);
+                setParam(*e, 0, 0, 1, 96);
+                // A new size keeps what waits in the predelay line, which a reverb that never
+                // sounded has not got.
+                setParam(*e, 0, 0, 5, 0);
+                for (int key : {48, 55, 60})
+                    note(*e, 0, key);
+            }
+            setParam(*unused, 0, 0, 2, 60);
+            unused->update(0, kActive1, row(0));
+            Output out(block);
+            for (int at = 0; at < 44100; at += block)
+            {
+                used->process(out.ptr, nullptr, block, nullptr);
+                unused->process(out.ptr, nullptr, block, nullptr);
+            }
+            setParam(*used, 0, 0, 2, 60);
+            unused->update(0, kActive1, row(1));
+            if (reinit)
+                for (cq7engine* e : {used.get(), unused.get()})
+                {
+                    e->setsound(0, e->sound[0]);
+                    for (int key : {50, 57})
+                        note(*e, 0, key);
+                }
+            ASSERT_EQ(used->fx[0][0], &used->reverb[0][0]);
+            ASSERT_EQ(unused->fx[0][0], &unused->reverb[0][0]);
+            Output a(block), b(block);
+            for (int at = 0; at < 16384; at += block)
+            {
+                used->process(a.ptr, nullptr, block, nullptr);
+                unused->process(b.ptr, nullptr, block, nullptr);
+                double ra = 0.0, rb = 0.0;
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < block; ++i)
+                    {
+                        ra += double(a.channel[size_t(c)][size_t(i)]) * a.channel[size_t(c)][size_t(i)];
+                        rb += double(b.channel[size_t(c)][size_t(i)]) * b.channel[size_t(c)][size_t(i)];
+                    }
+                ra = std::sqrt(ra / (2.0 * block));
+                rb = std::sqrt(rb / (2.0 * block));
+                ASSERT_GT(rb, 1e-3) << "the part sounds";
+                ASSERT_NEAR(ra, rb, 1e-6 + rb * 1e-4) << (reinit ? "re-initialised" : "new size") << ", block "
+                                                      << block << " at " << at;
+            }
+        }
+}
+
 TEST(EngineEffects, MixZeroLeavesThePartAsWithoutTheSlot)
 {
     auto plain = makeEngine();

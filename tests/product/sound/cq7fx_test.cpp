@@ -375,48 +375,112 @@ TEST(Effects, ReverbTakesItsParametersAndTheEngineRate)
     EXPECT_FLOAT_EQ(reverb.getValueReal(GardnerReverb::kLoopFeedback), 99.0f / 128.0f);
 }
 
-// Re-initialising a reverb that has sounded clears its lines a piece per block, so no block
-// stalls, and the slot stays silent until they are clear.
-TEST(Effects, AReverbClearsItsLinesInPiecesAfterItSounded)
+// A slot that has sounded and is then re-initialised, or given a new reverb size or shape,
+// renders from its next sample on what a fresh slot with those settings renders: no old
+// tail, no gap before the new input is heard, at small and large blocks.
+TEST(Effects, AReinitialisedReverbOrDelaySoundsAsAFreshOneAtOnce)
 {
-    Slot slot(cq7fx::kReverb);
-    auto fx = start(slot, cq7fx::kReverb);
-    auto* reverb = static_cast<MorvaReverb*>(fx.get());
-    std::vector<float> noise(8192);
     std::mt19937 random(7);
     std::uniform_real_distribution<float> uniform(-0.5f, 0.5f);
-    for (float& x : noise)
+    std::vector<float> before(60000), after(30000);
+    for (float& x : before)
         x = uniform(random);
-    run(*fx, noise, noise, 256);
-
-    fx->init(slot.typeBytes(), slot.typeValues());
-    std::vector<float> impulse(256, 0.0f);
-    impulse[0] = 1.0f;
-    int silentBlocks = 0;
-    while (reverb->clearedUpTo < MorvaReverb::kLineFloats)
+    for (size_t i = 0; i < after.size(); ++i)
+        after[i] = i < 2000 ? uniform(random) : 0.0f;
+    // k < 0: init, as at a program change; else the parameter k takes the value.
+    const struct
     {
-        const size_t before = reverb->clearedUpTo;
-        fx->process(impulse.data(), impulse.data(), 256);
-        ASSERT_LE(reverb->clearedUpTo - before, MorvaReverb::kClearPiece);
-        for (int i = 0; i < 256; ++i)
-            ASSERT_EQ(fx->wet[0][i], 0.0f);
-        ASSERT_LT(++silentBlocks, 16);
-    }
-    const float* lines = &reverb->reverb.buffers[0][0];
-    for (size_t i = 0; i < MorvaReverb::kLineFloats; ++i)
-        ASSERT_EQ(lines[i], 0.0f) << i;
+        int type, k, value;
+    } cases[] = {
+        {cq7fx::kReverb, -1, 0}, {cq7fx::kReverb, 2, 40}, {cq7fx::kReverb, 3, 127}, {cq7fx::kDelay, -1, 0},
+    };
+    for (const auto& c : cases)
+        for (int block : {64, 4096})
+        {
+            Slot slot(c.type);
+            slot.set(5, c.type == cq7fx::kDelay ? 20 : 0); // a delay shorter than the first burst
+            Slot fresh = slot;
+            auto used = start(slot, c.type);
+            const auto old = run(*used, before, before, block);
+            double oldEnergy = 0.0;
+            for (size_t i = before.size() - 4096; i < before.size(); ++i)
+                oldEnergy += double(old[0][i]) * double(old[0][i]);
+            ASSERT_GT(oldEnergy, 1.0) << "a tail to lose";
+            if (c.k < 0)
+                used->init(slot.typeBytes(), slot.typeValues());
+            else
+            {
+                slot.set(c.k, c.value);
+                fresh.set(c.k, c.value);
+                ASSERT_EQ(used->update(c.k), 0);
+            }
+            auto clean = start(fresh, c.type);
+            const auto a = run(*used, after, after, block);
+            const auto b = run(*clean, after, after, block);
+            double newEnergy = 0.0;
+            float differ = 0.0f;
+            for (int ch = 0; ch < 2; ++ch)
+                for (size_t i = 0; i < after.size(); ++i)
+                {
+                    differ = std::max(differ, std::fabs(a[size_t(ch)][i] - b[size_t(ch)][i]));
+                    newEnergy += double(b[size_t(ch)][i]) * double(b[size_t(ch)][i]);
+                }
+            EXPECT_GT(newEnergy, 1.0) << kFX2List[c.type].name << " " << c.k;
+            EXPECT_LE(differ, 1e-7f) << kFX2List[c.type].name << " k " << c.k << " block " << block;
+            // The first block after the change already carries the new input's reverb.
+            if (block == 4096)
+            {
+                double first = 0.0;
+                for (int i = 0; i < block; ++i)
+                    first += double(a[0][size_t(i)]) * double(a[0][size_t(i)]);
+                EXPECT_GT(first, 0.01) << kFX2List[c.type].name << " " << c.k;
+            }
+        }
+}
 
-    // It answers again once clear; a second re-initialisation with nothing heard costs nothing.
-    auto wet = run(*fx, std::vector<float>(44100, 0.0f), std::vector<float>(44100, 0.0f), 256);
-    fx->init(slot.typeBytes(), slot.typeValues());
-    EXPECT_EQ(reverb->clearedUpTo, MorvaReverb::kLineFloats);
-    std::vector<float> pulse(44100, 0.0f);
-    pulse[0] = 1.0f;
-    wet = run(*fx, pulse, pulse, 256);
-    double energy = 0.0;
-    for (float x : wet[0])
-        energy += double(x) * double(x);
-    EXPECT_GT(energy, 1e-6);
+// A fresh reverb has stored zeros without applying them: every value goes to it once, so a
+// value of 0 acts as on a slot that played another sound before.
+TEST(Effects, AFreshReverbAppliesEveryValueIncludingZeros)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> uniform(-0.5f, 0.5f);
+    std::vector<float> burst(40000, 0.0f);
+    for (size_t i = 0; i < 3000; ++i)
+        burst[i] = uniform(random);
+    const struct
+    {
+        const char* name;
+        int k[2], value[2];
+    } cases[] = {
+        {"High Cut 0", {7, 7}, {0, 0}},
+        {"High Damping 0", {10, 10}, {0, 0}},
+        {"Size 0 and Shape 0", {2, 3}, {0, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        Slot target(cq7fx::kReverb);
+        for (int i = 0; i < 2; ++i)
+            target.set(c.k[i], c.value[i]);
+        auto fresh = start(target, cq7fx::kReverb);
+
+        Slot slot(cq7fx::kReverb);
+        auto played = start(slot, cq7fx::kReverb);
+        run(*played, burst, burst, 512);
+        for (int i = 0; i < 2; ++i)
+            slot.set(c.k[i], c.value[i]);
+        played->init(slot.typeBytes(), slot.typeValues());
+
+        const auto a = run(*fresh, burst, burst, 512);
+        const auto b = run(*played, burst, burst, 512);
+        float differ = 0.0f;
+        double energy = 0.0;
+        for (size_t i = 0; i < burst.size(); ++i)
+        {
+            differ = std::max(differ, std::fabs(a[0][i] - b[0][i]));
+            energy += double(b[0][i]) * double(b[0][i]);
+        }
+        EXPECT_LE(differ, 1e-7f) << c.name << ", energy " << energy;
+    }
 }
 
 TEST(Effects, UpdateAsksForAnotherObjectOnlyWhenTheSlotNoLongerFits)
