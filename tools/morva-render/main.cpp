@@ -68,15 +68,18 @@ int run(const RenderOptions& options)
         return 0;
     }
 
-    SMF smf;
-    if (options.midiPath.empty())
-        makeDemoPhrase(smf);
-    else if (!readSongFile(options.midiPath, smf, error))
-        return fail(error);
     MidiSong song;
-    if (!song.load(smf, options.sampleRate, error))
-        return fail("cannot play " + (options.midiPath.empty() ? std::string("the demo") : options.midiPath) +
-                    ": " + error);
+    {
+        // The file's events take far more memory than the song made of them.
+        SMF smf;
+        if (options.midiPath.empty())
+            makeDemoPhrase(smf);
+        else if (!readSongFile(options.midiPath, smf, error))
+            return fail(error);
+        if (!song.load(smf, options.sampleRate, error))
+            return fail("cannot play " +
+                        (options.midiPath.empty() ? std::string("the demo") : options.midiPath) + ": " + error);
+    }
     if (song.skippedChannelMessages > 0)
         std::fprintf(stderr, "morva-render: %zu messages on channels 6 to 16 are left out\n",
                      song.skippedChannelMessages);
