@@ -479,6 +479,19 @@ TEST_F(RenderTool, FailsCleanly)
     EXPECT_NE(output.find("usage: morva-render"), std::string::npos);
 }
 
+TEST_F(RenderTool, ARenderThatFailsMidwayLeavesTheOlderFileAlone)
+{
+    writeBytes("keep.wav", "an older rendering");
+    // A file size limit of 50 KiB, with the signal it raises ignored, makes a write fail.
+    ASSERT_EQ(shell("trap '' XFSZ; ulimit -f 100; '" MORVA_RENDER_PATH "' --plugin '" MORVA_RECORDER_PATH
+                    "' -o keep.wav"),
+              1);
+    EXPECT_NE(errors.find("morva-render: cannot write keep.wav: "), std::string::npos) << errors;
+    EXPECT_EQ(read("keep.wav"), "an older rendering");
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
+}
+
 TEST_F(RenderTool, ReadsASongFileWithinItsLimits)
 {
     writeSong("good.mid", twoNotes()); // ten events in two tracks
@@ -513,71 +526,98 @@ TEST_F(RenderTool, ReadsASongFileWithinItsLimits)
 }
 
 // What sox and Python's soundfile say of the files; any warning fails. CI installs both
-// (tools/install-deps), so this is skipped only where one is missing.
-TEST_F(RenderTool, OutsideReadersTakeItsWavFilesWithoutAWarning)
+// (tools/install-deps), so these are skipped only where the reader is missing.
+class RenderedWavFiles : public RenderTool
 {
-    writeSong("two.mid", twoNotes());
-    ASSERT_EQ(run({"--plugin", MORVA_RECORDER_PATH, "-o", "mix.wav", "two.mid"}), 0) << errors;
-    ASSERT_EQ(run({"--plugin", MORVA_RECORDER_PATH, "--parts", "-o", "parts.wav", "two.mid"}), 0) << errors;
-    const struct
+protected:
+    struct File
     {
         const char* name;
         int channels;
-        uint16_t format; // plain float for one pair, extensible for more
-        uint32_t mask;
-    } files[] = {{"mix.wav", 2, 3, 0}, {"parts.wav", 8, 0xFFFE, 0x6F3}};
+    };
+    static constexpr File kFiles[] = {{"mix.wav", 2}, {"parts.wav", 8}};
 
-    bool checked = false;
-    if (shell("command -v sox && command -v soxi") == 0)
+    void SetUp() override
     {
-        checked = true;
-        for (const auto& f : files)
+        RenderTool::SetUp();
+        writeSong("two.mid", twoNotes());
+        ASSERT_EQ(run({"--plugin", MORVA_RECORDER_PATH, "-o", "mix.wav", "two.mid"}), 0) << errors;
+        ASSERT_EQ(run({"--plugin", MORVA_RECORDER_PATH, "--parts", "-o", "parts.wav", "two.mid"}), 0) << errors;
+    }
+};
+
+TEST_F(RenderedWavFiles, HaveThePlainFloatHeaderForAPairAndTheExtensibleOneForMore)
+{
+    const struct
+    {
+        const char* name;
+        uint16_t format;
+        uint32_t formatSize;
+        uint32_t mask;
+    } headers[] = {{"mix.wav", 3, 18, 0}, {"parts.wav", 0xFFFE, 42, 0x6F3}};
+    for (const auto& h : headers)
+    {
+        const std::string bytes = read(h.name);
+        ASSERT_GT(bytes.size(), 82u);
+        auto number = [&](size_t at, int size) {
+            uint32_t value = 0;
+            for (int i = size - 1; i >= 0; --i)
+                value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+            return value;
+        };
+        EXPECT_EQ(bytes.substr(12, 4), "fmt ") << h.name;
+        EXPECT_EQ(number(16, 4), h.formatSize) << h.name;
+        EXPECT_EQ(number(20, 2), h.format) << h.name;
+        if (h.mask)
         {
-            // The header as sox reads it, with everything it has to say about it.
-            EXPECT_EQ(shell(std::string("soxi -V3 ") + f.name), 0) << f.name << ": " << errors;
-            EXPECT_NE(output.find("Channels       : " + std::to_string(f.channels)), std::string::npos)
-                << f.name << ": " << output;
-            EXPECT_EQ(errors.find("WARN"), std::string::npos) << f.name << ": " << errors;
-            EXPECT_EQ(errors.find("FAIL"), std::string::npos) << f.name << ": " << errors;
-            // And the samples; sox says samples of 1 or more are clipped, which is not about the file.
-            EXPECT_EQ(shell(std::string("sox ") + f.name + " -n"), 0) << f.name << ": " << errors;
+            EXPECT_EQ(number(40, 4), h.mask) << h.name << ": four left/right pairs";
         }
     }
+}
+
+TEST_F(RenderedWavFiles, SoxReadsThemWithoutAWarning)
+{
+    if (shell("command -v sox && command -v soxi") != 0)
+        GTEST_SKIP() << "sox is not installed (tools/install-deps installs it)";
+    for (const File& f : kFiles)
+    {
+        // The header as sox reads it, with everything it has to say about it.
+        EXPECT_EQ(shell(std::string("soxi -V3 ") + f.name), 0) << f.name << ": " << errors;
+        EXPECT_NE(output.find("Channels       : " + std::to_string(f.channels)), std::string::npos)
+            << f.name << ": " << output;
+        EXPECT_EQ(errors.find("WARN"), std::string::npos) << f.name << ": " << errors;
+        EXPECT_EQ(errors.find("FAIL"), std::string::npos) << f.name << ": " << errors;
+        // And the samples; sox says samples of 1 or more are clipped, which is not about the file.
+        EXPECT_EQ(shell(std::string("sox ") + f.name + " -n"), 0) << f.name << ": " << errors;
+    }
+}
+
+TEST_F(RenderedWavFiles, PythonsSoundfileReadsThemWithoutAWarning)
+{
     // Debian's python3 has the module even where another python3 comes first on the path.
+    std::string check;
     for (const char* python : {"python3", "/usr/bin/python3"})
     {
-        const std::string check = std::string(python) + " '" MORVA_CHECK_WAV_SCRIPT "' ";
-        if (shell(check + files[0].name) == 77)
-            continue;
-        checked = true;
-        for (const auto& f : files)
-        {
-            const Wav wav = readWav(path(f.name));
-            double sum = 0.0;
-            for (float sample : wav.samples)
-                sum += sample;
-            char expected[128];
-            std::snprintf(expected, sizeof expected, "%d %d %lld FLOAT %.3f\n", f.channels, 44100,
-                          static_cast<long long>(wav.frames), sum);
-            EXPECT_EQ(shell(check + f.name), 0) << f.name << ": " << output << errors;
-            EXPECT_EQ(output, expected) << f.name;
-            EXPECT_EQ(errors, "") << f.name;
-        }
-        break;
+        check = std::string(python) + " '" MORVA_CHECK_WAV_SCRIPT "' ";
+        if (shell(check + kFiles[0].name) != 77)
+            break;
+        check.clear();
     }
-
-    for (const auto& f : files)
+    if (check.empty())
+        GTEST_SKIP() << "Python's soundfile is not installed (tools/install-deps installs python3-soundfile)";
+    for (const File& f : kFiles)
     {
-        const std::string bytes = read(f.name);
-        ASSERT_GT(bytes.size(), 44u);
-        EXPECT_EQ(static_cast<uint8_t>(bytes[20]) | static_cast<uint8_t>(bytes[21]) << 8, f.format) << f.name;
-        if (f.mask)
-        {
-            EXPECT_EQ(static_cast<uint8_t>(bytes[40]) | static_cast<uint8_t>(bytes[41]) << 8, f.mask) << f.name;
-        }
+        const Wav wav = readWav(path(f.name));
+        double sum = 0.0;
+        for (float sample : wav.samples)
+            sum += sample;
+        char expected[128];
+        std::snprintf(expected, sizeof expected, "%d %d %lld FLOAT %.3f\n", f.channels, 44100,
+                      static_cast<long long>(wav.frames), sum);
+        EXPECT_EQ(shell(check + f.name), 0) << f.name << ": " << output << errors;
+        EXPECT_EQ(output, expected) << f.name;
+        EXPECT_EQ(errors, "") << f.name;
     }
-    if (!checked)
-        GTEST_SKIP() << "neither sox nor Python's soundfile is installed (tools/install-deps installs both)";
 }
 
 TEST(WavWriter, GivesEveryPairOfChannelsAPairOfSpeakers)
