@@ -1,5 +1,7 @@
 #include "mtrkchunk.h"
 
+#include <cstdint>
+
 MTrkChunk::MTrkChunk() : IFFChunk("MTrk") {}
 
 MTrkChunk::MTrkChunk(const MTrkChunk& other) : IFFChunk(other)
@@ -55,6 +57,11 @@ uint64_t MTrkChunk::getDataSize()
 
 int64_t MTrkChunk::read(const uint8_t* bytes, uint64_t size)
 {
+    return read(bytes, size, UINT64_MAX);
+}
+
+int64_t MTrkChunk::read(const uint8_t* bytes, uint64_t size, uint64_t maxEvents)
+{
     clear();
     length = 0;
     if (readChunkHeader(bytes, size) == 0 || !fits(size))
@@ -70,6 +77,12 @@ int64_t MTrkChunk::read(const uint8_t* bytes, uint64_t size)
     uint8_t runningStatus = 0;
     while (position < end)
     {
+        if (events.size() >= maxEvents)
+        {
+            clear();
+            length = 0;
+            return -1;
+        }
         auto event = std::make_unique<Event>();
         const int64_t used = event->read(bytes + position, end - position, runningStatus);
         if (used <= 0)

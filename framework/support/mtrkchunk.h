@@ -29,6 +29,9 @@ public:
     // A track whose events do not fill its length exactly, or that holds anything but
     // events, answers 0 and is left empty.
     int64_t read(const uint8_t* bytes, uint64_t size) override;
+    // The same, storing at most `maxEvents` events: a track that holds more answers -1 and
+    // is left empty, its events counted before each is stored.
+    int64_t read(const uint8_t* bytes, uint64_t size, uint64_t maxEvents);
     int64_t write(uint8_t* bytes, uint64_t room) override;
 
     size_t getEventCount() const { return events.size(); }

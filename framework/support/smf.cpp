@@ -1,7 +1,9 @@
 #include "smf.h"
 
 #include "cfile.h"
+#include "filecontents.h"
 
+#include <algorithm>
 #include <cstdint>
 
 SMF::SMF(CFile* file)
@@ -47,6 +49,13 @@ int64_t SMF::read(CFile* file)
 {
     if (!file || file->open(kFileReadOnly) != kFileNoError)
         return 0;
+    exceededMaxEvents = false;
+    // A stray huge file must not take the memory.
+    if (file->getSize() > kMaxFileContentsSize)
+    {
+        file->close();
+        return 0;
+    }
     file->seek(kFileSeekFromStart, 0);
     uint64_t size = 0;
     std::unique_ptr<uint8_t[]> contents = file->readAll(size);
@@ -56,12 +65,14 @@ int64_t SMF::read(CFile* file)
 
 int64_t SMF::read(const uint8_t* bytes, uint64_t size)
 {
+    exceededMaxEvents = false;
     MTHdChunk head;
     const int64_t headSize = head.read(bytes, size);
     if (headSize == 0 || compareIFFID(head.getID(), "MThd") != 0)
         return 0;
 
     std::vector<std::unique_ptr<MTrkChunk>> read;
+    uint64_t eventsLeft = maxEvents;
     uint64_t position = static_cast<uint64_t>(headSize);
     for (uint32_t chunk = 0; chunk < head.trackCount; ++chunk)
     {
@@ -77,9 +88,13 @@ int64_t SMF::read(const uint8_t* bytes, uint64_t size)
             continue;
         }
         auto track = std::make_unique<MTrkChunk>();
-        const int64_t used = track->read(bytes + position, size - position);
+        const int64_t used = track->read(bytes + position, size - position, eventsLeft);
         if (used <= 0)
+        {
+            exceededMaxEvents = used < 0;
             return 0;
+        }
+        eventsLeft -= std::min<uint64_t>(eventsLeft, track->getEventCount());
         position += static_cast<uint64_t>(used);
         read.push_back(std::move(track));
     }

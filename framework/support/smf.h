@@ -9,11 +9,14 @@
 class CFile;
 
 // A Standard MIDI file: its header and its tracks. Reading is all or nothing: a file that is
-// cut short or whose chunks and events do not fit the bytes present answers 0 and leaves
-// the object as it was.
+// cut short or whose chunks and events do not fit the bytes present, a file larger than
+// kMaxFileContentsSize or one with more than maxEvents events answers 0 and leaves the
+// object as it was.
 class SMF
 {
 public:
+    // An event held takes many times the two or three bytes it may have in the file.
+    static constexpr uint64_t kDefaultMaxEvents = 1u << 21;
     SMF() = default;
     explicit SMF(CFile* file);
     SMF(const SMF& other);
@@ -28,6 +31,11 @@ public:
     virtual int64_t read(const uint8_t* bytes, uint64_t size);
     // Format 0 for one track, 1 for more; false when any chunk could not be written whole.
     virtual bool write(CFile* file);
+
+    // The events one read may store, counted over all its tracks before each is stored.
+    uint64_t maxEvents = kDefaultMaxEvents;
+    // Whether the last read was refused for holding more than maxEvents events.
+    bool exceededMaxEvents = false;
 
     MTHdChunk header;
     std::vector<std::unique_ptr<MTrkChunk>> tracks;

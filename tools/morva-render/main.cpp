@@ -1,16 +1,18 @@
 // morva-render: loads the instrument through its real VST 2.4 entry, the way a host does,
 // plays a Standard MIDI file or the demo phrase through it and writes a WAV file.
 
-#include "cfile.h"
 #include "demophrase.h"
 #include "midisong.h"
 #include "renderer.h"
 #include "renderoptions.h"
 #include "smf.h"
+#include "songfile.h"
 #include "vst2host.h"
 #include "wavwriter.h"
 
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -54,50 +56,9 @@ int fail(const std::string& message, int code = 1)
     return code;
 }
 
-bool loadSong(const std::string& path, SMF& smf, std::string& error)
+int run(const RenderOptions& options)
 {
-    std::error_code ignored;
-    if (!std::filesystem::exists(path, ignored))
-    {
-        error = "cannot read " + path + ": there is no such file";
-        return false;
-    }
-    if (!std::filesystem::is_regular_file(path, ignored))
-    {
-        error = "cannot read " + path + ": it is not a file";
-        return false;
-    }
-    std::error_code failed;
-    CFile file(std::filesystem::absolute(path, failed).string(), kFileFind);
-    if (!smf.scan(&file))
-    {
-        error = "cannot read " + path + ": it is not a Standard MIDI file";
-        return false;
-    }
-    if (smf.read(&file) == 0)
-    {
-        error = "cannot read " + path + ": the MIDI file is damaged or cut short";
-        return false;
-    }
-    return true;
-}
-} // namespace
-
-int main(int argc, char** argv)
-{
-    RenderOptions options;
     std::string error;
-    if (!parseRenderOptions(argc, argv, options, error))
-    {
-        std::fprintf(stderr, "morva-render: %s\n%s", error.c_str(), renderUsage().c_str());
-        return 2;
-    }
-    if (options.help)
-    {
-        std::fputs(renderUsage().c_str(), stdout);
-        return 0;
-    }
-
     Vst2Host host;
     if (options.info)
     {
@@ -107,15 +68,18 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    SMF smf;
-    if (options.midiPath.empty())
-        makeDemoPhrase(smf);
-    else if (!loadSong(options.midiPath, smf, error))
-        return fail(error);
     MidiSong song;
-    if (!song.load(smf, options.sampleRate, error))
-        return fail("cannot play " + (options.midiPath.empty() ? std::string("the demo") : options.midiPath) +
-                    ": " + error);
+    {
+        // The file's events take far more memory than the song made of them.
+        SMF smf;
+        if (options.midiPath.empty())
+            makeDemoPhrase(smf);
+        else if (!readSongFile(options.midiPath, smf, error))
+            return fail(error);
+        if (!song.load(smf, options.sampleRate, error))
+            return fail("cannot play " +
+                        (options.midiPath.empty() ? std::string("the demo") : options.midiPath) + ": " + error);
+    }
     if (song.skippedChannelMessages > 0)
         std::fprintf(stderr, "morva-render: %zu messages on channels 6 to 16 are left out\n",
                      song.skippedChannelMessages);
@@ -136,14 +100,42 @@ int main(int argc, char** argv)
         return fail(error);
     Renderer renderer;
     if (!renderer.render(host, song, options, wav, error) || !wav.close(error))
-    {
-        wav.discard();
         return fail(error);
-    }
     host.unload();
     std::printf("morva-render: wrote %.1f s (%d Hz, %s) to %s\n",
                 static_cast<double>(renderer.framesRendered) / options.sampleRate, options.sampleRate,
                 options.outputs == RenderOptions::kParts ? "every output" : "stereo mix",
                 std::filesystem::absolute(options.outputPath, ignored).c_str());
     return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    RenderOptions options;
+    std::string error;
+    if (!parseRenderOptions(argc, argv, options, error))
+    {
+        std::fprintf(stderr, "morva-render: %s\nTry 'morva-render --help' for more information.\n",
+                     error.c_str());
+        return 2;
+    }
+    if (options.help)
+    {
+        std::fputs(renderUsage().c_str(), stdout);
+        return 0;
+    }
+    // Unwinding removes the unfinished WAV.
+    try
+    {
+        return run(options);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return fail("out of memory");
+    }
+    catch (const std::exception& exception)
+    {
+        return fail(exception.what());
+    }
 }

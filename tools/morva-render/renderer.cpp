@@ -110,8 +110,10 @@ bool Renderer::render(Vst2Host& host, const MidiSong& song, const RenderOptions&
             std::fflush(progress);
         }
     }
-    if (showedProgress)
+    if (showedProgress && ok)
         std::fprintf(progress, "\rmorva-render: %.1f s rendered              \n", frame / rate);
+    else if (showedProgress)
+        std::fputc('\n', progress);
     host.stop();
     return ok;
 }

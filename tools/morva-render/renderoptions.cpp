@@ -1,5 +1,7 @@
 #include "renderoptions.h"
 
+#include "songfile.h"
+
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
@@ -31,10 +33,13 @@ std::string renderUsage()
            "Plays a Standard MIDI file (formats 0 and 1), or with no file a short demo phrase for the\n"
            "four parts, through the instrument and writes what it renders to a WAV file (32-bit float).\n"
            "Channels 1 to 4 play parts 1 to 4 and channel 5 plays every part; other channels and\n"
-           "system-exclusive messages are left out.\n"
+           "system-exclusive messages are left out. A MIDI file may have up to " +
+           std::to_string(SongFileLimits().maxBytes >> 20) + " MiB and " +
+           std::to_string(SongFileLimits().maxEvents) + "\nevents.\n"
            "\n"
-           "  -o, --output PATH    the WAV file to write (default: the MIDI file's name with .wav in\n"
-           "                       the current folder, or morva-demo.wav)\n"
+           "  -o, --output PATH    the WAV file to write, replaced only once the render succeeds\n"
+           "                       (default: the MIDI file's name with .wav in the current folder,\n"
+           "                       or morva-demo.wav); its folder must exist\n"
            "  -p, --program N      select program N (0 to 127) before playing\n"
            "  -r, --rate HZ        sample rate, 8000 to 384000 (default 44100)\n"
            "  -b, --block FRAMES   frames per processing block, 1 to 8192 (default 256)\n"

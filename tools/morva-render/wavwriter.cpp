@@ -1,32 +1,155 @@
 #include "wavwriter.h"
 
-#include <sndfile.h>
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <vector>
 
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr uint16_t kFormatFloat = 3;
+constexpr uint16_t kFormatExtensible = 0xFFFE;
+constexpr uint32_t kBytesPerSample = 4;
+// The float subformat of an extensible header.
+constexpr std::array<uint8_t, 16> kFloatSubformat = {0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                                      0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+constexpr int32_t kMaxChannels = 0xFFFF / kBytesPerSample;
+
+void put16(std::vector<uint8_t>& out, uint32_t value)
+{
+    out.push_back(static_cast<uint8_t>(value));
+    out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void put32(std::vector<uint8_t>& out, uint32_t value)
+{
+    put16(out, value & 0xFFFF);
+    put16(out, value >> 16);
+}
+
+void putID(std::vector<uint8_t>& out, const char* id)
+{
+    out.insert(out.end(), id, id + 4);
+}
+
+std::string reasonFor(const std::string& path, int error)
+{
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code ignored;
+    if (error == ENOENT && !folder.empty() && !std::filesystem::is_directory(folder, ignored))
+        return "there is no folder " + folder.string();
+    return std::strerror(error);
+}
+} // namespace
 
 WavWriter::~WavWriter()
 {
-    std::string ignored;
-    close(ignored);
+    discard();
 }
 
-bool WavWriter::open(const std::string& newPath, int32_t channels, int32_t sampleRate, std::string& error)
+uint32_t WavWriter::channelMask(int32_t count)
 {
-    std::string ignored;
-    close(ignored);
-    SF_INFO info{};
-    info.samplerate = sampleRate;
-    info.channels = channels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    file = sf_open(newPath.c_str(), SFM_WRITE, &info);
+    if (count <= 2)
+        return count == 1 ? 0x4 : 0x3; // centre; front left and right
+    // Front, back, front-of-centre, side, top front and top back pairs.
+    static constexpr uint32_t kPairs[] = {0x3, 0x30, 0xC0, 0x600, 0x5000, 0x28000};
+    uint32_t mask = 0;
+    for (int32_t pair = 0; pair < count / 2 && pair < static_cast<int32_t>(std::size(kPairs)); ++pair)
+        mask |= kPairs[pair];
+    return mask;
+}
+
+bool WavWriter::open(const std::string& newPath, int32_t channelCount, int32_t rate, std::string& error)
+{
+    discard();
+    if (channelCount <= 0 || channelCount > kMaxChannels || rate <= 0)
+    {
+        error = "cannot write " + newPath + ": a WAV file holds 1 to " + std::to_string(kMaxChannels) +
+                " channels";
+        return false;
+    }
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt)
+    {
+        temporaryPath = newPath + ".part-" + std::to_string(::getpid()) +
+                        (attempt ? "-" + std::to_string(attempt) : std::string());
+        fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+    {
+        error = "cannot write " + newPath + ": " + reasonFor(newPath, errno);
+        temporaryPath.clear();
+        return false;
+    }
+    file = ::fdopen(fd, "wb");
     if (!file)
     {
-        error = "cannot write " + newPath + ": " + sf_strerror(nullptr);
+        ::close(fd);
+        ::unlink(temporaryPath.c_str());
+        temporaryPath.clear();
+        error = "cannot write " + newPath + ": " + std::strerror(errno);
         return false;
     }
     path = newPath;
+    channels = channelCount;
+    sampleRate = rate;
     framesWritten = 0;
+    if (!writeHeader())
+    {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        discard();
+        return false;
+    }
     return true;
+}
+
+bool WavWriter::writeHeader()
+{
+    const bool extensible = channels > 2;
+    const uint32_t blockAlign = static_cast<uint32_t>(channels) * kBytesPerSample;
+    const uint64_t dataBytes = framesWritten * blockAlign;
+    // Readers expect the extension size field whenever the format is not integer PCM. sox
+    // reads the extensible part and then looks for that field a second time, so the
+    // extensible header carries two spare bytes for it (zero: nothing follows).
+    const uint32_t extension = extensible ? 24 : 0;
+    const uint32_t formatSize = 18 + extension;
+    const uint32_t headerSize = 12 + (8 + formatSize) + 12 + 8;
+
+    std::vector<uint8_t> header;
+    putID(header, "RIFF");
+    put32(header, static_cast<uint32_t>(headerSize - 8 + dataBytes));
+    putID(header, "WAVE");
+    putID(header, "fmt ");
+    put32(header, formatSize);
+    put16(header, extensible ? kFormatExtensible : kFormatFloat);
+    put16(header, static_cast<uint32_t>(channels));
+    put32(header, static_cast<uint32_t>(sampleRate));
+    put32(header, static_cast<uint32_t>(sampleRate) * blockAlign);
+    put16(header, blockAlign);
+    put16(header, kBytesPerSample * 8);
+    put16(header, extension);
+    if (extensible)
+    {
+        put16(header, kBytesPerSample * 8); // valid bits
+        put32(header, channelMask(channels));
+        header.insert(header.end(), kFloatSubformat.begin(), kFloatSubformat.end());
+        put16(header, 0);
+    }
+    putID(header, "fact");
+    put32(header, 4);
+    put32(header, static_cast<uint32_t>(framesWritten));
+    putID(header, "data");
+    put32(header, static_cast<uint32_t>(dataBytes));
+    return std::fseek(file, 0, SEEK_SET) == 0 &&
+           std::fwrite(header.data(), 1, header.size(), file) == header.size();
 }
 
 bool WavWriter::write(const float* samples, uint64_t frames, std::string& error)
@@ -36,10 +159,32 @@ bool WavWriter::write(const float* samples, uint64_t frames, std::string& error)
         error = "no WAV file is open";
         return false;
     }
-    const sf_count_t written = sf_writef_float(file, samples, static_cast<sf_count_t>(frames));
-    if (written != static_cast<sf_count_t>(frames))
+    const uint64_t blockAlign = static_cast<uint64_t>(channels) * kBytesPerSample;
+    if (frames > kMaxDataBytes / blockAlign - framesWritten)
     {
-        error = "cannot write " + path + ": " + sf_strerror(file);
+        error = "cannot write " + path + ": a WAV file holds at most 4 GiB of samples; render " +
+                "the stereo mix or at a lower rate";
+        return false;
+    }
+    const size_t count = static_cast<size_t>(frames * static_cast<uint64_t>(channels));
+    size_t written = 0;
+    if constexpr (std::endian::native == std::endian::little)
+    {
+        written = std::fwrite(samples, sizeof(float), count, file);
+    }
+    else
+    {
+        std::vector<uint32_t> swapped(count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            const uint32_t bits = std::bit_cast<uint32_t>(samples[i]);
+            swapped[i] = bits >> 24 | (bits >> 8 & 0xFF00) | (bits << 8 & 0xFF0000) | bits << 24;
+        }
+        written = std::fwrite(swapped.data(), sizeof(uint32_t), count, file);
+    }
+    if (written != count)
+    {
+        error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
     framesWritten += frames;
@@ -50,22 +195,28 @@ bool WavWriter::close(std::string& error)
 {
     if (!file)
         return true;
-    const int result = sf_close(file);
+    errno = 0;
+    bool ok = writeHeader() && std::fflush(file) == 0;
+    ok = std::fclose(file) == 0 && ok;
     file = nullptr;
-    if (result != 0)
+    ok = ok && std::rename(temporaryPath.c_str(), path.c_str()) == 0;
+    if (!ok)
     {
-        error = "cannot finish " + path + ": " + sf_error_number(result);
-        return false;
+        error = "cannot finish " + path + ": " + std::strerror(errno ? errno : EIO);
+        ::unlink(temporaryPath.c_str());
     }
-    return true;
+    temporaryPath.clear();
+    return ok;
 }
 
 void WavWriter::discard()
 {
-    const bool wasOpen = file != nullptr;
-    std::string ignored;
-    close(ignored);
-    if (wasOpen || !path.empty())
-        std::remove(path.c_str());
-    path.clear();
+    if (file)
+    {
+        std::fclose(file);
+        file = nullptr;
+    }
+    if (!temporaryPath.empty())
+        ::unlink(temporaryPath.c_str());
+    temporaryPath.clear();
 }

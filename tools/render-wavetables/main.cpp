@@ -73,7 +73,8 @@ bool writeWav(const std::filesystem::path& path, const std::vector<int16_t>& sam
     put(f, dataSize, 4);
     for (int16_t s : samples)
         put(f, static_cast<uint16_t>(s), 2);
-    return std::fclose(f) == 0;
+    const bool written = !std::ferror(f);
+    return std::fclose(f) == 0 && written;
 }
 
 std::string fileName(int table)
@@ -90,26 +91,62 @@ std::string fileName(int table)
     std::snprintf(prefix, sizeof prefix, "%02d-", table);
     return prefix + name + ".wav";
 }
+
+constexpr const char* kUsage =
+    "usage: render-wavetables FOLDER\n"
+    "Writes one WAV file (16-bit mono, 44100 Hz) per built-in wavetable into FOLDER: a four-second\n"
+    "sweep through the table's 64 waves at 110 Hz. Files of the same names are replaced. FOLDER is\n"
+    "made when it does not exist, but not its parent folders.\n"
+    "\n"
+    "  -h, --help   show this text\n";
+
+int fail(const std::string& message, int code = 1)
+{
+    std::fprintf(stderr, "render-wavetables: %s\n", message.c_str());
+    if (code == 2)
+        std::fputs("Try 'render-wavetables --help' for more information.\n", stderr);
+    return code;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    const std::string first = argc > 1 ? argv[1] : "";
+    if (first == "-h" || first == "--help")
     {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
-        return 2;
+        std::fputs(kUsage, stdout);
+        return 0;
     }
-    const std::filesystem::path folder = argv[1];
+    if (argc != 2)
+        return fail(argc < 2 ? "no folder given" : "one folder at a time", 2);
+    if (first.size() > 1 && first[0] == '-')
+        return fail("unknown option " + first, 2);
+
+    const std::filesystem::path folder = first;
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    if (std::filesystem::exists(folder, error))
+    {
+        if (!std::filesystem::is_directory(folder, error))
+            return fail("cannot write into " + first + ": it is not a folder");
+    }
+    else
+    {
+        // Like morva-render -o: the place the files go must exist, bar the last step, so a
+        // mistyped path is not built up silently.
+        const std::filesystem::path parent = folder.parent_path();
+        if (!parent.empty() && !std::filesystem::is_directory(parent, error))
+            return fail("cannot write into " + first + ": there is no folder " + parent.string());
+        if (!std::filesystem::create_directory(folder, error))
+            return fail("cannot make the folder " + first + ": " + error.message());
+        std::printf("render-wavetables: made the folder %s\n", first.c_str());
+    }
     for (int table = 0; table < kNumWavetables; ++table)
     {
         const std::filesystem::path path = folder / fileName(table);
         if (!writeWav(path, renderSweep(table)))
-        {
-            std::fprintf(stderr, "%s: cannot write %s\n", argv[0], path.c_str());
-            return 1;
-        }
+            return fail("cannot write " + path.string());
     }
+    std::printf("render-wavetables: wrote %d files to %s\n", kNumWavetables,
+                std::filesystem::absolute(folder, error).c_str());
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "cfile.h"
+#include "filecontents.h"
 #include "filefixture.h"
 #include "midievent.h"
 #include "mtrkchunk.h"
@@ -11,6 +12,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -240,7 +243,61 @@ TEST(SMF, ReadsAllOrNothing)
     EXPECT_EQ(SMF().read(nullptr, 0), 0);
 }
 
+TEST(SMF, CountsEventsAgainstItsBoundBeforeStoringThem)
+{
+    // Two tracks of two and three events; the second holds no end of track, which the read adds.
+    const std::vector<uint8_t> file = {
+        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0, 96,                                  //
+        'M', 'T', 'r', 'k', 0, 0, 0, 7, 0x00, 0xC0, 0x05, 0x00, 0xFF, 0x2F, 0x00,           //
+        'M', 'T', 'r', 'k', 0, 0, 0, 10, 0x00, 0x90, 0x3C, 0x64, 0x60, 0x3C, 0x00, 0x00, 0x3E, 0x50};
+    const struct
+    {
+        uint64_t maxEvents;
+        bool read;
+    } cases[] = {{0, false}, {1, false}, {2, false}, {4, false}, {5, true}, {UINT64_MAX, true}};
+    for (const auto& c : cases)
+    {
+        SMF smf;
+        smf.maxEvents = c.maxEvents;
+        smf.header.division = 7;
+        EXPECT_EQ(smf.read(file.data(), file.size()) > 0, c.read) << c.maxEvents;
+        EXPECT_EQ(smf.exceededMaxEvents, !c.read) << c.maxEvents;
+        EXPECT_EQ(smf.tracks.size(), c.read ? 2u : 0u) << c.maxEvents;
+        if (!c.read)
+        {
+            EXPECT_EQ(smf.header.division, 7) << "left as it was";
+        }
+    }
+
+    SMF damaged;
+    damaged.maxEvents = 1;
+    EXPECT_EQ(damaged.read(file.data(), 20), 0);
+    EXPECT_FALSE(damaged.exceededMaxEvents) << "cut short, not too many events";
+
+    MTrkChunk track;
+    EXPECT_EQ(track.read(file.data() + 14, file.size() - 14, 1), -1);
+    EXPECT_EQ(track.getEventCount(), 0u);
+    EXPECT_EQ(track.read(file.data() + 14, file.size() - 14, 2), 15);
+    EXPECT_EQ(track.getEventCount(), 2u);
+}
+
 using SMFFile = FileFixture;
+
+TEST_F(SMFFile, RefusesAFileLargerThanAnyPresetBeforeReadingIt)
+{
+    const uint8_t head[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+                            'M', 'T', 'r', 'k', 0, 0, 0, 4, 0x00, 0xFF, 0x2F, 0x00};
+    std::FILE* out = std::fopen(path("huge.mid").c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(head, 1, sizeof head, out);
+    std::fclose(out);
+    CFile file(path("huge.mid"), kFileFind);
+    ASSERT_GT(SMF().read(&file), 0) << "a good file";
+    // Zeros behind the track, as a hole: nothing is stored on disk.
+    ASSERT_EQ(truncate(path("huge.mid").c_str(), kMaxFileContentsSize + 1), 0);
+    EXPECT_TRUE(SMF().scan(&file));
+    EXPECT_EQ(SMF().read(&file), 0);
+}
 
 TEST_F(SMFFile, WritesOneTrackAsFormat0AndMoreAsFormat1)
 {

@@ -6,6 +6,8 @@
 #include "midisong.h"
 #include "renderoptions.h"
 #include "smf.h"
+#include "songfile.h"
+#include "wavwriter.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 
 #include <sndfile.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -143,17 +146,32 @@ protected:
         std::ofstream(path(name), std::ios::binary) << bytes;
     }
 
-    // Runs the tool in the test's folder; answers its exit code.
-    int run(const std::vector<std::string>& arguments)
+    // Zeros up to `size` bytes after `start`, as a hole: nothing is stored on disk.
+    void writeSparse(const std::string& name, const std::string& start, uint64_t size)
     {
-        std::string command = "cd '" + folder.string() + "' && '" MORVA_RENDER_PATH "'";
-        for (const std::string& argument : arguments)
-            command += " '" + argument + "'";
-        command += " >'" + path("stdout") + "' 2>'" + path("stderr") + "'";
+        writeBytes(name, start);
+        ASSERT_EQ(truncate(path(name).c_str(), static_cast<off_t>(size)), 0);
+    }
+
+    // Runs a shell command in the test's folder; answers its exit code, with its output
+    // in `output` and `errors`.
+    int shell(const std::string& line)
+    {
+        const std::string command = "cd '" + folder.string() + "' && " + line + " >'" + path("stdout") +
+                                    "' 2>'" + path("stderr") + "'";
         const int status = std::system(command.c_str());
         output = read("stdout");
         errors = read("stderr");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Runs the tool in the test's folder; answers its exit code.
+    int run(const std::vector<std::string>& arguments)
+    {
+        std::string command = "'" MORVA_RENDER_PATH "'";
+        for (const std::string& argument : arguments)
+            command += " '" + argument + "'";
+        return shell(command);
     }
 
     std::string read(const std::string& name) const
@@ -409,6 +427,11 @@ TEST_F(RenderTool, FailsCleanly)
     writeBytes("text.mid", "not a MIDI file at all");
     writeBytes("cut.mid", read("good.mid").substr(0, 40));
     writeBytes("plugin.so", "not a module");
+    const std::string header = read("good.mid").substr(0, 14);
+    // One byte over the limit; refused before a byte of it is read.
+    writeSparse("huge.mid", header, kMaxFileContentsSize + 1);
+    writeSparse("zeros.mid", "", 2ull << 30);
+    writeSparse("notrack.mid", header, 64);
     SMF independent = twoNotes();
     writeSong("format2.mid", independent);
     {
@@ -426,13 +449,16 @@ TEST_F(RenderTool, FailsCleanly)
         {{"missing.mid"}, 1, "missing.mid: there is no such file"},
         {{"text.mid"}, 1, "not a Standard MIDI file"},
         {{"cut.mid"}, 1, "damaged or cut short"},
+        {{"huge.mid"}, 1, "huge.mid: it is 64 MiB, more than the 64 MiB a MIDI file may have"},
+        {{"zeros.mid"}, 1, "zeros.mid: it is not a Standard MIDI file"},
+        {{"notrack.mid"}, 1, "notrack.mid: it holds no track"},
         {{"format2.mid"}, 1, "format 2"},
         {{"--plugin", path("none.so"), "good.mid"}, 1, "cannot load the plug-in"},
         {{"--plugin", path("plugin.so"), "good.mid"}, 1, "cannot load the plug-in"},
         {{"--plugin", MORVA_RECORDER_PATH, "-o", "no/such/folder/x.wav", "good.mid"}, 1, "cannot write"},
         {{"--plugin", MORVA_RECORDER_PATH, "-o", "good.mid", "good.mid"}, 1, "is the MIDI file itself"},
         {{"--rate", "fast"}, 2, "sample rate"},
-        {{"--what"}, 2, "unknown option --what"},
+        {{"--what"}, 2, "morva-render: unknown option --what\nTry 'morva-render --help' for more information.\n"},
     };
     for (const auto& c : cases)
     {
@@ -440,12 +466,169 @@ TEST_F(RenderTool, FailsCleanly)
         EXPECT_NE(errors.find(c.message), std::string::npos) << c.arguments[0] << ": " << errors;
         EXPECT_EQ(output, "") << c.arguments[0];
     }
-    for (const char* wav : {"missing.wav", "text.wav", "cut.wav", "format2.wav", "good.wav", "x.wav"})
+    EXPECT_EQ(errors, "morva-render: unknown option --what\nTry 'morva-render --help' for more information.\n")
+        << "the reason and where to look, not the whole usage";
+    for (const char* wav : {"missing.wav", "text.wav", "cut.wav", "huge.wav", "zeros.wav", "notrack.wav",
+                            "format2.wav", "good.wav", "x.wav"})
         EXPECT_FALSE(std::filesystem::exists(path(wav))) << wav;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
     EXPECT_EQ(read("good.mid").substr(0, 4), "MThd") << "the MIDI file is left alone";
 
     EXPECT_EQ(run({"--help"}), 0);
     EXPECT_NE(output.find("usage: morva-render"), std::string::npos);
+}
+
+TEST_F(RenderTool, ARenderThatFailsMidwayLeavesTheOlderFileAlone)
+{
+    writeBytes("keep.wav", "an older rendering");
+    // A file size limit of 50 KiB, with the signal it raises ignored, makes a write fail.
+    ASSERT_EQ(shell("trap '' XFSZ; ulimit -f 100; '" MORVA_RENDER_PATH "' --plugin '" MORVA_RECORDER_PATH
+                    "' -o keep.wav"),
+              1);
+    EXPECT_NE(errors.find("morva-render: cannot write keep.wav: "), std::string::npos) << errors;
+    EXPECT_EQ(read("keep.wav"), "an older rendering");
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
+}
+
+TEST_F(RenderTool, ReadsASongFileWithinItsLimits)
+{
+    writeSong("good.mid", twoNotes()); // ten events in two tracks
+    const uint64_t size = std::filesystem::file_size(path("good.mid"));
+    const struct
+    {
+        const char* what;
+        SongFileLimits limits;
+        const char* message; // none: read
+    } cases[] = {
+        {"within both", {size, 10}, nullptr},
+        {"a byte too large", {size - 1, 10}, "good.mid: it is 82 bytes, more than the 81 bytes a MIDI file may have"},
+        {"an event too many", {size, 9}, "good.mid: it holds more than 9 events"},
+        {"no events at all", {size, 0}, "it holds more than 0 events"},
+    };
+    ASSERT_EQ(size, 82u);
+    for (const auto& c : cases)
+    {
+        SMF smf;
+        std::string error;
+        EXPECT_EQ(readSongFile(path("good.mid"), smf, error, c.limits), c.message == nullptr) << c.what;
+        if (c.message)
+        {
+            EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+            EXPECT_TRUE(smf.tracks.empty()) << c.what;
+        }
+        else
+        {
+            EXPECT_EQ(smf.tracks.size(), 2u) << c.what;
+        }
+    }
+}
+
+// What sox and Python's soundfile say of the files; any warning fails. CI installs both
+// (tools/install-deps), so these are skipped only where the reader is missing.
+class RenderedWavFiles : public RenderTool
+{
+protected:
+    struct File
+    {
+        const char* name;
+        int channels;
+    };
+    static constexpr File kFiles[] = {{"mix.wav", 2}, {"parts.wav", 8}};
+
+    void SetUp() override
+    {
+        RenderTool::SetUp();
+        writeSong("two.mid", twoNotes());
+        ASSERT_EQ(run({"--plugin", MORVA_RECORDER_PATH, "-o", "mix.wav", "two.mid"}), 0) << errors;
+        ASSERT_EQ(run({"--plugin", MORVA_RECORDER_PATH, "--parts", "-o", "parts.wav", "two.mid"}), 0) << errors;
+    }
+};
+
+TEST_F(RenderedWavFiles, HaveThePlainFloatHeaderForAPairAndTheExtensibleOneForMore)
+{
+    const struct
+    {
+        const char* name;
+        uint16_t format;
+        uint32_t formatSize;
+        uint32_t mask;
+    } headers[] = {{"mix.wav", 3, 18, 0}, {"parts.wav", 0xFFFE, 42, 0x6F3}};
+    for (const auto& h : headers)
+    {
+        const std::string bytes = read(h.name);
+        ASSERT_GT(bytes.size(), 82u);
+        auto number = [&](size_t at, int size) {
+            uint32_t value = 0;
+            for (int i = size - 1; i >= 0; --i)
+                value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+            return value;
+        };
+        EXPECT_EQ(bytes.substr(12, 4), "fmt ") << h.name;
+        EXPECT_EQ(number(16, 4), h.formatSize) << h.name;
+        EXPECT_EQ(number(20, 2), h.format) << h.name;
+        if (h.mask)
+        {
+            EXPECT_EQ(number(40, 4), h.mask) << h.name << ": four left/right pairs";
+        }
+    }
+}
+
+TEST_F(RenderedWavFiles, SoxReadsThemWithoutAWarning)
+{
+    if (shell("command -v sox && command -v soxi") != 0)
+        GTEST_SKIP() << "sox is not installed (tools/install-deps installs it)";
+    for (const File& f : kFiles)
+    {
+        // The header as sox reads it, with everything it has to say about it.
+        EXPECT_EQ(shell(std::string("soxi -V3 ") + f.name), 0) << f.name << ": " << errors;
+        EXPECT_NE(output.find("Channels       : " + std::to_string(f.channels)), std::string::npos)
+            << f.name << ": " << output;
+        EXPECT_EQ(errors.find("WARN"), std::string::npos) << f.name << ": " << errors;
+        EXPECT_EQ(errors.find("FAIL"), std::string::npos) << f.name << ": " << errors;
+        // And the samples; sox says samples of 1 or more are clipped, which is not about the file.
+        EXPECT_EQ(shell(std::string("sox ") + f.name + " -n"), 0) << f.name << ": " << errors;
+    }
+}
+
+TEST_F(RenderedWavFiles, PythonsSoundfileReadsThemWithoutAWarning)
+{
+    // Debian's python3 has the module even where another python3 comes first on the path.
+    std::string check;
+    for (const char* python : {"python3", "/usr/bin/python3"})
+    {
+        check = std::string(python) + " '" MORVA_CHECK_WAV_SCRIPT "' ";
+        if (shell(check + kFiles[0].name) != 77)
+            break;
+        check.clear();
+    }
+    if (check.empty())
+        GTEST_SKIP() << "Python's soundfile is not installed (tools/install-deps installs python3-soundfile)";
+    for (const File& f : kFiles)
+    {
+        const Wav wav = readWav(path(f.name));
+        double sum = 0.0;
+        for (float sample : wav.samples)
+            sum += sample;
+        char expected[128];
+        std::snprintf(expected, sizeof expected, "%d %d %lld FLOAT %.3f\n", f.channels, 44100,
+                      static_cast<long long>(wav.frames), sum);
+        EXPECT_EQ(shell(check + f.name), 0) << f.name << ": " << output << errors;
+        EXPECT_EQ(output, expected) << f.name;
+        EXPECT_EQ(errors, "") << f.name;
+    }
+}
+
+TEST(WavWriter, GivesEveryPairOfChannelsAPairOfSpeakers)
+{
+    const struct
+    {
+        int32_t channels;
+        uint32_t mask;
+    } cases[] = {{1, 0x4}, {2, 0x3}, {3, 0x3}, {4, 0x33}, {8, 0x6F3}, {12, 0x2D6F3}, {16, 0x2D6F3}};
+    for (const auto& c : cases)
+        EXPECT_EQ(WavWriter::channelMask(c.channels), c.mask) << c.channels;
 }
 
 // The real module loads and renders through the same path; what it sounds like per part is
