@@ -1,12 +1,17 @@
 #include "preferences.h"
 
+#include "debugout.h"
 #include "filecontents.h"
+#include "filetree.h"
 #include "propertylist.h"
 
 #include <cfloat>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -52,16 +57,64 @@ std::string userConfigFolder()
     return (home == "/" ? std::string() : home) + "/.config";
 }
 
+enum class Loaded
+{
+    kMissing,
+    kRead,
+    kUnreadable, // there, but not a dictionary this store can read
+};
+
+Loaded loadFile(const std::string& path, PropertyList& list)
+{
+    list = PropertyList();
+    struct stat info = {};
+    if (path.empty() || (::lstat(path.c_str(), &info) != 0 && errno == ENOENT))
+        return Loaded::kMissing;
+    std::vector<uint8_t> bytes;
+    if (readFileContents(path, bytes, PropertyList::kMaxSize))
+    {
+        std::optional<PropertyList> parsed = PropertyList::parse(bytes.data(), bytes.size());
+        if (parsed && parsed->isDictionary())
+        {
+            list = std::move(*parsed);
+            return Loaded::kRead;
+        }
+    }
+    return Loaded::kUnreadable;
+}
+
 PropertyList loadFile(const std::string& path)
 {
-    std::vector<uint8_t> bytes;
-    if (!path.empty() && readFileContents(path, bytes, PropertyList::kMaxSize))
+    PropertyList list;
+    loadFile(path, list);
+    return list;
+}
+
+// The user's settings may still be recoverable from a file this store cannot read (a
+// newer or hand-edited one, or one past the parser's bounds), so it is renamed to
+// "<domain>.unreadable-<UTC time>[-n].plist" beside itself rather than written over.
+bool setAside(const std::string& path)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm utc = {};
+    char stamp[32] = "";
+    if (!::gmtime_r(&now, &utc) || std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc) == 0)
+        return false;
+    const std::string base = path.substr(0, path.size() - std::string_view(".plist").size()) + ".unreadable-" + stamp;
+    for (int n = 0; n < 100; ++n)
     {
-        std::optional<PropertyList> list = PropertyList::parse(bytes.data(), bytes.size());
-        if (list && list->isDictionary())
-            return std::move(*list);
+        const std::string aside = base + (n == 0 ? std::string() : "-" + std::to_string(n)) + ".plist";
+        const int result = RenameFileOrFolder(path, aside);
+        if (result == 0)
+        {
+            DebugOut("Preferences: %s could not be read; kept as %s\n", path.c_str(), aside.c_str());
+            return true;
+        }
+        if (result != EEXIST)
+            break;
     }
-    return PropertyList();
+    DebugOut("Preferences: %s could not be read nor set aside; left unchanged\n", path.c_str());
+    return false;
 }
 
 // Missing folders up to the configuration folder itself are made 0700, as the
@@ -149,7 +202,9 @@ bool Preferences::change(const std::function<Edit(PropertyList&)>& edit)
     if (path.empty())
         return false;
     std::lock_guard<std::mutex> guard(fileLock());
-    PropertyList list = loadFile(path);
+    PropertyList list;
+    if (loadFile(path, list) == Loaded::kUnreadable && !setAside(path))
+        return false;
     switch (edit(list))
     {
     case Edit::kRefused:

@@ -12,7 +12,9 @@ class PropertyList;
 // machine's read-only defaults, /etc/xdg/Corvane/<domain>.plist; the "any user" domain
 // reads those defaults only and refuses every change.
 //
-// A missing, unreadable or corrupt file reads as empty and the next change replaces it.
+// A missing, unreadable or corrupt file reads as empty. Before the next change writes a
+// fresh file, an unreadable one is renamed aside ("<domain>.unreadable-<time>.plist"),
+// never over an existing file; when it cannot be moved, the change is refused.
 // Changes from several processes do not merge: the last rewrite wins, but the file is
 // always whole.
 class Preferences

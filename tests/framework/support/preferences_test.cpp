@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -246,16 +247,34 @@ TEST_F(PreferencesTest, TheFileFollowsTheEnvironment)
     }
 }
 
-TEST_F(PreferencesTest, ACorruptFileReadsEmptyAndTheNextWriteReplacesIt)
+// The user's settings in a file the store cannot read must survive the next write.
+TEST_F(PreferencesTest, ACorruptFileReadsEmptyAndIsKeptAsideBeforeTheNextWrite)
 {
+    std::string overNodeLimit = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>";
+    for (size_t key = 0; key <= PropertyList::kMaxNodes; ++key)
+        overNodeLimit += "<key>k" + std::to_string(key) + "</key><true/>";
+    overNodeLimit += "</dict></plist>";
     const std::string damaged[] = {
         "not a property list",
         "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><integer>2</integer></array></plist>",
         "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Control Mode</key><integer>2",
+        overNodeLimit,
     };
+    const auto asideFiles = [&]
+    {
+        std::multiset<std::string> kept;
+        for (const fs::directory_entry& entry : fs::directory_iterator(userFile().parent_path()))
+        {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(std::string(kDomain) + ".unreadable-", 0) == 0 && name.ends_with(".plist"))
+                kept.insert(contents(entry.path()));
+        }
+        return kept;
+    };
+    std::multiset<std::string> expectedAside;
     for (const std::string& text : damaged)
     {
-        SCOPED_TRACE(text);
+        SCOPED_TRACE(text.substr(0, 100));
         fs::create_directories(userFile().parent_path());
         std::ofstream(userFile(), std::ios::binary) << text;
         Preferences preferences = opened();
@@ -263,15 +282,33 @@ TEST_F(PreferencesTest, ACorruptFileReadsEmptyAndTheNextWriteReplacesIt)
         EXPECT_FALSE(preferences.readLong("Control Mode", number));
         EXPECT_EQ(number, 42);
         ASSERT_TRUE(preferences.writeLong("Offset", -5));
+        ASSERT_TRUE(preferences.writeLong("Control Mode", 1));
 
+        // Each run lands within the same second or so: earlier copies must not be replaced.
+        expectedAside.insert(text);
+        EXPECT_EQ(asideFiles(), expectedAside);
         const std::string written = contents(userFile());
         const std::optional<PropertyList> list =
             PropertyList::parse(reinterpret_cast<const uint8_t*>(written.data()), written.size());
         ASSERT_TRUE(list && list->isDictionary());
-        EXPECT_EQ(list->keys(), std::vector<std::string>{"Offset"});
+        EXPECT_EQ(list->keys(), (std::vector<std::string>{"Offset", "Control Mode"}));
         EXPECT_TRUE(preferences.readLong("Offset", number));
         EXPECT_EQ(number, -5);
     }
+}
+
+TEST_F(PreferencesTest, AnUnreadableFileThatCannotBeMovedIsNotWrittenOver)
+{
+    fs::create_directories(userFile().parent_path());
+    std::ofstream(userFile(), std::ios::binary) << "not a property list";
+    fs::permissions(userFile().parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+    Preferences preferences = opened();
+    const bool written = preferences.writeLong("Control Mode", 1);
+    fs::permissions(userFile().parent_path(), fs::perms::owner_all);
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "folder permissions do not bind the superuser";
+    EXPECT_FALSE(written);
+    EXPECT_EQ(contents(userFile()), "not a property list");
 }
 
 TEST_F(PreferencesTest, MachineDefaultsFillInAndTheAnyUserDomainOnlyReads)
