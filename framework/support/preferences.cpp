@@ -118,18 +118,24 @@ bool setAside(const std::string& path)
 }
 
 // Missing folders up to the configuration folder itself are made 0700, as the
-// freedesktop.org layout asks; the maker's folder below it 0755. Both under the umask.
-bool makeFolders(const std::string& folder, size_t privateLength)
+// freedesktop.org layout asks; those below it 0755. Both under the umask. Answers 0 or
+// the errno of the first folder that could not be made.
+int makeFolders(const std::string& folder, size_t privateLength)
 {
     for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1))
     {
         const std::string prefix = folder.substr(0, slash);
-        ::mkdir(prefix.c_str(), prefix.size() <= privateLength ? 0700 : 0755);
+        struct stat info = {};
+        if (::mkdir(prefix.c_str(), prefix.size() <= privateLength ? 0700 : 0755) != 0 &&
+            ::stat(prefix.c_str(), &info) != 0)
+            return errno;
         if (slash == std::string::npos)
             break;
     }
     struct stat info = {};
-    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (::stat(folder.c_str(), &info) != 0)
+        return errno;
+    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
 }
 
 bool getFloat(const PropertyList& list, const std::string& key, float& value)
@@ -151,13 +157,27 @@ bool getText(const PropertyList& list, const std::string& key, std::string& text
     return true;
 }
 
+int saveXML(const std::string& path, const PropertyList& list, size_t privateLength)
+{
+    const size_t slash = path.rfind('/');
+    if (path.empty() || path[0] != '/' || slash == std::string::npos || slash + 1 == path.size())
+        return Preferences::kCannotMakeFile;
+    const std::vector<uint8_t> bytes = list.toXml();
+    if (bytes.empty())
+        return Preferences::kCannotMakeFile;
+    if (slash > 0)
+        if (const int result = makeFolders(path.substr(0, slash), privateLength))
+            return result;
+    errno = 0;
+    if (writeFileAtomically(path, bytes.data(), bytes.size()))
+        return 0;
+    return errno != 0 ? errno : EIO;
+}
+
 bool saveFile(const std::string& path, const PropertyList& list)
 {
-    const std::vector<uint8_t> bytes = list.toXml();
     const std::string config = userConfigFolder();
-    if (bytes.empty() || config.empty() || !makeFolders(path.substr(0, path.rfind('/')), config.size()))
-        return false;
-    return writeFileAtomically(path, bytes.data(), bytes.size());
+    return !config.empty() && saveXML(path, list, config.size()) == 0;
 }
 } // namespace
 
@@ -291,4 +311,45 @@ bool Preferences::writeString(const std::string& key, const std::string& text)
 bool Preferences::readString(const std::string& key, std::string& text)
 {
     return read(key, [&](const PropertyList& list) { return getText(list, key, text); });
+}
+
+bool Preferences::macWriteType(const std::string& key, const PropertyList* value)
+{
+    if (!value)
+        return removeKey(key);
+    return change([&](PropertyList& list) { return edited(list.setValue(key, *value)); });
+}
+
+bool Preferences::macReadType(const std::string& key, PropertyList& value, PropertyList::Type& typeID)
+{
+    return read(key,
+                [&](const PropertyList& list)
+                {
+                    value = list.getValue(key);
+                    typeID = value.rootType();
+                    return true;
+                });
+}
+
+bool Preferences::writeToSharedFolder()
+{
+    return change([](PropertyList&) { return Edit::kChanged; });
+}
+
+bool Preferences::readFromSharedFolder()
+{
+    PropertyList list;
+    return isOpen && loadFile(userFilePath(), list) == Loaded::kRead;
+}
+
+std::string Preferences::getPreferencesPathInSharedFolder()
+{
+    return isOpen ? userFilePath() : std::string();
+}
+
+int Preferences::saveToXMLFile(const PropertyList& plist, const std::string& path)
+{
+    const std::string config = userConfigFolder();
+    const bool inConfig = !config.empty() && path.rfind(config + "/", 0) == 0;
+    return saveXML(path, plist, inConfig ? config.size() : 0);
 }
