@@ -4,6 +4,7 @@
 #include "filetree.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -128,6 +129,11 @@ public:
     virtual int32_t deleteRecursively(const FileRef& folder);
     // Maps a file-routine result through the one table; 0 leaves the last error as it is.
     virtual int32_t handleSystemError(int result);
+
+    // A self-test of the operations above that prints each step to `out` (when not null). It works in a
+    // new folder of its own inside `folder` (the private temporary folder when empty),
+    // never at the root, and removes all it made. True when every step passed.
+    static bool test(const std::string& folder = std::string(), std::FILE* out = stdout);
 
 private:
     bool checkOpen();

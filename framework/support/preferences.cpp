@@ -1,12 +1,17 @@
 #include "preferences.h"
 
+#include "debugout.h"
 #include "filecontents.h"
+#include "filetree.h"
 #include "propertylist.h"
 
 #include <cfloat>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -52,31 +57,85 @@ std::string userConfigFolder()
     return (home == "/" ? std::string() : home) + "/.config";
 }
 
+enum class Loaded
+{
+    kMissing,
+    kRead,
+    kUnreadable, // there, but not a dictionary this store can read
+};
+
+Loaded loadFile(const std::string& path, PropertyList& list)
+{
+    list = PropertyList();
+    struct stat info = {};
+    if (path.empty() || (::lstat(path.c_str(), &info) != 0 && errno == ENOENT))
+        return Loaded::kMissing;
+    std::vector<uint8_t> bytes;
+    if (readFileContents(path, bytes, PropertyList::kMaxSize))
+    {
+        std::optional<PropertyList> parsed = PropertyList::parse(bytes.data(), bytes.size());
+        if (parsed && parsed->isDictionary())
+        {
+            list = std::move(*parsed);
+            return Loaded::kRead;
+        }
+    }
+    return Loaded::kUnreadable;
+}
+
 PropertyList loadFile(const std::string& path)
 {
-    std::vector<uint8_t> bytes;
-    if (!path.empty() && readFileContents(path, bytes, PropertyList::kMaxSize))
+    PropertyList list;
+    loadFile(path, list);
+    return list;
+}
+
+// The user's settings may still be recoverable from a file this store cannot read (a
+// newer or hand-edited one, or one past the parser's bounds), so it is renamed to
+// "<domain>.unreadable-<UTC time>[-n].plist" beside itself rather than written over.
+bool setAside(const std::string& path)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm utc = {};
+    char stamp[32] = "";
+    if (!::gmtime_r(&now, &utc) || std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc) == 0)
+        return false;
+    const std::string base = path.substr(0, path.size() - std::string_view(".plist").size()) + ".unreadable-" + stamp;
+    for (int n = 0; n < 100; ++n)
     {
-        std::optional<PropertyList> list = PropertyList::parse(bytes.data(), bytes.size());
-        if (list && list->isDictionary())
-            return std::move(*list);
+        const std::string aside = base + (n == 0 ? std::string() : "-" + std::to_string(n)) + ".plist";
+        const int result = RenameFileOrFolder(path, aside);
+        if (result == 0)
+        {
+            DebugOut("Preferences: %s could not be read; kept as %s\n", path.c_str(), aside.c_str());
+            return true;
+        }
+        if (result != EEXIST)
+            break;
     }
-    return PropertyList();
+    DebugOut("Preferences: %s could not be read nor set aside; left unchanged\n", path.c_str());
+    return false;
 }
 
 // Missing folders up to the configuration folder itself are made 0700, as the
-// freedesktop.org layout asks; the maker's folder below it 0755. Both under the umask.
-bool makeFolders(const std::string& folder, size_t privateLength)
+// freedesktop.org layout asks; those below it 0755. Both under the umask. Answers 0 or
+// the errno of the first folder that could not be made.
+int makeFolders(const std::string& folder, size_t privateLength)
 {
     for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1))
     {
         const std::string prefix = folder.substr(0, slash);
-        ::mkdir(prefix.c_str(), prefix.size() <= privateLength ? 0700 : 0755);
+        struct stat info = {};
+        if (::mkdir(prefix.c_str(), prefix.size() <= privateLength ? 0700 : 0755) != 0 &&
+            ::stat(prefix.c_str(), &info) != 0)
+            return errno;
         if (slash == std::string::npos)
             break;
     }
     struct stat info = {};
-    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (::stat(folder.c_str(), &info) != 0)
+        return errno;
+    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
 }
 
 bool getFloat(const PropertyList& list, const std::string& key, float& value)
@@ -98,13 +157,27 @@ bool getText(const PropertyList& list, const std::string& key, std::string& text
     return true;
 }
 
+int saveXML(const std::string& path, const PropertyList& list, size_t privateLength)
+{
+    const size_t slash = path.rfind('/');
+    if (path.empty() || path[0] != '/' || slash == std::string::npos || slash + 1 == path.size())
+        return Preferences::kCannotMakeFile;
+    const std::vector<uint8_t> bytes = list.toXml();
+    if (bytes.empty())
+        return Preferences::kCannotMakeFile;
+    if (slash > 0)
+        if (const int result = makeFolders(path.substr(0, slash), privateLength))
+            return result;
+    errno = 0;
+    if (writeFileAtomically(path, bytes.data(), bytes.size()))
+        return 0;
+    return errno != 0 ? errno : EIO;
+}
+
 bool saveFile(const std::string& path, const PropertyList& list)
 {
-    const std::vector<uint8_t> bytes = list.toXml();
     const std::string config = userConfigFolder();
-    if (bytes.empty() || config.empty() || !makeFolders(path.substr(0, path.rfind('/')), config.size()))
-        return false;
-    return writeFileAtomically(path, bytes.data(), bytes.size());
+    return !config.empty() && saveXML(path, list, config.size()) == 0;
 }
 } // namespace
 
@@ -149,7 +222,9 @@ bool Preferences::change(const std::function<Edit(PropertyList&)>& edit)
     if (path.empty())
         return false;
     std::lock_guard<std::mutex> guard(fileLock());
-    PropertyList list = loadFile(path);
+    PropertyList list;
+    if (loadFile(path, list) == Loaded::kUnreadable && !setAside(path))
+        return false;
     switch (edit(list))
     {
     case Edit::kRefused:
@@ -236,4 +311,45 @@ bool Preferences::writeString(const std::string& key, const std::string& text)
 bool Preferences::readString(const std::string& key, std::string& text)
 {
     return read(key, [&](const PropertyList& list) { return getText(list, key, text); });
+}
+
+bool Preferences::macWriteType(const std::string& key, const PropertyList* value)
+{
+    if (!value)
+        return removeKey(key);
+    return change([&](PropertyList& list) { return edited(list.setValue(key, *value)); });
+}
+
+bool Preferences::macReadType(const std::string& key, PropertyList& value, PropertyList::Type& typeID)
+{
+    return read(key,
+                [&](const PropertyList& list)
+                {
+                    value = list.getValue(key);
+                    typeID = value.rootType();
+                    return true;
+                });
+}
+
+bool Preferences::writeToSharedFolder()
+{
+    return change([](PropertyList&) { return Edit::kChanged; });
+}
+
+bool Preferences::readFromSharedFolder()
+{
+    PropertyList list;
+    return isOpen && loadFile(userFilePath(), list) == Loaded::kRead;
+}
+
+std::string Preferences::getPreferencesPathInSharedFolder()
+{
+    return isOpen ? userFilePath() : std::string();
+}
+
+int Preferences::saveToXMLFile(const PropertyList& plist, const std::string& path)
+{
+    const std::string config = userConfigFolder();
+    const bool inConfig = !config.empty() && path.rfind(config + "/", 0) == 0;
+    return saveXML(path, plist, inConfig ? config.size() : 0);
 }

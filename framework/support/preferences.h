@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-class PropertyList;
+#include "propertylist.h"
 
 // Typed values under a named domain. The current user's domain lives in one XML property
 // list per domain, $XDG_CONFIG_HOME/Corvane/<domain>.plist (default ~/.config), rewritten
@@ -12,7 +12,9 @@ class PropertyList;
 // machine's read-only defaults, /etc/xdg/Corvane/<domain>.plist; the "any user" domain
 // reads those defaults only and refuses every change.
 //
-// A missing, unreadable or corrupt file reads as empty and the next change replaces it.
+// A missing, unreadable or corrupt file reads as empty. Before the next change writes a
+// fresh file, an unreadable one is renamed aside ("<domain>.unreadable-<time>.plist"),
+// never over an existing file; when it cannot be moved, the change is refused.
 // Changes from several processes do not merge: the last rewrite wins, but the file is
 // always whole.
 class Preferences
@@ -54,6 +56,22 @@ public:
     virtual bool writeString(const std::string& key, const std::string& text);
     // Only a string of at least one character reads.
     virtual bool readString(const std::string& key, std::string& text);
+
+    // A value of any kind; none removes the key. Answers as the typed writes do.
+    virtual bool macWriteType(const std::string& key, const PropertyList* value);
+    // A copy of the stored value and its kind, from the user's file or else the defaults.
+    virtual bool macReadType(const std::string& key, PropertyList& value, PropertyList::Type& typeID);
+    // The user's file is the one store every host of this user shares, so these two only
+    // rewrite it whole (an unreadable one set aside as above) or check that it reads.
+    virtual bool writeToSharedFolder();
+    virtual bool readFromSharedFolder();
+    // The user's file; empty while closed or without a configuration folder.
+    virtual std::string getPreferencesPathInSharedFolder();
+    // Writes the list as XML to an absolute path, atomically, making missing folders (0755
+    // under the umask). Answers 0, the errno of the failed step, or kCannotMakeFile when
+    // the path or the XML cannot be made.
+    static constexpr int kCannotMakeFile = -4960;
+    virtual int saveToXMLFile(const PropertyList& plist, const std::string& path);
 
     std::string domainName;
     PreferencesDomain domainKind = kCurrentUserAnyHost;

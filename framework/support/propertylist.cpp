@@ -362,6 +362,46 @@ PropertyList::Type typeOf(plist_t node)
     }
 }
 
+bool holdsPlainText(plist_t node)
+{
+    switch (plist_get_node_type(node))
+    {
+    case PLIST_STRING:
+    {
+        char* text = nullptr;
+        plist_get_string_val(node, &text);
+        const bool plain = text && isPlainText(text);
+        std::free(text);
+        return plain;
+    }
+    case PLIST_ARRAY:
+        for (uint32_t i = 0; i < plist_array_get_size(node); ++i)
+            if (!holdsPlainText(plist_array_get_item(node, i)))
+                return false;
+        return true;
+    case PLIST_DICT:
+    {
+        bool plain = true;
+        plist_dict_iter iterator = nullptr;
+        plist_dict_new_iter(node, &iterator);
+        for (;;)
+        {
+            char* key = nullptr;
+            plist_t value = nullptr;
+            plist_dict_next_item(node, iterator, &key, &value);
+            if (!key)
+                break;
+            plain = plain && isPlainText(key) && holdsPlainText(value);
+            std::free(key);
+        }
+        std::free(iterator);
+        return plain;
+    }
+    default:
+        return true;
+    }
+}
+
 template <typename Writer> std::vector<uint8_t> serialize(plist_t root, Writer write, void (*release)(char*))
 {
     if (!root)
@@ -529,6 +569,23 @@ bool PropertyList::setString(const std::string& key, const std::string& utf8)
     if (!isPlainText(utf8))
         return false;
     return set(key, plist_new_string(utf8.c_str()));
+}
+
+bool PropertyList::setValue(const std::string& key, const PropertyList& value)
+{
+    if (!value.root || !holdsPlainText(value.root))
+        return false;
+    return set(key, plist_copy(value.root));
+}
+
+PropertyList PropertyList::getValue(const std::string& key) const
+{
+    return copyOf(item(key));
+}
+
+PropertyList::Type PropertyList::rootType() const
+{
+    return root ? typeOf(root) : Type::kNone;
 }
 
 bool PropertyList::setData(const std::string& key, const uint8_t* data, size_t size)

@@ -73,6 +73,9 @@ public:
     bool setReal(const std::string& key, double value); // libplist's XML drops the sign of a zero
     bool setString(const std::string& key, const std::string& utf8);
     bool setData(const std::string& key, const uint8_t* data, size_t size);
+    // A copy of a value of any kind; false as for the setters, for no tree, and for a tree
+    // with a key or string that is not plain text.
+    bool setValue(const std::string& key, const PropertyList& value);
 
     // Getters succeed only for a value of their own kind (and, for getInt32, one in its
     // range); on failure the output is left as it was.
@@ -81,6 +84,10 @@ public:
     bool getReal(const std::string& key, double& value) const;
     bool getString(const std::string& key, std::string& value) const;
     bool getData(const std::string& key, std::vector<uint8_t>& value) const;
+    // A copy of the key's value, of any kind; no tree when the key is absent.
+    PropertyList getValue(const std::string& key) const;
+    // The kind of the root; kNone without a tree.
+    Type rootType() const;
 
 private:
     plist_t item(const std::string& key) const;

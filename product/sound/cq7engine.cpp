@@ -307,10 +307,33 @@ void cq7engine::arpwork()
             arp[p].processMIDI(0, noteOff);
         }
     }
-    arpdrain();
+    arpget();
 }
 
-void cq7engine::arpdrain()
+void cq7engine::arptick()
+{
+    const uint8_t clock[4] = {0xF8, 0, 0, 0};
+    for (int twice = 0; twice < 2; ++twice)
+        for (Arpeggiator& a : arp)
+            a.processMIDI(0, clock);
+}
+
+void cq7engine::panic()
+{
+    for (cq7voice& v : voices)
+        stopvoice(v);
+}
+
+void cq7engine::allNotesOff(int part)
+{
+    if (part < 0 || part >= kParts)
+        return;
+    for (uint32_t i = 0; i < numVoices; ++i)
+        if (voiceActive(voices[i]) && voices[i].part == part)
+            voices[i].release(64);
+}
+
+void cq7engine::arpget()
 {
     for (int p = 0; p < kParts; ++p)
         while (const uint8_t* m = arp[p].getMIDI())
@@ -320,7 +343,7 @@ void cq7engine::arpdrain()
 void cq7engine::msgcheck(int offset)
 {
     const int64_t start = blockStart.load(std::memory_order_relaxed);
-    arpdrain(); // what the clock played
+    arpget(); // what the clock played
     for (;;)
     {
         // Oldest due message over all producers.
@@ -355,7 +378,7 @@ void cq7engine::msgcheck(int offset)
                 arp[p].processMIDI(0, one);
             }
         }
-        arpdrain();
+        arpget();
     }
 }
 
@@ -482,11 +505,7 @@ void cq7engine::msgwork(const uint8_t* message)
                 setsource(p, source, float(v) / 128.0f);
         }
         else if (n == 123)
-        {
-            for (uint32_t i = 0; i < numVoices; ++i)
-                if (voiceActive(voices[i]) && voices[i].part == p)
-                    voices[i].release(64);
-        }
+            allNotesOff(p);
         else if (n == 120)
             chpanic(p);
         else if (n == 64)
@@ -600,10 +619,7 @@ void cq7engine::process(float** out, float** in, int count, const VstTimeInfo* t
             if (at - lastTickPos > 32 || at < lastTickPos)
             {
                 lastTickPos = at;
-                const uint8_t clock[4] = {0xF8, 0, 0, 0};
-                for (int twice = 0; twice < 2; ++twice)
-                    for (Arpeggiator& a : arp)
-                        a.processMIDI(0, clock);
+                arptick();
             }
             tick += period;
         }
@@ -836,3 +852,22 @@ const char* cq7engine::getWavetableName(int i) const
 {
     return i >= 0 && i < kNumWavetables ? kWavetableName[i] : "";
 }
+
+float cq7engine::getValueReal(int part, int row) const
+{
+    if (part < 0 || part >= kParts || row < 0 || row >= kRows)
+        return 0.0f;
+    if (row >= kRowArpPattern && row < kRowArpPattern + Arpeggiator::kUserCells)
+        return arp[part].getValueReal(row - kRowArpPattern);
+    // The engine keeps rows as quantised bytes: the byte is the real value.
+    return float(soundBytes[part][row]);
+}
+
+const float* cq7engine::getWavetable(int) const
+{
+    return nullptr;
+}
+
+void cq7engine::setWavetable(int, const float*, int) {}
+
+void cq7engine::setWavetableName(int, const char*) {}

@@ -96,7 +96,23 @@ public:
     uint8_t quantise(int part, int row);
     bool voiceActive(const cq7voice& v) const { return v.state != 0; }
     void arpwork();
-    void arpdrain();
+    // Executes what the arpeggiators have queued, in part order, until all are empty.
+    void arpget();
+    // One tick of the MIDI clock: two clock messages to every arpeggiator, part by part.
+    void arptick();
+    // Every voice slot stops at once, without release.
+    void panic();
+    // Every playing voice of the part is released, as controller 123 does.
+    void allNotesOff(int part);
+
+    // A row's real value; rows 348..427 are cells of the part's current step pattern, as
+    // its arpeggiator plays it. 0 for a part or row outside the sound.
+    float getValueReal(int part, int row) const;
+    // User wavetables do not exist in this engine: there is none to get, and setting one
+    // or its name changes nothing.
+    const float* getWavetable(int index) const;
+    void setWavetable(int index, const float* data, int count);
+    void setWavetableName(int index, const char* name);
 
     float* sound[kParts] = {};
     uint8_t soundBytes[kParts][kRows] = {};

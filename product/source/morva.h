@@ -76,6 +76,8 @@ public:
     void getValueDisplayForRealValue(int64_t index, float real, char* text) override;
     int64_t getControllerNumber(int64_t index) override;
     void getControllerDisplay(int64_t index, char* text) override;
+    // Value texts are made clean by the printer, so there is nothing left to tidy.
+    void cleanUpNumber(char* text);
     void drawShape(float* buffer, int32_t count, int32_t part, int64_t tag) override;
     int32_t getNumGlobalParameters() override { return kNumGlobalParameters; }
     ParameterType* getParameterType(int64_t index) override;

@@ -280,6 +280,8 @@ void Morva::getControllerDisplay(int64_t index, char* text)
         copyText(text, "-");
 }
 
+void Morva::cleanUpNumber(char*) {}
+
 // The curve displays' renderer is not part of this instrument yet: the shape stays as drawn.
 void Morva::drawShape(float*, int32_t, int32_t, int64_t) {}
 

@@ -10,8 +10,10 @@
 #include "plugintestsupport.h"
 #include "vstpresetfiles.h"
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -40,7 +42,16 @@ struct ClipInstance : FullInstance
     float value(int32_t number) { return getProgramWithNumber(number)->getValueReal(9); }
     Clipboard& board() { return clipboard; }
     void valueListChanged(int64_t index) override { lists.push_back(index); }
+    bool getProgramCategoryName(int32_t number, char* text) override
+    {
+        const auto found = categories.find(number);
+        if (found == categories.end())
+            return PlugIn::getProgramCategoryName(number, text);
+        std::snprintf(text, 5, "%s", found->second.c_str());
+        return true;
+    }
     std::vector<int64_t> lists;
+    std::map<int32_t, std::string> categories;
 };
 
 // Answers what a test put in and records what it was asked.
@@ -429,13 +440,15 @@ TEST_F(ClipboardTest, SaveAllWritesOnlyInsideTheChosenFolder)
     plugIn.mark(1, "..");
     plugIn.mark(2, "a/../../b");
     plugIn.mark(3, "Plain");
+    plugIn.mark(4, "Saw");
+    plugIn.categories[4] = "Lead";
     fs::create_directories(file("out"));
     selector->answer = {file("out").string()};
     for (bool asAU : {true, false})
     {
         fs::remove_all(file("out"));
         fs::create_directories(file("out"));
-        ASSERT_TRUE(plugIn.saveAllSoundsIntoFolderWithDialog({0, 1, 2, 3}, asAU));
+        ASSERT_TRUE(plugIn.saveAllSoundsIntoFolderWithDialog({0, 1, 2, 4, 3}, asAU));
         EXPECT_EQ(selector->requests.back().title, "Select Folder to save Programs");
         EXPECT_EQ(selector->requests.back().style, FileSelectorRequest::kFolder);
         const std::string ext = asAU ? ".aupreset" : ".fxp";
@@ -443,8 +456,10 @@ TEST_F(ClipboardTest, SaveAllWritesOnlyInsideTheChosenFolder)
         for (const auto& entry : fs::directory_iterator(file("out")))
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{"Plain" + ext, "Untitled" + ext, "a_.._.._b 1" + ext,
-                                                   "a_.._.._b" + ext}));
+        // Category, " - " and name; a program without a category is saved under its name
+        // alone, one left without a name at all as "Untitled"; same names are numbered.
+        EXPECT_EQ(names, (std::vector<std::string>{"Lead - Saw" + ext, "Plain" + ext, "Untitled" + ext,
+                                                   "a_.._.._b 1" + ext, "a_.._.._b" + ext}));
         EXPECT_EQ(plugIn.getProgram(), 3);
     }
     std::vector<std::string> outside;

@@ -136,7 +136,9 @@ TEST_F(PlugInChunks, ShortAndHostileChunksStayInsideTheData)
     selecting.setChunk(badByte.data(), static_cast<VstInt32>(badByte.size()), false);
     EXPECT_EQ(selecting.getProgram(), 4);
 
+    // No data is refused, not read.
     FullInstance empty;
     EXPECT_EQ(empty.setChunk(nullptr, 10, false), 0);
+    EXPECT_EQ(empty.setChunk(nullptr, 10, true), 0);
     EXPECT_EQ(chunkOf(empty, false), fresh);
 }

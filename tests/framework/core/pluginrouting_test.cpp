@@ -194,7 +194,8 @@ TEST_F(PlugInRouting, HandOverRings)
         event.deltaFrames = k;
         pushed += plugIn.pushEventToEditorQueue(event) ? 1 : 0;
     }
-    // A full ring keeps what it holds and refuses the rest.
+    // A full ring keeps what it holds (255 of its 256 records) and refuses the rest:
+    // overwriting would lose the pending events and race the reader copying a slot.
     EXPECT_EQ(pushed, 255);
     ASSERT_TRUE(plugIn.popEventFromEditorQueue(event));
     EXPECT_EQ(event.deltaFrames, 0);
@@ -210,6 +211,12 @@ TEST_F(PlugInRouting, HandOverRings)
     EXPECT_FLOAT_EQ(value, 0.5f);
     plugIn.clearParameterQueue();
     EXPECT_FALSE(plugIn.popParameterFromQueue(index, value));
+    for (int32_t k = 0; k < 300; ++k)
+        plugIn.pushParameterToQueue(k, 0.0f);
+    int32_t popped = 0;
+    for (; plugIn.popParameterFromQueue(index, value); ++popped)
+        EXPECT_EQ(index, popped) << "the oldest pairs are kept";
+    EXPECT_EQ(popped, 255);
 }
 
 TEST_F(PlugInRouting, TheEditorHearsEveryChange)

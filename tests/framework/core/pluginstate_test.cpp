@@ -109,6 +109,21 @@ TEST_F(PlugInState, RefusedDictionaries)
     plist_free(array);
     // Requests nobody handles are not reported as handled.
     EXPECT_EQ(plugIn.vendorSpecific(0, 42, nullptr, 0.0f), 0);
+    int other = 0;
+    EXPECT_EQ(plugIn.vendorSpecific(0, 42, &other, 0.0f), 0);
+}
+
+// Nothing to save (no values, no chunks) is a failure, with no dictionary to release.
+TEST_F(PlugInState, AStateWithoutValuesIsNotSaved)
+{
+    struct NoValues : PlugIn
+    {
+        NoValues() : PlugIn(recordingHost, 128, 0) {}
+    } plugIn;
+    int marker = 0;
+    plist_t slot = &marker;
+    EXPECT_EQ(plugIn.SaveState(&slot), -1);
+    EXPECT_EQ(slot, nullptr);
 }
 
 TEST_F(PlugInState, PreferencesOutliveTheInstance)

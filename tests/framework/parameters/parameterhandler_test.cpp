@@ -106,6 +106,8 @@ TEST(ParameterHandler, ValuesAreClampedAndNonFiniteValuesKept)
     set->forget();
 }
 
+// The dummy answers every failed lookup of every instance in the process: a write to it
+// would show up in all of them.
 TEST(ParameterHandler, WritesNeverReachTheSharedDummy)
 {
     ParameterTypeSet* set = threeTypes();

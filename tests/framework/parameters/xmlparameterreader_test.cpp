@@ -90,7 +90,8 @@ TEST(XMLParameterReaderTest, ReadsTheDocumentsVocabulary)
         // A repeated name gets its index; an index already named keeps its first type.
         {3, "Volume"},
         {7, "Volume_7"},
-        // Top-level names have no leading "/".
+        // Top-level names have no leading "/": with one, a repeated top-level name (Volume
+        // above) would never match and get its suffix, and names would not read back.
         {50, "Top"},
     };
     EXPECT_EQ(reader.getNumParameterTypes(), std::size(cases));

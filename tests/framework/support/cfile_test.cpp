@@ -1,10 +1,14 @@
 #include "cfile.h"
 
 #include "filefixture.h"
+#include "standardfolders.h"
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -348,3 +352,43 @@ TEST_F(CFileTest, PermissionsAnswerAccessDenied)
     chmod(path("locked").c_str(), 0700);
 }
 } // namespace
+
+namespace
+{
+std::set<std::string> listing(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+} // namespace
+
+TEST_F(CFileTest, TheSelfTestWorksInItsOwnFolderAndLeavesNothingBehind)
+{
+    put("work/keep.txt", "mine");
+    char* text = nullptr;
+    size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(CFile::test(path("work"), out));
+    std::fclose(out);
+    const std::string printed(text, size);
+    std::free(text);
+    EXPECT_NE(printed.find("CFile test: re-time: ok"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("FAILED"), std::string::npos) << printed;
+    EXPECT_EQ(listing(path("work")), std::set<std::string>{"keep.txt"});
+    EXPECT_EQ(contents("work/keep.txt"), "mine");
+
+    // Without a folder it uses the private temporary folder, and leaves it as it was.
+    const std::string temporary = getPrivateTemporaryFolder();
+    ASSERT_FALSE(temporary.empty());
+    const std::set<std::string> before = listing(temporary);
+    EXPECT_TRUE(CFile::test("", nullptr));
+    EXPECT_EQ(listing(temporary), before);
+
+    // Never at the root, nor in a folder that is not there.
+    EXPECT_FALSE(CFile::test("/", nullptr));
+    EXPECT_FALSE(CFile::test(path("missing"), nullptr));
+    EXPECT_FALSE(present("missing"));
+}

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -186,6 +187,14 @@ TEST_F(PreferencesTest, AClosedDomainRefusesEverything)
     EXPECT_FALSE(preferences.readFloat("f", real));
     EXPECT_FALSE(preferences.readString("s", text));
     EXPECT_EQ(number, 42);
+    PropertyList value;
+    PropertyList::Type kind = PropertyList::Type::kOther;
+    EXPECT_FALSE(preferences.macWriteType("Control Mode", &value));
+    EXPECT_FALSE(preferences.macReadType("Control Mode", value, kind));
+    EXPECT_EQ(kind, PropertyList::Type::kOther);
+    EXPECT_FALSE(preferences.writeToSharedFolder());
+    EXPECT_FALSE(preferences.readFromSharedFolder());
+    EXPECT_EQ(preferences.getPreferencesPathInSharedFolder(), "");
 }
 
 TEST_F(PreferencesTest, TheFileAndItsFoldersAreMadeWithoutGroupOrWorldWrite)
@@ -246,16 +255,34 @@ TEST_F(PreferencesTest, TheFileFollowsTheEnvironment)
     }
 }
 
-TEST_F(PreferencesTest, ACorruptFileReadsEmptyAndTheNextWriteReplacesIt)
+// The user's settings in a file the store cannot read must survive the next write.
+TEST_F(PreferencesTest, ACorruptFileReadsEmptyAndIsKeptAsideBeforeTheNextWrite)
 {
+    std::string overNodeLimit = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>";
+    for (size_t key = 0; key <= PropertyList::kMaxNodes; ++key)
+        overNodeLimit += "<key>k" + std::to_string(key) + "</key><true/>";
+    overNodeLimit += "</dict></plist>";
     const std::string damaged[] = {
         "not a property list",
         "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><integer>2</integer></array></plist>",
         "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Control Mode</key><integer>2",
+        overNodeLimit,
     };
+    const auto asideFiles = [&]
+    {
+        std::multiset<std::string> kept;
+        for (const fs::directory_entry& entry : fs::directory_iterator(userFile().parent_path()))
+        {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(std::string(kDomain) + ".unreadable-", 0) == 0 && name.ends_with(".plist"))
+                kept.insert(contents(entry.path()));
+        }
+        return kept;
+    };
+    std::multiset<std::string> expectedAside;
     for (const std::string& text : damaged)
     {
-        SCOPED_TRACE(text);
+        SCOPED_TRACE(text.substr(0, 100));
         fs::create_directories(userFile().parent_path());
         std::ofstream(userFile(), std::ios::binary) << text;
         Preferences preferences = opened();
@@ -263,15 +290,102 @@ TEST_F(PreferencesTest, ACorruptFileReadsEmptyAndTheNextWriteReplacesIt)
         EXPECT_FALSE(preferences.readLong("Control Mode", number));
         EXPECT_EQ(number, 42);
         ASSERT_TRUE(preferences.writeLong("Offset", -5));
+        ASSERT_TRUE(preferences.writeLong("Control Mode", 1));
 
+        // Each run lands within the same second or so: earlier copies must not be replaced.
+        expectedAside.insert(text);
+        EXPECT_EQ(asideFiles(), expectedAside);
         const std::string written = contents(userFile());
         const std::optional<PropertyList> list =
             PropertyList::parse(reinterpret_cast<const uint8_t*>(written.data()), written.size());
         ASSERT_TRUE(list && list->isDictionary());
-        EXPECT_EQ(list->keys(), std::vector<std::string>{"Offset"});
+        EXPECT_EQ(list->keys(), (std::vector<std::string>{"Offset", "Control Mode"}));
         EXPECT_TRUE(preferences.readLong("Offset", number));
         EXPECT_EQ(number, -5);
     }
+}
+
+TEST_F(PreferencesTest, AnUnreadableFileThatCannotBeMovedIsNotWrittenOver)
+{
+    fs::create_directories(userFile().parent_path());
+    std::ofstream(userFile(), std::ios::binary) << "not a property list";
+    fs::permissions(userFile().parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+    Preferences preferences = opened();
+    const bool written = preferences.writeLong("Control Mode", 1);
+    fs::permissions(userFile().parent_path(), fs::perms::owner_all);
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "folder permissions do not bind the superuser";
+    EXPECT_FALSE(written);
+    EXPECT_EQ(contents(userFile()), "not a property list");
+}
+
+TEST_F(PreferencesTest, TheGenericCallsCarryEveryKind)
+{
+    Preferences preferences = opened();
+    EXPECT_EQ(preferences.getPreferencesPathInSharedFolder(), userFile().string());
+    EXPECT_FALSE(preferences.readFromSharedFolder()); // no file yet
+    ASSERT_TRUE(preferences.writeToSharedFolder());
+    EXPECT_TRUE(preferences.readFromSharedFolder());
+
+    PropertyList folders;
+    folders.setString("first", "/a");
+    folders.setInt32("count", 2);
+    const PropertyList real(plist_new_real(0.25));
+    ASSERT_TRUE(preferences.macWriteType("Folders", &folders));
+    ASSERT_TRUE(preferences.macWriteType("Volume", &real));
+    float volume = 0;
+    EXPECT_TRUE(preferences.readFloat("Volume", volume));
+    EXPECT_EQ(volume, 0.25f);
+
+    PropertyList value;
+    PropertyList::Type kind = PropertyList::Type::kNone;
+    ASSERT_TRUE(preferences.macReadType("Folders", value, kind));
+    EXPECT_EQ(kind, PropertyList::Type::kDictionary);
+    EXPECT_EQ(value.keys(), (std::vector<std::string>{"first", "count"}));
+    EXPECT_FALSE(preferences.macReadType("Missing", value, kind));
+    EXPECT_EQ(kind, PropertyList::Type::kDictionary);
+
+    // XML cannot carry a control character faithfully, nested or not.
+    const PropertyList bad(plist_new_string("a\x01"));
+    plist_t inner = plist_new_dict();
+    plist_dict_set_item(inner, "inner", plist_new_string("a\x01"));
+    const PropertyList nestedBad(inner);
+    const PropertyList none(nullptr);
+    EXPECT_FALSE(preferences.macWriteType("Bad", &bad));
+    EXPECT_FALSE(preferences.macWriteType("Bad", &nestedBad));
+    EXPECT_FALSE(preferences.macWriteType("Bad", &none));
+    EXPECT_FALSE(preferences.macReadType("Bad", value, kind));
+
+    EXPECT_TRUE(preferences.macWriteType("Volume", nullptr));
+    EXPECT_FALSE(preferences.readFloat("Volume", volume));
+
+    // A file that does not read is reported and left where it is by reading.
+    std::ofstream(userFile(), std::ios::binary) << "damaged";
+    EXPECT_FALSE(preferences.readFromSharedFolder());
+    EXPECT_EQ(contents(userFile()), "damaged");
+}
+
+TEST_F(PreferencesTest, SavingAListMakesItsFolders)
+{
+    Preferences preferences;
+    PropertyList list;
+    list.setInt32("Control Mode", 2);
+    const fs::path deep = root / "a" / "b" / "saved.plist";
+    ASSERT_EQ(preferences.saveToXMLFile(list, deep.string()), 0);
+    const std::string written = contents(deep);
+    const std::optional<PropertyList> back =
+        PropertyList::parse(reinterpret_cast<const uint8_t*>(written.data()), written.size());
+    ASSERT_TRUE(back);
+    int32_t mode = 0;
+    EXPECT_TRUE(back->getInt32("Control Mode", mode));
+    EXPECT_EQ(mode, 2);
+    ASSERT_EQ(preferences.saveToXMLFile(list, deep.string()), 0); // replaced whole
+
+    EXPECT_EQ(preferences.saveToXMLFile(list, "relative.plist"), Preferences::kCannotMakeFile);
+    EXPECT_EQ(preferences.saveToXMLFile(list, (root / "a").string() + "/"), Preferences::kCannotMakeFile);
+    EXPECT_EQ(preferences.saveToXMLFile(PropertyList(nullptr), (root / "none.plist").string()),
+              Preferences::kCannotMakeFile);
+    EXPECT_EQ(preferences.saveToXMLFile(list, (deep / "below.plist").string()), ENOTDIR);
 }
 
 TEST_F(PreferencesTest, MachineDefaultsFillInAndTheAnyUserDomainOnlyReads)

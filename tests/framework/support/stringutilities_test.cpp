@@ -369,6 +369,7 @@ TEST(StringUtilitiesTest, GetLastComponent)
 
 TEST(StringUtilitiesTest, GetFileNameWithoutPathAndExtension)
 {
+    // A dot in a folder name is no extension: "a.b/c" is the file c, not "a".
     const std::pair<const char*, const char*> cases[] = {
         {"a/b/c.txt", "c"},          {"a.b/c", "c"},
         {"/home/jo.doe/Pad", "Pad"}, {"C:\\Banks\\Strings.fxb", "Strings"},

@@ -245,6 +245,50 @@ TEST(Engine, VoiceLimitFadesTheStolenVoice)
     }
 }
 
+TEST(Engine, PanicStopsEveryVoiceAndAllNotesOffReleasesOnePart)
+{
+    auto e = makeEngine({0, 1});
+    const auto active = [&]
+    {
+        int n = 0;
+        for (const cq7voice& v : e->voices)
+            n += e->voiceActive(v) ? 1 : 0;
+        return n;
+    };
+    render(*e, {on(0, 60, 0), on(0, 64, 1)}, 4096);
+    e->allNotesOff(1);
+    e->allNotesOff(7); // no such part
+    const Channels later = render(*e, {}, kRate);
+    EXPECT_GT(rms(later[0], kRate - 4096, kRate), 0.005) << "part 0 keeps its note";
+    EXPECT_GT(rms(later[2], 0, 256), 1e-4) << "a release, not a cut";
+    EXPECT_LT(rms(later[2], kRate - 4096, kRate), 1e-6);
+
+    render(*e, {on(0, 67, 1)}, 4096);
+    ASSERT_EQ(active(), 2);
+    e->panic();
+    EXPECT_EQ(active(), 0);
+    const Channels stopped = render(*e, {}, 256);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_LT(rms(stopped[size_t(c)], 0, 256), 1e-9) << c;
+}
+
+TEST(Engine, GetValueRealAnswersRowsAndPatternCells)
+{
+    auto e = makeEngine();
+    e->update(0, 30, 77.0f / 128.0f);
+    EXPECT_EQ(e->getValueReal(0, 30), 77.0f);
+    // The 80 pattern rows show the pattern the arpeggiator plays, cell by cell.
+    for (int cell = 0; cell < 80; ++cell)
+        EXPECT_EQ(e->getValueReal(0, 348 + cell), e->arp[0].getValueReal(cell)) << cell;
+    for (const auto& [part, row] : {std::pair{-1, 30}, {4, 30}, {0, -1}, {0, 501}})
+        EXPECT_EQ(e->getValueReal(part, row), 0.0f) << part << " " << row;
+    // No user wavetables: setting one changes nothing.
+    const float wave[256] = {1.0f};
+    e->setWavetable(0, wave, 256);
+    e->setWavetableName(0, "Mine");
+    EXPECT_EQ(e->getWavetable(0), nullptr);
+}
+
 TEST(Engine, StereoOnlyLeavesOutputsThreeToEightSilent)
 {
     auto e = makeEngine({0, 1, 2, 3});

@@ -281,3 +281,38 @@ TEST(EngineArpeggiator, AutoNotePlaysThroughTheArpeggiator)
     EXPECT_TRUE(after.onsets.empty());
 }
 } // namespace
+
+TEST(EngineArpeggiator, ArptickClocksTheStepsAndArpgetPlaysWhatIsQueued)
+{
+    auto e = makeArpEngine();
+    const uint8_t noteOn[4] = {0x90, 60, 100, 0};
+    e->arptick(); // the first clock switches the arpeggiator to the sound's mode
+    e->arp[0].processMIDI(0, noteOn);
+    e->arpget();
+    EXPECT_EQ(e->arp[0].getMIDI(), nullptr) << "arpget empties every queue";
+    std::vector<int> steps;
+    for (int tick = 0; tick < 40; ++tick)
+    {
+        e->arptick();
+        while (const uint8_t* m = e->arp[0].getMIDI())
+            if ((m[0] & 0xF0) == 0x90 && m[2] > 0)
+                steps.push_back(tick);
+    }
+    // 1/16 steps at 24 clock ticks a quarter note.
+    ASSERT_GE(steps.size(), 5u);
+    for (size_t i = 1; i < steps.size(); ++i)
+        EXPECT_EQ(steps[i] - steps[i - 1], 6) << i;
+
+    // With the arpeggiator off a note passes through, and arpget starts its voice.
+    auto plain = std::make_unique<cq7engine>();
+    setRow(*plain, 0, 131, 1);
+    plain->arp[0].processMIDI(0, noteOn);
+    int active = 0;
+    for (const cq7voice& v : plain->voices)
+        active += plain->voiceActive(v) ? 1 : 0;
+    EXPECT_EQ(active, 0);
+    plain->arpget();
+    for (const cq7voice& v : plain->voices)
+        active += plain->voiceActive(v) ? 1 : 0;
+    EXPECT_EQ(active, 1);
+}

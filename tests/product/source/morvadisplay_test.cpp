@@ -180,6 +180,12 @@ TEST_F(MorvaTest, HostsLearnStepsAndCategoriesOfEachParameter)
     EXPECT_EQ(morva->getControllerNumber(132), 7);
     morva->getControllerDisplay(0, text);
     EXPECT_STREQ(text, "-");
+
+    // Leaves a number's text as it is.
+    char number[] = "-0.500";
+    morva->cleanUpNumber(number);
+    EXPECT_STREQ(number, "-0.500");
+    morva->cleanUpNumber(nullptr);
 }
 
 TEST_F(MorvaTest, TheEqualizerCurveSpansTheAudibleRange)
