@@ -549,6 +549,23 @@ bool Arpeggiator::process()
     return sounded;
 }
 
+void Arpeggiator::followMode()
+{
+    const int32_t target = row(kActive, 1) == 0 ? kOff : row(kMode, 2) + 1;
+    if (target == mode)
+        return;
+    if (target == kOff || target == kKey)
+        clear(0);
+    if ((latch & (kPatternDone | kOctavesDone)) == (kPatternDone | kOctavesDone) && target != kOneShot &&
+        count > 0)
+        reset();
+    latch = 0;
+    // A glide left over from the last step must not reach notes played without us.
+    if (target == kOff && glide != nullptr)
+        *glide = 0;
+    mode = target;
+}
+
 bool Arpeggiator::processMIDI(int32_t time, const uint8_t* m)
 {
     if (m == nullptr)
@@ -562,20 +579,7 @@ bool Arpeggiator::processMIDI(int32_t time, const uint8_t* m)
 
     if (status == 0xF8)
     {
-        const int32_t target = row(kActive, 1) == 0 ? kOff : row(kMode, 2) + 1;
-        if (target != mode)
-        {
-            if (target == kOff || target == kKey)
-                clear(0);
-            if ((latch & (kPatternDone | kOctavesDone)) == (kPatternDone | kOctavesDone) &&
-                target != kOneShot && count > 0)
-                reset();
-            latch = 0;
-            // A glide left over from the last step must not reach notes played without us.
-            if (target == kOff && glide != nullptr)
-                *glide = 0;
-            mode = target;
-        }
+        followMode();
         if (mode == kOff)
         {
             sendMIDI(m[0], m[1], m[2], m[3]);
@@ -604,6 +608,10 @@ bool Arpeggiator::processMIDI(int32_t time, const uint8_t* m)
         nextOff = 0;
         return false;
     }
+    // An all-notes-off switches us off until the next clock; a key played before that clock
+    // (hosts send both at the start of playback) is still ours to arpeggiate.
+    if (mode == kOff)
+        followMode();
     if (mode == kOff)
     {
         sendMIDI(m[0], m[1], m[2], m[3]);

@@ -109,6 +109,8 @@ public:
     void addOff(uint8_t note, uint32_t due);
     void removeOff(int32_t i);
     void processOff();
+    // Takes the mode the rows ask for, as every clock does.
+    void followMode();
     void scheduleOff();
     void sendOffs();
     void sendMIDI(uint8_t status, uint8_t data1, uint8_t data2, uint8_t tickOffset);

@@ -553,6 +553,16 @@ TEST(Arpeggiator, AllNotesOffStopsEvenALatchedChord)
     }
 }
 
+// Hosts send an all-notes-off and the first chord of a song in one block, before any clock.
+TEST(Arpeggiator, AChordRightAfterAllNotesOffIsArpeggiated)
+{
+    Arp arp;
+    arp.send({0xB0, 123, 0, 0});
+    arp.chord({60, 64, 67});
+    arp.clock(12 * 6);
+    EXPECT_EQ(head(arp.notes(), 6), (std::vector<int>{60, 64, 67, 60, 64, 67}));
+}
+
 TEST(Arpeggiator, KeysHeldBeforeItTookOverAreReleasedInEveryMode)
 {
     for (uint8_t mode : {0, 1, 2})

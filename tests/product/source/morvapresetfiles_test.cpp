@@ -17,7 +17,7 @@ TEST_F(MorvaTest, PresetFilesHaveTheInstrumentsSizes)
     FxProgramHeader header;
     ASSERT_EQ(loadPresetHeader(program.get(), length, header), 60u);
     EXPECT_EQ(header.fxVersion, 0x10800u);
-    EXPECT_EQ(header.name, "Init Sound 001");
+    EXPECT_EQ(header.name, "Init Sound");
     std::unique_ptr<uint8_t[]> bank = saveBuffer(morva.get(), false, length);
     EXPECT_EQ(length, 1037033u);
 }
@@ -44,11 +44,19 @@ TEST_F(MorvaTest, LoadingIntoTheCurrentProgramReachesTheEngine)
 
     // The default bank as a file is another instance's default bank.
     const std::string fxb = (root / "bank.fxb").string();
+    void* chunk = nullptr;
+    const VstInt32 size = morva->getChunk(&chunk, false);
+    const std::vector<uint8_t> before(static_cast<uint8_t*>(chunk), static_cast<uint8_t*>(chunk) + size);
     ASSERT_TRUE(saveVSTFile(morva.get(), false, fxb));
+    const std::string stored = morva->getProgramWithNumber(100)->getName();
     morva->getProgramWithNumber(100)->setName("Edited");
     ASSERT_TRUE(loadVSTFile(morva.get(), fxb, false, nullptr));
     char name[kVstMaxProgNameLen] = {};
     morva->getProgramNameIndexed(0, 100, name);
-    EXPECT_STREQ(name, "Init Sound 101");
+    EXPECT_EQ(name, stored);
+    chunk = nullptr;
+    ASSERT_EQ(morva->getChunk(&chunk, false), size);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), static_cast<uint8_t*>(chunk)))
+        << "the bank comes back from its file unchanged";
     EXPECT_EQ(morva->getProgram(), 3);
 }

@@ -1,0 +1,98 @@
+// The factory bank's build step refuses a source that would not give the written sound, and
+// says where.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace
+{
+struct Outcome
+{
+    int status = -1;
+    std::string errors;
+};
+
+class DefaultBankTool : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/morva-bank-tool-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    Outcome make(const std::string& source)
+    {
+        const std::filesystem::path path = folder / "source.txt";
+        std::ofstream(path) << source;
+        const std::string command = "XDG_CONFIG_HOME='" + folder.string() + "' XDG_DATA_HOME='" + folder.string() +
+                                    "' '" MORVA_MAKE_DEFAULT_BANK_PATH "' '" + (folder / "bank.fxb").string() +
+                                    "' '" + path.string() + "' 2>&1";
+        Outcome outcome;
+        FILE* pipe = popen(command.c_str(), "r");
+        char buffer[512];
+        while (pipe && fgets(buffer, sizeof buffer, pipe))
+            outcome.errors += buffer;
+        const int status = pipe ? pclose(pipe) : -1;
+        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return outcome;
+    }
+
+    std::filesystem::path folder;
+};
+
+std::string programs(int count)
+{
+    std::string text;
+    for (int n = 0; n < count; ++n)
+        text += "program \"Sound " + std::to_string(n) + "\" Lead\nF1 Cutoff: " + std::to_string(n % 128) + "\n";
+    return text;
+}
+} // namespace
+
+TEST_F(DefaultBankTool, RefusesWhatWouldNotSoundAsWritten)
+{
+    struct Case
+    {
+        const char* source;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"program \"A\" Lead\nF1 Cutof: 20\n", "source.txt:2: program \"A\", row \"F1 Cutof\": there is no such row"},
+        {"program \"A\" Lead\nF1 Cutoff: 128\n", "row \"F1 Cutoff\": value 128 is outside the row's range 0 to 127"},
+        {"program \"A\" Lead\nF1 Cutoff: 20.5\n", "row \"F1 Cutoff\": value 20.5 is outside"},
+        {"program \"A\" Lead\nOsc 3 Shape: Wobble\n", "\"Wobble\" is none of the row's values (Pulse, Saw, Triangle, Sine)"},
+        {"program \"A\" Lead\nPart Active: maybe\n", "row \"Part Active\": \"maybe\" is none"},
+        {"program \"A\" Leads\n", "program \"A\": \"Leads\" is not a category"},
+        {"program \"A\" Lead\nprogram \"A\" Pad\n", "source.txt:2: program \"A\": the name is used twice"},
+        {"program \"A name much longer than this\" Lead\n", "the name is longer than 23 bytes"},
+        {"program \"B\" Lead like \"A\"\n", "is like \"A\", which comes nowhere before it"},
+        {"F1 Cutoff: 20\n", "source.txt:1: a row before the first program"},
+        {"program \"A\" Lead\npart 5\n", "a part is numbered 1 to 4"},
+        {"program \"A\" Lead\nF1 Cutoff 20\n", "expected \"<row name>: <value>\""},
+        {"program \"A\" Lead\nmulti\nNumber of Voices: 300\n", "row \"Number of Voices\": value 300 is outside"},
+        {"program \"A\" Lead\n", "the sources hold 1 programs; the bank needs 128"},
+    };
+    for (const Case& c : cases)
+    {
+        const Outcome run = make(c.source);
+        EXPECT_EQ(run.status, 1) << c.source;
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.source << "said: " << run.errors;
+        EXPECT_FALSE(std::filesystem::exists(folder / "bank.fxb")) << c.source;
+    }
+}
+
+TEST_F(DefaultBankTool, WritesTheBankOfAWholeSource)
+{
+    const Outcome run = make(programs(128));
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(std::filesystem::file_size(folder / "bank.fxb"), 1037033u);
+}

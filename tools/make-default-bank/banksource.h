@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The factory bank's sounds as they are written down: each program a list of rows named as
+// the instrument names them, with a value given as the row's display text or as its number.
+//
+//   program "Warm Pad" Pad            a program, its name and its category
+//   program "Warm Pad 2" Pad like "Warm Pad"
+//                                     starts from an earlier program's rows
+//   part 2                            the rows below belong to part 2 (part 1 after "program")
+//   multi                             the rows below are the program's multi rows
+//   F1 Cutoff: 72                     a row and its value
+//   Osc 1 Shape: Saw
+//   # ...                             a comment
+struct BankSourceRow
+{
+    std::string file;
+    int line = 0;
+    int part = 0; // -1 for the multi rows
+    std::string row;
+    std::string value;
+};
+
+struct BankSourceProgram
+{
+    std::string file;
+    int line = 0;
+    std::string name;
+    std::string category;
+    std::vector<BankSourceRow> rows; // an earlier program's rows first where it is "like" one
+};
+
+// Appends the programs of one source file; false with a message naming the file and line.
+bool readBankSource(const std::string& path, std::vector<BankSourceProgram>& programs, std::string& error);
