@@ -1,5 +1,7 @@
 #include "renderoptions.h"
 
+#include "demophrase.h"
+
 #include "songfile.h"
 
 #include <charconv>
@@ -40,7 +42,8 @@ std::string renderUsage()
            "  -o, --output PATH    the WAV file to write, replaced only once the render succeeds\n"
            "                       (default: the MIDI file's name with .wav in the current folder,\n"
            "                       or morva-demo.wav); its folder must exist\n"
-           "  -p, --program N      select program N (0 to 127) before playing\n"
+           "  -p, --program N      select program N (0 to 127) before playing (the demo plays\n"
+           "                       program 1, a setup of all four parts, unless told otherwise)\n"
            "  -r, --rate HZ        sample rate, 8000 to 384000 (default 44100)\n"
            "  -b, --block FRAMES   frames per processing block, 1 to 8192 (default 256)\n"
            "      --parts          write every output of the plug-in (four stereo pairs) instead of\n"
@@ -155,5 +158,7 @@ bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& option
                 ? std::string("morva-demo.wav")
                 : std::filesystem::path(options.midiPath).filename().replace_extension(".wav").string();
     }
+    if (options.midiPath.empty() && options.program < 0)
+        options.program = kDemoProgram;
     return true;
 }

@@ -304,7 +304,7 @@ TEST(RenderOptions, ParsesAndRefuses)
     EXPECT_EQ(options.outputPath, "morva-demo.wav");
     EXPECT_EQ(options.sampleRate, 44100);
     EXPECT_EQ(options.blockSize, 256);
-    EXPECT_EQ(options.program, -1);
+    EXPECT_EQ(options.program, kDemoProgram) << "the demo plays a setup of all four parts";
     EXPECT_EQ(options.outputs, RenderOptions::kMix);
 
     const char* full[] = {"morva-render", "-r",      "96000",         "--block", "64",
