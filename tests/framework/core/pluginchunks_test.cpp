@@ -106,16 +106,17 @@ TEST_F(PlugInChunks, ShortAndHostileChunksStayInsideTheData)
         return chunkOf(untouched, false);
     }();
 
-    // Every cut reads only what it holds: programs before the cut arrive, the rest stay.
+    // A cut chunk is refused whole: no program of it arrives and nothing is selected.
     FullInstance target;
     for (size_t length : {size_t(1), size_t(59), size_t(61), size_t(8100), size_t(8101), 128 * size_t(8100) + 30,
                           bank.size() - 1})
     {
         Bytes cut(bank.begin(), bank.begin() + static_cast<std::ptrdiff_t>(length));
-        EXPECT_EQ(target.setChunk(cut.data(), static_cast<VstInt32>(cut.size()), false), 1) << length;
-        EXPECT_GE(target.programSelections, 1) << length;
+        EXPECT_EQ(target.setChunk(cut.data(), static_cast<VstInt32>(cut.size()), false), 0) << length;
+        EXPECT_EQ(target.programSelections, 0) << length;
     }
     EXPECT_EQ(target.getProgram(), 0);
+    EXPECT_EQ(chunkOf(target, false), fresh);
 
     // A global block that claims 5000 values reaches no index past the global block.
     Bytes hostile = bank;
@@ -124,7 +125,7 @@ TEST_F(PlugInChunks, ShortAndHostileChunksStayInsideTheData)
     hostile.insert(hostile.end() - 1, 4 * 10, 0x3F);
     FullInstance guarded;
     const float preference = guarded.getParameter(2013);
-    guarded.setChunk(hostile.data(), static_cast<VstInt32>(hostile.size()), false);
+    EXPECT_EQ(guarded.setChunk(hostile.data(), static_cast<VstInt32>(hostile.size()), false), 0);
     EXPECT_FLOAT_EQ(guarded.getParameter(2013), preference);
     EXPECT_EQ(guarded.getProgram(), 0);
 
@@ -133,7 +134,7 @@ TEST_F(PlugInChunks, ShortAndHostileChunksStayInsideTheData)
     badByte.back() = 200;
     FullInstance selecting;
     selecting.setProgram(4);
-    selecting.setChunk(badByte.data(), static_cast<VstInt32>(badByte.size()), false);
+    EXPECT_EQ(selecting.setChunk(badByte.data(), static_cast<VstInt32>(badByte.size()), false), 1);
     EXPECT_EQ(selecting.getProgram(), 4);
 
     FullInstance empty;
