@@ -307,6 +307,25 @@ TEST_F(MorvaModule, CutOrLyingChunksChangeNothing)
     host.stop();
 }
 
+// A host's program name is kept as UTF-8, cut between characters to what a name holds.
+TEST_F(MorvaModule, HostProgramNamesStayValidText)
+{
+    host.start(44100.0f, 256);
+    struct Case
+    {
+        std::string given;
+        std::string kept;
+    };
+    for (Case c : {Case{"Sanfte Fl\u00F6te am Abend\u00E9", "Sanfte Fl\u00F6te am Abend"},
+                   Case{"Caf\xE9 Noir", "Caf\u00E9 Noir"}})
+    {
+        host.dispatch(effSetProgramName, 0, 0, c.given.data());
+        EXPECT_EQ(host.getString(effGetProgramName), c.kept);
+        EXPECT_EQ(host.getString(effGetProgramNameIndexed, 0), c.kept);
+    }
+    host.stop();
+}
+
 TEST_F(MorvaModule, OddHostCallsAreRefusedHarmlessly)
 {
     AEffect* effect = host.getEffect();
