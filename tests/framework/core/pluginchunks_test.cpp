@@ -141,3 +141,49 @@ TEST_F(PlugInChunks, ShortAndHostileChunksStayInsideTheData)
     EXPECT_EQ(empty.setChunk(nullptr, 10, false), 0);
     EXPECT_EQ(chunkOf(empty, false), fresh);
 }
+
+// A program chunk may come as one block behind its header, as preset files carry it; the
+// header must agree with the bytes and name this plug-in.
+TEST_F(PlugInChunks, AProgramChunkInBlockFormIsCheckedWhole)
+{
+    FullInstance source;
+    vary(source);
+    const Bytes values = chunkOf(source, true);
+    Bytes block(ProgramBlock::kHeaderSize);
+    savePresetHeader(block.data(), "Block", 2010);
+    block.insert(block.end(), values.begin(), values.end());
+    savePresetSize(block.data(), block.size());
+
+    struct Case
+    {
+        const char* what;
+        size_t offset;
+        uint32_t value;
+        VstInt32 answer;
+    };
+    const Case cases[] = {
+        {"whole", 0, ProgramBlock::kChunkMagic, 1},
+        {"more values than bytes", ProgramBlock::kParameterCountOffset, 2100, 0},
+        {"fewer values than the program", ProgramBlock::kParameterCountOffset, 100, 0},
+        {"a size past the end", ProgramBlock::kByteSizeOffset, 9000, 0},
+        {"sizes that disagree", ProgramBlock::kChunkSizeOffset, 40, 0},
+        {"another plug-in", ProgramBlock::kPlugInIDOffset, 0x41424344, 0},
+        {"no chunk magic", ProgramBlock::kChunkMagicOffset, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        FullInstance target;
+        const Bytes before = chunkOf(target, true);
+        Bytes edited = block;
+        writeBigEndian32(&edited[c.offset], c.value);
+        EXPECT_EQ(target.setChunk(edited.data(), static_cast<VstInt32>(edited.size()), true), c.answer) << c.what;
+        const Bytes after = chunkOf(target, true);
+        if (c.answer)
+        {
+            EXPECT_EQ(Bytes(after.begin(), after.end() - 1), Bytes(values.begin(), values.end() - 1)) << c.what;
+            EXPECT_EQ(target.getCurrentProgram()->getName(), "Block");
+        }
+        else
+            EXPECT_EQ(after, before) << c.what;
+    }
+}
