@@ -3,6 +3,7 @@
 #include "byteorder.h"
 #include "internalparameters.h"
 #include "plugin.h"
+#include "pluginidentity.h"
 #include "vstpresetheader.h"
 
 #include <algorithm>
@@ -10,6 +11,39 @@
 namespace
 {
 constexpr const char* kGlobalBlockName = "Global";
+// What follows the values of a program chunk and ends a bank chunk.
+constexpr size_t kSelectionSize = 1;
+
+// Where the block at `position` ends, or 0 when it is no block of ours whose header agrees
+// with itself and with the bytes present. Its values are four bytes each and there are at
+// least `values` of them; a block inside a bank holds nothing else, so the next one starts
+// right after its values.
+size_t endOfBlock(const uint8_t* data, size_t length, size_t position, size_t values, bool insideBank)
+{
+    using namespace ProgramBlock;
+    FxProgramHeader header;
+    const size_t headerSize = position < length ? loadPresetHeader(data + position, length - position, header) : 0;
+    if (!headerSize || header.chunkMagic != kChunkMagic || header.fxID != static_cast<uint32_t>(kPlugInUniqueID) ||
+        header.numParams < values)
+        return 0;
+    const uint64_t extent = uint64_t(header.byteSize) + 8;
+    const uint64_t filled = headerSize + 4 * uint64_t(header.numParams);
+    if (extent > length - position || filled > extent || (insideBank && filled != extent))
+        return 0;
+    if (headerSize == kHeaderSize && uint64_t(header.chunkSize) != extent - kHeaderSize)
+        return 0;
+    return position + static_cast<size_t>(extent);
+}
+
+// A program chunk is the values and the selection byte, or one block (a preset file's form).
+bool isWholeProgramChunk(const uint8_t* data, size_t length, size_t values)
+{
+    const bool headed = ProgramBlock::headerSizeOf(data, length) != 0 ||
+                        (length >= 4 && readBigEndian32(data) == ProgramBlock::kChunkMagic);
+    if (headed)
+        return endOfBlock(data, length, 0, values, false) != 0;
+    return length >= 4 * values + kSelectionSize;
+}
 } // namespace
 
 int32_t PlugIn::getNumGlobalParameters()
@@ -69,11 +103,16 @@ VstInt32 PlugIn::setChunk(void* data, VstInt32 byteSize, bool isPreset)
         return 0;
     const auto* bytes = static_cast<const uint8_t*>(data);
     const auto length = static_cast<size_t>(byteSize);
+    const auto valueCount = static_cast<size_t>(std::max(numParams, 0));
 
+    // The whole chunk is checked before anything of it is loaded, so a cut or lying one
+    // changes nothing.
     if (isPreset)
     {
-        if (ParameterHandler* program = getCurrentProgram())
-            program->readBuffer(bytes, length);
+        ParameterHandler* program = getCurrentProgram();
+        if (!program || !isWholeProgramChunk(bytes, length, valueCount))
+            return 0;
+        program->readBuffer(bytes, length);
         setProgram(curProgram);
         valueListChanged(kInternalProgramList);
         updateDisplay();
@@ -81,39 +120,42 @@ VstInt32 PlugIn::setChunk(void* data, VstInt32 byteSize, bool isPreset)
     }
 
     FxBankHeader bankHeader;
-    size_t position = loadBankHeader(bytes, length, bankHeader);
-    for (VstInt32 number = 0; number < numPrograms && position < length; ++number)
+    const size_t first = loadBankHeader(bytes, length, bankHeader);
+    size_t position = first;
+    for (VstInt32 number = 0; number < numPrograms; ++number)
     {
+        position = endOfBlock(bytes, length, position, valueCount, true);
+        if (!position)
+            return 0;
+    }
+    const size_t globalStart = position;
+    const size_t globalEnd = endOfBlock(bytes, length, globalStart, 0, true);
+    if (!globalEnd || length - globalEnd < kSelectionSize)
+        return 0;
+
+    position = first;
+    for (VstInt32 number = 0; number < numPrograms; ++number)
+    {
+        const size_t end = endOfBlock(bytes, length, position, valueCount, true);
         if (ParameterHandler* program = getProgramWithNumber(number))
-            position += std::min(program->readBuffer(bytes + position, length - position), length - position);
+            program->readBuffer(bytes + position, end - position);
+        position = end;
     }
 
     // The global values take the host's road, so they reach everything a host change does;
-    // never more of them than the block holds and the bank has.
+    // never more of them than the bank has.
     FxProgramHeader globalHeader;
-    const size_t globalHeaderSize = position < length ? loadPresetHeader(bytes + position, length - position, globalHeader) : 0;
-    bool selected = false;
-    if (globalHeaderSize)
-    {
-        position += globalHeaderSize;
-        ParameterHandler* global = bank->getGlobal();
-        const size_t present = (length - position) / 4;
-        const size_t declared = std::min<size_t>(globalHeader.numParams, present);
-        const size_t applied = std::min(declared, static_cast<size_t>(getNumGlobalParameters()));
-        const auto first = global ? static_cast<VstInt32>(global->getIndexOffset()) : 0;
-        for (size_t k = 0; k < applied; ++k)
-            setParameter(first + static_cast<VstInt32>(k), readBigEndianFloat(bytes + position + 4 * k));
-        position += 4 * declared;
-        if (position < length && bytes[position] < numPrograms)
-        {
-            setProgram(bytes[position]);
-            selected = true;
-        }
-    }
-    // Without a selection byte the current program is selected again, so everything that
-    // mirrors it sees the values just read.
-    if (!selected)
-        setProgram(curProgram);
+    position = globalStart + loadPresetHeader(bytes + globalStart, length - globalStart, globalHeader);
+    ParameterHandler* global = bank->getGlobal();
+    const size_t applied = std::min<size_t>(globalHeader.numParams, static_cast<size_t>(getNumGlobalParameters()));
+    const auto firstGlobal = global ? static_cast<VstInt32>(global->getIndexOffset()) : 0;
+    for (size_t k = 0; k < applied; ++k)
+        setParameter(firstGlobal + static_cast<VstInt32>(k), readBigEndianFloat(bytes + position + 4 * k));
+
+    // A selection the bank does not have selects the current program again, so everything
+    // that mirrors it sees the values just read.
+    const uint8_t selection = bytes[globalEnd];
+    setProgram(selection < numPrograms ? selection : curProgram);
     valueListChanged(kInternalProgramList);
     updateCategories();
     updateDisplay();

@@ -13,11 +13,12 @@
 
 namespace
 {
+// Cut between characters, so a host never sees half of one.
 void copyProgramText(char* destination, const std::string& text, size_t size)
 {
-    const size_t length = std::min(text.size(), size - 1);
-    std::memcpy(destination, text.data(), length);
-    destination[length] = 0;
+    const std::string cut = cutName(text, size - 1);
+    std::memcpy(destination, cut.data(), cut.size());
+    destination[cut.size()] = 0;
 }
 } // namespace
 
@@ -43,7 +44,9 @@ void PlugIn::setProgramName(char* name)
     ParameterHandler* program = getCurrentProgram();
     if (!name || !program)
         return;
-    program->setName(std::string(name, strnlen(name, kVstMaxProgNameLen - 1)));
+    // A host's name may be Latin-1 or cut inside a character; it is kept as UTF-8 that fits.
+    const std::string given(name, strnlen(name, kVstMaxProgNameLen - 1));
+    program->setName(cutName(plainName(given), kVstMaxProgNameLen - 1));
     valueListChanged(kInternalProgramName);
 }
 

@@ -6,23 +6,10 @@
 #include "pluginidentity.h"
 #include "propertylist.h"
 #include "statedictionary.h"
+#include "stringutilities.h"
 
 #include <algorithm>
 #include <cstring>
-
-namespace
-{
-// Cut at a character boundary, so the name stays valid UTF-8.
-std::string cutName(const std::string& name, size_t bytes)
-{
-    if (name.size() <= bytes)
-        return name;
-    size_t end = bytes;
-    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
-        --end;
-    return name.substr(0, end);
-}
-} // namespace
 
 VstIntPtr PlugIn::vendorSpecific(VstInt32, VstIntPtr value, void* pointer, float)
 {
@@ -82,7 +69,8 @@ int32_t PlugIn::SaveState(void* slot)
     dictionary.setInt32("audiounit-version", getVendorVersion());
     dictionary.setData("data", data.data(), data.size());
     ParameterHandler* program = getCurrentProgram();
-    dictionary.setString("name", program ? program->getName() : "");
+    // A name the dictionary cannot take as it is would be left out: it goes in plain.
+    dictionary.setString("name", plainName(program ? program->getName() : ""));
     *out = dictionary.release();
     return 0;
 }

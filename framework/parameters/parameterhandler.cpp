@@ -2,6 +2,7 @@
 
 #include "filecontents.h"
 #include "parameterconversion.h"
+#include "stringutilities.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,11 @@ ParameterHandler::ParameterHandler(ParameterTypeSet* set, int32_t part, uint64_t
                                    const std::string& text1, const std::string& text2)
 {
     ParameterHandler::addParameters(set, part, indexOffset, text1, text2);
+}
+
+void ParameterHandler::setName(const std::string& text)
+{
+    name = plainName(text);
 }
 
 // Listeners belong to the original, not to the copy.

@@ -43,7 +43,8 @@ public:
     virtual void addParameters(ParameterTypeSet* set, int32_t part, uint64_t indexOffset, const std::string& text1,
                                const std::string& text2);
     virtual ParameterTypeSet* getParameterTypeSet() const { return parameterTypeSet; }
-    virtual void setName(const std::string& text) { name = text; }
+    // Kept as plain UTF-8 text, whatever the source (host, block header, file, editor).
+    virtual void setName(const std::string& text);
     virtual std::string getName() const { return name; }
 
     // Non-finite values and indexes the handler does not hold are ignored.

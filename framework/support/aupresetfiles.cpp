@@ -2,8 +2,8 @@
 
 #include "audioeffectx.h"
 #include "filecontents.h"
-#include "filenames.h"
 #include "pluginidentity.h"
+#include "stringutilities.h"
 #include "vstpresetfiles.h"
 #include "vstpresetheader.h"
 
@@ -12,60 +12,6 @@
 
 namespace
 {
-size_t utf8SequenceLength(unsigned char lead)
-{
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return 2;
-    if (lead >= 0xE0 && lead <= 0xEF)
-        return 3;
-    if (lead >= 0xF0 && lead <= 0xF4)
-        return 4;
-    return 0;
-}
-
-// Program names are 8-bit texts cut to a byte count: a cut may split a character, and
-// older names are Latin-1. Property lists take UTF-8 without control characters.
-std::string plainName(const std::string& name)
-{
-    std::string text;
-    for (char c : name)
-        text += static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' ? ' ' : c;
-    // A character split at the end by the cut goes.
-    size_t start = text.size();
-    while (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80)
-        --start;
-    if (start > 0 &&
-        start + utf8SequenceLength(static_cast<unsigned char>(text[start - 1])) - 1 > text.size())
-        text.erase(start - 1);
-    if (isValidUtf8(text))
-        return text;
-    std::string latin;
-    for (char c : text)
-    {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80)
-            latin += c;
-        else
-        {
-            latin += static_cast<char>(0xC0 | (byte >> 6));
-            latin += static_cast<char>(0x80 | (byte & 0x3F));
-        }
-    }
-    return latin;
-}
-
-std::string cutName(const std::string& name, size_t bytes)
-{
-    if (name.size() <= bytes)
-        return name;
-    size_t end = bytes;
-    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
-        --end;
-    return name.substr(0, end);
-}
-
 std::string programName(AudioEffectX* effect)
 {
     char name[kVstMaxProgNameLen + 1] = {};

@@ -1,5 +1,7 @@
 #include "stringutilities.h"
 
+#include "filenames.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -238,4 +240,59 @@ std::string getFileNameWithoutPathAndExtension(const std::string& path)
 {
     // The extension is cut from the last component only: a dot in a folder name is not one.
     return removeLastComponent(getLastComponent(path, "/\\"), ".");
+}
+
+namespace
+{
+size_t utf8SequenceLength(unsigned char lead)
+{
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
+    return 0;
+}
+} // namespace
+
+std::string plainName(const std::string& name)
+{
+    std::string text;
+    for (char c : name)
+        text += static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' ? ' ' : c;
+    // A character split at the end by the cut goes.
+    size_t start = text.size();
+    while (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80)
+        --start;
+    if (start > 0 &&
+        start + utf8SequenceLength(static_cast<unsigned char>(text[start - 1])) - 1 > text.size())
+        text.erase(start - 1);
+    if (isValidUtf8(text))
+        return text;
+    std::string latin;
+    for (char c : text)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80)
+            latin += c;
+        else
+        {
+            latin += static_cast<char>(0xC0 | (byte >> 6));
+            latin += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return latin;
+}
+
+std::string cutName(const std::string& name, size_t bytes)
+{
+    if (name.size() <= bytes)
+        return name;
+    size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+        --end;
+    return name.substr(0, end);
 }

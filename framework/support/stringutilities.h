@@ -55,3 +55,11 @@ std::string removeLastComponent(const std::string& path, const std::string& sepa
 std::string getLastComponent(const std::string& path, const std::string& separators);
 // The last component ("/" or "\") without its extension: "a/b/c.txt" gives "c".
 std::string getFileNameWithoutPathAndExtension(const std::string& path);
+
+// Program names are 8-bit texts cut to a byte count: a cut may split a character, and
+// older names are Latin-1. The plain form is UTF-8 without control characters (tab and
+// line feed stay), as hosts and property lists take it: a character split at the end goes,
+// control characters become spaces, and a name that is still no UTF-8 is read as Latin-1.
+std::string plainName(const std::string& name);
+// At most `bytes` bytes, cut at a character boundary.
+std::string cutName(const std::string& name, size_t bytes);

@@ -2,8 +2,8 @@
 
 #include "byteorder.h"
 #include "pluginidentity.h"
+#include "stringutilities.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace ProgramBlock
@@ -80,8 +80,9 @@ size_t savePresetHeader(uint8_t* block, const std::string& name, uint32_t numPar
     std::memset(block, 0, kHeaderSize);
     writeCommonFields(block, kOpaqueMagic, kFormatVersion);
     writeBigEndian32(block + kParameterCountOffset, numParams);
-    // The last name byte stays 0 so a reader always finds the end.
-    std::memcpy(block + kNameOffset, name.data(), std::min(name.size(), kNameSize - 1));
+    // The last name byte stays 0 so a reader always finds the end; no character is split.
+    const std::string cut = cutName(name, kNameSize - 1);
+    std::memcpy(block + kNameOffset, cut.data(), cut.size());
     return kHeaderSize;
 }
 

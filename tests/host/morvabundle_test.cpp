@@ -2,6 +2,7 @@
 
 #include "allocationcounter.h"
 #include "hostprocessing.h"
+#include "propertylist.h"
 #include "vst2host.h"
 #include "vst3module.h"
 
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -524,6 +526,65 @@ TEST_F(MorvaBundle, StateRestoresIntoANewInstance)
     ASSERT_EQ(after.getSize(), saved.getSize());
     EXPECT_EQ(std::memcmp(after.getData(), saved.getData(), static_cast<size_t>(saved.getSize())), 0)
         << "a refused stream changes nothing";
+}
+
+namespace
+{
+// The dictionary a state stream carries, after its magic, version and length.
+PropertyList dictionaryOf(const MemoryStream& stream)
+{
+    constexpr size_t kStreamHeader = 12;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(stream.getData());
+    const auto size = static_cast<size_t>(stream.getSize());
+    if (size <= kStreamHeader)
+        return PropertyList();
+    std::optional<PropertyList> parsed = PropertyList::parse(bytes + kStreamHeader, size - kStreamHeader);
+    return parsed ? std::move(*parsed) : PropertyList();
+}
+
+void writeState(MemoryStream& stream, const PropertyList& dictionary)
+{
+    const std::vector<uint8_t> body = dictionary.toBinary();
+    const auto length = static_cast<uint32_t>(body.size());
+    uint8_t header[12] = {'M', 'r', 'v', 'S', 1, 0, 0, 0};
+    for (int k = 0; k < 4; ++k)
+        header[8 + k] = static_cast<uint8_t>(length >> (8 * k));
+    stream.write(header, sizeof header, nullptr);
+    stream.write(const_cast<uint8_t*>(body.data()), static_cast<int32>(body.size()), nullptr);
+    stream.seek(0, IBStream::kIBSeekSet, nullptr);
+}
+} // namespace
+
+// A program name with characters of more than one byte comes back from the state, cut
+// between characters to what a program name holds.
+TEST_F(MorvaBundle, ProgramNamesSurviveTheState)
+{
+    Instance instance(factory, cid);
+    ASSERT_TRUE(instance.ok());
+    MemoryStream saved;
+    ASSERT_EQ(instance.component->getState(&saved), kResultOk);
+    const PropertyList original = dictionaryOf(saved);
+    ASSERT_TRUE(original.isDictionary());
+
+    struct Case
+    {
+        const char* given;
+        const char* kept;
+    };
+    for (const Case& c : {Case{"Warme Streicher \u03A8\u2713", "Warme Streicher \u03A8\u2713"},
+                          Case{"Sanfte Fl\u00F6te am Abend\u00E9", "Sanfte Fl\u00F6te am Abend"}})
+    {
+        PropertyList named = original;
+        ASSERT_TRUE(named.setString("name", c.given));
+        MemoryStream state;
+        writeState(state, named);
+        ASSERT_EQ(instance.component->setState(&state), kResultOk) << c.given;
+        MemoryStream again;
+        ASSERT_EQ(instance.component->getState(&again), kResultOk) << c.given;
+        std::string name;
+        EXPECT_TRUE(dictionaryOf(again).getString("name", name)) << c.given;
+        EXPECT_EQ(name, c.kept);
+    }
 }
 
 // The same notes through the VST 2.4 module and through the bundle give the same sound.

@@ -7,12 +7,15 @@
 
 #include "morvaparametertables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -185,6 +188,141 @@ TEST_F(MorvaModule, TheBankChunkRoundTrips)
     data = nullptr;
     ASSERT_EQ(host.dispatch(effGetChunk, 0, 0, &data), size);
     EXPECT_EQ(std::memcmp(data, first.data(), first.size()), 0);
+    host.stop();
+}
+
+namespace
+{
+std::vector<uint8_t> chunkOf(Vst2Host& host, bool isPreset)
+{
+    void* data = nullptr;
+    const auto size = host.dispatch(effGetChunk, isPreset ? 1 : 0, 0, &data);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    return bytes && size > 0 ? std::vector<uint8_t>(bytes, bytes + size) : std::vector<uint8_t>();
+}
+
+constexpr size_t kSame = size_t(-1);
+
+// Where two chunks first differ, kSame when they do not.
+size_t firstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    const auto [left, right] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return left == a.end() && right == b.end() ? kSame : size_t(left - a.begin());
+}
+
+void put32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value)
+{
+    for (int k = 0; k < 4; ++k)
+        bytes[offset + size_t(k)] = uint8_t(value >> (24 - 8 * k));
+}
+} // namespace
+
+// A chunk that is cut short or whose headers do not agree with its bytes is refused before
+// anything of it is loaded.
+TEST_F(MorvaModule, CutOrLyingChunksChangeNothing)
+{
+    AEffect* effect = host.getEffect();
+    host.start(44100.0f, 256);
+    effect->setParameter(effect, 700, 0.25f);
+    host.dispatch(effSetProgram, 0, 2);
+    effect->setParameter(effect, 15, 0.75f);
+    const std::vector<uint8_t> bank = chunkOf(host, false);
+    const std::vector<uint8_t> program = chunkOf(host, true);
+    ASSERT_EQ(bank.size(), 1036873u);
+    ASSERT_EQ(program.size(), 8041u);
+
+    struct Case
+    {
+        std::string what;
+        bool isPreset;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Case> cases;
+    for (bool isPreset : {false, true})
+    {
+        const std::vector<uint8_t>& whole = isPreset ? program : bank;
+        for (size_t cut : {size_t(0), size_t(4), size_t(8), size_t(28), size_t(56), size_t(60), whole.size() / 2,
+                           whole.size() - 1})
+            cases.push_back({(isPreset ? "program cut at " : "bank cut at ") + std::to_string(cut), isPreset,
+                             std::vector<uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(cut))});
+    }
+    const size_t last = 127 * 8100;
+    const size_t global = 128 * 8100;
+    struct Field
+    {
+        const char* what;
+        size_t offset;
+        uint32_t value;
+    };
+    const Field fields[] = {
+        {"first block's magic", 0, 0x58585858},
+        {"first block's size too large", 4, 8096},
+        {"first block's size too small", 4, 8088},
+        {"first block's kind", 8, 0x5A5A5A5A},
+        {"first block's short kind", 8, 0x4678436B},
+        {"first block of another plug-in", 16, 0x41424344},
+        {"first block's count one more", 24, 2011},
+        {"first block's count huge", 24, 0xFFFFFFFF},
+        {"first block's values size", 56, 8044},
+        {"last block's size wrapping", last + 4, 0xFFFFFFF8},
+        {"last block's count one less", last + 24, 2009},
+        {"global block's magic", global, 0},
+        {"global block's size past the end", global + 4, 68},
+        {"global block's count", global + 24, 5000},
+    };
+    for (const Field& field : fields)
+    {
+        std::vector<uint8_t> lying = bank;
+        put32(lying, field.offset, field.value);
+        cases.push_back({field.what, false, lying});
+    }
+
+    uint8_t nothing = 0;
+    for (Case& c : cases)
+    {
+        EXPECT_EQ(host.dispatch(effSetChunk, c.isPreset ? 1 : 0, VstIntPtr(c.bytes.size()),
+                                c.bytes.empty() ? &nothing : c.bytes.data()),
+                  0)
+            << c.what;
+        const size_t bankChange = firstDifference(chunkOf(host, false), bank);
+        const size_t programChange = firstDifference(chunkOf(host, true), program);
+        EXPECT_EQ(bankChange, kSame) << c.what;
+        EXPECT_EQ(programChange, kSame) << c.what;
+        if (bankChange != kSame || programChange != kSame)
+        {
+            std::vector<uint8_t> original = bank;
+            host.dispatch(effSetChunk, 0, VstIntPtr(original.size()), original.data());
+        }
+    }
+
+    // The whole chunks still load.
+    effect->setParameter(effect, 15, 0.25f);
+    std::vector<uint8_t> copy = program;
+    EXPECT_EQ(host.dispatch(effSetChunk, 1, VstIntPtr(copy.size()), copy.data()), 1);
+    EXPECT_EQ(chunkOf(host, true), program);
+    effect->setParameter(effect, 15, 0.25f);
+    copy = bank;
+    EXPECT_EQ(host.dispatch(effSetChunk, 0, VstIntPtr(copy.size()), copy.data()), 1);
+    EXPECT_EQ(chunkOf(host, false), bank);
+    host.stop();
+}
+
+// A host's program name is kept as UTF-8, cut between characters to what a name holds.
+TEST_F(MorvaModule, HostProgramNamesStayValidText)
+{
+    host.start(44100.0f, 256);
+    struct Case
+    {
+        std::string given;
+        std::string kept;
+    };
+    for (Case c : {Case{"Sanfte Fl\u00F6te am Abend\u00E9", "Sanfte Fl\u00F6te am Abend"},
+                   Case{"Caf\xE9 Noir", "Caf\u00E9 Noir"}})
+    {
+        host.dispatch(effSetProgramName, 0, 0, c.given.data());
+        EXPECT_EQ(host.getString(effGetProgramName), c.kept);
+        EXPECT_EQ(host.getString(effGetProgramNameIndexed, 0), c.kept);
+    }
     host.stop();
 }
 

@@ -106,16 +106,17 @@ TEST_F(PlugInChunks, ShortAndHostileChunksStayInsideTheData)
         return chunkOf(untouched, false);
     }();
 
-    // Every cut reads only what it holds: programs before the cut arrive, the rest stay.
+    // A cut chunk is refused whole: no program of it arrives and nothing is selected.
     FullInstance target;
     for (size_t length : {size_t(1), size_t(59), size_t(61), size_t(8100), size_t(8101), 128 * size_t(8100) + 30,
                           bank.size() - 1})
     {
         Bytes cut(bank.begin(), bank.begin() + static_cast<std::ptrdiff_t>(length));
-        EXPECT_EQ(target.setChunk(cut.data(), static_cast<VstInt32>(cut.size()), false), 1) << length;
-        EXPECT_GE(target.programSelections, 1) << length;
+        EXPECT_EQ(target.setChunk(cut.data(), static_cast<VstInt32>(cut.size()), false), 0) << length;
+        EXPECT_EQ(target.programSelections, 0) << length;
     }
     EXPECT_EQ(target.getProgram(), 0);
+    EXPECT_EQ(chunkOf(target, false), fresh);
 
     // A global block that claims 5000 values reaches no index past the global block.
     Bytes hostile = bank;
@@ -124,7 +125,7 @@ TEST_F(PlugInChunks, ShortAndHostileChunksStayInsideTheData)
     hostile.insert(hostile.end() - 1, 4 * 10, 0x3F);
     FullInstance guarded;
     const float preference = guarded.getParameter(2013);
-    guarded.setChunk(hostile.data(), static_cast<VstInt32>(hostile.size()), false);
+    EXPECT_EQ(guarded.setChunk(hostile.data(), static_cast<VstInt32>(hostile.size()), false), 0);
     EXPECT_FLOAT_EQ(guarded.getParameter(2013), preference);
     EXPECT_EQ(guarded.getProgram(), 0);
 
@@ -133,7 +134,7 @@ TEST_F(PlugInChunks, ShortAndHostileChunksStayInsideTheData)
     badByte.back() = 200;
     FullInstance selecting;
     selecting.setProgram(4);
-    selecting.setChunk(badByte.data(), static_cast<VstInt32>(badByte.size()), false);
+    EXPECT_EQ(selecting.setChunk(badByte.data(), static_cast<VstInt32>(badByte.size()), false), 1);
     EXPECT_EQ(selecting.getProgram(), 4);
 
     // No data is refused, not read.
@@ -141,4 +142,50 @@ TEST_F(PlugInChunks, ShortAndHostileChunksStayInsideTheData)
     EXPECT_EQ(empty.setChunk(nullptr, 10, false), 0);
     EXPECT_EQ(empty.setChunk(nullptr, 10, true), 0);
     EXPECT_EQ(chunkOf(empty, false), fresh);
+}
+
+// A program chunk may come as one block behind its header, as preset files carry it; the
+// header must agree with the bytes and name this plug-in.
+TEST_F(PlugInChunks, AProgramChunkInBlockFormIsCheckedWhole)
+{
+    FullInstance source;
+    vary(source);
+    const Bytes values = chunkOf(source, true);
+    Bytes block(ProgramBlock::kHeaderSize);
+    savePresetHeader(block.data(), "Block", 2010);
+    block.insert(block.end(), values.begin(), values.end());
+    savePresetSize(block.data(), block.size());
+
+    struct Case
+    {
+        const char* what;
+        size_t offset;
+        uint32_t value;
+        VstInt32 answer;
+    };
+    const Case cases[] = {
+        {"whole", 0, ProgramBlock::kChunkMagic, 1},
+        {"more values than bytes", ProgramBlock::kParameterCountOffset, 2100, 0},
+        {"fewer values than the program", ProgramBlock::kParameterCountOffset, 100, 0},
+        {"a size past the end", ProgramBlock::kByteSizeOffset, 9000, 0},
+        {"sizes that disagree", ProgramBlock::kChunkSizeOffset, 40, 0},
+        {"another plug-in", ProgramBlock::kPlugInIDOffset, 0x41424344, 0},
+        {"no chunk magic", ProgramBlock::kChunkMagicOffset, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        FullInstance target;
+        const Bytes before = chunkOf(target, true);
+        Bytes edited = block;
+        writeBigEndian32(&edited[c.offset], c.value);
+        EXPECT_EQ(target.setChunk(edited.data(), static_cast<VstInt32>(edited.size()), true), c.answer) << c.what;
+        const Bytes after = chunkOf(target, true);
+        if (c.answer)
+        {
+            EXPECT_EQ(Bytes(after.begin(), after.end() - 1), Bytes(values.begin(), values.end() - 1)) << c.what;
+            EXPECT_EQ(target.getCurrentProgram()->getName(), "Block");
+        }
+        else
+            EXPECT_EQ(after, before) << c.what;
+    }
 }

@@ -5,8 +5,10 @@
 #include "preferences.h"
 #include "propertylist.h"
 #include "statedictionary.h"
+#include "vstpresetheader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -124,6 +126,55 @@ TEST_F(PlugInState, AStateWithoutValuesIsNotSaved)
     plist_t slot = &marker;
     EXPECT_EQ(plugIn.SaveState(&slot), -1);
     EXPECT_EQ(slot, nullptr);
+}
+
+// A name reaches the state as valid UTF-8, whatever the host gave, and comes back from it.
+TEST_F(PlugInState, ProgramNamesTravelAsValidText)
+{
+    struct Case
+    {
+        const char* what;
+        std::string given;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"multibyte characters", "Warme Streicher \u03A8\u2713", "Warme Streicher \u03A8\u2713"},
+        {"24 bytes, the last character split by the cut", "Sanfte Fl\u00F6te am Abend\u00E9",
+         "Sanfte Fl\u00F6te am Abend"},
+        {"Latin-1", "Caf\xE9 Noir", "Caf\u00E9 Noir"},
+        {"a control character", "Pad\x07One", "Pad One"},
+    };
+    for (const Case& c : cases)
+    {
+        StatefulInstance source;
+        source.setProgram(3);
+        std::string given = c.given;
+        source.setProgramName(given.data());
+        char shown[kVstMaxProgNameLen] = {};
+        source.getProgramName(shown);
+        EXPECT_EQ(std::string(shown), c.kept) << c.what;
+
+        PropertyList state = saved(source);
+        std::string name;
+        EXPECT_TRUE(state.getString("name", name)) << c.what;
+        EXPECT_EQ(name, c.kept) << c.what;
+
+        StatefulInstance target;
+        plist_t node = state.release();
+        EXPECT_EQ(target.RestoreState(node), 0) << c.what;
+        plist_free(node);
+        EXPECT_EQ(target.getCurrentProgram()->getName(), c.kept) << c.what;
+    }
+
+    // A name from a block header is text of the same kind.
+    StatefulInstance plugIn;
+    std::vector<uint8_t> block(plugIn.getCurrentProgram()->writeBuffer(nullptr, 0, true));
+    plugIn.getCurrentProgram()->writeBuffer(block.data(), block.size(), true);
+    std::memcpy(&block[ProgramBlock::kNameOffset], "D\xE9j\xE0 vu", 8);
+    plugIn.getCurrentProgram()->readBuffer(block.data(), block.size());
+    EXPECT_EQ(plugIn.getCurrentProgram()->getName(), "D\u00E9j\u00E0 vu");
+    std::string name;
+    EXPECT_TRUE(saved(plugIn).getString("name", name) && name == "D\u00E9j\u00E0 vu");
 }
 
 TEST_F(PlugInState, PreferencesOutliveTheInstance)
