@@ -23,7 +23,7 @@ VstTimeInfo*& hostTime();
 
 void check(bool condition);
 // Every input must leave a program the bank has, every value of the current program and
-// of the globals finite and inside its row's range, and a bank chunk of the bank's size.
+// of the globals finite and inside its row's range, and the bank's shape.
 void checkMorva(AEffect* effect = morvaEffect());
 
 // Whole files for the seed writers.

@@ -35,11 +35,13 @@ void render(Block& block, VstInt32 frames)
     std::vector<char> storage(sizeof(VstEvents) + (block.midi.size() + block.sysex.size()) * sizeof(VstEvent*));
     auto* events = reinterpret_cast<VstEvents*>(storage.data());
     events->numEvents = static_cast<VstInt32>(block.midi.size() + block.sysex.size());
+    // As hosts do, the list runs past the two entries the struct declares.
+    VstEvent** list = events->events;
     size_t n = 0;
     for (VstMidiEvent& event : block.midi)
-        events->events[n++] = reinterpret_cast<VstEvent*>(&event);
+        list[n++] = reinterpret_cast<VstEvent*>(&event);
     for (VstMidiSysexEvent& event : block.sysex)
-        events->events[n++] = reinterpret_cast<VstEvent*>(&event);
+        list[n++] = reinterpret_cast<VstEvent*>(&event);
     dispatch(effProcessEvents, 0, 0, events);
 
     static std::vector<float> samples(static_cast<size_t>(kPlugInNumOutputs) * kFuzzBlockSize);

@@ -4,8 +4,8 @@
 // through the helpers stay inside it and keep the limits the reader promises; what the
 // reader writes parses again, and the typed setters read back.
 //
-// Built with MORVA_WRITE_SEEDS it instead writes the seed corpus: the instrument's own
-// parameter-definition document, a small one with lists and repeated parts, and a layout.
+// Built with MORVA_WRITE_SEEDS it instead writes the seed corpus: the instrument's part rows
+// as a definition document, a small one with lists and repeated parts, and a layout.
 
 #include "displayconverterlist.h"
 #include "ezxml.h"
@@ -80,12 +80,19 @@ void readValues(ezxml_t element)
             int64_t longAgain = whole + 1;
             check(XMLGetLongProp(scratch.get(), "Long", longAgain) && longAgain == whole);
         }
-        XMLSetByteVectorProp(scratch.get(), "Bytes", bytes);
-        std::vector<uint8_t> bytesAgain;
-        check(XMLGetByteVectorProp(scratch.get(), "Bytes", bytesAgain) && bytesAgain == bytes);
-        XMLSetLongVectorProp(scratch.get(), "Longs", wholes);
-        std::vector<int64_t> wholesAgain;
-        check(XMLGetLongVectorProp(scratch.get(), "Longs", wholesAgain) && wholesAgain == wholes);
+        // An empty list is an empty text, which is not written.
+        if (!bytes.empty())
+        {
+            XMLSetByteVectorProp(scratch.get(), "Bytes", bytes);
+            std::vector<uint8_t> bytesAgain;
+            check(XMLGetByteVectorProp(scratch.get(), "Bytes", bytesAgain) && bytesAgain == bytes);
+        }
+        if (!wholes.empty())
+        {
+            XMLSetLongVectorProp(scratch.get(), "Longs", wholes);
+            std::vector<int64_t> wholesAgain;
+            check(XMLGetLongVectorProp(scratch.get(), "Longs", wholesAgain) && wholesAgain == wholes);
+        }
         if (!text.empty())
         {
             XMLSetStringProp(scratch.get(), "Text", text);
@@ -136,22 +143,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 }
 
 #ifdef MORVA_WRITE_SEEDS
-#include "morvainstance.h"
+#include "morvaparametertables.h"
 
 #include <cstdio>
-#include <filesystem>
 
 int main(int argc, char** argv)
 {
     if (argc != 2)
         return 2;
     const std::string folder = argv[1];
-    const std::string written = morvaHome() + "/definitions";
-    std::filesystem::create_directories(written);
-    if (!morva().writeParametersToXML(written))
+    // The instrument's own part rows, written as a definition document.
+    XMLParameterReader rows;
+    rows.addParameterTypes(kProgramPartParameter, kNumPartParameters);
+    Tree definitions(ezxml_new_d("Device"), XMLFree);
+    if (!rows.writeXML(definitions.get(), ""))
         return 1;
-    std::filesystem::copy_file(written + "/morva.xml", folder + "/definitions",
-                               std::filesystem::copy_options::overwrite_existing);
+    const std::string text = ezxml_toxml(definitions.get());
+    FILE* file = std::fopen((folder + "/definitions").c_str(), "wb");
+    if (!file || std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fclose(file) != 0)
+        return 1;
     const char* seeds[][2] = {
         {"lists",
          "<Device Name=\"Small\"><Lists><List Name=\"Waves\"><Entry Name=\"Saw\"/><Entry Name=\"Square\" "
@@ -165,10 +175,10 @@ int main(int argc, char** argv)
          "Size=\"12\"><Color>10:20:30</Color></Font><Origin>5 6</Origin><Point>1,2</Point>"
          "<Knob Index=\"0x10\" Values=\"1 2 3\" Min=\"-1e3\" Max=\".5\" Value=\"yes\"/></View></Layout>"},
     };
-    for (const auto& [name, text] : seeds)
+    for (const auto& [name, seed] : seeds)
     {
-        FILE* file = std::fopen((folder + "/" + name).c_str(), "wb");
-        if (!file || std::fputs(text, file) < 0 || std::fclose(file) != 0)
+        file = std::fopen((folder + "/" + name).c_str(), "wb");
+        if (!file || std::fputs(seed, file) < 0 || std::fclose(file) != 0)
             return 1;
     }
     return 0;
