@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // A copy of exactly the chunk, so reading past it is caught.
     std::vector<uint8_t> chunk(data + position, data + size);
-    const VstIntPtr answer =
-        dispatch(effSetChunk, isPreset ? 1 : 0, static_cast<VstIntPtr>(chunk.size()), chunk.empty() ? nullptr : chunk.data());
+    const VstIntPtr answer = dispatch(effSetChunk, isPreset ? 1 : 0, static_cast<VstIntPtr>(chunk.size()),
+                                      chunk.empty() ? nullptr : chunk.data());
     check(answer == 0 || answer == 1);
     checkMorva();
     return 0;
