@@ -172,6 +172,33 @@ void rowListedTwiceForOneColumn() {}
 // A row named twice for one column stops the build, so no list silently overrides another.
 class PartTableBuilder
 {
+    enum Column
+    {
+        kRange,
+        kDefault,
+        kDisplay,
+        kController,
+        kChance,
+        kNumColumns
+    };
+
+    bool listed[kNumColumns][kNumPartParameters]{};
+
+    // Defined ahead of its callers: clang does not evaluate, at compile time, a member template
+    // whose definition comes later in the class.
+    template <typename Set> constexpr void apply(const Rows& list, Column column, Set set)
+    {
+        for (int r = list.first; r <= list.last; r += list.stride)
+        {
+            if (r < 0 || r >= kNumPartParameters)
+                rowOutsideTable();
+            if (listed[column][r])
+                rowListedTwiceForOneColumn();
+            listed[column][r] = true;
+            set(rows[r]);
+        }
+    }
+
 public:
     StaticParameterType rows[kNumPartParameters + 1]{};
 
@@ -238,31 +265,6 @@ public:
         }
     }
 
-private:
-    enum Column
-    {
-        kRange,
-        kDefault,
-        kDisplay,
-        kController,
-        kChance,
-        kNumColumns
-    };
-
-    bool listed[kNumColumns][kNumPartParameters]{};
-
-    template <typename Set> constexpr void apply(const Rows& list, Column column, Set set)
-    {
-        for (int r = list.first; r <= list.last; r += list.stride)
-        {
-            if (r < 0 || r >= kNumPartParameters)
-                rowOutsideTable();
-            if (listed[column][r])
-                rowListedTwiceForOneColumn();
-            listed[column][r] = true;
-            set(rows[r]);
-        }
-    }
 };
 
 // clang-format off

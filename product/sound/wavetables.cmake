@@ -13,6 +13,10 @@ add_custom_command(
 set_source_files_properties(cq7wavetables.cpp PROPERTIES
   OBJECT_DEPENDS ${MORVA_WAVETABLES_BIN}
   COMPILE_DEFINITIONS "MORVA_WAVETABLES_BIN=\"${MORVA_WAVETABLES_BIN}\"")
+# clang's own assembler cannot measure the included file in an .if, so the system's does.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set_source_files_properties(cq7wavetables.cpp PROPERTIES COMPILE_OPTIONS -fno-integrated-as)
+endif()
 # The file must exist before the assembler pulls it in, also under a parallel build.
 add_custom_target(morva_wavetables_bin DEPENDS ${MORVA_WAVETABLES_BIN})
 add_dependencies(morva_product_sound morva_wavetables_bin)

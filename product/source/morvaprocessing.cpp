@@ -92,10 +92,12 @@ VstInt32 Morva::processEvents(VstEvents* events)
     const bool fromAudioThread = onAudioThread();
     if (events)
     {
+        // Hosts make the list as long as they need, past the two entries the struct declares.
+        VstEvent* const* list = events->events;
         // The count is read anew after each event.
         for (VstInt32 i = 0; i < events->numEvents && i < (1 << 20); ++i)
         {
-            VstEvent* event = events->events[i];
+            VstEvent* event = list[i];
             if (!event || event->type != kVstMidiType)
                 continue;
             VstMidiEvent midi;

@@ -313,7 +313,8 @@ size_t MorvaProgram::readBuffer(const uint8_t* data, size_t length)
         if (t >= kNumProgramParameters)
             continue;
         float v = readBigEndianFloat(values + 4 * i);
-        if (i > static_cast<size_t>(kFormatVersionIndex))
+        // A value that is no number is no old value either; the handler refuses it as it is.
+        if (i > static_cast<size_t>(kFormatVersionIndex) && std::isfinite(v))
             v = migration.apply(t, v);
         setValueNormalized(t, v);
     }

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -258,6 +259,24 @@ TEST(MorvaProgram, OlderVersionsMigrate)
         EXPECT_EQ(program->readBuffer(bytes.data(), bytes.size()), bytes.size());
         EXPECT_FLOAT_EQ(program->getValueReal(1), 9.0f);
         c.check(*program);
+    }
+}
+
+// A stored value that is no number is refused as in a current block, not migrated into one.
+TEST(MorvaProgram, OldValuesThatAreNoNumberAreRefused)
+{
+    constexpr int64_t kArpClock = 432;
+    for (const float stored : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity()})
+    {
+        SCOPED_TRACE(stored);
+        Block block(2);
+        block.values[kArpClock] = stored;
+        const Bytes bytes = block.bytes();
+        auto program = newProgram();
+        program->setValueReal(kArpClock, 40.0f);
+        EXPECT_EQ(program->readBuffer(bytes.data(), bytes.size()), bytes.size());
+        EXPECT_FLOAT_EQ(program->getValueReal(kArpClock), 40.0f);
     }
 }
 
