@@ -147,8 +147,9 @@ void Vst2Host::sendMidi(const std::vector<VstMidiEvent>& events)
     auto* list = reinterpret_cast<VstEvents*>(storage.data());
     list->numEvents = static_cast<VstInt32>(events.size());
     list->reserved = 0;
+    VstEvent** slots = list->events; // past the declared two, within the storage made for them
     for (size_t i = 0; i < events.size(); ++i)
-        list->events[i] = reinterpret_cast<VstEvent*>(const_cast<VstMidiEvent*>(&events[i]));
+        slots[i] = reinterpret_cast<VstEvent*>(const_cast<VstMidiEvent*>(&events[i]));
     dispatch(effProcessEvents, 0, 0, list);
 }
 
