@@ -3,6 +3,7 @@
 #include "cdragcontainer.h"
 #include "cdrawcontext.h"
 #include "cdropsource.h"
+#include "ctextedit.h"
 #include "cvstguitimer.h"
 #include "cxcbwindow.h"
 
@@ -17,6 +18,12 @@ namespace
 {
 std::atomic<CFrame::TickSource> defaultTickSource{nullptr};
 std::atomic<CFrame::DragHandler> dragHandler{nullptr};
+
+CFrame::ModalEventSource& modalEventSource()
+{
+    static CFrame::ModalEventSource installed;
+    return installed;
+}
 
 bool isSelfOrAncestor(const CView* candidate, const CView* view)
 {
@@ -166,30 +173,114 @@ void CFrame::redraw(const CRect& rect)
     image->pushClipRect(rect);
     image->clear();
     drawRect(image, rect);
+    drawEditOverlay(image, rect);
     image->popClipRect();
     if (window)
         window->present(image, rect);
+}
+
+void CFrame::drawEditOverlay(CDrawContext* context, const CRect& rect)
+{
+    auto* edit = dynamic_cast<CTextEdit*>(focusView);
+    if (!edit || !edit->isEditing() || !edit->isAttached())
+        return;
+    // Shown only where the edit itself is: inside every container around it.
+    CRect visible = frameRectOf(edit);
+    for (const CView* view = edit; view; view = view->getParentView())
+    {
+        if (!view->isVisible())
+            return;
+        if (view->getParentView())
+            visible.bound(frameRectOf(view));
+    }
+    visible.bound(rect);
+    if (visible.isEmpty())
+        return;
+    CPoint origin;
+    if (CView* parent = edit->getParentView())
+        parent->localToFrame(origin);
+    context->pushClipRect(visible);
+    const CPoint saved = context->getOffset();
+    context->setOffset(origin);
+    edit->drawEditField(context);
+    context->setOffset(saved);
+    context->popClipRect();
 }
 
 void CFrame::idle()
 {
     // Held: a click may close the editor, which releases the frame.
     remember();
-    if (window && !window->processEvents())
-        window.reset();
+    readEvents();
+    runTimersAndDraw();
+    forget();
+}
+
+bool CFrame::readEvents()
+{
+    if (!window || window->processEvents())
+        return true;
+    window.reset();
+    return false;
+}
+
+int CFrame::getEventFileDescriptor() const
+{
+    return window ? window->getFileDescriptor() : -1;
+}
+
+void CFrame::runTimersAndDraw()
+{
+    remember();
     // A view may stop idling, or leave the tree, while another one idles.
     const std::vector<CView*> idling = idleViews;
     for (CView* view : idling)
         if (std::find(idleViews.begin(), idleViews.end(), view) != idleViews.end())
             view->onIdle();
     CVSTGUITimer::fireTimers(CVSTGUITimer::getNow());
+    drawInvalid();
+    forget();
+}
+
+void CFrame::drawInvalid()
+{
     invalidateDirtyViews();
-    // Drawing may invalidate again; that waits for the next idle.
+    // Drawing may invalidate again; that waits for the next turn.
     std::vector<CRect> pending;
     pending.swap(invalidRects);
     for (const CRect& rect : pending)
         redraw(rect);
+}
+
+void CFrame::setModalEventSource(ModalEventSource source)
+{
+    modalEventSource() = std::move(source);
+}
+
+bool CFrame::runModal(const std::function<bool()>& done)
+{
+    remember();
+    bool ended = false;
+    for (;;)
+    {
+        drawInvalid();
+        if ((ended = done()))
+            break;
+        if (window)
+        {
+            // Waiting in short steps keeps a redraw asked for by the events themselves prompt.
+            window->waitForEvents(50);
+            if (!window->processEvents())
+            {
+                window.reset();
+                break;
+            }
+        }
+        else if (const ModalEventSource& source = modalEventSource(); !source || !source(this))
+            break;
+    }
     forget();
+    return ended;
 }
 
 COffscreenContext* CFrame::renderToImage()

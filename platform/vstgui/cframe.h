@@ -3,6 +3,7 @@
 #include "cdrawcontext.h"
 #include "cviewcontainer.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -60,7 +61,7 @@ public:
     void setFocusView(CView* view);
     CView* getFocusView() const { return focusView; }
     CView* getMouseOverView() const { return mouseOverView; }
-    void setCursor(CCursorType type);
+    virtual void setCursor(CCursorType type);
     CCursorType getCursor() const { return cursor; }
     CPoint& getCurrentMouseLocation(CPoint& where) const { return where = mouseLocation; }
     CButtonState getCurrentMouseButtons() const { return mouseButtons; }
@@ -73,8 +74,23 @@ public:
     // Frame coordinates.
     void invalidRect(const CRect& rect) override;
     const std::vector<CRect>& getInvalidRects() const { return invalidRects; }
-    // Calls the idle views, invalidates dirty views, then redraws what is invalid.
+    // Reads the window's events, then runs the idle views and timers and redraws:
+    // readEvents() followed by runTimersAndDraw().
     void idle();
+    // The two halves of idle, for a host that watches the event descriptor and runs a timer
+    // itself. readEvents answers false once the window's connection is gone.
+    bool readEvents();
+    void runTimersAndDraw();
+    // The descriptor that becomes readable when the window has events; -1 without a window.
+    int getEventFileDescriptor() const;
+
+    // Runs the frame's events and redraws, with no idle view or timer, until `done` answers
+    // true. A window's events are waited for; a frame without one takes them from the modal
+    // event source, one turn of the loop per call, until it answers false. Answers whether
+    // the loop ended through `done`.
+    bool runModal(const std::function<bool()>& done);
+    using ModalEventSource = std::function<bool(CFrame* frame)>;
+    static void setModalEventSource(ModalEventSource source);
     // Redraws the whole frame and answers the image, which the frame keeps.
     COffscreenContext* renderToImage();
     // Records the drawing calls of every redraw into `log` until it is set to null.
@@ -121,6 +137,10 @@ public:
 
 private:
     void redraw(const CRect& rect);
+    // Invalidates the dirty views and redraws what is invalid.
+    void drawInvalid();
+    // The open text edit's field, over everything else.
+    void drawEditOverlay(CDrawContext* context, const CRect& rect);
     void updateMouseOver(const CPoint& where, const CButtonState& buttons);
 
     void* systemWindow;

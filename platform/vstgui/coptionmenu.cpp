@@ -53,7 +53,8 @@ void CMenuItem::setSubmenu(COptionMenu* menu)
 //------------------------------------------------------------------------------------------------
 
 // The open menu, drawn over the whole frame so a click anywhere ends it: on an entry it
-// chooses, elsewhere it closes the menu without a choice.
+// chooses, elsewhere it closes the menu without a choice. A menu taller than the frame opens
+// in columns; columns wider than the frame scroll sideways with the wheel.
 class CMenuPopupView : public CView
 {
 public:
@@ -67,10 +68,14 @@ public:
     {
         COffscreenContext measure(1, 1);
         measure.setFont(owner->getFont());
-        CCoord width = anchor.getWidth();
+        const int32 count = std::max<int32>(1, shown->getNbEntries());
+        rowsPerColumn = std::clamp<int32>(int32(size.getHeight() / kRowHeight), 1, count);
+        columns = (count + rowsPerColumn - 1) / rowsPerColumn;
+        columnWidth = columns == 1 ? anchor.getWidth() : 0;
         for (CMenuItem* item : shown->getItems())
-            width = std::max(width, measure.getStringWidth(item->getTitle()) + 24);
-        const CCoord height = kRowHeight * std::max<int32>(1, shown->getNbEntries());
+            columnWidth = std::max(columnWidth, measure.getStringWidth(item->getTitle()) + 24);
+        const CCoord width = columnWidth * columns;
+        const CCoord height = kRowHeight * rowsPerColumn;
         list = CRect(anchor.left, anchor.bottom, anchor.left + width, anchor.bottom + height);
         if (list.bottom > size.bottom && anchor.top - height >= size.top)
             list.moveTo(anchor.left, anchor.top - height);
@@ -78,15 +83,35 @@ public:
             list.offset(std::max(size.left - list.left, size.right - list.right), 0);
         if (list.bottom > size.bottom)
             list.offset(0, std::max(size.top - list.top, size.bottom - list.bottom));
+        scroll = 0;
         highlighted = -1;
         invalid();
     }
 
+    // The shown part of the list: the list within the frame.
+    CRect visibleList() const
+    {
+        CRect r = list;
+        return r.bound(size);
+    }
+
+    CRect entryRect(int32 index) const
+    {
+        if (index < 0 || index >= shown->getNbEntries())
+            return CRect();
+        const CCoord left = list.left - scroll + (index / rowsPerColumn) * columnWidth;
+        const CCoord top = list.top + (index % rowsPerColumn) * kRowHeight;
+        return CRect(left, top, left + columnWidth, top + kRowHeight);
+    }
+
     int32 rowAt(const CPoint& where) const
     {
-        if (!list.pointInside(where))
+        if (!visibleList().pointInside(where))
             return -1;
-        return std::min<int32>(shown->getNbEntries() - 1, int32((where.y - list.top) / kRowHeight));
+        const int32 column = int32((where.x - list.left + scroll) / columnWidth);
+        const int32 row = std::min<int32>(rowsPerColumn - 1, int32((where.y - list.top) / kRowHeight));
+        const int32 index = column * rowsPerColumn + row;
+        return index < shown->getNbEntries() ? index : -1;
     }
 
     bool choosable(int32 row) const
@@ -109,15 +134,30 @@ public:
         owner->popupClosed(shown, row);
     }
 
+    // Keeps the highlighted entry's column in view.
+    void reveal(int32 index)
+    {
+        const CRect r = entryRect(index);
+        const CRect shownPart = visibleList();
+        if (r.left < shownPart.left)
+            scroll -= shownPart.left - r.left;
+        else if (r.right > shownPart.right)
+            scroll += r.right - shownPart.right;
+    }
+
     void draw(CDrawContext* context) override
     {
+        const CRect shownPart = visibleList();
         context->setFillColor(kWhiteCColor);
-        context->drawRect(list, kDrawFilled);
+        context->drawRect(shownPart, kDrawFilled);
+        context->pushClipRect(shownPart);
         context->setFont(owner->getFont());
         for (int32 row = 0; row < shown->getNbEntries(); ++row)
         {
             CMenuItem* item = shown->getEntry(row);
-            CRect r(list.left, list.top + row * kRowHeight, list.right, list.top + (row + 1) * kRowHeight);
+            const CRect r = entryRect(row);
+            if (!r.rectOverlap(shownPart))
+                continue;
             if (item->isSeparator())
             {
                 context->setFrameColor(kGreyCColor);
@@ -143,9 +183,10 @@ public:
             if (item->getSubmenu())
                 context->drawString(">", CRect(r.right - 12, r.top, r.right - 2, r.bottom), kLeftText);
         }
+        context->popClipRect();
         context->setFrameColor(kBlackCColor);
         context->setLineWidth(1);
-        context->drawRect(list, kDrawStroked);
+        context->drawRect(shownPart, kDrawStroked);
         setDirty(false);
     }
 
@@ -170,7 +211,16 @@ public:
         return kMouseEventHandled;
     }
 
-    bool onWheel(const CPoint&, const float&, const CButtonState&) override { return true; }
+    bool onWheel(const CPoint&, const float& distance, const CButtonState&) override
+    {
+        const CCoord hidden = list.getWidth() - visibleList().getWidth();
+        if (hidden > 0)
+        {
+            scroll = std::clamp<CCoord>(scroll - distance * columnWidth, 0, hidden);
+            invalid();
+        }
+        return true;
+    }
 
     int32 onKeyDown(VstKeyCode& key) override
     {
@@ -200,9 +250,11 @@ public:
             }
             else
                 step(-1);
+            reveal(highlighted);
             return 1;
         case VKEY_DOWN:
             step(1);
+            reveal(highlighted);
             return 1;
         case VKEY_RETURN:
         case VKEY_ENTER:
@@ -221,6 +273,10 @@ public:
     COptionMenu* shown;
     CRect anchor;
     CRect list;
+    CCoord columnWidth = 0;
+    CCoord scroll = 0;
+    int32 rowsPerColumn = 1;
+    int32 columns = 1;
     int32 highlighted = -1;
 };
 
@@ -405,12 +461,37 @@ bool COptionMenu::popup()
     if (parentView)
         parentView->localToFrame(origin);
     anchor.moveTo(origin);
+    // Both stay while the menu is open, whatever the choice does to the tree.
+    CFrame* owner = frame;
+    remember();
+    owner->remember();
     popupOpen = true;
-    popupView = new CMenuPopupView(this, frame->getViewSize(), anchor);
-    frame->addView(popupView);
-    frame->setFocusView(popupView);
+    chosenInPopup = false;
+    popupView = new CMenuPopupView(this, owner->getViewSize(), anchor);
+    owner->addView(popupView);
+    owner->setFocusView(this);
     invalid();
-    return false;
+    owner->runModal([this] { return !popupOpen; });
+    if (popupOpen)
+        popupClosed(nullptr, -1);
+    if (owner->getFocusView() == this)
+        owner->setFocusView(nullptr);
+    const bool chosen = chosenInPopup;
+    owner->forget();
+    forget();
+    return chosen;
+}
+
+CRect COptionMenu::getPopupEntryRect(int32 index) const
+{
+    return popupView ? popupView->entryRect(index) : CRect();
+}
+
+int32 COptionMenu::onKeyDown(VstKeyCode& keyCode)
+{
+    if (popupView)
+        return popupView->onKeyDown(keyCode);
+    return CParamDisplay::onKeyDown(keyCode);
 }
 
 void COptionMenu::popupClosed(COptionMenu* menu, int32 index)
@@ -422,6 +503,7 @@ void COptionMenu::popupClosed(COptionMenu* menu, int32 index)
     invalid();
     if (!menu || !menu->getEntry(index))
         return;
+    chosenInPopup = true;
     beginEdit();
     lastMenu = menu;
     lastResult = index;

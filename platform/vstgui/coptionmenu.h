@@ -92,14 +92,20 @@ public:
     COptionMenu* getLastItemMenu(int32& index) const;
     CBitmap* getBackgroundWhenClicked() const { return backgroundWhenClicked; }
 
-    // Opens the menu; true when an entry was chosen (synchronously, through the chooser).
+    // Opens the menu and runs the frame's events until an entry is chosen or the menu is
+    // dismissed; the choice is reported before it returns. True when an entry was chosen.
+    // While it is open the menu is the focus view, and no idle or timer of other views runs.
     virtual bool popup();
+    // Where an entry of the open pop-up lies, in frame coordinates; empty when none is open.
+    CRect getPopupEntryRect(int32 index) const;
     bool isPopupOpen() const { return popupOpen; }
     // Ends an open pop-up, with a choice or (menu null) without.
     virtual void popupClosed(COptionMenu* menu, int32 index);
 
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
+    // The open pop-up's keys: arrows, Return and Escape.
+    int32 onKeyDown(VstKeyCode& keyCode) override;
     // One entry up or down, skipping separators and disabled entries.
     bool onWheel(const CPoint& where, const float& distance, const CButtonState& buttons) override;
     bool removed(CView* parent) override;
@@ -114,6 +120,7 @@ protected:
     COptionMenu* lastMenu = nullptr;
     int32 lastResult = -1;
     bool popupOpen = false;
+    bool chosenInPopup = false;
     class CMenuPopupView* popupView = nullptr;
 };
 } // namespace VSTGUI

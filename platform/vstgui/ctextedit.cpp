@@ -141,8 +141,11 @@ void CTextEdit::endEditing(bool commit)
         valueChanged();
         endEdit();
     }
-    if (CView* receiver = parentView ? parentView : static_cast<CView*>(frame))
-        receiver->notify(this, kMsgLooseFocus);
+    // Up the tree until a view answers: whoever placed the edit may remove it there.
+    for (CView* receiver = parentView ? parentView : static_cast<CView*>(frame); receiver;
+         receiver = receiver->getParentView())
+        if (receiver->notify(this, kMsgLooseFocus) == kMessageNotified)
+            break;
 }
 
 CRect CTextEdit::textRect() const
@@ -311,14 +314,22 @@ int32 CTextEdit::onKeyDown(VstKeyCode& keyCode)
 
 void CTextEdit::draw(CDrawContext* context)
 {
-    if (!editing)
-    {
-        drawBack(context);
-        drawText(context, text.c_str());
-        setDirty(false);
-        return;
-    }
     drawBack(context);
+    drawText(context, text.c_str());
+    setDirty(false);
+}
+
+void CTextEdit::drawEditField(CDrawContext* context)
+{
+    if (!editing)
+        return;
+    // The field hides what the view drew below it, as a field of its own would.
+    CColor fill = backColor;
+    if (fill.alpha == 0)
+        fill = kWhiteCColor;
+    fill.alpha = 255;
+    context->setFillColor(fill);
+    context->drawRect(size, kDrawFilled);
     context->setFont(fontID);
     const CRect r = textRect();
     const CCoord start = textStart(context);
@@ -338,6 +349,5 @@ void CTextEdit::draw(CDrawContext* context)
     context->setFrameColor(fontColor);
     context->setLineWidth(1);
     context->drawLine(CPoint(x, r.top + 2), CPoint(x, r.bottom - 3));
-    setDirty(false);
 }
 } // namespace VSTGUI

@@ -32,7 +32,11 @@ public:
     size_t getCaret() const { return caret; }
     size_t getSelectionAnchor() const { return anchor; }
 
+    // The view's own look, also while editing: the field of an open edit is drawn over it by
+    // the frame, so a subclass drawing itself differently still shows the edit.
     void draw(CDrawContext* context) override;
+    // The open edit's field in the view's size coordinates; nothing when not editing.
+    virtual void drawEditField(CDrawContext* context);
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;

@@ -66,7 +66,7 @@ public:
     // `updateRect` is in the coordinates of the view's size, already bounded to it.
     virtual void drawRect(CDrawContext* context, const CRect& updateRect);
     virtual bool checkUpdate(const CRect& updateRect) const { return size.rectOverlap(updateRect); }
-    void invalid() { invalidRect(size); }
+    virtual void invalid() { invalidRect(size); }
     virtual void invalidRect(const CRect& rect);
     virtual void setDirty(bool state = true) { dirty = state; }
     // Holds a reference; drawn over the whole size by the plain view's draw.

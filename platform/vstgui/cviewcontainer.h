@@ -33,7 +33,7 @@ public:
     bool isChild(CView* view, bool deep = false) const;
     // `where` in this container's own size coordinates (its parent's); the topmost visible
     // child there, the innermost one when deep.
-    CView* getViewAt(const CPoint& where, bool deep = false) const;
+    virtual CView* getViewAt(const CPoint& where, bool deep = false) const;
 
     void setBackgroundColor(const CColor& color);
     const CColor& getBackgroundColor() const { return backgroundColor; }

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <poll.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -237,6 +239,7 @@ struct CXcbWindow::State
 {
     CFrame* frame = nullptr;
     xcb_atom_t atoms[kAtomCount] = {};
+    std::deque<xcb_generic_event_t*> queued;
     Drop drop;
     xcb_connection_t* connection = nullptr;
     xcb_screen_t* screen = nullptr;
@@ -257,6 +260,8 @@ struct CXcbWindow::State
 
     ~State()
     {
+        for (xcb_generic_event_t* event : queued)
+            std::free(event);
         if (drop.items)
             drop.items->forget();
         if (surface)
@@ -454,12 +459,39 @@ bool CXcbWindow::processEvents()
 {
     if (xcb_connection_has_error(state->connection))
         return false;
+    // Events set aside while the window waited for an answer come first.
+    while (!state->queued.empty())
+    {
+        xcb_generic_event_t* event = state->queued.front();
+        state->queued.pop_front();
+        handle(event);
+        std::free(event);
+    }
     while (xcb_generic_event_t* event = xcb_poll_for_event(state->connection))
     {
         handle(event);
         std::free(event);
     }
     return !xcb_connection_has_error(state->connection);
+}
+
+void CXcbWindow::waitForEvents(int milliseconds)
+{
+    if (xcb_connection_has_error(state->connection))
+        return;
+    // Events xcb already read wait in its queue, where poll cannot see them.
+    if (xcb_generic_event_t* queued = xcb_poll_for_queued_event(state->connection))
+    {
+        state->queued.push_back(queued);
+        return;
+    }
+    pollfd watch{xcb_get_file_descriptor(state->connection), POLLIN, 0};
+    ::poll(&watch, 1, milliseconds);
+}
+
+int CXcbWindow::getFileDescriptor() const
+{
+    return xcb_get_file_descriptor(state->connection);
 }
 
 void CXcbWindow::handle(void* genericEvent)

@@ -25,6 +25,9 @@ public:
 
     // Reads every pending event; answers false once the connection is gone.
     bool processEvents();
+    // Waits until events arrive or `milliseconds` pass.
+    void waitForEvents(int milliseconds);
+    int getFileDescriptor() const;
     // Copies the rectangle of the image to the window.
     void present(COffscreenContext* image, const CRect& rect);
     void setSize(CCoord width, CCoord height);
