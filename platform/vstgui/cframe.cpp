@@ -97,6 +97,9 @@ CFrame::~CFrame()
 void CFrame::setViewSize(const CRect& rect, bool invalidate)
 {
     CRect local = rect;
+    const bool resized = local.getWidth() != size.getWidth() || local.getHeight() != size.getHeight();
+    if (editor && resized && !editor->beforeSizeChange(CRect(local).moveTo(0, 0), size))
+        return;
     CViewContainer::setViewSize(local.moveTo(0, 0), false);
     if (image && (image->getWidth() != size.getWidth() || image->getHeight() != size.getHeight()))
     {

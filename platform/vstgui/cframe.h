@@ -31,6 +31,13 @@ public:
     virtual void beginEdit(int32 index) { (void)index; }
     virtual void endEdit(int32 index) { (void)index; }
     virtual void doIdleStuff() {}
+    // Asked before the frame changes size; false keeps the old size.
+    virtual bool beforeSizeChange(const CRect& newSize, const CRect& oldSize)
+    {
+        (void)newSize;
+        (void)oldSize;
+        return true;
+    }
 };
 
 // The root of a view tree. It draws into its own image: invalid regions are collected and

@@ -31,7 +31,9 @@ CMenuItem::CMenuItem(const char* title, COptionMenu* submenu, int32 flags)
 
 CMenuItem::CMenuItem(const char* title, int32 flags) : CMenuItem(title, nullptr, flags) {}
 
-CMenuItem::CMenuItem(const CMenuItem& other) : CBaseObject(other), title(other.title), flags(other.flags)
+CMenuItem::CMenuItem(const CMenuItem& other)
+    : CBaseObject(other), title(other.title), keycode(other.keycode), keyModifiers(other.keyModifiers),
+      flags(other.flags)
 {
     setSubmenu(other.submenu);
 }
@@ -39,6 +41,30 @@ CMenuItem::CMenuItem(const CMenuItem& other) : CBaseObject(other), title(other.t
 CMenuItem::~CMenuItem()
 {
     setSubmenu(nullptr);
+}
+
+void CMenuItem::setKey(const char* newKeycode, int32 modifiers)
+{
+    keycode = newKeycode ? newKeycode : "";
+    keyModifiers = keycode.empty() ? 0 : modifiers;
+}
+
+std::string CMenuItem::getKeyText() const
+{
+    if (keycode.empty())
+        return {};
+    std::string text;
+    if (keyModifiers & MODIFIER_CONTROL)
+        text += "Ctrl+";
+    if (keyModifiers & MODIFIER_ALTERNATE)
+        text += "Alt+";
+    if (keyModifiers & MODIFIER_COMMAND)
+        text += "Super+";
+    if (keyModifiers & MODIFIER_SHIFT)
+        text += "Shift+";
+    for (char c : keycode)
+        text += (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+    return text;
 }
 
 void CMenuItem::setSubmenu(COptionMenu* menu)
@@ -73,7 +99,11 @@ public:
         columns = (count + rowsPerColumn - 1) / rowsPerColumn;
         columnWidth = columns == 1 ? anchor.getWidth() : 0;
         for (CMenuItem* item : shown->getItems())
-            columnWidth = std::max(columnWidth, measure.getStringWidth(item->getTitle()) + 24);
+        {
+            const std::string key = item->getKeyText();
+            const CCoord keyWidth = key.empty() ? 0 : measure.getStringWidth(key.c_str()) + 16;
+            columnWidth = std::max(columnWidth, measure.getStringWidth(item->getTitle()) + 24 + keyWidth);
+        }
         const CCoord width = columnWidth * columns;
         const CCoord height = kRowHeight * rowsPerColumn;
         list = CRect(anchor.left, anchor.bottom, anchor.left + width, anchor.bottom + height);
@@ -182,6 +212,8 @@ public:
                                 kLeftText);
             if (item->getSubmenu())
                 context->drawString(">", CRect(r.right - 12, r.top, r.right - 2, r.bottom), kLeftText);
+            else if (const std::string key = item->getKeyText(); !key.empty())
+                context->drawString(key.c_str(), CRect(r.left + 16, r.top, r.right - 8, r.bottom), kRightText);
         }
         context->popClipRect();
         context->setFrameColor(kBlackCColor);
@@ -410,6 +442,12 @@ bool COptionMenu::setCurrent(int32 index, bool countSeparator)
 
 bool COptionMenu::checkEntry(int32 index, bool state)
 {
+    if (index == -1)
+    {
+        for (CMenuItem* each : items)
+            each->setChecked(false);
+        return true;
+    }
     CMenuItem* item = getEntry(index);
     if (!item || item->isSeparator())
         return false;
@@ -419,7 +457,7 @@ bool COptionMenu::checkEntry(int32 index, bool state)
 
 bool COptionMenu::checkEntryAlone(int32 index)
 {
-    if (!getEntry(index))
+    if (index != -1 && !getEntry(index))
         return false;
     for (int32 i = 0; i < getNbEntries(); ++i)
         items[size_t(i)]->setChecked(i == index);

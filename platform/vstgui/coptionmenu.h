@@ -41,6 +41,12 @@ public:
     bool isTitle() const { return flags & kTitle; }
     bool isSeparator() const { return flags & kSeparator; }
     int32 getFlags() const { return flags; }
+    // The shortcut shown beside the title: a key's text and MODIFIER_ bits.
+    void setKey(const char* keyCode, int32 keyModifiers = 0);
+    const char* getKeycode() const { return keycode.c_str(); }
+    int32 getKeyModifiers() const { return keyModifiers; }
+    // "Ctrl+Shift+C" and the like; empty without a key.
+    std::string getKeyText() const;
 
     CLASS_METHODS(CMenuItem, CBaseObject)
 
@@ -48,6 +54,8 @@ private:
     void setFlag(int32 flag, bool state) { flags = state ? (flags | flag) : (flags & ~flag); }
 
     std::string title;
+    std::string keycode;
+    int32 keyModifiers = 0;
     COptionMenu* submenu = nullptr;
     int32 flags;
 };
@@ -82,7 +90,9 @@ public:
     CMenuItem* getCurrent() const { return getEntry(getCurrentIndex()); }
     int32 getCurrentIndex(bool countSeparator = true) const;
     virtual bool setCurrent(int32 index, bool countSeparator = true);
+    // Index -1 takes the check mark off every entry.
     virtual bool checkEntry(int32 index, bool state);
+    // Index -1 leaves no entry checked.
     virtual bool checkEntryAlone(int32 index);
     bool isCheckEntry(int32 index) const;
     const std::vector<CMenuItem*>& getItems() const { return items; }

@@ -59,6 +59,33 @@ TEST_F(OptionMenuTest, EntriesSeparatorsAndTheRange)
     EXPECT_EQ(menu->getMax(), 0.f);
 }
 
+TEST_F(OptionMenuTest, CheckMarksComeOffEveryEntryForIndexMinusOne)
+{
+    menu->checkEntry(0, true);
+    menu->checkEntry(2, true);
+    EXPECT_TRUE(menu->checkEntry(-1, true));
+    for (int32 i = 0; i < menu->getNbEntries(); ++i)
+        EXPECT_FALSE(menu->isCheckEntry(i)) << i;
+    menu->checkEntry(4, true);
+    EXPECT_TRUE(menu->checkEntryAlone(-1));
+    EXPECT_FALSE(menu->isCheckEntry(4));
+    EXPECT_FALSE(menu->checkEntry(-2, true));
+}
+
+TEST_F(OptionMenuTest, AnEntryCarriesItsShortcut)
+{
+    CMenuItem* item = menu->getEntry(0);
+    item->setKey("c", MODIFIER_CONTROL | MODIFIER_SHIFT);
+    EXPECT_STREQ(item->getKeycode(), "c");
+    EXPECT_EQ(item->getKeyModifiers(), MODIFIER_CONTROL | MODIFIER_SHIFT);
+    EXPECT_EQ(item->getKeyText(), "Ctrl+Shift+C");
+    CMenuItem copy(*item);
+    EXPECT_EQ(copy.getKeyText(), "Ctrl+Shift+C");
+    item->setKey(nullptr);
+    EXPECT_EQ(item->getKeyText(), "");
+    EXPECT_EQ(item->getKeyModifiers(), 0);
+}
+
 TEST_F(OptionMenuTest, AChoiceSetsTheValueAsOneGestureAndDismissalReportsNothing)
 {
     int32 answer = 2;
