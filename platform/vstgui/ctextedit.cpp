@@ -2,6 +2,7 @@
 
 #include "cdrawcontext.h"
 #include "cframe.h"
+#include "csystemclipboard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -245,11 +246,58 @@ CMouseEventResult CTextEdit::onMouseUp(CPoint&, const CButtonState&)
     return kMouseEventHandled;
 }
 
+bool CTextEdit::clipboardCommand(const VstKeyCode& keyCode)
+{
+    if ((keyCode.modifier & (MODIFIER_CONTROL | MODIFIER_ALTERNATE | MODIFIER_COMMAND)) != MODIFIER_CONTROL ||
+        keyCode.virt != 0)
+        return false;
+    const size_t from = std::min(caret, anchor), to = std::max(caret, anchor);
+    switch (keyCode.character | 0x20)
+    {
+    case 'a':
+        anchor = 0;
+        caret = editText.size();
+        return true;
+    case 'c':
+    case 'x':
+        if (from == to)
+            return true;
+        SystemClipboard::set({{SystemClipboard::kText, editText.substr(from, to - from)}});
+        if ((keyCode.character | 0x20) == 'x')
+            eraseSelection();
+        return true;
+    case 'v':
+    {
+        ClipboardData data;
+        if (!SystemClipboard::get(data))
+            return true;
+        auto text = data.find(SystemClipboard::kText);
+        if (text == data.end())
+            return true;
+        // One line of text: the field has no second one.
+        std::string line = text->second.substr(0, text->second.find_first_of("\r\n"));
+        line.erase(std::remove_if(line.begin(), line.end(),
+                                  [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }),
+                   line.end());
+        eraseSelection();
+        insert(bounded(line, kMaxTextLength - editText.size()));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 int32 CTextEdit::onKeyDown(VstKeyCode& keyCode)
 {
     if (!editing)
         return -1;
     justFocused = false;
+    if (clipboardCommand(keyCode))
+    {
+        setDirty();
+        return 1;
+    }
     const bool extend = (keyCode.modifier & MODIFIER_SHIFT) != 0;
     auto moveTo = [&](size_t to)
     {

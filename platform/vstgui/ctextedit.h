@@ -8,7 +8,8 @@ namespace VSTGUI
 {
 // A text field edited in place: a click (or taking the focus) opens the edit, Return or the
 // loss of focus commits it, Escape cancels it. The edit has a caret and a selection and takes
-// printable keys, Backspace, Delete, the arrows, Home and End, Shift extending the selection.
+// printable keys, Backspace, Delete, the arrows, Home and End, Shift extending the selection,
+// and Ctrl+A, Ctrl+C, Ctrl+X and Ctrl+V for the system clipboard.
 // When the edit ends, the parent hears kMsgLooseFocus.
 class CTextEdit : public CParamDisplay
 {
@@ -53,6 +54,8 @@ protected:
     size_t offsetAt(CCoord x);
     void insert(const std::string& chars);
     void eraseSelection();
+    // Ctrl+A, C, X and V: select all, and copy, cut and paste through the system clipboard.
+    bool clipboardCommand(const VstKeyCode& keyCode);
 
     std::string text;
     std::string editText;

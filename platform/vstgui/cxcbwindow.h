@@ -2,7 +2,10 @@
 
 #include "vstguitypes.h"
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace VSTGUI
 {
@@ -36,6 +39,11 @@ public:
     // The window's top-left corner on the screen.
     CPoint getScreenPosition() const;
 
+    // Makes the window the CLIPBOARD's owner, answering for SystemClipboard's offer.
+    bool takeClipboard();
+    // Reads the CLIPBOARD from its owner, another program: its file list, else its text.
+    bool readClipboard(std::map<std::string, std::string>& data, int timeoutMilliseconds);
+
 private:
     struct State;
     explicit CXcbWindow(std::unique_ptr<State> state);
@@ -46,6 +54,13 @@ private:
     void sendToSource(uint32_t type, uint32_t data1, uint32_t data4);
     void finishDrop();
     void endDrag();
+    void answerSelectionRequest(void* request);
+    void continueTransfer(void* propertyNotify);
+    uint32_t serverTime();
+    // Waits for the first event `wanted` accepts; others are set aside for processEvents.
+    void* waitFor(const std::function<bool(void*)>& wanted, int timeoutMilliseconds);
+    bool readProperty(uint32_t property, std::string& bytes, uint32_t& type);
+    bool convertClipboard(uint32_t target, std::string& bytes, int timeoutMilliseconds);
     std::unique_ptr<State> state;
 };
 } // namespace VSTGUI
