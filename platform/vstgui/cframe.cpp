@@ -1,5 +1,6 @@
 #include "cframe.h"
 
+#include "ccontrol.h"
 #include "cdragcontainer.h"
 #include "cdrawcontext.h"
 #include "cdropsource.h"
@@ -18,6 +19,13 @@ namespace
 {
 std::atomic<CFrame::TickSource> defaultTickSource{nullptr};
 std::atomic<CFrame::DragHandler> dragHandler{nullptr};
+
+// Every frame of the process, for drags between them; used on the main thread only.
+std::vector<CFrame*>& allFrames()
+{
+    static std::vector<CFrame*> frames;
+    return frames;
+}
 
 CFrame::ModalEventSource& modalEventSource()
 {
@@ -57,6 +65,7 @@ CFrame::CFrame(const CRect& size, void* systemWindow, VSTGUIEditorInterface* edi
 {
     CViewContainer::attached(nullptr);
     frame = this;
+    allFrames().push_back(this);
     if (systemWindow)
     {
         window = CXcbWindow::create(this, systemWindow);
@@ -85,6 +94,7 @@ void CFrame::setCursor(CCursorType type)
 
 CFrame::~CFrame()
 {
+    std::erase(allFrames(), this);
     // Children leave while the frame can still clear its pointers to them.
     setFocusView(nullptr);
     removeAll(true);
@@ -324,6 +334,11 @@ CMouseEventResult CFrame::onMouseDown(CPoint& where, const CButtonState& buttons
 
 CMouseEventResult CFrame::onMouseUp(CPoint& where, const CButtonState& buttons)
 {
+    if (dragSession)
+    {
+        trackDrag(where, buttons, true);
+        return kMouseEventHandled;
+    }
     mouseLocation = where;
     mouseButtons = buttons.getModifierState();
     const CMouseEventResult result = CViewContainer::onMouseUp(where, buttons);
@@ -333,6 +348,11 @@ CMouseEventResult CFrame::onMouseUp(CPoint& where, const CButtonState& buttons)
 
 CMouseEventResult CFrame::onMouseMoved(CPoint& where, const CButtonState& buttons)
 {
+    if (dragSession)
+    {
+        trackDrag(where, buttons, false);
+        return kMouseEventHandled;
+    }
     mouseLocation = where;
     mouseButtons = buttons;
     if (!mouseDownView)
@@ -349,6 +369,12 @@ bool CFrame::onWheel(const CPoint& where, const CMouseWheelAxis& axis, const flo
 
 int32 CFrame::onKeyDown(VstKeyCode& keyCode)
 {
+    if (dragSession)
+    {
+        // A modifier pressed during the drag counts at once, as the pointer stands.
+        trackDrag(mouseLocation, kLButton | mapVstKeyModifier(keyCode.modifier), false);
+        return 1;
+    }
     if (focusView && focusView->isVisible())
         if (const int32 result = focusView->onKeyDown(keyCode); result != -1)
             return result;
@@ -357,6 +383,11 @@ int32 CFrame::onKeyDown(VstKeyCode& keyCode)
 
 int32 CFrame::onKeyUp(VstKeyCode& keyCode)
 {
+    if (dragSession)
+    {
+        trackDrag(mouseLocation, kLButton | mapVstKeyModifier(keyCode.modifier), false);
+        return 1;
+    }
     if (focusView && focusView->isVisible())
         if (const int32 result = focusView->onKeyUp(keyCode); result != -1)
             return result;
@@ -409,23 +440,109 @@ void CFrame::setDragHandler(DragHandler handler)
     dragHandler.store(handler);
 }
 
+struct CFrame::DragSession
+{
+    CDragContainer* items = nullptr;
+    // The frame the pointer is over, held while it is.
+    CFrame* target = nullptr;
+    CPoint targetWhere;
+    bool ended = false;
+    DragResult result = kDragRefused;
+};
+
 DragResult CFrame::doDrag(CDropSource* source, const CPoint& offset, CBitmap* dragImage)
 {
     if (!source || source->getCount() == 0)
         return kDragError;
-    const DragHandler handler = dragHandler.load();
-    if (!handler)
-        return kDragRefused;
-    source->remember();
-    const DragResult result = handler(this, source, offset, dragImage);
-    source->forget();
-    return result;
+    if (const DragHandler handler = dragHandler.load())
+    {
+        source->remember();
+        const DragResult result = handler(this, source, offset, dragImage);
+        source->forget();
+        return result;
+    }
+    if (dragSession)
+        return kDragError;
+    remember();
+    DragSession session;
+    session.items = itemsOf(source);
+    dragSession = &session;
+    // Where the drag starts counts as its first move.
+    trackDrag(mouseLocation, mouseButtons.getButtonState() ? mouseButtons : CButtonState(kLButton), false);
+    runModal([&] { return session.ended; });
+    {
+        // The events ended before the button came up: nothing is dropped.
+        if (CFrame* target = std::exchange(session.target, nullptr))
+        {
+            target->onDragLeave(session.items, session.targetWhere);
+            target->forget();
+        }
+    }
+    dragSession = nullptr;
+    session.items->forget();
+    // The release ended the drag; the view that started it hears no up event.
+    if (session.ended)
+        releaseMouseCapture();
+    mouseButtons = mouseButtons.getModifierState();
+    forget();
+    return session.result;
 }
 
-bool CFrame::dropInto(CDropSource* source, const CPoint& where)
+void CFrame::trackDrag(const CPoint& where, const CButtonState& buttons, bool released)
 {
-    if (!source)
-        return false;
+    DragSession& session = *dragSession;
+    // Events after the release, in the same batch, belong to no drag.
+    if (session.ended)
+        return;
+    mouseLocation = where;
+    const CPoint screen = getPosition() + where;
+    CFrame* over = nullptr;
+    // The frame opened last lies on top.
+    for (auto it = allFrames().rbegin(); it != allFrames().rend() && !over; ++it)
+    {
+        CRect area = (*it)->getViewSize();
+        area.offset((*it)->getPosition());
+        if ((*it)->isVisible() && screen.isInside(area))
+            over = *it;
+    }
+    const CPoint local = over ? screen - over->getPosition() : CPoint();
+    if (over != session.target)
+    {
+        if (CFrame* old = std::exchange(session.target, nullptr))
+        {
+            old->onDragLeave(session.items, session.targetWhere);
+            old->forget();
+        }
+        if (over)
+        {
+            over->remember();
+            session.target = over;
+            over->mouseButtons = buttons;
+            over->mouseLocation = local;
+            over->onDragEnter(session.items, local);
+        }
+    }
+    session.targetWhere = local;
+    if (CFrame* target = session.target)
+    {
+        target->mouseButtons = buttons;
+        target->mouseLocation = local;
+        if (released)
+        {
+            session.target = nullptr;
+            session.result = target->onDrop(session.items, local) ? kDragCopied : kDragRefused;
+            target->mouseButtons = buttons.getModifierState();
+            target->forget();
+        }
+        else
+            target->onDragMove(session.items, local);
+    }
+    if (released)
+        session.ended = true;
+}
+
+CDragContainer* CFrame::itemsOf(CDropSource* source)
+{
     auto* drag = new CDragContainer;
     for (int32 i = 0; i < source->getCount(); ++i)
     {
@@ -437,6 +554,14 @@ bool CFrame::dropInto(CDropSource* source, const CPoint& where)
                                                                            : CDragContainer::kUnknown;
         drag->addItem(itemType, std::string(static_cast<const char*>(buffer), size_t(std::max(0, size))));
     }
+    return drag;
+}
+
+bool CFrame::dropInto(CDropSource* source, const CPoint& where)
+{
+    if (!source)
+        return false;
+    CDragContainer* drag = itemsOf(source);
     onDragEnter(drag, where);
     onDragMove(drag, where);
     const bool taken = onDrop(drag, where);

@@ -114,12 +114,16 @@ public:
     int32 onKeyDown(VstKeyCode& keyCode) override;
     int32 onKeyUp(VstKeyCode& keyCode) override;
 
-    // Runs a drag of the source's items from the pointer's place. Where the drag goes is the
-    // drag handler's to say; with none installed the drag is refused.
+    // Runs a drag of the source's items from the pointer's place until the button is released:
+    // the frame's events are run as in runModal, and the pointer's moves go, as drag calls, to
+    // whichever frame of the process lies under it on the screen, that frame's current mouse
+    // buttons carrying the modifiers of each move and key. A drag handler, when installed,
+    // takes the whole drag instead.
     using DragHandler = DragResult (*)(CFrame* frame, CDropSource* source, const CPoint& offset,
                                        CBitmap* image);
     static void setDragHandler(DragHandler handler);
     DragResult doDrag(CDropSource* source, const CPoint& offset = CPoint(), CBitmap* image = nullptr);
+    bool isDragging() const { return dragSession != nullptr; }
     // Delivers the items as a drop at `where` (frame coordinates): enter, move and drop, as a
     // drag in this process ends on this frame. Answers whether a view took them.
     bool dropInto(CDropSource* source, const CPoint& where);
@@ -150,6 +154,12 @@ private:
     void drawEditOverlay(CDrawContext* context, const CRect& rect);
     void updateMouseOver(const CPoint& where, const CButtonState& buttons);
 
+    struct DragSession;
+    // Moves, releases and modifier keys of the drag under way.
+    void trackDrag(const CPoint& where, const CButtonState& buttons, bool released);
+    static CDragContainer* itemsOf(CDropSource* source);
+
+    DragSession* dragSession = nullptr;
     void* systemWindow;
     VSTGUIEditorInterface* editor;
     std::unique_ptr<CXcbWindow> window;

@@ -279,6 +279,12 @@ CMouseEventResult CViewContainer::onMouseDown(CPoint& where, const CButtonState&
     return kMouseEventNotHandled;
 }
 
+void CViewContainer::releaseMouseCapture()
+{
+    if (auto* container = dynamic_cast<CViewContainer*>(std::exchange(mouseDownView, nullptr)))
+        container->releaseMouseCapture();
+}
+
 CMouseEventResult CViewContainer::onMouseUp(CPoint& where, const CButtonState& buttons)
 {
     if (!mouseDownView)

@@ -68,6 +68,8 @@ public:
     bool removed(CView* parent) override;
     CMessageResult notify(CBaseObject* sender, const char* message) override;
 
+    // Ends the mouse capture here and in the captured containers below, without an up event.
+    void releaseMouseCapture();
     // The child that took the current mouse-down, if any.
     CView* getMouseDownView() const { return mouseDownView; }
     // The child the current drag is over, if any.

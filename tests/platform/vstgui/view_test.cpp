@@ -1,10 +1,12 @@
 #include "cdragcontainer.h"
+#include "cdropsource.h"
 #include "cdrawcontext.h"
 #include "cbitmap.h"
 #include "ccontrol.h"
 #include "cframe.h"
 
 #include "printers.h"
+#include "toolkitharness.h"
 
 #include <gtest/gtest.h>
 
@@ -551,6 +553,90 @@ TEST_F(FrameTest, DragsFollowThePointerAcrossViews)
     EXPECT_EQ(frame->getDragView(), nullptr);
     EXPECT_EQ(group->getDragView(), nullptr);
     drag->forget();
+}
+
+// Starts a drag of a file and a text when moved with the button held.
+class DragSourceView : public CView
+{
+public:
+    using CView::CView;
+    CMouseEventResult onMouseDown(CPoint&, const CButtonState&) override { return kMouseEventHandled; }
+    CMouseEventResult onMouseMoved(CPoint&, const CButtonState& buttons) override
+    {
+        if (!buttons.isLeftButton() || started)
+            return kMouseEventHandled;
+        started = true;
+        auto* source = new CDropSource;
+        source->add("/tmp/a.fxp", 10, CDropSource::kFilePath);
+        source->add("Pad", 3, CDropSource::kText);
+        result = getFrame()->doDrag(source);
+        source->forget();
+        return kMouseEventHandled;
+    }
+    bool started = false;
+    DragResult result = kDragError;
+};
+
+// Logs the drag calls with the buttons its frame reports at each.
+class DropLogView : public CView
+{
+public:
+    DropLogView(const CRect& size, Log* log) : CView(size), log(log) {}
+    void onDragEnter(CDragContainer*, const CPoint& where) override { record("enter", where); }
+    void onDragLeave(CDragContainer*, const CPoint& where) override { record("leave", where); }
+    void onDragMove(CDragContainer*, const CPoint& where) override { record("move", where); }
+    bool onDrop(CDragContainer* drag, const CPoint& where) override
+    {
+        record("drop", where);
+        for (int32 i = 0; i < drag->getCount(); ++i)
+        {
+            int32 size = 0, type = 0;
+            const void* data = drag->getData(i, size, type);
+            log->push_back(std::to_string(type) + " " + std::string(static_cast<const char*>(data), size));
+        }
+        return true;
+    }
+    void record(const char* what, const CPoint& where)
+    {
+        log->push_back(describe(what, "target", where) + " buttons " +
+                       std::to_string(getFrame()->getCurrentMouseButtons().getButtonState() |
+                                      getFrame()->getCurrentMouseButtons().getModifierState()));
+    }
+    Log* log;
+};
+
+TEST(DragSessionTest, ADragStartedInOneFrameDropsInAnotherWithTheModifiersOfTheMoment)
+{
+    const int32 live = CBaseObject::getLiveObjectCount();
+    Log log;
+    auto* from = new CFrame(CRect(0, 0, 100, 100), nullptr, nullptr);
+    auto* to = new CFrame(CRect(300, 0, 400, 100), nullptr, nullptr);
+    auto* sourceView = new DragSourceView(CRect(0, 0, 50, 50));
+    from->addView(sourceView);
+    to->addView(new DropLogView(CRect(10, 10, 90, 90), &log));
+    {
+        // Screen points: the second frame starts at x 300.
+        harness::ModalScript script;
+        script.move(CPoint(150, 50), kLButton)
+            .move(CPoint(320, 50), kLButton)
+            .move(CPoint(330, 50), kLButton | kShift)
+            .key(VKEY_SHIFT, 0, 0)
+            .then([](CFrame* f) { harness::mouseUp(f, CPoint(340, 60), kLButton | kControl); });
+        harness::mouseDown(from, CPoint(10, 10));
+        harness::mouseMoved(from, CPoint(12, 10));
+        EXPECT_EQ(script.remaining(), 0u);
+    }
+    EXPECT_EQ(sourceView->result, kDragCopied);
+    EXPECT_EQ(log, (Log{"target enter 20,50 buttons 2", "target move 20,50 buttons 2",
+                        "target move 30,50 buttons 18", "target move 30,50 buttons 2",
+                        "target move 30,50 buttons 2", "target drop 40,60 buttons 34", "0 /tmp/a.fxp",
+                        "1 Pad"}));
+    EXPECT_EQ(to->getCurrentMouseButtons(), kControl) << "the button is up after the drop";
+    EXPECT_EQ(from->getMouseDownView(), nullptr) << "the drag ended the capture";
+    EXPECT_FALSE(from->isDragging());
+    from->forget();
+    to->forget();
+    EXPECT_EQ(CBaseObject::getLiveObjectCount(), live);
 }
 
 TEST(CDragContainerTest, ItemsByIndexAndInOrder)

@@ -10,6 +10,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -36,12 +37,12 @@ using namespace VSTGUI::harness;
 class HostWindow
 {
 public:
-    HostWindow(uint16_t width, uint16_t height)
+    HostWindow(uint16_t width, uint16_t height, int16_t x = 0)
     {
         connection = xcb_connect(nullptr, nullptr);
         xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
         window = xcb_generate_id(connection);
-        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, width, height, 0,
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, x, 0, width, height, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
         xcb_map_window(connection, window);
         std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
@@ -77,6 +78,21 @@ public:
         XTestFakeMotionEvent(display, -1, int(where.x), int(where.y), 0);
         XTestFakeButtonEvent(display, 1, True, 0);
         XTestFakeButtonEvent(display, 1, False, 0);
+        XSync(display, False);
+    }
+    void move(CPoint where)
+    {
+        XTestFakeMotionEvent(display, -1, int(where.x), int(where.y), 0);
+        XSync(display, False);
+    }
+    void button(bool down)
+    {
+        XTestFakeButtonEvent(display, 1, down ? True : False, 0);
+        XSync(display, False);
+    }
+    void shift(bool down)
+    {
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Shift_L), down ? True : False, 0);
         XSync(display, False);
     }
 
@@ -246,6 +262,82 @@ TEST_F(XInputTest, TheMouseReachesTheLastEntryOfALongMenuAndTheChoiceComesBefore
     EXPECT_EQ(listener.log, (Log{"begin 7", "valueChanged 7 127", "end 7"}));
     EXPECT_EQ(menu->returned, (Log{"chosen after 3"}));
     frame->forget();
+}
+
+// Drags a file when moved with the button held.
+class FileDragView : public CView
+{
+public:
+    using CView::CView;
+    CMouseEventResult onMouseDown(CPoint&, const CButtonState&) override { return kMouseEventHandled; }
+    CMouseEventResult onMouseMoved(CPoint&, const CButtonState& buttons) override
+    {
+        if (buttons.isLeftButton() && result == kDragError)
+        {
+            auto* source = new CDropSource("/tmp/Morva Bank.fxb", 19, CDropSource::kFilePath);
+            result = kDragRefused;
+            result = getFrame()->doDrag(source);
+            source->forget();
+        }
+        return kMouseEventHandled;
+    }
+    DragResult result = kDragError;
+};
+
+class DropRecorder : public CView
+{
+public:
+    using CView::CView;
+    bool onDrop(CDragContainer* drag, const CPoint& where) override
+    {
+        int32 size = 0, type = 0;
+        const void* data = drag->first(size, type);
+        items.push_back(std::to_string(type) + " " + std::string(static_cast<const char*>(data), size));
+        at = where;
+        shifted = getFrame()->getCurrentMouseButtons() & kShift;
+        return true;
+    }
+    Log items;
+    CPoint at;
+    bool shifted = false;
+};
+
+TEST_F(XInputTest, ADragBetweenTwoFramesOfTheProcessDeliversItsItems)
+{
+    Pointer pointer;
+    if (!pointer.available())
+        GTEST_SKIP() << "no XTest on the X server";
+    HostWindow left(100, 100, 0), right(100, 100, 200);
+    auto* from = new CFrame(CRect(0, 0, 100, 100), left.handle(), nullptr);
+    auto* to = new CFrame(CRect(0, 0, 100, 100), right.handle(), nullptr);
+    ASSERT_FALSE(from->isHeadless());
+    auto* source = new FileDragView(CRect(0, 0, 50, 50));
+    from->addView(source);
+    auto* target = new DropRecorder(CRect(10, 10, 90, 90));
+    to->addView(target);
+    for (int i = 0; i < 40; ++i)
+    {
+        from->idle();
+        to->idle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    pointer.move(CPoint(20, 20));
+    pointer.button(true);
+    for (int x = 30; x <= 250; x += 20)
+        pointer.move(CPoint(x, 40));
+    pointer.shift(true);
+    pointer.move(CPoint(260, 50));
+    pointer.button(false);
+    pointer.shift(false);
+    EXPECT_TRUE(idleUntil(from, [&] { return source->result != kDragError && source->result != kDragRefused; }));
+    EXPECT_EQ(source->result, kDragCopied);
+    EXPECT_EQ(target->items, (Log{"0 /tmp/Morva Bank.fxb"}));
+    EXPECT_EQ(target->at, CPoint(60, 50));
+    EXPECT_TRUE(target->shifted) << "the modifier held during the drag";
+    EXPECT_EQ(from->getNbReference(), 1);
+    EXPECT_EQ(to->getNbReference(), 1);
+    from->forget();
+    to->forget();
 }
 
 TEST_F(XInputTest, TextCopiedInAnEditIsReadByAnotherProgramAndItsTextPastesIn)
