@@ -89,6 +89,8 @@ public:
     bool readEvents();
     void runTimersAndDraw();
     // The descriptor that becomes readable when the window has events; -1 without a window.
+    // Events read along with a reply while drawing leave it quiet, so a host's timer calls
+    // readEvents too.
     int getEventFileDescriptor() const;
 
     // Runs the frame's events and redraws, with no idle view or timer, until `done` answers

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <functional>
 #include <signal.h>
 #include <spawn.h>
@@ -338,6 +339,63 @@ TEST_F(XInputTest, ADragBetweenTwoFramesOfTheProcessDeliversItsItems)
     EXPECT_EQ(to->getNbReference(), 1);
     from->forget();
     to->forget();
+}
+
+class TimerCount : public CBaseObject
+{
+public:
+    CMessageResult notify(CBaseObject*, const char*) override
+    {
+        ++fired;
+        return kMessageNotified;
+    }
+    int fired = 0;
+};
+
+// A host's run loop: it watches the frame's descriptor for events and runs the rest on its timer.
+TEST_F(XInputTest, AHostRunLoopWatchesTheDescriptorAndRunsTimersAndDrawingApart)
+{
+    Pointer pointer;
+    if (!pointer.available())
+        GTEST_SKIP() << "no XTest on the X server";
+    EXPECT_EQ(CFrame(CRect(0, 0, 10, 10), nullptr, nullptr).getEventFileDescriptor(), -1);
+    HostWindow host(100, 60);
+    RecordingListener listener;
+    auto* frame = new CFrame(CRect(0, 0, 100, 60), host.handle(), nullptr);
+    ASSERT_FALSE(frame->isHeadless());
+    const int fd = frame->getEventFileDescriptor();
+    ASSERT_GE(fd, 0);
+    auto* button = new CMovieButton(CRect(10, 10, 30, 30), &listener, 4, nullptr);
+    frame->addView(button);
+    ManualClock clock;
+    TimerCount ticks;
+    auto* timer = new CVSTGUITimer(&ticks, 10);
+    timer->start();
+    for (int i = 0; i < 20; ++i)
+    {
+        frame->runTimersAndDraw();
+        frame->readEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ticks.fired = 0;
+    clock.advance(100);
+    pointer.click(CPoint(15, 15));
+    // The descriptor becomes readable; reading the events runs no timer.
+    pollfd watch{fd, POLLIN, 0};
+    bool clicked = false;
+    for (int i = 0; i < 200 && !clicked; ++i)
+    {
+        if (::poll(&watch, 1, 10) > 0 || i % 10 == 0)
+            EXPECT_TRUE(frame->readEvents());
+        clicked = listener.log.size() >= 3;
+    }
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(ticks.fired, 0);
+    frame->runTimersAndDraw();
+    EXPECT_EQ(ticks.fired, 1);
+    EXPECT_TRUE(frame->getInvalidRects().empty()) << "drawn with the timers";
+    timer->forget();
+    frame->forget();
 }
 
 TEST_F(XInputTest, TextCopiedInAnEditIsReadByAnotherProgramAndItsTextPastesIn)
