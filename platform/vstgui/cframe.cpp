@@ -4,6 +4,7 @@
 #include "cdragcontainer.h"
 #include "cdrawcontext.h"
 #include "cdropsource.h"
+#include "csystemclipboard.h"
 #include "ctextedit.h"
 #include "cvstguitimer.h"
 #include "cxcbwindow.h"
@@ -446,6 +447,8 @@ struct CFrame::DragSession
     // The frame the pointer is over, held while it is.
     CFrame* target = nullptr;
     CPoint targetWhere;
+    // The items as other programs get them, when the pointer leaves the process's frames.
+    ClipboardData outside;
     bool ended = false;
     DragResult result = kDragRefused;
 };
@@ -466,6 +469,20 @@ DragResult CFrame::doDrag(CDropSource* source, const CPoint& offset, CBitmap* dr
     remember();
     DragSession session;
     session.items = itemsOf(source);
+    for (int32 i = 0; i < source->getCount(); ++i)
+    {
+        const void* buffer = nullptr;
+        CDropSource::Type type = CDropSource::kBinary;
+        const int32 length = source->getEntry(i, buffer, type);
+        const std::string bytes(static_cast<const char*>(buffer), size_t(std::max(0, length)));
+        if (type == CDropSource::kFile)
+            session.outside[SystemClipboard::kUriList] += SystemClipboard::fileURI(bytes) + "\r\n";
+        else if (type == CDropSource::kText)
+        {
+            std::string& text = session.outside[SystemClipboard::kText];
+            text += (text.empty() ? "" : "\n") + bytes;
+        }
+    }
     dragSession = &session;
     // Where the drag starts counts as its first move.
     trackDrag(mouseLocation, mouseButtons.getButtonState() ? mouseButtons : CButtonState(kLButton), false);
@@ -478,6 +495,8 @@ DragResult CFrame::doDrag(CDropSource* source, const CPoint& offset, CBitmap* dr
             target->forget();
         }
     }
+    if (window)
+        window->cancelDrag();
     dragSession = nullptr;
     session.items->forget();
     // The release ended the drag; the view that started it hears no up event.
@@ -506,6 +525,11 @@ void CFrame::trackDrag(const CPoint& where, const CButtonState& buttons, bool re
             over = *it;
     }
     const CPoint local = over ? screen - over->getPosition() : CPoint();
+    // Off the process's frames the drag goes to other programs.
+    if (window && !over && !session.outside.empty())
+        window->dragTo(screen, session.outside);
+    else if (window)
+        window->cancelDrag();
     if (over != session.target)
     {
         if (CFrame* old = std::exchange(session.target, nullptr))
@@ -537,6 +561,8 @@ void CFrame::trackDrag(const CPoint& where, const CButtonState& buttons, bool re
         else
             target->onDragMove(session.items, local);
     }
+    else if (released && window && !over)
+        session.result = window->dropHere(3000) ? kDragCopied : kDragRefused;
     if (released)
         session.ended = true;
 }

@@ -3,6 +3,7 @@
 #include "cxcbwindow.h"
 
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -49,6 +50,25 @@ void claim(Registry& r)
         }
 }
 } // namespace
+
+std::string SystemClipboard::fileURI(const std::string& path)
+{
+    static const char* const hex = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (unsigned char c : path)
+    {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            (c != 0 && std::strchr("/-._~!$&'()*+,;=:@", c)))
+            uri += char(c);
+        else
+        {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri;
+}
 
 uint64_t SystemClipboard::set(const ClipboardData& data)
 {

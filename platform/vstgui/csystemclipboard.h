@@ -24,6 +24,8 @@ public:
     // Bytes read from another program at most; a longer answer is refused whole.
     static constexpr size_t kReadLimit = 64u << 20;
 
+    // "file://" and the path with what a URI cannot carry percent-encoded.
+    static std::string fileURI(const std::string& path);
     // Answers the offer's serial number, or 0 when refused.
     static uint64_t set(const ClipboardData& data);
     // False when nothing could be read within the time.

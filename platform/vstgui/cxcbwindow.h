@@ -39,6 +39,13 @@ public:
     // The window's top-left corner on the screen.
     CPoint getScreenPosition() const;
 
+    // The XDND source side, for a drag of the process's items off its frames: follows the
+    // pointer (screen point) over other programs' windows, drops where it is (true when the
+    // program there took the items), or leaves.
+    void dragTo(const CPoint& screen, const std::map<std::string, std::string>& items);
+    bool dropHere(int timeoutMilliseconds);
+    void cancelDrag();
+
     // Makes the window the CLIPBOARD's owner, answering for SystemClipboard's offer.
     bool takeClipboard();
     // Reads the CLIPBOARD from its owner, another program: its file list, else its text.
@@ -55,6 +62,10 @@ private:
     void finishDrop();
     void endDrag();
     void answerSelectionRequest(void* request);
+    void handleOutgoing(void* clientMessage);
+    void pumpOutgoing(const std::function<bool()>& done, int timeoutMilliseconds);
+    void sendXdnd(uint32_t to, uint32_t type, uint32_t data1, uint32_t data2, uint32_t data3, uint32_t data4);
+    uint32_t awareWindowAt(const CPoint& screen);
     void continueTransfer(void* propertyNotify);
     uint32_t serverTime();
     // Waits for the first event `wanted` accepts; others are set aside for processEvents.

@@ -13,7 +13,9 @@
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -396,6 +398,141 @@ TEST_F(XInputTest, AHostRunLoopWatchesTheDescriptorAndRunsTimersAndDrawingApart)
     EXPECT_TRUE(frame->getInvalidRects().empty()) << "drawn with the timers";
     timer->forget();
     frame->forget();
+}
+
+xcb_atom_t atomOf(xcb_connection_t* c, const char* name)
+{
+    auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
+    std::free(reply);
+    return atom;
+}
+
+// Another program's window that takes XDND drops, served on a thread of its own as that
+// program would; it accepts file lists and keeps what it was given.
+class ForeignDropTarget
+{
+public:
+    explicit ForeignDropTarget(int16_t x)
+    {
+        c = xcb_connect(nullptr, nullptr);
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        window = xcb_generate_id(c);
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, x, 0, 100, 100, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &events);
+        const uint32_t version = 5;
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atomOf(c, "XdndAware"), XCB_ATOM_ATOM, 32, 1,
+                            &version);
+        xcb_map_window(c, window);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        server = std::thread([this] { serve(); });
+    }
+    ~ForeignDropTarget()
+    {
+        stop = true;
+        server.join();
+        xcb_destroy_window(c, window);
+        xcb_disconnect(c);
+    }
+    // Read only once the thread has finished.
+    std::string received() { return done ? data : std::string(); }
+    std::atomic<bool> done{false};
+
+private:
+    void reply(xcb_window_t to, const char* type, uint32_t d1, uint32_t d2)
+    {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = to;
+        message.type = atomOf(c, type);
+        message.data.data32[0] = window;
+        message.data.data32[1] = d1;
+        message.data.data32[2] = d2;
+        message.data.data32[4] = d2;
+        xcb_send_event(c, 0, to, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+        xcb_flush(c);
+    }
+    void serve()
+    {
+        const xcb_atom_t position = atomOf(c, "XdndPosition"), drop = atomOf(c, "XdndDrop"),
+                         copy = atomOf(c, "XdndActionCopy"), property = atomOf(c, "FOREIGN_DROP");
+        xcb_window_t source = 0;
+        while (!stop && !done)
+        {
+            xcb_generic_event_t* event = xcb_poll_for_event(c);
+            if (!event)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                continue;
+            }
+            const uint8_t type = event->response_type & 0x7f;
+            if (type == XCB_CLIENT_MESSAGE)
+            {
+                auto* m = reinterpret_cast<xcb_client_message_event_t*>(event);
+                source = m->data.data32[0];
+                if (m->type == position)
+                    reply(source, "XdndStatus", 1, copy);
+                else if (m->type == drop)
+                {
+                    xcb_convert_selection(c, window, atomOf(c, "XdndSelection"), atomOf(c, "text/uri-list"),
+                                          property, m->data.data32[2]);
+                    xcb_flush(c);
+                }
+            }
+            else if (type == XCB_SELECTION_NOTIFY)
+            {
+                auto* n = reinterpret_cast<xcb_selection_notify_event_t*>(event);
+                if (n->property != XCB_NONE)
+                    if (auto* value = xcb_get_property_reply(
+                            c, xcb_get_property(c, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16),
+                            nullptr))
+                    {
+                        data.assign(static_cast<const char*>(xcb_get_property_value(value)),
+                                    size_t(xcb_get_property_value_length(value)));
+                        std::free(value);
+                    }
+                reply(source, "XdndFinished", data.empty() ? 0 : 1, copy);
+                done = true;
+            }
+            std::free(event);
+        }
+    }
+
+    xcb_connection_t* c;
+    xcb_window_t window;
+    std::thread server;
+    std::atomic<bool> stop{false};
+    std::string data;
+};
+
+TEST_F(XInputTest, AFileDraggedOffTheEditorDropsOnAnotherProgramAsAFileList)
+{
+    Pointer pointer;
+    if (!pointer.available())
+        GTEST_SKIP() << "no XTest on the X server";
+    HostWindow left(100, 100, 0);
+    ForeignDropTarget other(200);
+    auto* from = new CFrame(CRect(0, 0, 100, 100), left.handle(), nullptr);
+    ASSERT_FALSE(from->isHeadless());
+    auto* source = new FileDragView(CRect(0, 0, 50, 50));
+    from->addView(source);
+    for (int i = 0; i < 40; ++i)
+    {
+        from->idle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    pointer.move(CPoint(20, 20));
+    pointer.button(true);
+    for (int x = 30; x <= 250; x += 20)
+        pointer.move(CPoint(x, 40));
+    pointer.button(false);
+    EXPECT_TRUE(idleUntil(from, [&] { return source->result != kDragError && source->result != kDragRefused; }));
+    EXPECT_EQ(source->result, kDragCopied);
+    EXPECT_TRUE(idleUntil(from, [&] { return other.done.load(); }));
+    EXPECT_EQ(other.received(), "file:///tmp/Morva%20Bank.fxb\r\n");
+    from->forget();
 }
 
 TEST_F(XInputTest, TextCopiedInAnEditIsReadByAnotherProgramAndItsTextPastesIn)
