@@ -888,6 +888,7 @@ void CXcbWindow::answerSelectionRequest(void* request)
                                   SystemClipboard::getCurrentSerial() != 0 &&
                                   (e->time == XCB_CURRENT_TIME || e->time >= state->clipboardTime));
     const std::string* data = nullptr;
+    std::string latin1;
     xcb_atom_t type = e->target;
     if (!ours)
         ;
@@ -915,6 +916,26 @@ void CXcbWindow::answerSelectionRequest(void* request)
         data = &text->second;
         if (e->target == atoms[kTextAtom])
             type = atoms[kUtf8String];
+        else if (e->target == XCB_ATOM_STRING)
+        {
+            // STRING is Latin-1: what it cannot carry becomes a question mark.
+            const std::string& utf8 = text->second;
+            for (size_t i = 0; i < utf8.size(); ++i)
+            {
+                const unsigned char c = utf8[i];
+                if (c < 0x80)
+                    latin1 += char(c);
+                else if ((c == 0xc2 || c == 0xc3) && i + 1 < utf8.size())
+                    latin1 += char(((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3f));
+                else if ((c & 0xc0) == 0xc0)
+                {
+                    latin1 += '?';
+                    while (i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xc0) == 0x80)
+                        ++i;
+                }
+            }
+            data = &latin1;
+        }
     }
     else if (uris != offer.end() && e->target == atoms[kUriList])
         data = &uris->second;
