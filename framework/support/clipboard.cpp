@@ -4,6 +4,7 @@
 #include "filenames.h"
 #include "pluginidentity.h"
 #include "standardfolders.h"
+#include "systemclipboardlink.h"
 
 #include <cerrno>
 #include <cstring>
@@ -241,6 +242,9 @@ void Clipboard::passToSystem()
 
 int32_t Clipboard::getItemCount()
 {
+    // A paste starts by counting: the general board first takes what other programs copied.
+    if (!unique)
+        takeFromSystemClipboard(*pasteboard);
     const std::lock_guard<std::mutex> lock(pasteboard->mutex);
     return static_cast<int32_t>(pasteboard->items.size());
 }

@@ -3,6 +3,8 @@
 #include "audioeffectx.h"
 #include "cknob.h"
 
+#include <algorithm>
+
 namespace VSTGUI
 {
 int32 AEffGUIEditor::knobMode = kCircularMode;
@@ -78,6 +80,28 @@ void AEffGUIEditor::doIdleStuff()
     if (frame)
         frame->idle();
     inIdleStuff = false;
+}
+
+void AEffGUIEditor::draw(ERect* area)
+{
+    if (!frame)
+        return;
+    if (area)
+        frame->invalidRect(CRect(area->left, area->top, area->right, area->bottom));
+    else
+        frame->invalid();
+    frame->idle();
+}
+
+bool AEffGUIEditor::beforeSizeChange(const CRect& newSize, const CRect&)
+{
+    rect.left = 0;
+    rect.top = 0;
+    rect.right = VstInt16(std::clamp<CCoord>(newSize.getWidth(), 0, 32767));
+    rect.bottom = VstInt16(std::clamp<CCoord>(newSize.getHeight(), 0, 32767));
+    if (auto* effectX = dynamic_cast<AudioEffectX*>(effect))
+        effectX->sizeWindow(rect.right, rect.bottom);
+    return true;
 }
 
 uint32_t AEffGUIEditor::getTicks() const

@@ -26,6 +26,11 @@ public:
     void beginEdit(int32 index) override;
     void endEdit(int32 index) override;
     void doIdleStuff() override;
+    // Redraws the part of the frame the host names, or all of it for null.
+    virtual void draw(ERect* rect);
+    // Keeps the editor's rectangle with the frame and asks the host for the new window size;
+    // a host that cannot resize still gets the frame's new size.
+    bool beforeSizeChange(const CRect& newSize, const CRect& oldSize) override;
     uint32_t getTicks() const;
     AudioEffect* getEffect() const { return effect; }
     CFrame* getFrame() const { return frame; }

@@ -63,6 +63,11 @@ CBitmap::CBitmap(CCoord width, CCoord height)
     }
 }
 
+CBitmap::CBitmap(cairo_surface_t* shared) : surface(cairo_surface_reference(shared))
+{
+    liveBitmaps.fetch_add(1, std::memory_order_relaxed);
+}
+
 CBitmap::CBitmap(const CBitmap& other)
     : CBaseObject(other), description(other.description), name(other.name),
       surface(other.surface ? cairo_surface_reference(other.surface) : nullptr)

@@ -49,6 +49,9 @@ public:
     CLASS_METHODS(CBitmap, CBaseObject)
 
 protected:
+    friend class COffscreenContext;
+    // A picture over an image that something else draws into.
+    explicit CBitmap(cairo_surface_t* shared);
     bool loadFromResource();
 
     CResourceDescription description;

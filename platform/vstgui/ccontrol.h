@@ -77,7 +77,7 @@ public:
     CControl(const CControl& other) = default;
 
     virtual void setValue(float newValue) { value = newValue; }
-    float getValue() const { return value; }
+    virtual float getValue() const { return value; }
     // Normalized input is clamped to 0..1; an empty range answers 0.
     virtual void setValueNormalized(float normalized);
     float getValueNormalized() const;

@@ -1,4 +1,5 @@
 #include "cdrawcontext.h"
+#include "cbitmap.h"
 
 #include <cairo.h>
 
@@ -125,25 +126,30 @@ void CDrawContext::moveTo(const CPoint& point)
 
 void CDrawContext::lineTo(const CPoint& point)
 {
-    drawPolygon({penPosition, point});
+    const CCoord align = lineAlign();
+    strokePath({penPosition, point}, CPoint(align, align));
     penPosition = point;
 }
 
 void CDrawContext::drawPolygon(const std::vector<CPoint>& points)
+{
+    strokePath(points, CPoint());
+}
+
+void CDrawContext::strokePath(const std::vector<CPoint>& points, const CPoint& shift)
 {
     if (points.size() < 2)
         return;
     for (size_t i = 1; i < points.size(); ++i)
         logDrawCall({CDrawCall::kLine, CRect(points[i - 1] + drawOffset, points[i] - points[i - 1]), CPoint(),
                      "", frameColor});
-    const CCoord align = lineAlign();
     applyAntialias(drawMode == kAntiAliasing);
     setSourceColor(frameColor);
     cairo_set_line_width(cr, lineWidth);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
-    cairo_move_to(cr, points[0].x + drawOffset.x + align, points[0].y + drawOffset.y + align);
+    cairo_move_to(cr, points[0].x + drawOffset.x + shift.x, points[0].y + drawOffset.y + shift.y);
     for (size_t i = 1; i < points.size(); ++i)
-        cairo_line_to(cr, points[i].x + drawOffset.x + align, points[i].y + drawOffset.y + align);
+        cairo_line_to(cr, points[i].x + drawOffset.x + shift.x, points[i].y + drawOffset.y + shift.y);
     cairo_stroke(cr);
 }
 
@@ -218,6 +224,20 @@ struct ImageHolder
 COffscreenContext::COffscreenContext(CCoord width, CCoord height)
     : CDrawContext(ImageHolder(width, height).surface), width(width), height(height)
 {
+}
+
+COffscreenContext::~COffscreenContext()
+{
+    if (bitmap)
+        bitmap->forget();
+}
+
+CBitmap* COffscreenContext::getBitmap() const
+{
+    if (!bitmap)
+        bitmap = new CBitmap(surface);
+    cairo_surface_flush(surface);
+    return bitmap;
 }
 
 COffscreenContext* COffscreenContext::create(CFrame*, CCoord width, CCoord height)

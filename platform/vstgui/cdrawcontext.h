@@ -11,6 +11,7 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace VSTGUI
 {
+class CBitmap;
 class CFrame;
 
 // One drawing call as a test sees it: rectangles and points in device pixels (the surface's
@@ -69,7 +70,8 @@ public:
     void drawLine(const CPoint& start, const CPoint& end);
     void moveTo(const CPoint& point);
     void lineTo(const CPoint& point);
-    // An open polyline through the points.
+    // An open polyline through the points, exactly where they lie: unlike drawLine and lineTo
+    // it adds no half pixel for odd widths, so a caller wanting pixel centres adds its own 0.5.
     void drawPolygon(const std::vector<CPoint>& points);
 
     void setFont(const CFontDesc* font, CCoord size = 0, int32 style = -1);
@@ -98,8 +100,10 @@ protected:
     void setSourceColor(const CColor& color);
     void applyClip();
     void applyAntialias(bool antialias);
-    // Half-pixel shift so odd-width lines on whole coordinates cover whole pixels.
+    // Half-pixel shift of drawLine and lineTo, so odd-width lines on whole coordinates cover
+    // whole pixels.
     CCoord lineAlign() const;
+    void strokePath(const std::vector<CPoint>& points, const CPoint& shift);
 
     cairo_surface_t* surface;
     cairo_t* cr;
@@ -124,6 +128,7 @@ class COffscreenContext : public CDrawContext
 {
 public:
     COffscreenContext(CCoord width, CCoord height);
+    ~COffscreenContext() override;
 
     static COffscreenContext* create(CFrame* frame, CCoord width, CCoord height);
 
@@ -137,8 +142,12 @@ public:
     void clear(const CColor& color = kTransparentCColor);
     // For looking at a failing test's picture.
     bool writePNG(const char* path) const;
+    // The image as a picture, kept by the context: it shows what is drawn here later too.
+    // Remember it to keep it past the context.
+    CBitmap* getBitmap() const;
 
 private:
+    mutable CBitmap* bitmap = nullptr;
     CCoord width;
     CCoord height;
 };

@@ -14,6 +14,8 @@ public:
     enum Type : int32
     {
         kFile = 0,
+        // The same kind as kFile: a path a drop reads as a file.
+        kFilePath = kFile,
         kText = 1,
         kBinary = 2,
     };

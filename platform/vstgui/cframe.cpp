@@ -1,8 +1,11 @@
 #include "cframe.h"
 
+#include "ccontrol.h"
 #include "cdragcontainer.h"
 #include "cdrawcontext.h"
 #include "cdropsource.h"
+#include "csystemclipboard.h"
+#include "ctextedit.h"
 #include "cvstguitimer.h"
 #include "cxcbwindow.h"
 
@@ -17,6 +20,19 @@ namespace
 {
 std::atomic<CFrame::TickSource> defaultTickSource{nullptr};
 std::atomic<CFrame::DragHandler> dragHandler{nullptr};
+
+// Every frame of the process, for drags between them; used on the main thread only.
+std::vector<CFrame*>& allFrames()
+{
+    static std::vector<CFrame*> frames;
+    return frames;
+}
+
+CFrame::ModalEventSource& modalEventSource()
+{
+    static CFrame::ModalEventSource installed;
+    return installed;
+}
 
 bool isSelfOrAncestor(const CView* candidate, const CView* view)
 {
@@ -50,6 +66,7 @@ CFrame::CFrame(const CRect& size, void* systemWindow, VSTGUIEditorInterface* edi
 {
     CViewContainer::attached(nullptr);
     frame = this;
+    allFrames().push_back(this);
     if (systemWindow)
     {
         window = CXcbWindow::create(this, systemWindow);
@@ -78,6 +95,7 @@ void CFrame::setCursor(CCursorType type)
 
 CFrame::~CFrame()
 {
+    std::erase(allFrames(), this);
     // Children leave while the frame can still clear its pointers to them.
     setFocusView(nullptr);
     removeAll(true);
@@ -90,6 +108,9 @@ CFrame::~CFrame()
 void CFrame::setViewSize(const CRect& rect, bool invalidate)
 {
     CRect local = rect;
+    const bool resized = local.getWidth() != size.getWidth() || local.getHeight() != size.getHeight();
+    if (editor && resized && !editor->beforeSizeChange(CRect(local).moveTo(0, 0), size))
+        return;
     CViewContainer::setViewSize(local.moveTo(0, 0), false);
     if (image && (image->getWidth() != size.getWidth() || image->getHeight() != size.getHeight()))
     {
@@ -166,30 +187,114 @@ void CFrame::redraw(const CRect& rect)
     image->pushClipRect(rect);
     image->clear();
     drawRect(image, rect);
+    drawEditOverlay(image, rect);
     image->popClipRect();
     if (window)
         window->present(image, rect);
+}
+
+void CFrame::drawEditOverlay(CDrawContext* context, const CRect& rect)
+{
+    auto* edit = dynamic_cast<CTextEdit*>(focusView);
+    if (!edit || !edit->isEditing() || !edit->isAttached())
+        return;
+    // Shown only where the edit itself is: inside every container around it.
+    CRect visible = frameRectOf(edit);
+    for (const CView* view = edit; view; view = view->getParentView())
+    {
+        if (!view->isVisible())
+            return;
+        if (view->getParentView())
+            visible.bound(frameRectOf(view));
+    }
+    visible.bound(rect);
+    if (visible.isEmpty())
+        return;
+    CPoint origin;
+    if (CView* parent = edit->getParentView())
+        parent->localToFrame(origin);
+    context->pushClipRect(visible);
+    const CPoint saved = context->getOffset();
+    context->setOffset(origin);
+    edit->drawEditField(context);
+    context->setOffset(saved);
+    context->popClipRect();
 }
 
 void CFrame::idle()
 {
     // Held: a click may close the editor, which releases the frame.
     remember();
-    if (window && !window->processEvents())
-        window.reset();
+    readEvents();
+    runTimersAndDraw();
+    forget();
+}
+
+bool CFrame::readEvents()
+{
+    if (!window || window->processEvents())
+        return true;
+    window.reset();
+    return false;
+}
+
+int CFrame::getEventFileDescriptor() const
+{
+    return window ? window->getFileDescriptor() : -1;
+}
+
+void CFrame::runTimersAndDraw()
+{
+    remember();
     // A view may stop idling, or leave the tree, while another one idles.
     const std::vector<CView*> idling = idleViews;
     for (CView* view : idling)
         if (std::find(idleViews.begin(), idleViews.end(), view) != idleViews.end())
             view->onIdle();
     CVSTGUITimer::fireTimers(CVSTGUITimer::getNow());
+    drawInvalid();
+    forget();
+}
+
+void CFrame::drawInvalid()
+{
     invalidateDirtyViews();
-    // Drawing may invalidate again; that waits for the next idle.
+    // Drawing may invalidate again; that waits for the next turn.
     std::vector<CRect> pending;
     pending.swap(invalidRects);
     for (const CRect& rect : pending)
         redraw(rect);
+}
+
+void CFrame::setModalEventSource(ModalEventSource source)
+{
+    modalEventSource() = std::move(source);
+}
+
+bool CFrame::runModal(const std::function<bool()>& done)
+{
+    remember();
+    bool ended = false;
+    for (;;)
+    {
+        drawInvalid();
+        if ((ended = done()))
+            break;
+        if (window)
+        {
+            // Waiting in short steps keeps a redraw asked for by the events themselves prompt.
+            window->waitForEvents(50);
+            if (!window->processEvents())
+            {
+                window.reset();
+                break;
+            }
+        }
+        else if (const ModalEventSource& source = modalEventSource(); !source || !source(this))
+            break;
+    }
     forget();
+    return ended;
 }
 
 COffscreenContext* CFrame::renderToImage()
@@ -230,6 +335,11 @@ CMouseEventResult CFrame::onMouseDown(CPoint& where, const CButtonState& buttons
 
 CMouseEventResult CFrame::onMouseUp(CPoint& where, const CButtonState& buttons)
 {
+    if (dragSession)
+    {
+        trackDrag(where, buttons, true);
+        return kMouseEventHandled;
+    }
     mouseLocation = where;
     mouseButtons = buttons.getModifierState();
     const CMouseEventResult result = CViewContainer::onMouseUp(where, buttons);
@@ -239,6 +349,11 @@ CMouseEventResult CFrame::onMouseUp(CPoint& where, const CButtonState& buttons)
 
 CMouseEventResult CFrame::onMouseMoved(CPoint& where, const CButtonState& buttons)
 {
+    if (dragSession)
+    {
+        trackDrag(where, buttons, false);
+        return kMouseEventHandled;
+    }
     mouseLocation = where;
     mouseButtons = buttons;
     if (!mouseDownView)
@@ -255,6 +370,12 @@ bool CFrame::onWheel(const CPoint& where, const CMouseWheelAxis& axis, const flo
 
 int32 CFrame::onKeyDown(VstKeyCode& keyCode)
 {
+    if (dragSession)
+    {
+        // A modifier pressed during the drag counts at once, as the pointer stands.
+        trackDrag(mouseLocation, kLButton | mapVstKeyModifier(keyCode.modifier), false);
+        return 1;
+    }
     if (focusView && focusView->isVisible())
         if (const int32 result = focusView->onKeyDown(keyCode); result != -1)
             return result;
@@ -263,6 +384,11 @@ int32 CFrame::onKeyDown(VstKeyCode& keyCode)
 
 int32 CFrame::onKeyUp(VstKeyCode& keyCode)
 {
+    if (dragSession)
+    {
+        trackDrag(mouseLocation, kLButton | mapVstKeyModifier(keyCode.modifier), false);
+        return 1;
+    }
     if (focusView && focusView->isVisible())
         if (const int32 result = focusView->onKeyUp(keyCode); result != -1)
             return result;
@@ -315,23 +441,134 @@ void CFrame::setDragHandler(DragHandler handler)
     dragHandler.store(handler);
 }
 
+struct CFrame::DragSession
+{
+    CDragContainer* items = nullptr;
+    // The frame the pointer is over, held while it is.
+    CFrame* target = nullptr;
+    CPoint targetWhere;
+    // The items as other programs get them, when the pointer leaves the process's frames.
+    ClipboardData outside;
+    bool ended = false;
+    DragResult result = kDragRefused;
+};
+
 DragResult CFrame::doDrag(CDropSource* source, const CPoint& offset, CBitmap* dragImage)
 {
     if (!source || source->getCount() == 0)
         return kDragError;
-    const DragHandler handler = dragHandler.load();
-    if (!handler)
-        return kDragRefused;
-    source->remember();
-    const DragResult result = handler(this, source, offset, dragImage);
-    source->forget();
-    return result;
+    if (const DragHandler handler = dragHandler.load())
+    {
+        source->remember();
+        const DragResult result = handler(this, source, offset, dragImage);
+        source->forget();
+        return result;
+    }
+    if (dragSession)
+        return kDragError;
+    remember();
+    DragSession session;
+    session.items = itemsOf(source);
+    for (int32 i = 0; i < source->getCount(); ++i)
+    {
+        const void* buffer = nullptr;
+        CDropSource::Type type = CDropSource::kBinary;
+        const int32 length = source->getEntry(i, buffer, type);
+        const std::string bytes(static_cast<const char*>(buffer), size_t(std::max(0, length)));
+        if (type == CDropSource::kFile)
+            session.outside[SystemClipboard::kUriList] += SystemClipboard::fileURI(bytes) + "\r\n";
+        else if (type == CDropSource::kText)
+        {
+            std::string& text = session.outside[SystemClipboard::kText];
+            text += (text.empty() ? "" : "\n") + bytes;
+        }
+    }
+    dragSession = &session;
+    // Where the drag starts counts as its first move.
+    trackDrag(mouseLocation, mouseButtons.getButtonState() ? mouseButtons : CButtonState(kLButton), false);
+    runModal([&] { return session.ended; });
+    {
+        // The events ended before the button came up: nothing is dropped.
+        if (CFrame* target = std::exchange(session.target, nullptr))
+        {
+            target->onDragLeave(session.items, session.targetWhere);
+            target->forget();
+        }
+    }
+    if (window)
+        window->cancelDrag();
+    dragSession = nullptr;
+    session.items->forget();
+    // The release ended the drag; the view that started it hears no up event.
+    if (session.ended)
+        releaseMouseCapture();
+    mouseButtons = mouseButtons.getModifierState();
+    forget();
+    return session.result;
 }
 
-bool CFrame::dropInto(CDropSource* source, const CPoint& where)
+void CFrame::trackDrag(const CPoint& where, const CButtonState& buttons, bool released)
 {
-    if (!source)
-        return false;
+    DragSession& session = *dragSession;
+    // Events after the release, in the same batch, belong to no drag.
+    if (session.ended)
+        return;
+    mouseLocation = where;
+    const CPoint screen = getPosition() + where;
+    CFrame* over = nullptr;
+    // The frame opened last lies on top.
+    for (auto it = allFrames().rbegin(); it != allFrames().rend() && !over; ++it)
+    {
+        CRect area = (*it)->getViewSize();
+        area.offset((*it)->getPosition());
+        if ((*it)->isVisible() && screen.isInside(area))
+            over = *it;
+    }
+    const CPoint local = over ? screen - over->getPosition() : CPoint();
+    // Off the process's frames the drag goes to other programs.
+    if (window && !over && !session.outside.empty())
+        window->dragTo(screen, session.outside);
+    else if (window)
+        window->cancelDrag();
+    if (over != session.target)
+    {
+        if (CFrame* old = std::exchange(session.target, nullptr))
+        {
+            old->onDragLeave(session.items, session.targetWhere);
+            old->forget();
+        }
+        if (over)
+        {
+            over->remember();
+            session.target = over;
+            over->mouseButtons = buttons;
+            over->mouseLocation = local;
+            over->onDragEnter(session.items, local);
+        }
+    }
+    session.targetWhere = local;
+    if (CFrame* target = session.target)
+    {
+        target->mouseButtons = buttons;
+        target->mouseLocation = local;
+        if (released)
+        {
+            session.target = nullptr;
+            session.result = target->onDrop(session.items, local) ? kDragCopied : kDragRefused;
+            target->mouseButtons = buttons.getModifierState();
+            target->forget();
+        }
+        else
+            target->onDragMove(session.items, local);
+    }
+    else if (released && window && !over)
+        session.result = window->dropHere(3000) ? kDragCopied : kDragRefused;
+    if (released)
+        session.ended = true;
+}
+
+CDragContainer* CFrame::itemsOf(CDropSource* source)
+{
     auto* drag = new CDragContainer;
     for (int32 i = 0; i < source->getCount(); ++i)
     {
@@ -343,6 +580,14 @@ bool CFrame::dropInto(CDropSource* source, const CPoint& where)
                                                                            : CDragContainer::kUnknown;
         drag->addItem(itemType, std::string(static_cast<const char*>(buffer), size_t(std::max(0, size))));
     }
+    return drag;
+}
+
+bool CFrame::dropInto(CDropSource* source, const CPoint& where)
+{
+    if (!source)
+        return false;
+    CDragContainer* drag = itemsOf(source);
     onDragEnter(drag, where);
     onDragMove(drag, where);
     const bool taken = onDrop(drag, where);

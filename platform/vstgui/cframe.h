@@ -3,6 +3,7 @@
 #include "cdrawcontext.h"
 #include "cviewcontainer.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,13 @@ public:
     virtual void beginEdit(int32 index) { (void)index; }
     virtual void endEdit(int32 index) { (void)index; }
     virtual void doIdleStuff() {}
+    // Asked before the frame changes size; false keeps the old size.
+    virtual bool beforeSizeChange(const CRect& newSize, const CRect& oldSize)
+    {
+        (void)newSize;
+        (void)oldSize;
+        return true;
+    }
 };
 
 // The root of a view tree. It draws into its own image: invalid regions are collected and
@@ -60,7 +68,7 @@ public:
     void setFocusView(CView* view);
     CView* getFocusView() const { return focusView; }
     CView* getMouseOverView() const { return mouseOverView; }
-    void setCursor(CCursorType type);
+    virtual void setCursor(CCursorType type);
     CCursorType getCursor() const { return cursor; }
     CPoint& getCurrentMouseLocation(CPoint& where) const { return where = mouseLocation; }
     CButtonState getCurrentMouseButtons() const { return mouseButtons; }
@@ -73,8 +81,25 @@ public:
     // Frame coordinates.
     void invalidRect(const CRect& rect) override;
     const std::vector<CRect>& getInvalidRects() const { return invalidRects; }
-    // Calls the idle views, invalidates dirty views, then redraws what is invalid.
+    // Reads the window's events, then runs the idle views and timers and redraws:
+    // readEvents() followed by runTimersAndDraw().
     void idle();
+    // The two halves of idle, for a host that watches the event descriptor and runs a timer
+    // itself. readEvents answers false once the window's connection is gone.
+    bool readEvents();
+    void runTimersAndDraw();
+    // The descriptor that becomes readable when the window has events; -1 without a window.
+    // Events read along with a reply while drawing leave it quiet, so a host's timer calls
+    // readEvents too.
+    int getEventFileDescriptor() const;
+
+    // Runs the frame's events and redraws, with no idle view or timer, until `done` answers
+    // true. A window's events are waited for; a frame without one takes them from the modal
+    // event source, one turn of the loop per call, until it answers false. Answers whether
+    // the loop ended through `done`.
+    bool runModal(const std::function<bool()>& done);
+    using ModalEventSource = std::function<bool(CFrame* frame)>;
+    static void setModalEventSource(ModalEventSource source);
     // Redraws the whole frame and answers the image, which the frame keeps.
     COffscreenContext* renderToImage();
     // Records the drawing calls of every redraw into `log` until it is set to null.
@@ -91,12 +116,16 @@ public:
     int32 onKeyDown(VstKeyCode& keyCode) override;
     int32 onKeyUp(VstKeyCode& keyCode) override;
 
-    // Runs a drag of the source's items from the pointer's place. Where the drag goes is the
-    // drag handler's to say; with none installed the drag is refused.
+    // Runs a drag of the source's items from the pointer's place until the button is released:
+    // the frame's events are run as in runModal, and the pointer's moves go, as drag calls, to
+    // whichever frame of the process lies under it on the screen, that frame's current mouse
+    // buttons carrying the modifiers of each move and key. A drag handler, when installed,
+    // takes the whole drag instead.
     using DragHandler = DragResult (*)(CFrame* frame, CDropSource* source, const CPoint& offset,
                                        CBitmap* image);
     static void setDragHandler(DragHandler handler);
     DragResult doDrag(CDropSource* source, const CPoint& offset = CPoint(), CBitmap* image = nullptr);
+    bool isDragging() const { return dragSession != nullptr; }
     // Delivers the items as a drop at `where` (frame coordinates): enter, move and drop, as a
     // drag in this process ends on this frame. Answers whether a view took them.
     bool dropInto(CDropSource* source, const CPoint& where);
@@ -121,8 +150,18 @@ public:
 
 private:
     void redraw(const CRect& rect);
+    // Invalidates the dirty views and redraws what is invalid.
+    void drawInvalid();
+    // The open text edit's field, over everything else.
+    void drawEditOverlay(CDrawContext* context, const CRect& rect);
     void updateMouseOver(const CPoint& where, const CButtonState& buttons);
 
+    struct DragSession;
+    // Moves, releases and modifier keys of the drag under way.
+    void trackDrag(const CPoint& where, const CButtonState& buttons, bool released);
+    static CDragContainer* itemsOf(CDropSource* source);
+
+    DragSession* dragSession = nullptr;
     void* systemWindow;
     VSTGUIEditorInterface* editor;
     std::unique_ptr<CXcbWindow> window;

@@ -31,7 +31,9 @@ CMenuItem::CMenuItem(const char* title, COptionMenu* submenu, int32 flags)
 
 CMenuItem::CMenuItem(const char* title, int32 flags) : CMenuItem(title, nullptr, flags) {}
 
-CMenuItem::CMenuItem(const CMenuItem& other) : CBaseObject(other), title(other.title), flags(other.flags)
+CMenuItem::CMenuItem(const CMenuItem& other)
+    : CBaseObject(other), title(other.title), keycode(other.keycode), keyModifiers(other.keyModifiers),
+      flags(other.flags)
 {
     setSubmenu(other.submenu);
 }
@@ -39,6 +41,30 @@ CMenuItem::CMenuItem(const CMenuItem& other) : CBaseObject(other), title(other.t
 CMenuItem::~CMenuItem()
 {
     setSubmenu(nullptr);
+}
+
+void CMenuItem::setKey(const char* newKeycode, int32 modifiers)
+{
+    keycode = newKeycode ? newKeycode : "";
+    keyModifiers = keycode.empty() ? 0 : modifiers;
+}
+
+std::string CMenuItem::getKeyText() const
+{
+    if (keycode.empty())
+        return {};
+    std::string text;
+    if (keyModifiers & MODIFIER_CONTROL)
+        text += "Ctrl+";
+    if (keyModifiers & MODIFIER_ALTERNATE)
+        text += "Alt+";
+    if (keyModifiers & MODIFIER_COMMAND)
+        text += "Super+";
+    if (keyModifiers & MODIFIER_SHIFT)
+        text += "Shift+";
+    for (char c : keycode)
+        text += (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+    return text;
 }
 
 void CMenuItem::setSubmenu(COptionMenu* menu)
@@ -53,7 +79,8 @@ void CMenuItem::setSubmenu(COptionMenu* menu)
 //------------------------------------------------------------------------------------------------
 
 // The open menu, drawn over the whole frame so a click anywhere ends it: on an entry it
-// chooses, elsewhere it closes the menu without a choice.
+// chooses, elsewhere it closes the menu without a choice. A menu taller than the frame opens
+// in columns; columns wider than the frame scroll sideways with the wheel.
 class CMenuPopupView : public CView
 {
 public:
@@ -67,10 +94,18 @@ public:
     {
         COffscreenContext measure(1, 1);
         measure.setFont(owner->getFont());
-        CCoord width = anchor.getWidth();
+        const int32 count = std::max<int32>(1, shown->getNbEntries());
+        rowsPerColumn = std::clamp<int32>(int32(size.getHeight() / kRowHeight), 1, count);
+        columns = (count + rowsPerColumn - 1) / rowsPerColumn;
+        columnWidth = columns == 1 ? anchor.getWidth() : 0;
         for (CMenuItem* item : shown->getItems())
-            width = std::max(width, measure.getStringWidth(item->getTitle()) + 24);
-        const CCoord height = kRowHeight * std::max<int32>(1, shown->getNbEntries());
+        {
+            const std::string key = item->getKeyText();
+            const CCoord keyWidth = key.empty() ? 0 : measure.getStringWidth(key.c_str()) + 16;
+            columnWidth = std::max(columnWidth, measure.getStringWidth(item->getTitle()) + 24 + keyWidth);
+        }
+        const CCoord width = columnWidth * columns;
+        const CCoord height = kRowHeight * rowsPerColumn;
         list = CRect(anchor.left, anchor.bottom, anchor.left + width, anchor.bottom + height);
         if (list.bottom > size.bottom && anchor.top - height >= size.top)
             list.moveTo(anchor.left, anchor.top - height);
@@ -78,15 +113,35 @@ public:
             list.offset(std::max(size.left - list.left, size.right - list.right), 0);
         if (list.bottom > size.bottom)
             list.offset(0, std::max(size.top - list.top, size.bottom - list.bottom));
+        scroll = 0;
         highlighted = -1;
         invalid();
     }
 
+    // The shown part of the list: the list within the frame.
+    CRect visibleList() const
+    {
+        CRect r = list;
+        return r.bound(size);
+    }
+
+    CRect entryRect(int32 index) const
+    {
+        if (index < 0 || index >= shown->getNbEntries())
+            return CRect();
+        const CCoord left = list.left - scroll + (index / rowsPerColumn) * columnWidth;
+        const CCoord top = list.top + (index % rowsPerColumn) * kRowHeight;
+        return CRect(left, top, left + columnWidth, top + kRowHeight);
+    }
+
     int32 rowAt(const CPoint& where) const
     {
-        if (!list.pointInside(where))
+        if (!visibleList().pointInside(where))
             return -1;
-        return std::min<int32>(shown->getNbEntries() - 1, int32((where.y - list.top) / kRowHeight));
+        const int32 column = int32((where.x - list.left + scroll) / columnWidth);
+        const int32 row = std::min<int32>(rowsPerColumn - 1, int32((where.y - list.top) / kRowHeight));
+        const int32 index = column * rowsPerColumn + row;
+        return index < shown->getNbEntries() ? index : -1;
     }
 
     bool choosable(int32 row) const
@@ -109,15 +164,30 @@ public:
         owner->popupClosed(shown, row);
     }
 
+    // Keeps the highlighted entry's column in view.
+    void reveal(int32 index)
+    {
+        const CRect r = entryRect(index);
+        const CRect shownPart = visibleList();
+        if (r.left < shownPart.left)
+            scroll -= shownPart.left - r.left;
+        else if (r.right > shownPart.right)
+            scroll += r.right - shownPart.right;
+    }
+
     void draw(CDrawContext* context) override
     {
+        const CRect shownPart = visibleList();
         context->setFillColor(kWhiteCColor);
-        context->drawRect(list, kDrawFilled);
+        context->drawRect(shownPart, kDrawFilled);
+        context->pushClipRect(shownPart);
         context->setFont(owner->getFont());
         for (int32 row = 0; row < shown->getNbEntries(); ++row)
         {
             CMenuItem* item = shown->getEntry(row);
-            CRect r(list.left, list.top + row * kRowHeight, list.right, list.top + (row + 1) * kRowHeight);
+            const CRect r = entryRect(row);
+            if (!r.rectOverlap(shownPart))
+                continue;
             if (item->isSeparator())
             {
                 context->setFrameColor(kGreyCColor);
@@ -142,10 +212,13 @@ public:
                                 kLeftText);
             if (item->getSubmenu())
                 context->drawString(">", CRect(r.right - 12, r.top, r.right - 2, r.bottom), kLeftText);
+            else if (const std::string key = item->getKeyText(); !key.empty())
+                context->drawString(key.c_str(), CRect(r.left + 16, r.top, r.right - 8, r.bottom), kRightText);
         }
+        context->popClipRect();
         context->setFrameColor(kBlackCColor);
         context->setLineWidth(1);
-        context->drawRect(list, kDrawStroked);
+        context->drawRect(shownPart, kDrawStroked);
         setDirty(false);
     }
 
@@ -170,7 +243,16 @@ public:
         return kMouseEventHandled;
     }
 
-    bool onWheel(const CPoint&, const float&, const CButtonState&) override { return true; }
+    bool onWheel(const CPoint&, const float& distance, const CButtonState&) override
+    {
+        const CCoord hidden = list.getWidth() - visibleList().getWidth();
+        if (hidden > 0)
+        {
+            scroll = std::clamp<CCoord>(scroll - distance * columnWidth, 0, hidden);
+            invalid();
+        }
+        return true;
+    }
 
     int32 onKeyDown(VstKeyCode& key) override
     {
@@ -200,9 +282,11 @@ public:
             }
             else
                 step(-1);
+            reveal(highlighted);
             return 1;
         case VKEY_DOWN:
             step(1);
+            reveal(highlighted);
             return 1;
         case VKEY_RETURN:
         case VKEY_ENTER:
@@ -221,6 +305,10 @@ public:
     COptionMenu* shown;
     CRect anchor;
     CRect list;
+    CCoord columnWidth = 0;
+    CCoord scroll = 0;
+    int32 rowsPerColumn = 1;
+    int32 columns = 1;
     int32 highlighted = -1;
 };
 
@@ -354,6 +442,12 @@ bool COptionMenu::setCurrent(int32 index, bool countSeparator)
 
 bool COptionMenu::checkEntry(int32 index, bool state)
 {
+    if (index == -1)
+    {
+        for (CMenuItem* each : items)
+            each->setChecked(false);
+        return true;
+    }
     CMenuItem* item = getEntry(index);
     if (!item || item->isSeparator())
         return false;
@@ -363,7 +457,7 @@ bool COptionMenu::checkEntry(int32 index, bool state)
 
 bool COptionMenu::checkEntryAlone(int32 index)
 {
-    if (!getEntry(index))
+    if (index != -1 && !getEntry(index))
         return false;
     for (int32 i = 0; i < getNbEntries(); ++i)
         items[size_t(i)]->setChecked(i == index);
@@ -405,12 +499,37 @@ bool COptionMenu::popup()
     if (parentView)
         parentView->localToFrame(origin);
     anchor.moveTo(origin);
+    // Both stay while the menu is open, whatever the choice does to the tree.
+    CFrame* owner = frame;
+    remember();
+    owner->remember();
     popupOpen = true;
-    popupView = new CMenuPopupView(this, frame->getViewSize(), anchor);
-    frame->addView(popupView);
-    frame->setFocusView(popupView);
+    chosenInPopup = false;
+    popupView = new CMenuPopupView(this, owner->getViewSize(), anchor);
+    owner->addView(popupView);
+    owner->setFocusView(this);
     invalid();
-    return false;
+    owner->runModal([this] { return !popupOpen; });
+    if (popupOpen)
+        popupClosed(nullptr, -1);
+    if (owner->getFocusView() == this)
+        owner->setFocusView(nullptr);
+    const bool chosen = chosenInPopup;
+    owner->forget();
+    forget();
+    return chosen;
+}
+
+CRect COptionMenu::getPopupEntryRect(int32 index) const
+{
+    return popupView ? popupView->entryRect(index) : CRect();
+}
+
+int32 COptionMenu::onKeyDown(VstKeyCode& keyCode)
+{
+    if (popupView)
+        return popupView->onKeyDown(keyCode);
+    return CParamDisplay::onKeyDown(keyCode);
 }
 
 void COptionMenu::popupClosed(COptionMenu* menu, int32 index)
@@ -422,6 +541,7 @@ void COptionMenu::popupClosed(COptionMenu* menu, int32 index)
     invalid();
     if (!menu || !menu->getEntry(index))
         return;
+    chosenInPopup = true;
     beginEdit();
     lastMenu = menu;
     lastResult = index;

@@ -41,6 +41,12 @@ public:
     bool isTitle() const { return flags & kTitle; }
     bool isSeparator() const { return flags & kSeparator; }
     int32 getFlags() const { return flags; }
+    // The shortcut shown beside the title: a key's text and MODIFIER_ bits.
+    void setKey(const char* keyCode, int32 keyModifiers = 0);
+    const char* getKeycode() const { return keycode.c_str(); }
+    int32 getKeyModifiers() const { return keyModifiers; }
+    // "Ctrl+Shift+C" and the like; empty without a key.
+    std::string getKeyText() const;
 
     CLASS_METHODS(CMenuItem, CBaseObject)
 
@@ -48,6 +54,8 @@ private:
     void setFlag(int32 flag, bool state) { flags = state ? (flags | flag) : (flags & ~flag); }
 
     std::string title;
+    std::string keycode;
+    int32 keyModifiers = 0;
     COptionMenu* submenu = nullptr;
     int32 flags;
 };
@@ -82,7 +90,9 @@ public:
     CMenuItem* getCurrent() const { return getEntry(getCurrentIndex()); }
     int32 getCurrentIndex(bool countSeparator = true) const;
     virtual bool setCurrent(int32 index, bool countSeparator = true);
+    // Index -1 takes the check mark off every entry.
     virtual bool checkEntry(int32 index, bool state);
+    // Index -1 leaves no entry checked.
     virtual bool checkEntryAlone(int32 index);
     bool isCheckEntry(int32 index) const;
     const std::vector<CMenuItem*>& getItems() const { return items; }
@@ -92,14 +102,20 @@ public:
     COptionMenu* getLastItemMenu(int32& index) const;
     CBitmap* getBackgroundWhenClicked() const { return backgroundWhenClicked; }
 
-    // Opens the menu; true when an entry was chosen (synchronously, through the chooser).
+    // Opens the menu and runs the frame's events until an entry is chosen or the menu is
+    // dismissed; the choice is reported before it returns. True when an entry was chosen.
+    // While it is open the menu is the focus view, and no idle or timer of other views runs.
     virtual bool popup();
+    // Where an entry of the open pop-up lies, in frame coordinates; empty when none is open.
+    CRect getPopupEntryRect(int32 index) const;
     bool isPopupOpen() const { return popupOpen; }
     // Ends an open pop-up, with a choice or (menu null) without.
     virtual void popupClosed(COptionMenu* menu, int32 index);
 
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
+    // The open pop-up's keys: arrows, Return and Escape.
+    int32 onKeyDown(VstKeyCode& keyCode) override;
     // One entry up or down, skipping separators and disabled entries.
     bool onWheel(const CPoint& where, const float& distance, const CButtonState& buttons) override;
     bool removed(CView* parent) override;
@@ -114,6 +130,7 @@ protected:
     COptionMenu* lastMenu = nullptr;
     int32 lastResult = -1;
     bool popupOpen = false;
+    bool chosenInPopup = false;
     class CMenuPopupView* popupView = nullptr;
 };
 } // namespace VSTGUI

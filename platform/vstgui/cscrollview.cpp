@@ -164,7 +164,8 @@ void CScrollContainer::setContainerSize(const CRect& newSize)
 
 CMessageResult CScrollContainer::notify(CBaseObject* sender, const char* message)
 {
-    if (message && std::strcmp(message, CTextEdit::kMsgLooseFocus) == 0 && parentView)
+    // Passed on once, up to the scroll view, and never back to where it came from.
+    if (parentView && sender != parentView)
         return parentView->notify(sender, message);
     return CViewContainer::notify(sender, message);
 }

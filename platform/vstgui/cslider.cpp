@@ -16,15 +16,28 @@ CSlider::CSlider(const CRect& size, CControlListener* listener, int32 tag, int32
     // The positions arrive in the parent's coordinates, like the view's own size.
     const CCoord origin = horizontal() ? size.left : size.top;
     minPos = iMinPos - origin;
-    maxPos = iMaxPos - origin;
+    rangeHandle = iMaxPos - iMinPos;
+    setWantsFocus(true);
+}
+
+CSlider::CSlider(const CRect& size, CControlListener* listener, int32 tag, const CPoint& handleOffset,
+                 int32 range, CBitmap* handleBitmap, CBitmap* background, const CPoint& offset, int32 style)
+    : CControl(size, listener, tag, background), offset(offset), offsetHandle(handleOffset), style(style)
+{
+    setHandle(handleBitmap);
+    minPos = horizontal() ? handleOffset.x : handleOffset.y;
+    rangeHandle = range;
     setWantsFocus(true);
 }
 
 CSlider::CSlider(const CSlider& other)
     : CControl(other), offset(other.offset), offsetHandle(other.offsetHandle), style(other.style),
-      minPos(other.minPos), maxPos(other.maxPos), zoomFactor(other.zoomFactor)
+      minPos(other.minPos), rangeHandle(other.rangeHandle), bFreeClick(other.bFreeClick),
+      zoomFactor(other.zoomFactor)
 {
     setHandle(other.handle);
+    widthOfSlider = other.widthOfSlider;
+    heightOfSlider = other.heightOfSlider;
 }
 
 CSlider::~CSlider()
@@ -39,18 +52,24 @@ void CSlider::setHandle(CBitmap* bitmap)
     if (handle)
         handle->forget();
     handle = bitmap;
+    if (handle)
+        setHandleSize(handle->getWidth(), handle->getHeight());
+}
+
+void CSlider::setHandleSize(CCoord width, CCoord height)
+{
+    widthOfSlider = std::max<CCoord>(0, width);
+    heightOfSlider = std::max<CCoord>(0, height);
 }
 
 CCoord CSlider::handleLength() const
 {
-    if (!handle)
-        return 0;
-    return horizontal() ? handle->getWidth() : handle->getHeight();
+    return horizontal() ? widthOfSlider : heightOfSlider;
 }
 
 CCoord CSlider::travel() const
 {
-    return std::max<CCoord>(0, maxPos - minPos - handleLength());
+    return std::max<CCoord>(0, rangeHandle - handleLength());
 }
 
 CRect CSlider::getHandleRect() const
@@ -59,7 +78,7 @@ CRect CSlider::getHandleRect() const
     if (!minimumFirst())
         normalized = 1 - normalized;
     const CCoord along = minPos + std::floor(normalized * travel() + 0.5);
-    const CCoord w = handle ? handle->getWidth() : 0, h = handle ? handle->getHeight() : 0;
+    const CCoord w = widthOfSlider, h = heightOfSlider;
     CRect r;
     if (horizontal())
         r = CRect(along, offsetHandle.y, along + w, offsetHandle.y + h);
@@ -93,16 +112,19 @@ CMouseEventResult CSlider::onMouseDown(CPoint& where, const CButtonState& button
         return kMouseEventNotHandled;
     if (checkDefaultValue(buttons))
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-    beginEdit();
     const CRect handleRect = getHandleRect();
+    const bool onHandle = where.isInside(handleRect) && handleLength() > 0;
+    if (!bFreeClick && !onHandle)
+        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    beginEdit();
     // A click on the handle keeps the grab point; elsewhere the handle centres on the pointer.
-    if (where.isInside(handleRect) && handle)
+    if (onHandle)
         grab = horizontal() ? where.x - handleRect.left : where.y - handleRect.top;
     else
         grab = handleLength() / 2;
     lastPoint = where;
     dragNormalized = getValueNormalized();
-    if (!(buttons & kZoomModifier))
+    if (!(buttons & kZoomModifier) && !(onHandle && !bFreeClick))
     {
         dragNormalized = normalizedAt(where);
         setValueNormalized(dragNormalized);

@@ -14,10 +14,26 @@ public:
     CSlider(const CRect& size, CControlListener* listener, int32 tag, int32 iMinPos, int32 iMaxPos,
             CBitmap* handle, CBitmap* background, const CPoint& offset = CPoint(),
             int32 style = kLeft | kHorizontal);
+    // The handle starts at `offsetHandle` (view-relative) and travels `rangeHandle` pixels,
+    // handle included, over the whole value range.
+    CSlider(const CRect& size, CControlListener* listener, int32 tag, const CPoint& offsetHandle,
+            int32 rangeHandle, CBitmap* handle, CBitmap* background, const CPoint& offset = CPoint(),
+            int32 style = kLeft | kHorizontal);
     CSlider(const CSlider& other);
     ~CSlider() override;
 
+    // Also takes the picture's size as the handle's.
     void setHandle(CBitmap* bitmap);
+    // The handle's size without a picture of its own (a film strip draws it).
+    void setHandleSize(CCoord width, CCoord height);
+    CCoord getHandleWidth() const { return widthOfSlider; }
+    CCoord getHandleHeight() const { return heightOfSlider; }
+    // Pixels along the axis the handle spans over the whole range, handle included.
+    CCoord getHandleRange() const { return rangeHandle; }
+    CCoord getHandleStart() const { return minPos; }
+    // Off, a click beside the handle does nothing and the handle moves only when dragged.
+    void setFreeClick(bool state) { bFreeClick = state; }
+    bool getFreeClick() const { return bFreeClick; }
     CBitmap* getHandle() const { return handle; }
     void setOffsetHandle(const CPoint& point) { offsetHandle = point; }
     const CPoint& getOffsetHandle() const { return offsetHandle; }
@@ -48,8 +64,11 @@ protected:
     CPoint offsetHandle;
     CBitmap* handle = nullptr;
     int32 style;
-    CCoord minPos;
-    CCoord maxPos;
+    CCoord minPos = 0;
+    CCoord rangeHandle = 0;
+    CCoord widthOfSlider = 0;
+    CCoord heightOfSlider = 0;
+    bool bFreeClick = true;
     float zoomFactor = 10.f;
 
     // Drag state

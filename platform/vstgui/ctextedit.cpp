@@ -2,6 +2,7 @@
 
 #include "cdrawcontext.h"
 #include "cframe.h"
+#include "csystemclipboard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -141,8 +142,11 @@ void CTextEdit::endEditing(bool commit)
         valueChanged();
         endEdit();
     }
-    if (CView* receiver = parentView ? parentView : static_cast<CView*>(frame))
-        receiver->notify(this, kMsgLooseFocus);
+    // Up the tree until a view answers: whoever placed the edit may remove it there.
+    for (CView* receiver = parentView ? parentView : static_cast<CView*>(frame); receiver;
+         receiver = receiver->getParentView())
+        if (receiver->notify(this, kMsgLooseFocus) == kMessageNotified)
+            break;
 }
 
 CRect CTextEdit::textRect() const
@@ -242,11 +246,58 @@ CMouseEventResult CTextEdit::onMouseUp(CPoint&, const CButtonState&)
     return kMouseEventHandled;
 }
 
+bool CTextEdit::clipboardCommand(const VstKeyCode& keyCode)
+{
+    if ((keyCode.modifier & (MODIFIER_CONTROL | MODIFIER_ALTERNATE | MODIFIER_COMMAND)) != MODIFIER_CONTROL ||
+        keyCode.virt != 0)
+        return false;
+    const size_t from = std::min(caret, anchor), to = std::max(caret, anchor);
+    switch (keyCode.character | 0x20)
+    {
+    case 'a':
+        anchor = 0;
+        caret = editText.size();
+        return true;
+    case 'c':
+    case 'x':
+        if (from == to)
+            return true;
+        SystemClipboard::set({{SystemClipboard::kText, editText.substr(from, to - from)}});
+        if ((keyCode.character | 0x20) == 'x')
+            eraseSelection();
+        return true;
+    case 'v':
+    {
+        ClipboardData data;
+        if (!SystemClipboard::get(data))
+            return true;
+        auto text = data.find(SystemClipboard::kText);
+        if (text == data.end())
+            return true;
+        // One line of text: the field has no second one.
+        std::string line = text->second.substr(0, text->second.find_first_of("\r\n"));
+        line.erase(std::remove_if(line.begin(), line.end(),
+                                  [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }),
+                   line.end());
+        eraseSelection();
+        insert(bounded(line, kMaxTextLength - editText.size()));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 int32 CTextEdit::onKeyDown(VstKeyCode& keyCode)
 {
     if (!editing)
         return -1;
     justFocused = false;
+    if (clipboardCommand(keyCode))
+    {
+        setDirty();
+        return 1;
+    }
     const bool extend = (keyCode.modifier & MODIFIER_SHIFT) != 0;
     auto moveTo = [&](size_t to)
     {
@@ -311,14 +362,22 @@ int32 CTextEdit::onKeyDown(VstKeyCode& keyCode)
 
 void CTextEdit::draw(CDrawContext* context)
 {
-    if (!editing)
-    {
-        drawBack(context);
-        drawText(context, text.c_str());
-        setDirty(false);
-        return;
-    }
     drawBack(context);
+    drawText(context, text.c_str());
+    setDirty(false);
+}
+
+void CTextEdit::drawEditField(CDrawContext* context)
+{
+    if (!editing)
+        return;
+    // The field hides what the view drew below it, as a field of its own would.
+    CColor fill = backColor;
+    if (fill.alpha == 0)
+        fill = kWhiteCColor;
+    fill.alpha = 255;
+    context->setFillColor(fill);
+    context->drawRect(size, kDrawFilled);
     context->setFont(fontID);
     const CRect r = textRect();
     const CCoord start = textStart(context);
@@ -338,6 +397,5 @@ void CTextEdit::draw(CDrawContext* context)
     context->setFrameColor(fontColor);
     context->setLineWidth(1);
     context->drawLine(CPoint(x, r.top + 2), CPoint(x, r.bottom - 3));
-    setDirty(false);
 }
 } // namespace VSTGUI

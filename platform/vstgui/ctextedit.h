@@ -8,7 +8,8 @@ namespace VSTGUI
 {
 // A text field edited in place: a click (or taking the focus) opens the edit, Return or the
 // loss of focus commits it, Escape cancels it. The edit has a caret and a selection and takes
-// printable keys, Backspace, Delete, the arrows, Home and End, Shift extending the selection.
+// printable keys, Backspace, Delete, the arrows, Home and End, Shift extending the selection,
+// and Ctrl+A, Ctrl+C, Ctrl+X and Ctrl+V for the system clipboard.
 // When the edit ends, the parent hears kMsgLooseFocus.
 class CTextEdit : public CParamDisplay
 {
@@ -32,7 +33,11 @@ public:
     size_t getCaret() const { return caret; }
     size_t getSelectionAnchor() const { return anchor; }
 
+    // The view's own look, also while editing: the field of an open edit is drawn over it by
+    // the frame, so a subclass drawing itself differently still shows the edit.
     void draw(CDrawContext* context) override;
+    // The open edit's field in the view's size coordinates; nothing when not editing.
+    virtual void drawEditField(CDrawContext* context);
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
@@ -49,6 +54,8 @@ protected:
     size_t offsetAt(CCoord x);
     void insert(const std::string& chars);
     void eraseSelection();
+    // Ctrl+A, C, X and V: select all, and copy, cut and paste through the system clipboard.
+    bool clipboardCommand(const VstKeyCode& keyCode);
 
     std::string text;
     std::string editText;

@@ -48,6 +48,18 @@ void CView::setViewSize(const CRect& rect, bool invalidate)
         invalid();
 }
 
+bool CView::sizeToFit()
+{
+    if (!background || !background->isLoaded())
+        return false;
+    CRect fitted = size;
+    fitted.setWidth(background->getWidth());
+    fitted.setHeight(background->getHeight());
+    setViewSize(fitted);
+    setMouseableArea(fitted);
+    return true;
+}
+
 bool CView::hitTest(const CPoint& where, const CButtonState&)
 {
     return where.isInside(mouseableArea);

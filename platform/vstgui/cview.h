@@ -34,6 +34,8 @@ public:
     CRect& getMouseableArea(CRect& rect) const { return rect = mouseableArea; }
     const CRect& getMouseableArea() const { return mouseableArea; }
     virtual bool hitTest(const CPoint& where, const CButtonState& buttons = CButtonState());
+    // Takes the size of the background picture, mouseable area included; false without one.
+    virtual bool sizeToFit();
     // From the coordinates this view's content is placed in to the frame's, and back: its
     // parent's for a plain view, its own origin's for a container.
     virtual CPoint& localToFrame(CPoint& point) const;
@@ -66,7 +68,7 @@ public:
     // `updateRect` is in the coordinates of the view's size, already bounded to it.
     virtual void drawRect(CDrawContext* context, const CRect& updateRect);
     virtual bool checkUpdate(const CRect& updateRect) const { return size.rectOverlap(updateRect); }
-    void invalid() { invalidRect(size); }
+    virtual void invalid() { invalidRect(size); }
     virtual void invalidRect(const CRect& rect);
     virtual void setDirty(bool state = true) { dirty = state; }
     // Holds a reference; drawn over the whole size by the plain view's draw.

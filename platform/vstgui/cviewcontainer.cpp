@@ -142,9 +142,8 @@ void CViewContainer::draw(CDrawContext* context)
 
 void CViewContainer::drawBackgroundRect(CDrawContext* context, const CRect& updateRect)
 {
-    if (getTransparency())
-        return;
-    if (backgroundColor.alpha != 0)
+    // Transparency leaves out the colour only: a page's picture is still its background.
+    if (!getTransparency() && backgroundColor.alpha != 0)
     {
         context->setFillColor(backgroundColor);
         context->drawRect(updateRect, kDrawFilled);
@@ -206,11 +205,15 @@ void CViewContainer::invalidateDirtyViews()
         invalid();
         return;
     }
-    for (CView* child : children)
+    // Every child is asked through its own isDirty, containers too: one may lay itself out
+    // there before it answers.
+    for (CView* child : std::vector<CView*>(children))
     {
+        if (!child->isVisible() || !child->isDirty())
+            continue;
         if (auto* container = dynamic_cast<CViewContainer*>(child))
             container->invalidateDirtyViews();
-        else if (child->isVisible() && child->isDirty())
+        else
             child->invalid();
     }
 }
@@ -274,6 +277,12 @@ CMouseEventResult CViewContainer::onMouseDown(CPoint& where, const CButtonState&
             return result;
     }
     return kMouseEventNotHandled;
+}
+
+void CViewContainer::releaseMouseCapture()
+{
+    if (auto* container = dynamic_cast<CViewContainer*>(std::exchange(mouseDownView, nullptr)))
+        container->releaseMouseCapture();
 }
 
 CMouseEventResult CViewContainer::onMouseUp(CPoint& where, const CButtonState& buttons)
@@ -412,13 +421,10 @@ bool CViewContainer::removed(CView* parent)
     return CView::removed(parent);
 }
 
-// A broadcast: every child hears it, even after one has answered.
-CMessageResult CViewContainer::notify(CBaseObject* sender, const char* message)
+// A container passes nothing down to its children: a view that wants its children told does
+// so itself, and a message travelling up (a closing text edit's) never comes back down.
+CMessageResult CViewContainer::notify(CBaseObject*, const char*)
 {
-    CMessageResult result = kMessageUnknown;
-    for (CView* child : std::vector<CView*>(children))
-        if (child->notify(sender, message) == kMessageNotified)
-            result = kMessageNotified;
-    return result;
+    return kMessageUnknown;
 }
 } // namespace VSTGUI

@@ -33,7 +33,7 @@ public:
     bool isChild(CView* view, bool deep = false) const;
     // `where` in this container's own size coordinates (its parent's); the topmost visible
     // child there, the innermost one when deep.
-    CView* getViewAt(const CPoint& where, bool deep = false) const;
+    virtual CView* getViewAt(const CPoint& where, bool deep = false) const;
 
     void setBackgroundColor(const CColor& color);
     const CColor& getBackgroundColor() const { return backgroundColor; }
@@ -68,6 +68,8 @@ public:
     bool removed(CView* parent) override;
     CMessageResult notify(CBaseObject* sender, const char* message) override;
 
+    // Ends the mouse capture here and in the captured containers below, without an up event.
+    void releaseMouseCapture();
     // The child that took the current mouse-down, if any.
     CView* getMouseDownView() const { return mouseDownView; }
     // The child the current drag is over, if any.

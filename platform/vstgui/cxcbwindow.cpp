@@ -3,6 +3,7 @@
 #include "cdragcontainer.h"
 #include "cdrawcontext.h"
 #include "cframe.h"
+#include "csystemclipboard.h"
 
 #include <cairo-xcb.h>
 #include <cairo.h>
@@ -11,6 +12,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <poll.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -211,13 +216,58 @@ enum Atom
     kUriList,
     kUtf8String,
     kDropProperty,
+    kClipboard,
+    kTargets,
+    kIncr,
+    kTextAtom,
+    kTextPlainUtf8,
+    kClipboardProperty,
+    kTimeProperty,
+    kTimestamp,
+    kMultiple,
     kAtomCount,
 };
 
 const char* const kAtomNames[kAtomCount] = {
     "XdndAware",    "XdndEnter",     "XdndPosition",   "XdndStatus",    "XdndLeave",   "XdndDrop",
     "XdndFinished", "XdndSelection", "XdndActionCopy", "text/uri-list", "UTF8_STRING", "MORVA_DROP",
+    "CLIPBOARD",    "TARGETS",       "INCR",           "TEXT",          "text/plain;charset=utf-8",
+    "MORVA_CLIPBOARD", "MORVA_TIME", "TIMESTAMP",      "MULTIPLE",
 };
+
+// A large answer to another program, handed over in pieces (ICCCM's INCR).
+struct Transfer
+{
+    xcb_window_t requestor = 0;
+    xcb_atom_t property = 0;
+    xcb_atom_t type = 0;
+    std::string data;
+    size_t sent = 0;
+    bool finished = false;
+};
+
+// A drag of this process's items over another program's window.
+struct Outgoing
+{
+    xcb_window_t target = 0;
+    bool accepted = false;
+    bool finished = false;
+    bool taken = false;
+    bool ownsSelection = false;
+    bool awaitingStatus = false;
+    xcb_timestamp_t time = 0;
+    std::map<std::string, std::string> items;
+};
+
+// The windows of this process's frames: a drag over them stays in the process.
+std::vector<xcb_window_t>& ownWindows()
+{
+    static std::vector<xcb_window_t> windows;
+    return windows;
+}
+
+// Pieces of this size at most; a smaller answer goes in one property.
+constexpr size_t kIncrChunk = 64 * 1024;
 
 // Files or text dropped with the XDND protocol: the items are fetched as soon as a drag
 // enters, and the frame sees the drag once they have arrived.
@@ -237,7 +287,11 @@ struct CXcbWindow::State
 {
     CFrame* frame = nullptr;
     xcb_atom_t atoms[kAtomCount] = {};
+    std::deque<xcb_generic_event_t*> queued;
     Drop drop;
+    Outgoing outgoing;
+    std::vector<Transfer> transfers;
+    xcb_timestamp_t clipboardTime = 0;
     xcb_connection_t* connection = nullptr;
     xcb_screen_t* screen = nullptr;
     xcb_visualtype_t* visual = nullptr;
@@ -257,6 +311,8 @@ struct CXcbWindow::State
 
     ~State()
     {
+        for (xcb_generic_event_t* event : queued)
+            std::free(event);
         if (drop.items)
             drop.items->forget();
         if (surface)
@@ -339,7 +395,8 @@ std::unique_ptr<CXcbWindow> CXcbWindow::create(CFrame* frame, void* parentWindow
     const uint32_t events =
         XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
         XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
-        XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+        XCB_EVENT_MASK_PROPERTY_CHANGE;
     const uint32_t values[] = {state->screen->black_pixel, events};
     xcb_create_window(state->connection, XCB_COPY_FROM_PARENT, state->window, parent, 0, 0,
                       uint16_t(state->width), uint16_t(state->height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
@@ -377,12 +434,20 @@ std::unique_ptr<CXcbWindow> CXcbWindow::create(CFrame* frame, void* parentWindow
         std::free(mapping);
     }
     xcb_flush(state->connection);
-    return std::unique_ptr<CXcbWindow>(new CXcbWindow(std::move(state)));
+    ownWindows().push_back(state->window);
+    std::unique_ptr<CXcbWindow> window(new CXcbWindow(std::move(state)));
+    SystemClipboard::windowOpened(window.get());
+    return window;
 }
 
 CXcbWindow::CXcbWindow(std::unique_ptr<State> state) : state(std::move(state)) {}
 
-CXcbWindow::~CXcbWindow() = default;
+CXcbWindow::~CXcbWindow()
+{
+    cancelDrag();
+    std::erase(ownWindows(), state->window);
+    SystemClipboard::windowClosed(this);
+}
 
 uint32_t CXcbWindow::getWindowID() const
 {
@@ -454,12 +519,39 @@ bool CXcbWindow::processEvents()
 {
     if (xcb_connection_has_error(state->connection))
         return false;
+    // Events set aside while the window waited for an answer come first.
+    while (!state->queued.empty())
+    {
+        xcb_generic_event_t* event = state->queued.front();
+        state->queued.pop_front();
+        handle(event);
+        std::free(event);
+    }
     while (xcb_generic_event_t* event = xcb_poll_for_event(state->connection))
     {
         handle(event);
         std::free(event);
     }
     return !xcb_connection_has_error(state->connection);
+}
+
+void CXcbWindow::waitForEvents(int milliseconds)
+{
+    if (xcb_connection_has_error(state->connection))
+        return;
+    // Events xcb already read wait in its queue, where poll cannot see them.
+    if (xcb_generic_event_t* queued = xcb_poll_for_queued_event(state->connection))
+    {
+        state->queued.push_back(queued);
+        return;
+    }
+    pollfd watch{xcb_get_file_descriptor(state->connection), POLLIN, 0};
+    ::poll(&watch, 1, milliseconds);
+}
+
+int CXcbWindow::getFileDescriptor() const
+{
+    return xcb_get_file_descriptor(state->connection);
 }
 
 void CXcbWindow::handle(void* genericEvent)
@@ -548,10 +640,29 @@ void CXcbWindow::handle(void* genericEvent)
         break;
     }
     case XCB_CLIENT_MESSAGE:
-        handleDrag(event);
+    {
+        auto* e = reinterpret_cast<xcb_client_message_event_t*>(event);
+        if (e->type == state->atoms[kXdndStatus] || e->type == state->atoms[kXdndFinished])
+            handleOutgoing(event);
+        else
+            handleDrag(event);
         break;
+    }
     case XCB_SELECTION_NOTIFY:
         receiveDropData(event);
+        break;
+    case XCB_SELECTION_REQUEST:
+        answerSelectionRequest(event);
+        break;
+    case XCB_SELECTION_CLEAR:
+    {
+        auto* e = reinterpret_cast<xcb_selection_clear_event_t*>(event);
+        if (e->selection == state->atoms[kClipboard])
+            SystemClipboard::ownershipLost(this);
+        break;
+    }
+    case XCB_PROPERTY_NOTIFY:
+        continueTransfer(event);
         break;
     default:
         break;
@@ -692,5 +803,488 @@ void CXcbWindow::endDrag()
     if (drop.items)
         drop.items->forget();
     drop = Drop();
+}
+//------------------------------------------------------------------------------------------------
+// The CLIPBOARD selection (ICCCM).
+
+void* CXcbWindow::waitFor(const std::function<bool(void*)>& wanted, int timeoutMilliseconds)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+    xcb_connection_t* c = state->connection;
+    xcb_flush(c);
+    for (;;)
+    {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c))
+        {
+            if (wanted(event))
+                return event;
+            state->queued.push_back(event);
+        }
+        if (xcb_connection_has_error(c))
+            return nullptr;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left <= 0)
+            return nullptr;
+        pollfd watch{xcb_get_file_descriptor(c), POLLIN, 0};
+        ::poll(&watch, 1, int(left));
+    }
+}
+
+uint32_t CXcbWindow::serverTime()
+{
+    // A property change on our own window answers with the server's time.
+    xcb_change_property(state->connection, XCB_PROP_MODE_APPEND, state->window, state->atoms[kTimeProperty],
+                        XCB_ATOM_STRING, 8, 0, nullptr);
+    const xcb_atom_t property = state->atoms[kTimeProperty];
+    const xcb_window_t window = state->window;
+    void* found = waitFor(
+        [&](void* event)
+        {
+            auto* e = static_cast<xcb_property_notify_event_t*>(event);
+            return (e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && e->window == window && e->atom == property;
+        },
+        1000);
+    if (!found)
+        return XCB_CURRENT_TIME;
+    const uint32_t time = static_cast<xcb_property_notify_event_t*>(found)->time;
+    std::free(found);
+    return time;
+}
+
+bool CXcbWindow::takeClipboard()
+{
+    xcb_connection_t* c = state->connection;
+    const xcb_timestamp_t time = serverTime();
+    xcb_set_selection_owner(c, state->window, state->atoms[kClipboard], time);
+    auto* reply = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, state->atoms[kClipboard]), nullptr);
+    const bool owned = reply && reply->owner == state->window;
+    std::free(reply);
+    if (owned)
+        state->clipboardTime = time;
+    return owned;
+}
+
+void CXcbWindow::answerSelectionRequest(void* request)
+{
+    auto* e = static_cast<xcb_selection_request_event_t*>(request);
+    const xcb_atom_t* atoms = state->atoms;
+    xcb_connection_t* c = state->connection;
+    xcb_selection_notify_event_t answer{};
+    answer.response_type = XCB_SELECTION_NOTIFY;
+    answer.time = e->time;
+    answer.requestor = e->requestor;
+    answer.selection = e->selection;
+    answer.target = e->target;
+    answer.property = XCB_NONE;
+    // Old clients name no property; the target stands in for it.
+    const xcb_atom_t property = e->property != XCB_NONE ? e->property : e->target;
+    // The CLIPBOARD answers with the process's offer, the drag selection with the drag's items.
+    const bool dragged = e->selection == atoms[kXdndSelection] && state->outgoing.ownsSelection;
+    const ClipboardData& offer = dragged ? state->outgoing.items : SystemClipboard::getOffer();
+    auto text = offer.find(SystemClipboard::kText);
+    auto uris = offer.find(SystemClipboard::kUriList);
+    const bool ours = dragged || (e->selection == atoms[kClipboard] && e->owner == state->window &&
+                                  SystemClipboard::getCurrentSerial() != 0 &&
+                                  (e->time == XCB_CURRENT_TIME || e->time >= state->clipboardTime));
+    const std::string* data = nullptr;
+    std::string latin1;
+    xcb_atom_t type = e->target;
+    if (!ours)
+        ;
+    else if (e->target == atoms[kTargets])
+    {
+        std::vector<xcb_atom_t> targets = {atoms[kTargets], atoms[kTimestamp]};
+        if (text != offer.end())
+            targets.insert(targets.end(),
+                           {atoms[kUtf8String], atoms[kTextPlainUtf8], atoms[kTextAtom], XCB_ATOM_STRING});
+        if (uris != offer.end())
+            targets.push_back(atoms[kUriList]);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, e->requestor, property, XCB_ATOM_ATOM, 32,
+                            uint32_t(targets.size()), targets.data());
+        answer.property = property;
+    }
+    else if (e->target == atoms[kTimestamp])
+    {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, e->requestor, property, XCB_ATOM_INTEGER, 32, 1,
+                            &state->clipboardTime);
+        answer.property = property;
+    }
+    else if (text != offer.end() && (e->target == atoms[kUtf8String] || e->target == atoms[kTextPlainUtf8] ||
+                                     e->target == atoms[kTextAtom] || e->target == XCB_ATOM_STRING))
+    {
+        data = &text->second;
+        if (e->target == atoms[kTextAtom])
+            type = atoms[kUtf8String];
+        else if (e->target == XCB_ATOM_STRING)
+        {
+            // STRING is Latin-1: what it cannot carry becomes a question mark.
+            const std::string& utf8 = text->second;
+            for (size_t i = 0; i < utf8.size(); ++i)
+            {
+                const unsigned char c = utf8[i];
+                if (c < 0x80)
+                    latin1 += char(c);
+                else if ((c == 0xc2 || c == 0xc3) && i + 1 < utf8.size())
+                    latin1 += char(((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3f));
+                else if ((c & 0xc0) == 0xc0)
+                {
+                    latin1 += '?';
+                    while (i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xc0) == 0x80)
+                        ++i;
+                }
+            }
+            data = &latin1;
+        }
+    }
+    else if (uris != offer.end() && e->target == atoms[kUriList])
+        data = &uris->second;
+
+    if (data)
+    {
+        if (data->size() <= kIncrChunk)
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, e->requestor, property, type, 8,
+                                uint32_t(data->size()), data->data());
+        else
+        {
+            // Too large for one request: announced, then written a piece each time the
+            // requestor deletes the property.
+            const uint32_t length = uint32_t(std::min<size_t>(data->size(), UINT32_MAX));
+            const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_change_window_attributes(c, e->requestor, XCB_CW_EVENT_MASK, &mask);
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, e->requestor, property, atoms[kIncr], 32, 1, &length);
+            Transfer transfer;
+            transfer.requestor = e->requestor;
+            transfer.property = property;
+            transfer.type = type;
+            transfer.data = *data;
+            std::erase_if(state->transfers, [&](const Transfer& t)
+                          { return t.requestor == e->requestor && t.property == property; });
+            state->transfers.push_back(std::move(transfer));
+        }
+        answer.property = property;
+    }
+    xcb_send_event(c, 0, e->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&answer));
+    xcb_flush(c);
+}
+
+void CXcbWindow::continueTransfer(void* propertyNotify)
+{
+    auto* e = static_cast<xcb_property_notify_event_t*>(propertyNotify);
+    if (e->state != XCB_PROPERTY_DELETE)
+        return;
+    for (auto it = state->transfers.begin(); it != state->transfers.end(); ++it)
+    {
+        if (it->requestor != e->window || it->property != e->atom)
+            continue;
+        const size_t piece = std::min(kIncrChunk, it->data.size() - it->sent);
+        // The last, empty piece ends the transfer.
+        xcb_change_property(state->connection, XCB_PROP_MODE_REPLACE, it->requestor, it->property, it->type, 8,
+                            uint32_t(piece), it->data.data() + it->sent);
+        it->sent += piece;
+        if (piece == 0)
+            state->transfers.erase(it);
+        xcb_flush(state->connection);
+        return;
+    }
+}
+
+bool CXcbWindow::readProperty(uint32_t property, std::string& bytes, uint32_t& type)
+{
+    xcb_connection_t* c = state->connection;
+    bytes.clear();
+    for (uint32_t offset = 0;;)
+    {
+        // Read in pieces of 1 MiB (in 32-bit units) and deleted once read whole.
+        auto* reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, state->window, property, XCB_GET_PROPERTY_TYPE_ANY, offset, 1 << 18),
+            nullptr);
+        if (!reply)
+            return false;
+        type = reply->type;
+        const int length = std::max(0, xcb_get_property_value_length(reply));
+        const uint32_t after = reply->bytes_after;
+        if (bytes.size() + size_t(length) > SystemClipboard::kReadLimit)
+        {
+            std::free(reply);
+            xcb_delete_property(c, state->window, property);
+            return false;
+        }
+        bytes.append(static_cast<const char*>(xcb_get_property_value(reply)), size_t(length));
+        std::free(reply);
+        offset += uint32_t(length) / 4;
+        if (after == 0)
+            break;
+    }
+    xcb_delete_property(c, state->window, property);
+    xcb_flush(c);
+    return true;
+}
+
+bool CXcbWindow::convertClipboard(uint32_t target, std::string& bytes, int timeoutMilliseconds)
+{
+    xcb_connection_t* c = state->connection;
+    const xcb_atom_t* atoms = state->atoms;
+    const xcb_window_t window = state->window;
+    const xcb_atom_t property = atoms[kClipboardProperty];
+    xcb_delete_property(c, window, property);
+    xcb_convert_selection(c, window, atoms[kClipboard], target, property, serverTime());
+    void* found = waitFor(
+        [&](void* event)
+        {
+            auto* e = static_cast<xcb_selection_notify_event_t*>(event);
+            return (e->response_type & 0x7f) == XCB_SELECTION_NOTIFY && e->requestor == window &&
+                   e->selection == atoms[kClipboard];
+        },
+        timeoutMilliseconds);
+    if (!found)
+        return false;
+    const bool refused = static_cast<xcb_selection_notify_event_t*>(found)->property == XCB_NONE;
+    std::free(found);
+    if (refused)
+        return false;
+    uint32_t type = 0;
+    if (!readProperty(property, bytes, type))
+        return false;
+    if (type != atoms[kIncr])
+        return true;
+    // Pieces follow, each announced by a new value of the property; an empty one ends them.
+    std::string whole;
+    for (;;)
+    {
+        void* next = waitFor(
+            [&](void* event)
+            {
+                auto* e = static_cast<xcb_property_notify_event_t*>(event);
+                return (e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && e->window == window &&
+                       e->atom == property && e->state == XCB_PROPERTY_NEW_VALUE;
+            },
+            timeoutMilliseconds);
+        if (!next)
+            return false;
+        std::free(next);
+        std::string piece;
+        if (!readProperty(property, piece, type))
+            return false;
+        if (piece.empty())
+            break;
+        if (whole.size() + piece.size() > SystemClipboard::kReadLimit)
+            return false;
+        whole += piece;
+    }
+    bytes = std::move(whole);
+    return true;
+}
+
+bool CXcbWindow::readClipboard(std::map<std::string, std::string>& data, int timeoutMilliseconds)
+{
+    xcb_connection_t* c = state->connection;
+    if (xcb_connection_has_error(c))
+        return false;
+    auto* owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, state->atoms[kClipboard]), nullptr);
+    const bool someone = owner && owner->owner != XCB_NONE;
+    std::free(owner);
+    if (!someone)
+        return false;
+    data.clear();
+    // Only what the owner lists among its targets is asked for; without a list, text.
+    std::string bytes;
+    std::vector<xcb_atom_t> targets;
+    if (convertClipboard(state->atoms[kTargets], bytes, timeoutMilliseconds))
+        for (size_t at = 0; at + sizeof(xcb_atom_t) <= bytes.size(); at += sizeof(xcb_atom_t))
+        {
+            xcb_atom_t target = 0;
+            std::memcpy(&target, bytes.data() + at, sizeof target);
+            targets.push_back(target);
+        }
+    auto offered = [&](xcb_atom_t target)
+    { return targets.empty() || std::find(targets.begin(), targets.end(), target) != targets.end(); };
+    if (!targets.empty() && offered(state->atoms[kUriList]) &&
+        convertClipboard(state->atoms[kUriList], bytes, timeoutMilliseconds) && !bytes.empty())
+        data[SystemClipboard::kUriList] = bytes;
+    if (offered(state->atoms[kUtf8String]) && convertClipboard(state->atoms[kUtf8String], bytes, timeoutMilliseconds))
+        data[SystemClipboard::kText] = bytes;
+    else if (offered(XCB_ATOM_STRING) && convertClipboard(XCB_ATOM_STRING, bytes, timeoutMilliseconds))
+    {
+        // STRING is Latin-1.
+        std::string text;
+        for (unsigned char c : bytes)
+            if (c < 0x80)
+                text += char(c);
+            else
+            {
+                text += char(0xc0 | (c >> 6));
+                text += char(0x80 | (c & 0x3f));
+            }
+        data[SystemClipboard::kText] = text;
+    }
+    return !data.empty();
+}
+//------------------------------------------------------------------------------------------------
+// The XDND source.
+
+void CXcbWindow::sendXdnd(uint32_t to, uint32_t type, uint32_t data1, uint32_t data2, uint32_t data3,
+                          uint32_t data4)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = to;
+    message.type = type;
+    message.data.data32[0] = state->window;
+    message.data.data32[1] = data1;
+    message.data.data32[2] = data2;
+    message.data.data32[3] = data3;
+    message.data.data32[4] = data4;
+    xcb_send_event(state->connection, 0, to, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(state->connection);
+}
+
+uint32_t CXcbWindow::awareWindowAt(const CPoint& screen)
+{
+    xcb_connection_t* c = state->connection;
+    const xcb_window_t root = state->screen->root;
+    xcb_window_t window = root;
+    // Down the stack of windows under the point to the first that takes drops.
+    for (int depth = 0; depth < 32; ++depth)
+    {
+        auto* reply = xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, root, window, int16_t(screen.x), int16_t(screen.y)), nullptr);
+        const xcb_window_t child = reply ? reply->child : XCB_NONE;
+        std::free(reply);
+        if (child == XCB_NONE)
+            return 0;
+        window = child;
+        const auto& own = ownWindows();
+        if (std::find(own.begin(), own.end(), window) != own.end())
+            return 0;
+        auto* aware = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, window, state->atoms[kXdndAware], XCB_ATOM_ATOM, 0, 1), nullptr);
+        const bool takes = aware && xcb_get_property_value_length(aware) >= 4 &&
+                           *static_cast<const uint32_t*>(xcb_get_property_value(aware)) >= 3;
+        std::free(aware);
+        if (takes)
+            return window;
+    }
+    return 0;
+}
+
+void CXcbWindow::dragTo(const CPoint& screen, const std::map<std::string, std::string>& items)
+{
+    Outgoing& out = state->outgoing;
+    const xcb_atom_t* atoms = state->atoms;
+    if (!out.ownsSelection)
+    {
+        out.items = items;
+        out.time = serverTime();
+        xcb_set_selection_owner(state->connection, state->window, atoms[kXdndSelection], out.time);
+        out.ownsSelection = true;
+    }
+    const xcb_window_t target = awareWindowAt(screen);
+    if (target != out.target)
+    {
+        if (out.target)
+            sendXdnd(out.target, atoms[kXdndLeave], 0, 0, 0, 0);
+        out.target = target;
+        out.accepted = false;
+        if (target)
+        {
+            const bool files = items.count(SystemClipboard::kUriList) != 0;
+            const bool text = items.count(SystemClipboard::kText) != 0;
+            sendXdnd(target, atoms[kXdndEnter], 5u << 24, files ? atoms[kUriList] : atoms[kUtf8String],
+                     files && text ? atoms[kUtf8String] : XCB_NONE, XCB_NONE);
+        }
+    }
+    out.awaitingStatus = target != 0;
+    if (target)
+        sendXdnd(target, atoms[kXdndPosition], 0,
+                 (uint32_t(uint16_t(int16_t(screen.x))) << 16) | uint16_t(int16_t(screen.y)), out.time,
+                 atoms[kXdndActionCopy]);
+}
+
+void CXcbWindow::handleOutgoing(void* clientMessage)
+{
+    auto* e = static_cast<xcb_client_message_event_t*>(clientMessage);
+    Outgoing& out = state->outgoing;
+    if (e->format != 32 || !out.target || e->data.data32[0] != out.target)
+        return;
+    if (e->type == state->atoms[kXdndStatus])
+    {
+        out.accepted = e->data.data32[1] & 1;
+        out.awaitingStatus = false;
+    }
+    else
+    {
+        out.finished = true;
+        out.taken = e->data.data32[1] & 1;
+    }
+}
+
+bool CXcbWindow::dropHere(int timeoutMilliseconds)
+{
+    Outgoing& out = state->outgoing;
+    if (!out.target)
+        return false;
+    // The answer to the last position decides.
+    pumpOutgoing([&] { return !out.awaitingStatus; }, timeoutMilliseconds);
+    // A target that has not said yes hears a leave.
+    if (!out.accepted)
+    {
+        cancelDrag();
+        return false;
+    }
+    sendXdnd(out.target, state->atoms[kXdndDrop], 0, out.time, 0, 0);
+    out.finished = false;
+    // The target asks for the items and then says it is done.
+    pumpOutgoing([&] { return out.finished; }, timeoutMilliseconds);
+    const bool taken = out.finished && out.taken;
+    // The selection stays answerable until the drag is over.
+    out.target = 0;
+    cancelDrag();
+    return taken;
+}
+
+// Answers the drag's messages and requests until `done`; other events wait for processEvents.
+void CXcbWindow::pumpOutgoing(const std::function<bool()>& done, int timeoutMilliseconds)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+    xcb_connection_t* c = state->connection;
+    xcb_flush(c);
+    while (!done() && !xcb_connection_has_error(c))
+    {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c))
+        {
+            const uint8_t type = event->response_type & 0x7f;
+            if (type == XCB_SELECTION_REQUEST)
+                answerSelectionRequest(event);
+            else if (type == XCB_CLIENT_MESSAGE)
+                handle(event);
+            else
+            {
+                state->queued.push_back(event);
+                continue;
+            }
+            std::free(event);
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (done() || left <= 0)
+            break;
+        pollfd watch{xcb_get_file_descriptor(c), POLLIN, 0};
+        ::poll(&watch, 1, int(left));
+    }
+}
+
+void CXcbWindow::cancelDrag()
+{
+    Outgoing& out = state->outgoing;
+    if (out.target)
+        sendXdnd(out.target, state->atoms[kXdndLeave], 0, 0, 0, 0);
+    if (out.ownsSelection)
+    {
+        xcb_set_selection_owner(state->connection, XCB_NONE, state->atoms[kXdndSelection], out.time);
+        xcb_flush(state->connection);
+    }
+    out = Outgoing();
 }
 } // namespace VSTGUI

@@ -2,7 +2,10 @@
 
 #include "vstguitypes.h"
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace VSTGUI
 {
@@ -25,6 +28,9 @@ public:
 
     // Reads every pending event; answers false once the connection is gone.
     bool processEvents();
+    // Waits until events arrive or `milliseconds` pass.
+    void waitForEvents(int milliseconds);
+    int getFileDescriptor() const;
     // Copies the rectangle of the image to the window.
     void present(COffscreenContext* image, const CRect& rect);
     void setSize(CCoord width, CCoord height);
@@ -32,6 +38,18 @@ public:
     uint32_t getWindowID() const;
     // The window's top-left corner on the screen.
     CPoint getScreenPosition() const;
+
+    // The XDND source side, for a drag of the process's items off its frames: follows the
+    // pointer (screen point) over other programs' windows, drops where it is (true when the
+    // program there took the items), or leaves.
+    void dragTo(const CPoint& screen, const std::map<std::string, std::string>& items);
+    bool dropHere(int timeoutMilliseconds);
+    void cancelDrag();
+
+    // Makes the window the CLIPBOARD's owner, answering for SystemClipboard's offer.
+    bool takeClipboard();
+    // Reads the CLIPBOARD from its owner, another program: its file list, else its text.
+    bool readClipboard(std::map<std::string, std::string>& data, int timeoutMilliseconds);
 
 private:
     struct State;
@@ -43,6 +61,17 @@ private:
     void sendToSource(uint32_t type, uint32_t data1, uint32_t data4);
     void finishDrop();
     void endDrag();
+    void answerSelectionRequest(void* request);
+    void handleOutgoing(void* clientMessage);
+    void pumpOutgoing(const std::function<bool()>& done, int timeoutMilliseconds);
+    void sendXdnd(uint32_t to, uint32_t type, uint32_t data1, uint32_t data2, uint32_t data3, uint32_t data4);
+    uint32_t awareWindowAt(const CPoint& screen);
+    void continueTransfer(void* propertyNotify);
+    uint32_t serverTime();
+    // Waits for the first event `wanted` accepts; others are set aside for processEvents.
+    void* waitFor(const std::function<bool(void*)>& wanted, int timeoutMilliseconds);
+    bool readProperty(uint32_t property, std::string& bytes, uint32_t& type);
+    bool convertClipboard(uint32_t target, std::string& bytes, int timeoutMilliseconds);
     std::unique_ptr<State> state;
 };
 } // namespace VSTGUI

@@ -1,4 +1,5 @@
 #include "cdrawcontext.h"
+#include "cbitmap.h"
 
 #include "printers.h"
 
@@ -167,5 +168,46 @@ TEST(CDrawContextTest, TranslucentColoursAndGlobalAlphaBlend)
     const CColor pixel = image->getPixel(5, 5);
     EXPECT_NEAR(pixel.red, 128, 2);
     EXPECT_EQ(pixel.alpha, 255);
+}
+// Lines shift odd widths onto pixel centres themselves; polygons go exactly where their
+// points lie, so a caller adding its own half pixel lands on whole pixels, not between them.
+TEST(CDrawContextTest, OddWidthLinesShiftHalfAPixelAndPolygonsDoNot)
+{
+    auto image = makeImage();
+    image->setFrameColor(kBlackCColor);
+    image->setDrawMode(kAntiAliasing);
+    image->drawLine(CPoint(2, 5), CPoint(30, 5));
+    image->drawPolygon({CPoint(2.5, 10.5), CPoint(30.5, 10.5), CPoint(30.5, 20.5)});
+    struct Probe
+    {
+        int x, y;
+        CColor expected;
+    } probes[] = {
+        {10, 5, kBlackCColor},  {10, 4, kWhiteCColor},  {10, 6, kWhiteCColor},
+        {10, 10, kBlackCColor}, {10, 9, kWhiteCColor},  {10, 11, kWhiteCColor},
+        {30, 15, kBlackCColor}, {29, 15, kWhiteCColor}, {31, 15, kWhiteCColor},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(image->getPixel(p.x, p.y), p.expected) << p.x << "," << p.y;
+}
+
+TEST(COffscreenContextTest, ItsBitmapShowsWhatIsDrawnThere)
+{
+    const int32 live = CBitmap::getLiveCount();
+    auto image = makeImage(10, 10);
+    CBitmap* bitmap = image->getBitmap();
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(image->getBitmap(), bitmap) << "one picture per context";
+    EXPECT_EQ(bitmap->getWidth(), 10);
+    image->setFillColor(kRedCColor);
+    image->drawRect(CRect(0, 0, 5, 10), kDrawFilled);
+    image->getBitmap();
+    EXPECT_EQ(bitmap->getPixel(2, 2), kRedCColor);
+    EXPECT_EQ(bitmap->getPixel(7, 2), kWhiteCColor);
+    bitmap->remember();
+    image.reset();
+    EXPECT_EQ(bitmap->getPixel(2, 2), kRedCColor) << "a remembered picture outlives its context";
+    bitmap->forget();
+    EXPECT_EQ(CBitmap::getLiveCount(), live);
 }
 } // namespace

@@ -82,4 +82,39 @@ TEST(EditorTest, TheHostsCallsReachTheFrameAndGesturesReachTheHost)
     editor->close();
     EXPECT_EQ(CBaseObject::getLiveObjectCount(), live);
 }
+std::vector<std::pair<VstInt32, VstInt32>> sizeRequests;
+
+VstIntPtr sizingHost(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value, void*, float)
+{
+    if (opcode == audioMasterSizeWindow)
+        sizeRequests.emplace_back(index, VstInt32(value));
+    return opcode == audioMasterVersion ? 2400 : 1;
+}
+
+TEST(EditorTest, ResizingAsksTheHostAndDrawRedrawsTheNamedPart)
+{
+    const int32 live = CBaseObject::getLiveObjectCount();
+    SilentEffect effect(sizingHost, 1, 1);
+    auto* editor = new TestEditor(&effect);
+    effect.setEditor(editor);
+    editor->open(nullptr);
+    CFrame* frame = editor->getFrame();
+    sizeRequests.clear();
+    frame->setViewSize(CRect(0, 0, 120, 90));
+    ERect* rect = nullptr;
+    editor->getRect(&rect);
+    EXPECT_EQ(rect->right, 120);
+    EXPECT_EQ(rect->bottom, 90);
+    EXPECT_EQ(sizeRequests, (std::vector<std::pair<VstInt32, VstInt32>>{{120, 90}}));
+    frame->renderToImage();
+    ERect area{0, 0, 10, 10};
+    editor->knob->setValue(0.7f);
+    editor->knob->setDirty(false);
+    frame->setDrawLog(nullptr);
+    editor->draw(&area);
+    EXPECT_TRUE(frame->getInvalidRects().empty()) << "drawn at once";
+    editor->close();
+    EXPECT_EQ(CBaseObject::getLiveObjectCount(), live);
+}
+
 } // namespace

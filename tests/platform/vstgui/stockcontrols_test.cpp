@@ -188,6 +188,49 @@ TEST_F(StockControlTest, SliderJumpsToTheClickAndDrawsItsHandleThere)
     EXPECT_EQ(vertical->getHandleRect(), CRect(150, 0, 160, 10));
 }
 
+TEST_F(StockControlTest, SliderFromHandleOffsetAndTravelAndWithoutFreeClick)
+{
+    // Handle at x 10 in the view, 100 pixels of travel handle included: 90 for the value.
+    auto* slider = add(new CSlider(CRect(0, 0, 120, 10), &listener, 5, CPoint(10, 0), 100,
+                                   bitmap("handle.png"), nullptr));
+    releasePictures();
+    EXPECT_EQ(slider->getHandleStart(), 10);
+    EXPECT_EQ(slider->getHandleRange(), 100);
+    EXPECT_EQ(slider->getHandleWidth(), 10);
+    EXPECT_EQ(slider->getHandleHeight(), 10);
+    EXPECT_EQ(slider->getHandleRect(), CRect(10, 0, 20, 10));
+    slider->setValue(1);
+    EXPECT_EQ(slider->getHandleRect(), CRect(100, 0, 110, 10));
+    click(frame, CPoint(60, 5));
+    EXPECT_NEAR(slider->getValue(), 0.5f, 1e-5);
+
+    // Without free click a click beside the handle leaves it; a drag of the handle moves it.
+    slider->setFreeClick(false);
+    listener.log.clear();
+    click(frame, CPoint(20, 5));
+    EXPECT_NEAR(slider->getValue(), 0.5f, 1e-5);
+    EXPECT_TRUE(listener.log.empty());
+    drag(frame, CPoint(57, 5), CPoint(66, 5));
+    EXPECT_NEAR(slider->getValue(), 0.6f, 1e-5);
+
+    // A film strip stands in for the picture: the size is set by hand.
+    slider->setHandle(nullptr);
+    slider->setHandleSize(20, 10);
+    slider->setValue(1);
+    EXPECT_EQ(slider->getHandleRect(), CRect(90, 0, 110, 10));
+}
+
+TEST_F(StockControlTest, SizeToFitTakesTheBackgroundsSize)
+{
+    auto* view = add(new CView(CRect(5, 5, 100, 100)));
+    EXPECT_FALSE(view->sizeToFit()) << "no picture";
+    view->setBackground(bitmap("strip3.png"));
+    releasePictures();
+    EXPECT_TRUE(view->sizeToFit());
+    EXPECT_EQ(view->getViewSize(), CRect(5, 5, 25, 65));
+    EXPECT_EQ(view->getMouseableArea(), CRect(5, 5, 25, 65));
+}
+
 TEST_F(StockControlTest, KickButtonReportsThePressAndTheReturnOnlyWhenReleasedOverIt)
 {
     auto* kick = add(new CKickButton(CRect(0, 0, 20, 20), &listener, 7, bitmap("strip2.png")));

@@ -174,4 +174,78 @@ TEST_F(TextEditTest, TheOpenEditDrawsItsCaret)
     EXPECT_EQ(image->getPixel(12, 20), kBlackCColor);
     EXPECT_EQ(image->getPixel(40, 20), kWhiteCColor);
 }
+TEST(TextEditBesideScrollViewTest, EndingTheEditBesideOrInsideAScrollViewReturns)
+{
+    const int32 live = CBaseObject::getLiveObjectCount();
+    struct Case
+    {
+        bool inside;
+        unsigned char key;
+    } cases[] = {{false, VKEY_RETURN}, {true, VKEY_ESCAPE}, {true, VKEY_RETURN}, {false, VKEY_ESCAPE}};
+    for (const Case& c : cases)
+    {
+        RecordingListener listener;
+        auto* frame = new CFrame(CRect(0, 0, 300, 200), nullptr, nullptr);
+        auto* scroll = new CScrollView(CRect(0, 40, 200, 200), CRect(0, 0, 200, 400), nullptr,
+                                       CScrollView::kVerticalScrollbar);
+        frame->addView(scroll);
+        auto* edit = new CTextEdit(CRect(10, 10, 110, 30), &listener, 5, "Init");
+        if (c.inside)
+            scroll->addView(edit);
+        else
+            frame->addView(edit);
+        const CPoint where = c.inside ? CPoint(50, 60) : CPoint(50, 20);
+        click(frame, where);
+        ASSERT_TRUE(edit->isEditing()) << c.inside;
+        typeText(frame, "x");
+        key(frame, c.key);
+        EXPECT_FALSE(edit->isEditing()) << c.inside;
+        EXPECT_STREQ(edit->getText(), c.key == VKEY_RETURN ? "x" : "Init") << c.inside;
+        frame->forget();
+    }
+    EXPECT_EQ(CBaseObject::getLiveObjectCount(), live);
+}
+
+// Draws itself its own way, as the editor's text views do.
+class FlatTextEdit : public CTextEdit
+{
+public:
+    using CTextEdit::CTextEdit;
+    void draw(CDrawContext* context) override
+    {
+        context->setFillColor(kGreenCColor);
+        context->drawRect(size, kDrawFilled);
+        setDirty(false);
+    }
+};
+
+TEST(TextEditOverlayTest, TheOpenFieldShowsOverASubclassThatDrawsItself)
+{
+    const int32 live = CBaseObject::getLiveObjectCount();
+    auto* frame = new CFrame(CRect(0, 0, 200, 100), nullptr, nullptr);
+    auto* group = new CViewContainer(CRect(20, 20, 180, 80));
+    frame->addView(group);
+    auto* edit = new FlatTextEdit(CRect(10, 10, 110, 30), nullptr, 5, "");
+    edit->setBackColor(kWhiteCColor);
+    edit->setFontColor(kBlackCColor);
+    edit->setHoriAlign(kLeftText);
+    group->addView(edit);
+    COffscreenContext* image = frame->renderToImage();
+    EXPECT_EQ(image->getPixel(60, 40), kGreenCColor) << "closed: the view's own look";
+    click(frame, CPoint(60, 40));
+    ASSERT_TRUE(edit->isEditing());
+    image = frame->renderToImage();
+    EXPECT_EQ(image->getPixel(60, 40), kWhiteCColor) << "open: the field, over the view";
+    EXPECT_EQ(image->getPixel(32, 40), kBlackCColor) << "the caret at the start of the empty text";
+    EXPECT_EQ(image->getPixel(140, 40), kTransparentCColor) << "the field stays inside the edit";
+    // Typing redraws the field on idle.
+    typeText(frame, "W");
+    frame->idle();
+    EXPECT_NE(frame->getImage()->getPixel(32, 40), kBlackCColor) << "the caret moved past the text";
+    key(frame, VKEY_RETURN);
+    frame->idle();
+    EXPECT_EQ(frame->getImage()->getPixel(60, 40), kGreenCColor);
+    frame->forget();
+    EXPECT_EQ(CBaseObject::getLiveObjectCount(), live);
+}
 } // namespace

@@ -1,8 +1,12 @@
 #include "cdragcontainer.h"
+#include "cdropsource.h"
 #include "cdrawcontext.h"
+#include "cbitmap.h"
+#include "ccontrol.h"
 #include "cframe.h"
 
 #include "printers.h"
+#include "toolkitharness.h"
 
 #include <gtest/gtest.h>
 
@@ -398,14 +402,135 @@ TEST_F(FrameTest, RemovingTheCapturedViewEndsTheCapture)
     EXPECT_EQ(frame->getCurrentMouseButtons(), 0);
 }
 
-TEST_F(FrameTest, NotificationsReachEveryChild)
+TEST_F(FrameTest, AContainerPassesNoNotificationDownToItsChildren)
 {
     auto* group = new CViewContainer(CRect(0, 0, 50, 50));
     frame->addView(group);
     probe(group, CRect(0, 0, 10, 10), "a");
     probe(frame, CRect(60, 0, 70, 10), "b");
-    EXPECT_EQ(frame->notify(nullptr, "Execute Search"), kMessageNotified);
-    EXPECT_EQ(log, (Log{"a heard Execute Search", "b heard Execute Search"}));
+    EXPECT_EQ(frame->notify(nullptr, "Execute Search"), kMessageUnknown);
+    EXPECT_EQ(group->notify(frame, "Execute Search"), kMessageUnknown);
+    EXPECT_TRUE(log.empty());
+}
+
+// Lays itself out when the dirty walk asks it, as a file browser does.
+class SelfLayingContainer : public CViewContainer
+{
+public:
+    using CViewContainer::CViewContainer;
+    bool isDirty() const override
+    {
+        if (layoutPending)
+        {
+            layoutPending = false;
+            ++layouts;
+            const_cast<SelfLayingContainer*>(this)->setDirty(true);
+        }
+        return CViewContainer::isDirty();
+    }
+    mutable bool layoutPending = true;
+    mutable int layouts = 0;
+};
+
+TEST_F(FrameTest, TheDirtyWalkAsksEveryContainerItself)
+{
+    auto* outer = new CViewContainer(CRect(0, 0, 60, 60));
+    frame->addView(outer);
+    auto* inner = new SelfLayingContainer(CRect(10, 10, 50, 50));
+    outer->addView(inner);
+    frame->renderToImage();
+    frame->idle();
+    EXPECT_EQ(inner->layouts, 1);
+    ASSERT_TRUE(frame->getInvalidRects().empty()) << "what the layout invalidated was redrawn";
+    EXPECT_FALSE(inner->isDirty());
+}
+
+TEST_F(FrameTest, TransparencyLeavesOutTheColourButNotThePicture)
+{
+    // A picture with a red left half and nothing in the right half.
+    COffscreenContext painter(40, 40);
+    painter.setFillColor(kRedCColor);
+    painter.drawRect(CRect(0, 0, 20, 40), kDrawFilled);
+    CBitmap* picture = painter.getBitmap();
+    struct Case
+    {
+        bool transparent;
+        bool withPicture;
+        CColor left, right;
+    } cases[] = {
+        {true, true, kRedCColor, kWhiteCColor},
+        {false, true, kRedCColor, kBlueCColor},
+        {true, false, kWhiteCColor, kWhiteCColor},
+        {false, false, kBlueCColor, kBlueCColor},
+    };
+    for (const Case& c : cases)
+    {
+        auto* page = new CViewContainer(CRect(0, 0, 40, 40), nullptr, c.withPicture ? picture : nullptr);
+        page->setBackgroundColor(kBlueCColor);
+        page->setTransparency(c.transparent);
+        frame->addView(page);
+        frame->renderToImage();
+        EXPECT_EQ(pixel(5, 5), c.left) << c.transparent << c.withPicture;
+        EXPECT_EQ(pixel(30, 5), c.right) << c.transparent << c.withPicture;
+        frame->removeView(page);
+    }
+
+    // The frame itself, transparent, still shows its picture.
+    frame->setBackground(picture);
+    frame->setTransparency(true);
+    frame->renderToImage();
+    EXPECT_EQ(pixel(5, 5), kRedCColor);
+    EXPECT_EQ(pixel(30, 5), kTransparentCColor);
+    frame->setBackground(nullptr);
+}
+
+// The operations a subclass overrides reach it through the base class.
+class OverridingControl : public CControl
+{
+public:
+    using CControl::CControl;
+    float getValue() const override { return 42; }
+    void invalid() override { ++invalidCalls; }
+    void draw(CDrawContext*) override {}
+    CLASS_METHODS(OverridingControl, CControl)
+    int invalidCalls = 0;
+};
+
+class OverridingContainer : public CViewContainer
+{
+public:
+    using CViewContainer::CViewContainer;
+    CView* getViewAt(const CPoint&, bool) const override { return nullptr; }
+};
+
+class OverridingFrame : public CFrame
+{
+public:
+    using CFrame::CFrame;
+    void setCursor(CCursorType type) override { cursors.push_back(type); }
+    std::vector<CCursorType> cursors;
+};
+
+TEST(CViewTest, TheOperationsSubclassesOverrideAreVirtual)
+{
+    const int32 live = CBaseObject::getLiveObjectCount();
+    auto* control = new OverridingControl(CRect(0, 0, 10, 10), nullptr, 1);
+    CControl* asControl = control;
+    EXPECT_EQ(asControl->getValue(), 42.f);
+    static_cast<CView*>(control)->invalid();
+    EXPECT_EQ(control->invalidCalls, 1);
+    control->forget();
+
+    auto* container = new OverridingContainer(CRect(0, 0, 50, 50));
+    container->addView(new CView(CRect(0, 0, 50, 50)));
+    EXPECT_EQ(static_cast<CViewContainer*>(container)->getViewAt(CPoint(5, 5)), nullptr);
+    container->forget();
+
+    auto* frame = new OverridingFrame(CRect(0, 0, 50, 50), nullptr, nullptr);
+    static_cast<CFrame*>(frame)->setCursor(kCursorCopy);
+    EXPECT_EQ(frame->cursors, std::vector<CCursorType>{kCursorCopy});
+    frame->forget();
+    EXPECT_EQ(CBaseObject::getLiveObjectCount(), live);
 }
 
 TEST_F(FrameTest, DragsFollowThePointerAcrossViews)
@@ -428,6 +553,90 @@ TEST_F(FrameTest, DragsFollowThePointerAcrossViews)
     EXPECT_EQ(frame->getDragView(), nullptr);
     EXPECT_EQ(group->getDragView(), nullptr);
     drag->forget();
+}
+
+// Starts a drag of a file and a text when moved with the button held.
+class DragSourceView : public CView
+{
+public:
+    using CView::CView;
+    CMouseEventResult onMouseDown(CPoint&, const CButtonState&) override { return kMouseEventHandled; }
+    CMouseEventResult onMouseMoved(CPoint&, const CButtonState& buttons) override
+    {
+        if (!buttons.isLeftButton() || started)
+            return kMouseEventHandled;
+        started = true;
+        auto* source = new CDropSource;
+        source->add("/tmp/a.fxp", 10, CDropSource::kFilePath);
+        source->add("Pad", 3, CDropSource::kText);
+        result = getFrame()->doDrag(source);
+        source->forget();
+        return kMouseEventHandled;
+    }
+    bool started = false;
+    DragResult result = kDragError;
+};
+
+// Logs the drag calls with the buttons its frame reports at each.
+class DropLogView : public CView
+{
+public:
+    DropLogView(const CRect& size, Log* log) : CView(size), log(log) {}
+    void onDragEnter(CDragContainer*, const CPoint& where) override { record("enter", where); }
+    void onDragLeave(CDragContainer*, const CPoint& where) override { record("leave", where); }
+    void onDragMove(CDragContainer*, const CPoint& where) override { record("move", where); }
+    bool onDrop(CDragContainer* drag, const CPoint& where) override
+    {
+        record("drop", where);
+        for (int32 i = 0; i < drag->getCount(); ++i)
+        {
+            int32 size = 0, type = 0;
+            const void* data = drag->getData(i, size, type);
+            log->push_back(std::to_string(type) + " " + std::string(static_cast<const char*>(data), size));
+        }
+        return true;
+    }
+    void record(const char* what, const CPoint& where)
+    {
+        log->push_back(describe(what, "target", where) + " buttons " +
+                       std::to_string(getFrame()->getCurrentMouseButtons().getButtonState() |
+                                      getFrame()->getCurrentMouseButtons().getModifierState()));
+    }
+    Log* log;
+};
+
+TEST(DragSessionTest, ADragStartedInOneFrameDropsInAnotherWithTheModifiersOfTheMoment)
+{
+    const int32 live = CBaseObject::getLiveObjectCount();
+    Log log;
+    auto* from = new CFrame(CRect(0, 0, 100, 100), nullptr, nullptr);
+    auto* to = new CFrame(CRect(300, 0, 400, 100), nullptr, nullptr);
+    auto* sourceView = new DragSourceView(CRect(0, 0, 50, 50));
+    from->addView(sourceView);
+    to->addView(new DropLogView(CRect(10, 10, 90, 90), &log));
+    {
+        // Screen points: the second frame starts at x 300.
+        harness::ModalScript script;
+        script.move(CPoint(150, 50), kLButton)
+            .move(CPoint(320, 50), kLButton)
+            .move(CPoint(330, 50), kLButton | kShift)
+            .key(VKEY_SHIFT, 0, 0)
+            .then([](CFrame* f) { harness::mouseUp(f, CPoint(340, 60), kLButton | kControl); });
+        harness::mouseDown(from, CPoint(10, 10));
+        harness::mouseMoved(from, CPoint(12, 10));
+        EXPECT_EQ(script.remaining(), 0u);
+    }
+    EXPECT_EQ(sourceView->result, kDragCopied);
+    EXPECT_EQ(log, (Log{"target enter 20,50 buttons 2", "target move 20,50 buttons 2",
+                        "target move 30,50 buttons 18", "target move 30,50 buttons 2",
+                        "target move 30,50 buttons 2", "target drop 40,60 buttons 34", "0 /tmp/a.fxp",
+                        "1 Pad"}));
+    EXPECT_EQ(to->getCurrentMouseButtons(), kControl) << "the button is up after the drop";
+    EXPECT_EQ(from->getMouseDownView(), nullptr) << "the drag ended the capture";
+    EXPECT_FALSE(from->isDragging());
+    from->forget();
+    to->forget();
+    EXPECT_EQ(CBaseObject::getLiveObjectCount(), live);
 }
 
 TEST(CDragContainerTest, ItemsByIndexAndInOrder)

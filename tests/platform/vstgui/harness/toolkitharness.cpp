@@ -61,6 +61,46 @@ void typeText(CFrame* frame, const char* text)
         key(frame, 0, static_cast<unsigned char>(*text));
 }
 
+ModalScript::ModalScript()
+{
+    CFrame::setModalEventSource(
+        [this](CFrame* frame)
+        {
+            if (steps.empty())
+                return false;
+            Step step = std::move(steps.front());
+            steps.pop_front();
+            step(frame);
+            return true;
+        });
+}
+
+ModalScript::~ModalScript()
+{
+    CFrame::setModalEventSource(nullptr);
+}
+
+ModalScript& ModalScript::then(Step step)
+{
+    steps.push_back(std::move(step));
+    return *this;
+}
+
+ModalScript& ModalScript::click(CPoint where, CButtonState buttons)
+{
+    return then([=](CFrame* frame) { harness::click(frame, where, buttons); });
+}
+
+ModalScript& ModalScript::move(CPoint where, CButtonState buttons)
+{
+    return then([=](CFrame* frame) { mouseMoved(frame, where, buttons); });
+}
+
+ModalScript& ModalScript::key(unsigned char virt, int32 character, unsigned char modifier)
+{
+    return then([=](CFrame* frame) { harness::key(frame, virt, character, modifier); });
+}
+
 CColor pixelAfterIdle(CFrame* frame, int32 x, int32 y)
 {
     frame->idle();

@@ -3,6 +3,8 @@
 #include "vstgui.h"
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,28 @@ bool wheel(CFrame* frame, CPoint where, float distance, CButtonState buttons = 0
 int32 key(CFrame* frame, unsigned char virt, int32 character = 0, unsigned char modifier = 0);
 // One key per character of plain ASCII text.
 void typeText(CFrame* frame, const char* text);
+
+// Events for the modal loop of a frame without a window (an open pop-up menu), one step per
+// turn of the loop; installed for the script's lifetime. The loop ends when the steps run
+// out, as a dismissal would end it.
+class ModalScript
+{
+public:
+    using Step = std::function<void(CFrame* frame)>;
+    ModalScript();
+    ~ModalScript();
+    ModalScript(const ModalScript&) = delete;
+    ModalScript& operator=(const ModalScript&) = delete;
+
+    ModalScript& then(Step step);
+    ModalScript& click(CPoint where, CButtonState buttons = kLButton);
+    ModalScript& move(CPoint where, CButtonState buttons = 0);
+    ModalScript& key(unsigned char virt, int32 character = 0, unsigned char modifier = 0);
+    size_t remaining() const { return steps.size(); }
+
+private:
+    std::deque<Step> steps;
+};
 
 // The frame after one idle: what is invalid is redrawn first.
 CColor pixelAfterIdle(CFrame* frame, int32 x, int32 y);
