@@ -139,13 +139,13 @@ void Morva::suspend()
     resumed.store(false);
     audioThread.store(std::thread::id());
     // Processing has stopped: what waited for the audio thread can be applied here.
-    applyEngineChanges();
+    applyEngineChanges(int32_t(kNumProgramParameters));
     runPendingNotifications();
 }
 
 void Morva::resume()
 {
-    applyEngineChanges();
+    applyEngineChanges(int32_t(kNumProgramParameters));
     if (resumeSilences)
         for (int32_t part = 0; part < kNumParts; ++part)
             engine.chpanic(part);
@@ -267,7 +267,7 @@ void Morva::setParameter(VstInt32 index, float value)
     if (index < kNumProgramParameters)
     {
         if (mustDefer())
-            queueEngineChange(index, value);
+            queueEngineChange(index);
         else
             applyToEngine(index, value);
     }
@@ -304,7 +304,7 @@ void Morva::reloadEngine()
 void Morva::updateProgram()
 {
     if (mustDefer())
-        queueEngineChange(kReloadAll, 0.0f);
+        queueReload();
     else
         reloadEngine();
     // The editor hears of the values the engine was just given.
