@@ -3,6 +3,7 @@
 // destinations that reach filter, amplitude, pan, LFO rate, envelope times and the
 // sub-oscillator.
 
+#include "cq7noise.h"
 #include "cq7voicerig.h"
 
 #include <gtest/gtest.h>
@@ -104,7 +105,8 @@ const Changes kNoiseThroughFilter = {{kOsc1Level, 0}, {kNoiseLevel, 127}, {kF1Cu
 const Changes kBareSine = {{kOsc1Shape, kShapeSine}, {kF1Active, 0}};
 const Changes kSineUnderLowPass = {{kOsc1Shape, kShapeSine}, {kF1Cutoff, 34}};
 // Oscillator 3 as a sine a fourth above (±0.25), unheard.
-const Changes kOsc3Unheard = {{kOsc3Active, 1}, {kOsc3Shape, kOsc3ShapeSine}, {kOsc3Semitone, 69}, {kOsc3Level, 0}};
+const Changes kOsc3Unheard = {
+    {kOsc3Active, 1}, {kOsc3Shape, kOsc3ShapeSine}, {kOsc3Semitone, 69}, {kOsc3Level, 0}};
 // Envelopes 3 and 4 quickly at their sustain: 0.5 and 0.
 const Changes kEnv3HalfEnv4Zero = {{kE3Decay, 0}, {kE3Sustain, 64}, {kE4Decay, 0}, {kE4Sustain, 0}};
 const Changes kFilterEnvFull = {{kFEDecay, 0}, {kFESustain, 127}};
@@ -120,8 +122,10 @@ struct Take
     int velocity = 127;
 };
 
+// Every take hears the same noise, so that only the change tells two apart.
 Stereo play(const Take& take, size_t length)
 {
+    cq7noise::resetRegister();
     Rig rig;
     for (const Change& c : take.changes)
         rig.sound.set(c.row, c.byte);
@@ -196,87 +200,177 @@ const PathCase kCases[] = {
     // Oscillator FM. A frequency deviation d on a sine of f, modulated at an unrelated rate,
     // gives an RMS frequency of sqrt(f² + d²/2); amount a deviates by a³ × rate / 4 per unit
     // of source, so amount 96 and the ±0.25 sine of oscillator 3 move 440 Hz to 932 Hz.
-    {"osc FM from osc 3, amount 96", Measure::Brightness,
+    {"osc FM from osc 3, amount 96",
+     Measure::Brightness,
      {kBareSine + kOsc3Unheard + Changes{{kOsc1FMSource, kFMOsc3}}},
-     {kBareSine + kOsc3Unheard + Changes{{kOsc1FMSource, kFMOsc3}, {kOsc1FMAmount, 96}}}, 2.0, 2.25},
-    {"osc FM from an inactive osc 3", Measure::Brightness, {kBareSine + Changes{{kOsc1FMSource, kFMOsc3}}},
-     {kBareSine + Changes{{kOsc1FMSource, kFMOsc3}, {kOsc1FMAmount, 96}}}, 0.99, 1.01},
-    {"osc FM source off", Measure::Brightness, {kBareSine + kOsc3Unheard},
-     {kBareSine + kOsc3Unheard + Changes{{kOsc1FMSource, kFMOff}, {kOsc1FMAmount, 96}}}, 0.99, 1.01},
-    {"osc FM from noise", Measure::Brightness, {kBareSine + Changes{{kOsc1FMSource, kFMNoise}}},
-     {kBareSine + Changes{{kOsc1FMSource, kFMNoise}, {kOsc1FMAmount, 48}}}, 1.5, 100.0},
+     {kBareSine + kOsc3Unheard + Changes{{kOsc1FMSource, kFMOsc3}, {kOsc1FMAmount, 96}}},
+     2.0,
+     2.25},
+    {"osc FM from an inactive osc 3",
+     Measure::Brightness,
+     {kBareSine + Changes{{kOsc1FMSource, kFMOsc3}}},
+     {kBareSine + Changes{{kOsc1FMSource, kFMOsc3}, {kOsc1FMAmount, 96}}},
+     0.99,
+     1.01},
+    {"osc FM source off",
+     Measure::Brightness,
+     {kBareSine + kOsc3Unheard},
+     {kBareSine + kOsc3Unheard + Changes{{kOsc1FMSource, kFMOff}, {kOsc1FMAmount, 96}}},
+     0.99,
+     1.01},
+    // White noise of about ±1 and amount 48 deviate by 580 Hz RMS: sqrt(440² + 580²) = 730 Hz.
+    {"osc FM from noise",
+     Measure::Brightness,
+     {kBareSine + Changes{{kOsc1FMSource, kFMNoise}}},
+     {kBareSine + Changes{{kOsc1FMSource, kFMNoise}, {kOsc1FMAmount, 48}}},
+     1.5,
+     1.9},
     // A control source holds the deviation: 0.5 × 0.25³ × rate / 4 = 86 Hz above 440 Hz.
-    {"osc FM from env 3 at 0.5 shifts the pitch", Measure::Pitch,
+    {"osc FM from env 3 at 0.5 shifts the pitch",
+     Measure::Pitch,
      {kBareSine + kEnv3HalfEnv4Zero + Changes{{kOsc1FMSource, kFMEnv3}}},
-     {kBareSine + kEnv3HalfEnv4Zero + Changes{{kOsc1FMSource, kFMEnv3}, {kOsc1FMAmount, 32}}}, 1.17, 1.22},
-    {"osc FM from env 4 at 0 does not", Measure::Pitch,
+     {kBareSine + kEnv3HalfEnv4Zero + Changes{{kOsc1FMSource, kFMEnv3}, {kOsc1FMAmount, 32}}},
+     1.17,
+     1.22},
+    {"osc FM from env 4 at 0 does not",
+     Measure::Pitch,
      {kBareSine + kEnv3HalfEnv4Zero + Changes{{kOsc1FMSource, kFMEnv4}}},
-     {kBareSine + kEnv3HalfEnv4Zero + Changes{{kOsc1FMSource, kFMEnv4}, {kOsc1FMAmount, 32}}}, 0.999, 1.001},
+     {kBareSine + kEnv3HalfEnv4Zero + Changes{{kOsc1FMSource, kFMEnv4}, {kOsc1FMAmount, 32}}},
+     0.999,
+     1.001},
 
-    // Brilliance adds the sample-to-sample difference: more of the upper harmonics.
-    {"brilliance on a saw", Measure::Brightness, {{{kF1Active, 0}}, 45},
-     {{{kF1Active, 0}, {kOsc1Brilliance, 127}}, 45}, 1.3, 3.0},
-    {"brilliance on a pulse", Measure::Brightness, {{{kF1Active, 0}, {kOsc1Shape, kShapePulse}}, 45},
-     {{{kF1Active, 0}, {kOsc1Shape, kShapePulse}, {kOsc1Brilliance, 127}}, 45}, 1.3, 3.0},
+    // Brilliance adds the sample-to-sample difference, which lifts the top octaves up to three
+    // times: at full brilliance a low saw or pulse is half as bright again or more.
+    {"brilliance on a saw",
+     Measure::Brightness,
+     {{{kF1Active, 0}}, 45},
+     {{{kF1Active, 0}, {kOsc1Brilliance, 127}}, 45},
+     1.5,
+     3.0},
+    {"brilliance on a pulse",
+     Measure::Brightness,
+     {{{kF1Active, 0}, {kOsc1Shape, kShapePulse}}, 45},
+     {{{kF1Active, 0}, {kOsc1Shape, kShapePulse}, {kOsc1Brilliance, 127}}, 45},
+     1.5,
+     3.0},
 
     // Filter envelope at 1: 4 × (amount − 0.5) units; velocity adds 4 × (row / 128 − 1/256) × velocity.
-    {"envelope amount 76 opens 2 octaves", Measure::Brightness, {kNoiseThroughFilter + kFilterEnvFull},
-     {kNoiseThroughFilter + kFilterEnvFull + Changes{{kF1EnvAmount, 76}}}, octaves(1.6), octaves(2.4)},
-    {"envelope amount 52 closes 2 octaves", Measure::Brightness, {kNoiseThroughFilter + kFilterEnvFull},
-     {kNoiseThroughFilter + kFilterEnvFull + Changes{{kF1EnvAmount, 52}}}, octaves(-2.4), octaves(-1.6)},
-    {"envelope velocity 80, velocity 1 to 127, opens 2.6 octaves", Measure::Brightness,
+    {"envelope amount 76 opens 2 octaves",
+     Measure::Brightness,
+     {kNoiseThroughFilter + kFilterEnvFull},
+     {kNoiseThroughFilter + kFilterEnvFull + Changes{{kF1EnvAmount, 76}}},
+     octaves(1.7),
+     octaves(2.3)},
+    {"envelope amount 52 closes 2 octaves",
+     Measure::Brightness,
+     {kNoiseThroughFilter + kFilterEnvFull},
+     {kNoiseThroughFilter + kFilterEnvFull + Changes{{kF1EnvAmount, 52}}},
+     octaves(-2.3),
+     octaves(-1.7)},
+    {"envelope velocity 80, velocity 1 to 127, opens 2.6 octaves",
+     Measure::Brightness,
      {kNoiseThroughFilter + kFilterEnvFull + Changes{{kF1EnvVelocity, 80}}, 69, 1},
-     {kNoiseThroughFilter + kFilterEnvFull + Changes{{kF1EnvVelocity, 80}}, 69, 127}, octaves(2.2),
-     octaves(3.0)},
-    {"envelope velocity 64 leaves velocity out", Measure::Brightness,
+     {kNoiseThroughFilter + kFilterEnvFull + Changes{{kF1EnvVelocity, 80}}, 69, 127},
+     octaves(2.3),
+     octaves(2.95)},
+    {"envelope velocity 64 leaves velocity out",
+     Measure::Brightness,
      {kNoiseThroughFilter + kFilterEnvFull + Changes{{kF1EnvAmount, 76}}, 69, 1},
-     {kNoiseThroughFilter + kFilterEnvFull + Changes{{kF1EnvAmount, 76}}, 69, 127}, 0.95, 1.05},
+     {kNoiseThroughFilter + kFilterEnvFull + Changes{{kF1EnvAmount, 76}}, 69, 127},
+     0.99,
+     1.01},
 
     // Keytrack: (row − 0.5) × (note − 64) / 16 units; an octave up with 127 is about 2 octaves.
-    {"keytrack 127, an octave up", Measure::Brightness, {kNoiseThroughFilter + Changes{{kF1Keytrack, 127}}, 64},
-     {kNoiseThroughFilter + Changes{{kF1Keytrack, 127}}, 76}, octaves(1.6), octaves(2.4)},
-    {"keytrack 0, an octave up", Measure::Brightness, {kNoiseThroughFilter + Changes{{kF1Keytrack, 0}}, 64},
-     {kNoiseThroughFilter + Changes{{kF1Keytrack, 0}}, 76}, octaves(-2.4), octaves(-1.6)},
-    {"keytrack 64, an octave up", Measure::Brightness, {kNoiseThroughFilter, 64}, {kNoiseThroughFilter, 76},
-     0.95, 1.05},
+    {"keytrack 127, an octave up",
+     Measure::Brightness,
+     {kNoiseThroughFilter + Changes{{kF1Keytrack, 127}}, 64},
+     {kNoiseThroughFilter + Changes{{kF1Keytrack, 127}}, 76},
+     octaves(1.7),
+     octaves(2.3)},
+    {"keytrack 0, an octave up",
+     Measure::Brightness,
+     {kNoiseThroughFilter + Changes{{kF1Keytrack, 0}}, 64},
+     {kNoiseThroughFilter + Changes{{kF1Keytrack, 0}}, 76},
+     octaves(-2.3),
+     octaves(-1.7)},
+    {"keytrack 64, an octave up",
+     Measure::Brightness,
+     {kNoiseThroughFilter, 64},
+     {kNoiseThroughFilter, 76},
+     0.99,
+     1.01},
 
     // Filter FM from a control source scales the coefficient by 1 + 32 × amount² × source:
     // row 45 and a source of 0.5 make it about 3 times, 1.6 octaves.
-    {"filter FM from env 3 at 0.5", Measure::Brightness,
+    {"filter FM from env 3 at 0.5, not env 4 at 0",
+     Measure::Brightness,
      {kNoiseThroughFilter + kEnv3HalfEnv4Zero + Changes{{kF1FMSource, kFMEnv4}, {kF1FMAmount, 45}}},
      {kNoiseThroughFilter + kEnv3HalfEnv4Zero + Changes{{kF1FMSource, kFMEnv3}, {kF1FMAmount, 45}}},
-     octaves(1.2), octaves(2.0)},
+     2.5,
+     3.4},
 
     // The matrix, with the constant source Maximum.
-    {"destination F1 cutoff +0.25", Measure::Brightness, {kNoiseThroughFilter + slot5(kDestF1Cutoff)},
-     {kNoiseThroughFilter + slot5(kDestF1Cutoff) + Changes{{kSlot5Amount, kPlusQuarter}}}, octaves(1.0),
-     octaves(1.7)},
+    {"destination F1 cutoff +0.25",
+     Measure::Brightness,
+     {kNoiseThroughFilter + slot5(kDestF1Cutoff)},
+     {kNoiseThroughFilter + slot5(kDestF1Cutoff) + Changes{{kSlot5Amount, kPlusQuarter}}},
+     octaves(1.03),
+     octaves(1.63)},
     // Volume 110 / 128 = 0.86 at full velocity.
-    {"destination volume +0.25", Measure::Level, {kBareSine + slot5(kDestVolume)},
-     {kBareSine + slot5(kDestVolume) + Changes{{kSlot5Amount, kPlusQuarter}}}, 1.25, 1.33},
-    {"destination volume -0.25", Measure::Level, {kBareSine + slot5(kDestVolume)},
-     {kBareSine + slot5(kDestVolume) + Changes{{kSlot5Amount, kMinusQuarter}}}, 0.67, 0.75},
-    {"destination F1 pan +0.5", Measure::RightOverLeft, {kBareSine + slot5(kDestF1Pan)},
-     {kBareSine + slot5(kDestF1Pan) + Changes{{kSlot5Amount, kPlusHalf}}}, 1.95, 2.05},
-    {"destination F1 pan -0.5", Measure::RightOverLeft, {kBareSine + slot5(kDestF1Pan)},
-     {kBareSine + slot5(kDestF1Pan) + Changes{{kSlot5Amount, kMinusHalf}}}, 0.49, 0.51},
+    {"destination volume +0.25",
+     Measure::Level,
+     {kBareSine + slot5(kDestVolume)},
+     {kBareSine + slot5(kDestVolume) + Changes{{kSlot5Amount, kPlusQuarter}}},
+     1.25,
+     1.33},
+    {"destination volume -0.25",
+     Measure::Level,
+     {kBareSine + slot5(kDestVolume)},
+     {kBareSine + slot5(kDestVolume) + Changes{{kSlot5Amount, kMinusQuarter}}},
+     0.67,
+     0.75},
+    {"destination F1 pan +0.5",
+     Measure::RightOverLeft,
+     {kBareSine + slot5(kDestF1Pan)},
+     {kBareSine + slot5(kDestF1Pan) + Changes{{kSlot5Amount, kPlusHalf}}},
+     1.95,
+     2.05},
+    {"destination F1 pan -0.5",
+     Measure::RightOverLeft,
+     {kBareSine + slot5(kDestF1Pan)},
+     {kBareSine + slot5(kDestF1Pan) + Changes{{kSlot5Amount, kMinusHalf}}},
+     0.49,
+     0.51},
     // LFO 1 swings the volume; speed 46 is 4 Hz, 62 two octaves or so faster.
-    {"destination LFO 1 speed +0.125", Measure::TremoloRate,
+    {"destination LFO 1 speed +0.125",
+     Measure::TremoloRate,
      {kBareSine + slot5(kDestLFO1Speed) + Changes{{kAmpModSource, kSourceLFO1}, {kAmpModAmount, 112}}},
      {kBareSine + slot5(kDestLFO1Speed) +
       Changes{{kAmpModSource, kSourceLFO1}, {kAmpModAmount, 112}, {kSlot5Amount, kPlusEighth}}},
-     2.0, 5.0},
+     2.0,
+     5.0},
     // The attack's step per chunk falls by 2^(17 × 0.125) = 4.4.
-    {"destination AE attack +0.125", Measure::RiseTime, {kBareSine + slot5(kDestAEAttack) + Changes{{kAEAttack, 40}}},
-     {kBareSine + slot5(kDestAEAttack) + Changes{{kAEAttack, 40}, {kSlot5Amount, kPlusEighth}}}, 3.5, 5.5},
+    {"destination AE attack +0.125",
+     Measure::RiseTime,
+     {kBareSine + slot5(kDestAEAttack) + Changes{{kAEAttack, 40}}},
+     {kBareSine + slot5(kDestAEAttack) + Changes{{kAEAttack, 40}, {kSlot5Amount, kPlusEighth}}},
+     3.5,
+     5.5},
     // The sub-oscillator's square, under a low-pass at 82 Hz that all but removes the sine of
     // 220 Hz: one octave below, then at division 2 three octaves below.
-    {"destination O1 sub level +1", Measure::Pitch, {kSineUnderLowPass + slot5(kDestO1SubVol), 57},
-     {kSineUnderLowPass + slot5(kDestO1SubVol) + Changes{{kSlot5Amount, kPlusOne}}, 57}, 0.49, 0.51},
-    {"destination O1 sub division +0.5", Measure::Pitch,
+    {"destination O1 sub level +1",
+     Measure::Pitch,
+     {kSineUnderLowPass + slot5(kDestO1SubVol), 57},
+     {kSineUnderLowPass + slot5(kDestO1SubVol) + Changes{{kSlot5Amount, kPlusOne}}, 57},
+     0.49,
+     0.51},
+    {"destination O1 sub division +0.5",
+     Measure::Pitch,
      {kSineUnderLowPass + slot5(kDestO1SubDiv) + Changes{{kOsc1SubLevel, 127}}, 57},
-     {kSineUnderLowPass + slot5(kDestO1SubDiv) + Changes{{kOsc1SubLevel, 127}, {kSlot5Amount, kPlusHalf}}, 57},
-     0.24, 0.26},
+     {kSineUnderLowPass + slot5(kDestO1SubDiv) + Changes{{kOsc1SubLevel, 127}, {kSlot5Amount, kPlusHalf}},
+      57},
+     0.24,
+     0.26},
 };
 } // namespace
 
