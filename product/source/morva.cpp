@@ -244,15 +244,23 @@ void Morva::fillSound(int32_t part, int64_t row, float real)
 
 void Morva::applyToEngine(int64_t index, float normalized)
 {
+    const int32_t part = applyToEngineLeavingVoices(index, normalized);
+    if (part >= 0)
+        engine.refreshVoices(part);
+}
+
+int32_t Morva::applyToEngineLeavingVoices(int64_t index, float normalized)
+{
     if (isPartIndex(index))
     {
         const auto part = int32_t(index / kNumPartParameters);
         const int64_t row = index % kNumPartParameters;
         fillSound(part, row, convertNormalToRealValue(index, normalized));
-        engine.update(part, int(row), sound[part][row]);
+        return engine.updateRow(part, int(row), sound[part][row]) ? part : -1;
     }
-    else if (isMultiIndex(index))
+    if (isMultiIndex(index))
         engine.update(4, int(index - kMultiOffset), normalized);
+    return -1;
 }
 
 void Morva::setParameter(VstInt32 index, float value)

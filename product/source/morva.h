@@ -160,6 +160,8 @@ private:
     bool onAudioThread() const;
     bool mustDefer() const;
     void applyToEngine(int64_t index, float normalized);
+    // The part whose sounding voices must still re-read their sound, or -1.
+    int32_t applyToEngineLeavingVoices(int64_t index, float normalized);
     void reloadEngine();
     void applyEngineChanges(int32_t budget);
     void queueEngineChange(int32_t index);

@@ -81,15 +81,23 @@ void Morva::applyEngineChanges(int32_t budget)
         reloadEngine();
     int32_t applied = 0;
     int32_t index = 0;
+    // The sounding voices re-read their part's sound once for all its changes, so a
+    // change costs the same however many voices play.
+    bool refresh[kNumParts] = {};
     while (applied < budget && engineChanges.pop(index))
     {
         if (index < 0 || index >= kNumProgramParameters)
             continue;
         // Cleared before the value is read: a change after this queues the index again.
         changedIndexes[index / 64].fetch_and(~(uint64_t(1) << (index % 64)), std::memory_order_acq_rel);
-        applyToEngine(index, getParameter(index));
+        const int32_t part = applyToEngineLeavingVoices(index, getParameter(index));
+        if (part >= 0)
+            refresh[part] = true;
         ++applied;
     }
+    for (int32_t part = 0; part < kNumParts; ++part)
+        if (refresh[part])
+            engine.refreshVoices(part);
     changesInLastBlock.store(applied, std::memory_order_relaxed);
 }
 
