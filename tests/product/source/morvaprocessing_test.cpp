@@ -229,6 +229,31 @@ TEST_F(MorvaProcessing, AVolumeChangeReachesAHeldNote)
     EXPECT_LT(changed, untouched * 0.01);
 }
 
+// The same with the change made on another thread while the audio thread renders: it waits
+// for a block start and still reaches the voice that sounds.
+TEST_F(MorvaProcessing, AVolumeChangeFromAnotherThreadReachesAHeldNote)
+{
+    auto renderOnTheAudioThread = [&](VstInt32 frames, const std::vector<VstMidiEvent>& events = {})
+    {
+        std::vector<std::vector<float>> outputs;
+        std::thread audio([&] { outputs = render(frames, events); });
+        audio.join();
+        return outputs;
+    };
+    morva->setParameter(VstInt32(kPartVolume), 110.0f / 127.0f);
+    renderOnTheAudioThread(64, {midi(0x90, 60, 100)});
+    for (int block = 0; block < 40; ++block)
+        renderOnTheAudioThread(256);
+    const double before = rms(renderOnTheAudioThread(1024)[0]);
+    morva->setParameter(VstInt32(kPartVolume), 0.0f);
+    EXPECT_GT(morva->getEngine().soundBytes[0][kPartVolume], 0) << "the change waits for the audio thread";
+    for (int block = 0; block < 160; ++block)
+        renderOnTheAudioThread(256);
+    const double after = rms(renderOnTheAudioThread(1024)[0]);
+    EXPECT_GT(before, 1e-3);
+    EXPECT_LT(after, before * 0.01);
+}
+
 // A program change while a note sounds silences the old sound at once and the next note
 // plays the new program.
 TEST_F(MorvaProcessing, AProgramChangeMidNoteSwitchesTheSound)
