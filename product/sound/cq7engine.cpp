@@ -132,10 +132,25 @@ void cq7engine::setsound(int part, float* array)
 
 void cq7engine::update(int part, int row, float value)
 {
+    if (updateRow(part, row, value))
+        refreshVoices(part);
+}
+
+void cq7engine::refreshVoices(int part)
+{
+    if (part < 0 || part >= kParts)
+        return;
+    for (uint32_t i = 0; i < numVoices; ++i)
+        if (voiceActive(voices[i]) && voices[i].sound == sound[part])
+            voices[i].update(-1);
+}
+
+bool cq7engine::updateRow(int part, int row, float value)
+{
     if (part == 4)
     {
         if (!std::isfinite(value))
-            return;
+            return false;
         if (row == kMultiPart)
             omni.store(value != 0.0f, std::memory_order_relaxed);
         else if (row == kMultiStereoOnly)
@@ -146,20 +161,20 @@ void cq7engine::update(int part, int row, float value)
             const uint32_t n = c < 1.0f ? 7u : (c < 256.0f ? uint32_t(c) + kSpare : uint32_t(kVoices));
             // Only a real change stops the notes: hosts re-send unchanged values.
             if (n == numVoices)
-                return;
+                return false;
             for (cq7voice& v : voices)
                 stopvoice(v);
             numVoices = n;
             killadditionals();
         }
-        return;
+        return false;
     }
     if (part < 0 || part >= kParts || row > 500)
-        return;
+        return false;
     if (row < 0)
     {
         setsound(part, sound[part]);
-        return;
+        return false;
     }
     const uint8_t before = soundBytes[part][row];
     sound[part][row] = value;
@@ -174,10 +189,8 @@ void cq7engine::update(int part, int row, float value)
     if (row == kRowAutoNote && changed)
         arpAuto[part].store(after != 0 ? kAutoOn : kAutoOff, std::memory_order_release);
     updateEq(part, row);
-    for (uint32_t i = 0; i < numVoices; ++i)
-        if (voiceActive(voices[i]) && voices[i].sound == sound[part])
-            voices[i].update(-1);
     setfx(part, row);
+    return true;
 }
 
 bool cq7engine::sendmsg(int time, const uint8_t* message, int producer)

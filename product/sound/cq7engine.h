@@ -61,6 +61,10 @@ public:
 
     void setsound(int part, float* array);
     void update(int part, int row, float value);
+    // update without refreshing the part's sounding voices, for many rows in a row; answers
+    // whether refreshVoices(part) must follow before the next block.
+    bool updateRow(int part, int row, float value);
+    void refreshVoices(int part);
     // time: sample offset in the coming (or, from another thread, current) block. False only
     // when the producer's ring is full; the caller keeps the message and sends it again.
     bool sendmsg(int time, const uint8_t* message, int producer = 0);

@@ -139,13 +139,13 @@ void Morva::suspend()
     resumed.store(false);
     audioThread.store(std::thread::id());
     // Processing has stopped: what waited for the audio thread can be applied here.
-    applyEngineChanges();
+    applyEngineChanges(int32_t(kNumProgramParameters));
     runPendingNotifications();
 }
 
 void Morva::resume()
 {
-    applyEngineChanges();
+    applyEngineChanges(int32_t(kNumProgramParameters));
     if (resumeSilences)
         for (int32_t part = 0; part < kNumParts; ++part)
             engine.chpanic(part);
@@ -244,15 +244,23 @@ void Morva::fillSound(int32_t part, int64_t row, float real)
 
 void Morva::applyToEngine(int64_t index, float normalized)
 {
+    const int32_t part = applyToEngineLeavingVoices(index, normalized);
+    if (part >= 0)
+        engine.refreshVoices(part);
+}
+
+int32_t Morva::applyToEngineLeavingVoices(int64_t index, float normalized)
+{
     if (isPartIndex(index))
     {
         const auto part = int32_t(index / kNumPartParameters);
         const int64_t row = index % kNumPartParameters;
         fillSound(part, row, convertNormalToRealValue(index, normalized));
-        engine.update(part, int(row), sound[part][row]);
+        return engine.updateRow(part, int(row), sound[part][row]) ? part : -1;
     }
-    else if (isMultiIndex(index))
+    if (isMultiIndex(index))
         engine.update(4, int(index - kMultiOffset), normalized);
+    return -1;
 }
 
 void Morva::setParameter(VstInt32 index, float value)
@@ -267,7 +275,7 @@ void Morva::setParameter(VstInt32 index, float value)
     if (index < kNumProgramParameters)
     {
         if (mustDefer())
-            queueEngineChange(index, value);
+            queueEngineChange(index);
         else
             applyToEngine(index, value);
     }
@@ -304,7 +312,7 @@ void Morva::reloadEngine()
 void Morva::updateProgram()
 {
     if (mustDefer())
-        queueEngineChange(kReloadAll, 0.0f);
+        queueReload();
     else
         reloadEngine();
     // The editor hears of the values the engine was just given.

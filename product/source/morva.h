@@ -112,6 +112,10 @@ public:
     int64_t getControllerRow(int32_t channel, int32_t controller) const;
     const std::vector<std::string>& getCategories() const { return categories; }
     ParameterHandler* getEffectCache(int32_t part, int32_t slot, int32_t kind);
+    // Changes from other threads the audio thread applies at most per block, and how many
+    // the last block applied.
+    static constexpr int32_t kEngineChangesPerBlock = 64;
+    int32_t getEngineChangesInLastBlock() const { return changesInLastBlock.load(std::memory_order_relaxed); }
     // Runs the notifications a change on the audio thread left for the main thread.
     void runPendingNotifications();
 
@@ -137,13 +141,11 @@ protected:
     VstInt32 scratchCapacity = 0;
 
 private:
-    // What the audio thread applies at the start of its next block for the other threads.
-    struct EngineChange
-    {
-        int32_t index; // a plain index, or kReloadAll
-        float value;
-    };
-    static constexpr int32_t kReloadAll = -1;
+    // Indexes the other threads changed: each is in the ring at most once, while its bit is
+    // set, and the audio thread applies the program's latest value when it takes it out.
+    static constexpr size_t kChangeRingSize = 2048;
+    static_assert(kChangeRingSize > size_t(kNumProgramParameters), "every index fits in the ring at once");
+    static constexpr size_t kDirtyWords = (size_t(kNumProgramParameters) + 63) / 64;
     struct PendingMessage
     {
         int32_t time;
@@ -160,9 +162,12 @@ private:
     bool onAudioThread() const;
     bool mustDefer() const;
     void applyToEngine(int64_t index, float normalized);
+    // The part whose sounding voices must still re-read their sound, or -1.
+    int32_t applyToEngineLeavingVoices(int64_t index, float normalized);
     void reloadEngine();
-    void applyEngineChanges();
-    void queueEngineChange(int32_t index, float value);
+    void applyEngineChanges(int32_t budget);
+    void queueEngineChange(int32_t index);
+    void queueReload();
     void markAudioThread();
     void freeScratch();
     void fillSound(int32_t part, int64_t row, float real);
@@ -179,8 +184,10 @@ private:
     std::atomic<bool> resumed{false};
     // Producers other than the audio thread take turns; the audio thread never waits.
     std::mutex producerLock;
-    HandoverRing<EngineChange, 4096> engineChanges;
+    HandoverRing<int32_t, kChangeRingSize> engineChanges;
+    std::atomic<uint64_t> changedIndexes[kDirtyWords] = {};
     std::atomic<bool> reloadPending{false};
+    std::atomic<int32_t> changesInLastBlock{0};
     HandoverRing<VstMidiEvent> mainMidiRing;
     std::atomic<bool> displayPending{false};
     std::atomic<bool> recallCopyPending{false};

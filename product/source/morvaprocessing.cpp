@@ -53,27 +53,52 @@ void Morva::markAudioThread()
     audioThread.store(std::this_thread::get_id(), std::memory_order_release);
 }
 
-void Morva::queueEngineChange(int32_t index, float value)
+void Morva::queueEngineChange(int32_t index)
 {
     std::lock_guard<std::mutex> lock(producerLock);
-    // A full ring loses nothing: the values are in the program, a reload reads them all.
-    if (!engineChanges.push({index, value}))
+    // A change to an index already waiting coalesces: the audio thread reads the latest value.
+    const uint64_t bit = uint64_t(1) << (index % 64);
+    if ((changedIndexes[index / 64].fetch_or(bit, std::memory_order_acq_rel) & bit) != 0)
+        return;
+    // The ring holds every index at once, so this cannot fail; should it, a reload reads all.
+    if (!engineChanges.push(index))
+    {
+        changedIndexes[index / 64].fetch_and(~bit, std::memory_order_acq_rel);
         reloadPending.store(true, std::memory_order_release);
+    }
 }
 
-void Morva::applyEngineChanges()
+void Morva::queueReload()
 {
-    EngineChange change{};
-    bool reload = reloadPending.exchange(false, std::memory_order_acq_rel);
-    while (engineChanges.pop(change))
-    {
-        if (change.index == kReloadAll)
-            reload = true;
-        else if (!reload)
-            applyToEngine(change.index, getParameter(change.index));
-    }
-    if (reload)
+    reloadPending.store(true, std::memory_order_release);
+}
+
+// At most budget indexes per call: what is left waits for the next block, and a value
+// changed again meanwhile is simply read newer.
+void Morva::applyEngineChanges(int32_t budget)
+{
+    if (reloadPending.exchange(false, std::memory_order_acq_rel))
         reloadEngine();
+    int32_t applied = 0;
+    int32_t index = 0;
+    // The sounding voices re-read their part's sound once for all its changes, so a
+    // change costs the same however many voices play.
+    bool refresh[kNumParts] = {};
+    while (applied < budget && engineChanges.pop(index))
+    {
+        if (index < 0 || index >= kNumProgramParameters)
+            continue;
+        // Cleared before the value is read: a change after this queues the index again.
+        changedIndexes[index / 64].fetch_and(~(uint64_t(1) << (index % 64)), std::memory_order_acq_rel);
+        const int32_t part = applyToEngineLeavingVoices(index, getParameter(index));
+        if (part >= 0)
+            refresh[part] = true;
+        ++applied;
+    }
+    for (int32_t part = 0; part < kNumParts; ++part)
+        if (refresh[part])
+            engine.refreshVoices(part);
+    changesInLastBlock.store(applied, std::memory_order_relaxed);
 }
 
 VstIntPtr Morva::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
@@ -177,7 +202,7 @@ void Morva::processReplacing(float** inputs, float** outputs, VstInt32 sampleFra
     markAudioThread();
     if (!outputs || sampleFrames <= 0)
         return;
-    applyEngineChanges();
+    applyEngineChanges(kEngineChangesPerBlock);
     retryPending(pendingAudio, 0);
 
     // Time from the host, with the one change the engine needs; the host's record stays

@@ -1,15 +1,22 @@
 // What the instrument's plug-in object costs around the engine: making an instance, its
-// memory, a program change on the audio thread and a flood of mapped controllers.
+// memory, a program change on the audio thread, a flood of mapped controllers and a flood
+// of parameter changes from another thread.
 
 #include "morva.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -165,6 +172,95 @@ void BM_ControllerFlood(benchmark::State& state)
     state.counters["controllers"] = double(state.range(0));
 }
 BENCHMARK(BM_ControllerFlood)->Arg(0)->Arg(8)->Arg(64)->Unit(benchmark::kMicrosecond);
+
+// Blocks of 256 samples at 48 kHz while 8 notes sound in every part, of the full 256 voices,
+// and another thread changes every part value, over and over, as fast as it can (all but the
+// rows that stop the notes). Flood 1 sends each row its own value again, so the sound stays
+// and only the hand-over costs; flood 2 sends random values, so the sound itself changes
+// and may cost more to render. Goal: no block takes longer than the 5.33 ms it plays
+// (late_blocks 0, slowest_ms below goal_ms). slowest_cpu_ms is the audio thread's own time in
+// its slowest block, which a busy machine's scheduling leaves out.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+void BM_BlocksUnderAParameterFlood(benchmark::State& state)
+{
+    constexpr int64_t kRowAllocation = 63;
+    constexpr int64_t kRowUnison = 64;
+    constexpr int64_t kRowPartActive = 131;
+    constexpr VstInt32 kIndexVoices = 2006;
+    auto morva = startedInstance();
+    morva->setParameter(kIndexVoices, 1.0f);
+    for (int64_t part = 0; part < 4; ++part)
+        morva->setParameter(VstInt32(part * 501 + kRowPartActive), 1.0f);
+    std::vector<std::vector<float>> buffers(8, std::vector<float>(256));
+    float* outputs[8];
+    for (int i = 0; i < 8; ++i)
+        outputs[i] = buffers[size_t(i)].data();
+    std::vector<VstMidiEvent> notes;
+    for (int channel = 0; channel < 4; ++channel)
+        for (int n = 0; n < 8; ++n)
+            notes.push_back(midi(uint8_t(0x90 + channel), uint8_t(48 + n), 100));
+    std::vector<VstInt32> indexes;
+    for (int64_t part = 0; part < 4; ++part)
+        for (int64_t row = 0; row < 501; ++row)
+            if (row != kRowAllocation && row != kRowUnison && row != kRowPartActive)
+                indexes.push_back(VstInt32(part * 501 + row));
+    AEffect* effect = morva->getAeffect();
+
+    const int64_t flood = state.range(0);
+    std::atomic<bool> flooding{flood != 0};
+    std::atomic<long> calls{0};
+    std::thread flooder(
+        [&]
+        {
+            uint32_t seed = 1;
+            long n = 0;
+            while (flooding.load(std::memory_order_relaxed))
+                for (VstInt32 index : indexes)
+                {
+                    seed = seed * 1664525u + 1013904223u;
+                    morva->setParameter(index, flood == 1 ? morva->getParameter(index)
+                                                          : float(seed >> 8) / float(1u << 24));
+                    ++n;
+                }
+            calls = n;
+        });
+    const double goal = 256.0 / 48000.0;
+    double slowest = 0.0;
+    double slowestCpu = 0.0;
+    long late = 0;
+    long blocks = 0;
+    const auto begin = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        // The notes again now and then: the flood's envelopes may have ended them.
+        if (blocks % 64 == 0)
+            processEvents(*morva, notes);
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = threadSeconds();
+        effect->processReplacing(effect, nullptr, outputs, 256);
+        slowestCpu = std::max(slowestCpu, threadSeconds() - cpuStart);
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        slowest = std::max(slowest, took);
+        late += took > goal ? 1 : 0;
+        ++blocks;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    flooding = false;
+    flooder.join();
+    state.counters["slowest_ms"] = slowest * 1000.0;
+    state.counters["slowest_cpu_ms"] = slowestCpu * 1000.0;
+    state.counters["goal_ms"] = goal * 1000.0;
+    state.counters["late_blocks"] = double(late);
+    state.counters["blocks"] = double(blocks);
+    state.counters["changes_per_s"] = seconds > 0.0 ? double(calls.load()) / seconds : 0.0;
+}
+BENCHMARK(BM_BlocksUnderAParameterFlood)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 } // namespace
 
 BENCHMARK_MAIN();

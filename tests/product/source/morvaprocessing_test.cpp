@@ -3,8 +3,10 @@
 
 #include "morvatestsupport.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 namespace
@@ -227,6 +229,31 @@ TEST_F(MorvaProcessing, AVolumeChangeReachesAHeldNote)
     EXPECT_LT(changed, untouched * 0.01);
 }
 
+// The same with the change made on another thread while the audio thread renders: it waits
+// for a block start and still reaches the voice that sounds.
+TEST_F(MorvaProcessing, AVolumeChangeFromAnotherThreadReachesAHeldNote)
+{
+    auto renderOnTheAudioThread = [&](VstInt32 frames, const std::vector<VstMidiEvent>& events = {})
+    {
+        std::vector<std::vector<float>> outputs;
+        std::thread audio([&] { outputs = render(frames, events); });
+        audio.join();
+        return outputs;
+    };
+    morva->setParameter(VstInt32(kPartVolume), 110.0f / 127.0f);
+    renderOnTheAudioThread(64, {midi(0x90, 60, 100)});
+    for (int block = 0; block < 40; ++block)
+        renderOnTheAudioThread(256);
+    const double before = rms(renderOnTheAudioThread(1024)[0]);
+    morva->setParameter(VstInt32(kPartVolume), 0.0f);
+    EXPECT_GT(morva->getEngine().soundBytes[0][kPartVolume], 0) << "the change waits for the audio thread";
+    for (int block = 0; block < 160; ++block)
+        renderOnTheAudioThread(256);
+    const double after = rms(renderOnTheAudioThread(1024)[0]);
+    EXPECT_GT(before, 1e-3);
+    EXPECT_LT(after, before * 0.01);
+}
+
 // A program change while a note sounds silences the old sound at once and the next note
 // plays the new program.
 TEST_F(MorvaProcessing, AProgramChangeMidNoteSwitchesTheSound)
@@ -307,4 +334,76 @@ TEST_F(MorvaProcessing, EffectTypesAutomatedFromBothThreadsWhileNotesPlay)
     audio.join();
     cq7engine& engine = morva->getEngine();
     EXPECT_EQ(engine.fx[2][1], &engine.delay[2][1]);
+}
+
+// Another thread changes every part value over and over while blocks render: no block applies
+// more than its share of the changes, and once the flood stops every value reaches the engine
+// as last set within the blocks it takes to apply them all.
+TEST_F(MorvaProcessing, AParameterFloodIsAppliedABoundedShareAtATime)
+{
+    constexpr int64_t kInputLeft = 82;
+    constexpr int64_t kInputRight = 83;
+    constexpr int32_t kBound = Morva::kEngineChangesPerBlock;
+    constexpr int kBlocksToDrain = int(kNumProgramParameters / kBound) + 2;
+    std::atomic<bool> flooding{true};
+    std::atomic<bool> firstRoundSent{false};
+    std::atomic<int> blocks{0};
+    int mostInABlock = 0;
+    int inLastBlock = -1;
+    std::thread audio(
+        [&]
+        {
+            std::vector<std::vector<float>> buffers(8, std::vector<float>(64));
+            float* pointers[8];
+            for (int i = 0; i < 8; ++i)
+                pointers[i] = buffers[size_t(i)].data();
+            AEffect* effect = morva->getAeffect();
+            auto block = [&]
+            {
+                effect->processReplacing(effect, nullptr, pointers, 64);
+                inLastBlock = morva->getEngineChangesInLastBlock();
+                mostInABlock = std::max(mostInABlock, inLastBlock);
+                ++blocks;
+            };
+            block();
+            // A whole round waits at the next block start, more than the block may take.
+            while (!firstRoundSent.load())
+                std::this_thread::yield();
+            while (flooding.load())
+                block();
+            for (int n = 0; n < kBlocksToDrain; ++n)
+                block();
+        });
+    while (blocks.load() < 1)
+        std::this_thread::yield();
+    std::vector<float> last(static_cast<size_t>(kMultiOffset));
+    uint32_t seed = 7;
+    for (int round = 0; round < 3 || blocks.load() < 40; ++round)
+    {
+        for (int64_t index = 0; index < kMultiOffset; ++index)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            last[size_t(index)] = float(seed >> 8) / float(1u << 24);
+            morva->setParameter(VstInt32(index), last[size_t(index)]);
+        }
+        firstRoundSent = true;
+    }
+    flooding = false;
+    audio.join();
+
+    EXPECT_EQ(mostInABlock, kBound) << "the flood filled blocks, and none took more";
+    EXPECT_EQ(inLastBlock, 0) << "everything was applied before the last block";
+    int wrong = 0;
+    for (int64_t index = 0; index < kMultiOffset; ++index)
+    {
+        const int64_t row = index % kNumPartParameters;
+        if (row == kInputLeft || row == kInputRight)
+            continue;
+        const float expected = morva->convertNormalToRealValue(index, last[size_t(index)]) / 128.0f;
+        const float given = morva->getSound(int32_t(index / kNumPartParameters))[row];
+        if (std::fabs(given - expected) > 1e-5f && ++wrong <= 5)
+            ADD_FAILURE() << "index " << index << ": the engine has " << given * 128.0f << ", last set "
+                          << expected * 128.0f;
+    }
+    EXPECT_EQ(wrong, 0);
 }
