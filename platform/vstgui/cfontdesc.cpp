@@ -116,11 +116,16 @@ private:
     double ascent = 0, descent = 0, leading = 0, capHeight = 0;
 };
 
-CFontDesc* stockFont(const char* name, CCoord size)
-{
-    // Never released: stock fonts outlive every view that names them.
-    return new CFontDesc(name, size);
-}
+// Objects of the module itself, not of the heap: a host that unloads the module takes them
+// with it instead of leaving them behind, and they outlive every view that names them.
+CFontDesc systemFont("DejaVu Sans", 12);
+CFontDesc normalFontVeryBig("DejaVu Sans", 18);
+CFontDesc normalFontBig("DejaVu Sans", 14);
+CFontDesc normalFont("DejaVu Sans", 12);
+CFontDesc normalFontSmall("DejaVu Sans", 11);
+CFontDesc normalFontSmaller("DejaVu Sans", 10);
+CFontDesc normalFontVerySmall("DejaVu Sans", 9);
+CFontDesc symbolFont("DejaVu Sans", 12);
 } // namespace
 
 CFontDesc::CFontDesc(const char* name, CCoord size, int32 style)
@@ -181,12 +186,12 @@ IPlatformFont* CFontDesc::getPlatformFont()
     return platformFont;
 }
 
-const CFontRef kSystemFont = stockFont("DejaVu Sans", 12);
-const CFontRef kNormalFontVeryBig = stockFont("DejaVu Sans", 18);
-const CFontRef kNormalFontBig = stockFont("DejaVu Sans", 14);
-const CFontRef kNormalFont = stockFont("DejaVu Sans", 12);
-const CFontRef kNormalFontSmall = stockFont("DejaVu Sans", 11);
-const CFontRef kNormalFontSmaller = stockFont("DejaVu Sans", 10);
-const CFontRef kNormalFontVerySmall = stockFont("DejaVu Sans", 9);
-const CFontRef kSymbolFont = stockFont("DejaVu Sans", 12);
+const CFontRef kSystemFont = &systemFont;
+const CFontRef kNormalFontVeryBig = &normalFontVeryBig;
+const CFontRef kNormalFontBig = &normalFontBig;
+const CFontRef kNormalFont = &normalFont;
+const CFontRef kNormalFontSmall = &normalFontSmall;
+const CFontRef kNormalFontSmaller = &normalFontSmaller;
+const CFontRef kNormalFontVerySmall = &normalFontVerySmall;
+const CFontRef kSymbolFont = &symbolFont;
 } // namespace VSTGUI
