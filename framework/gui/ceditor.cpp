@@ -1,0 +1,287 @@
+// The editor object: reading the layout document, opening, idling and closing.
+#include "ceditor.h"
+
+#include "bundleresources.h"
+#include "cbitmap.h"
+#include "cbitmapmanager.h"
+#include "cfontdesc.h"
+#include "cknob.h"
+#include "ctextedit.h"
+#include "debugout.h"
+#include "parametertype.h"
+#include "plugin.h"
+#include "xmlhelpers.h"
+
+#include <climits>
+#include <cmath>
+
+namespace
+{
+// The bitmaps the product compiled into the module.
+bool compiledResource(const char* name, const uint8_t*& data, size_t& size)
+{
+    const CompiledResource* resource = findCompiledResource(name);
+    if (!resource || !resource->data || resource->size == 0)
+        return false;
+    data = resource->data;
+    size = resource->size;
+    return true;
+}
+
+VstInt16 toInt16(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    return VstInt16(std::clamp(std::trunc(value), double(SHRT_MIN), double(SHRT_MAX)));
+}
+} // namespace
+
+CEditor::CEditor(void* effect)
+    : AEffGUIEditor(effect), frameTag(kParameterInvalidIndex), displayTag(kParameterInvalidIndex),
+      controlModeIndex(kParameterInvalidIndex), mainThread(std::this_thread::get_id())
+{
+    defaultFont = VSTGUI::kNormalFont;
+    defaultFont->remember();
+    bitmapManager = CBitmapManager::instance();
+    setKnobMode(VSTGUI::kLinearMode);
+    // A lookup installed before (a test's, a host's) is kept.
+    if (!CBitmap::getResourceLookup())
+        CBitmap::setResourceLookup(compiledResource);
+    if (ezxml_t document = openEditorXML())
+    {
+        readXMLFrameSize(document);
+        readXMLDefaults(document);
+        readXMLBitmaps(document);
+        layoutRead = true;
+        XMLFree(document);
+    }
+}
+
+CEditor::~CEditor()
+{
+    // A host may destroy the instance with the editor still open.
+    releaseViews();
+    if (defaultFont)
+        defaultFont->forget();
+    bitmapManager = nullptr;
+    CBitmapManager::release();
+}
+
+PlugIn* CEditor::getPlugIn() const
+{
+    return dynamic_cast<PlugIn*>(effect);
+}
+
+ezxml_t CEditor::openEditorXML()
+{
+    PlugIn* plugIn = getPlugIn();
+    return plugIn ? plugIn->openXML("morva_editor.xml") : nullptr;
+}
+
+void CEditor::readXMLFrameSize(ezxml_t root)
+{
+    ::CRect size;
+    if (!XMLGetRectProp(XMLGetChild(root, "CFrame"), "Size", size))
+        return;
+    rect.top = 0;
+    rect.left = 0;
+    rect.bottom = toInt16(size.bottom - size.top);
+    rect.right = toInt16(size.right - size.left);
+}
+
+void CEditor::readXMLDefaults(ezxml_t root)
+{
+    if (defaultFont)
+        defaultFont->forget();
+    defaultFont = VSTGUI::kNormalFont;
+    defaultFont->remember();
+    ezxml_t defaults = XMLGetChild(root, "Defaults");
+    FontDescription font;
+    ::CColor colour;
+    if (defaults && XMLGetFont(defaults, font, colour))
+    {
+        defaultFont->forget();
+        defaultFont = new VSTGUI::CFontDesc(font.name.c_str(), font.size, font.style);
+    }
+}
+
+void CEditor::readXMLBitmaps(ezxml_t root)
+{
+    if (bitmapManager)
+        bitmapManager->readXMLBitmaps(root);
+}
+
+bool CEditor::open(void* window)
+{
+    mainThread = std::this_thread::get_id();
+    AEffGUIEditor::open(window);
+    PlugIn* plugIn = getPlugIn();
+    // What was queued while closed belongs to no control any more: held notes would stick.
+    VstMidiEvent stale;
+    while (plugIn && plugIn->popEventFromEditorQueue(stale))
+    {
+    }
+    dirtyValues.clear();
+    dirtyValueLists.clear();
+    ezxml_t document = openEditorXML();
+    readXML(document);
+    XMLFree(document);
+    if (layoutRead)
+        InitBitmapFonts();
+    controlModeIndex = plugIn ? plugIn->getParameterIndex(0, "Control Mode") : kParameterInvalidIndex;
+    openFlag = true;
+    updateControls();
+    return true;
+}
+
+void CEditor::readXML(ezxml_t root)
+{
+    if (!root)
+        return;
+    releaseViews();
+    readXMLStructure(root, nullptr);
+}
+
+void CEditor::readXMLStructure(ezxml_t element, CViewContainer* container)
+{
+    for (ezxml_t child = XMLGetFirstChild(element); child; child = XMLGetNextChild(child))
+    {
+        // The frame is the root of the window: one, at the top of the document.
+        if (container && getViewType(ezxml_name(child)) == 0)
+        {
+            DebugOut("layout: a CFrame inside a container is skipped\n");
+            continue;
+        }
+        CView* view = createView(child, this, 0);
+        if (!view)
+            continue;
+        addView(view, container);
+        if (view->isTypeOf("CViewContainer"))
+            readXMLStructure(child, static_cast<CViewContainer*>(view));
+        if (view->isTypeOf("CParamDisplay") || view->isTypeOf("CTable"))
+            valueListChanged(static_cast<CControl*>(view)->getTag());
+    }
+}
+
+void CEditor::addView(CView* view, CViewContainer* container)
+{
+    if (!view)
+        return;
+    int64_t key = kNoControlKey;
+    if (view->isTypeOf("CMultiControl"))
+        key = kMultiControlKey;
+    else if (view->isTypeOf("CControl"))
+        key = static_cast<CControl*>(view)->getTag();
+    viewMap.emplace(key, view);
+    if (container)
+        container->addView(view);
+    else if (view->isTypeOf("CFrame") && !frame)
+        frame = static_cast<VSTGUI::CFrame*>(view);
+    else
+        unplacedViews.push_back(view);
+    if (view->isTypeOf("CControl"))
+        updateControlValueRanges(static_cast<CControl*>(view));
+}
+
+void CEditor::close()
+{
+    releaseViews();
+    AEffGUIEditor::close();
+}
+
+void CEditor::releaseViews()
+{
+    openFlag = false;
+    // Views die with the frame; the map and lists must not point at them afterwards.
+    if (VSTGUI::CFrame* old = frame)
+    {
+        frame = nullptr;
+        old->forget();
+    }
+    for (CView* view : unplacedViews)
+        view->forget();
+    unplacedViews.clear();
+    midiControls.clear();
+    viewMap.clear();
+    displayControl = nullptr;
+    deferredInvalidationView = nullptr;
+    deferredInvalidationCountdown = 0;
+    inlineEdit = nullptr;
+    currentControl = nullptr;
+}
+
+void CEditor::setDeferredInvalidation(CView* view)
+{
+    deferredInvalidationView = view;
+    deferredInvalidationCountdown = 2;
+}
+
+void CEditor::idle()
+{
+    if (PlugIn* plugIn = getPlugIn())
+    {
+        VstMidiEvent event;
+        while (plugIn->popEventFromEditorQueue(event))
+            sendMIDIEventToControls(&event);
+        // What other threads changed since the last idle.
+        if (openFlag)
+        {
+            if (dirtyValues.takeAll())
+            {
+                dirtyValues.take([](int64_t) {});
+                updateControls();
+            }
+            else
+            {
+                dirtyValues.take([&](int64_t index)
+                                 { applyParameter(index, plugIn->getParameter(VstInt32(index))); });
+            }
+            if (dirtyValueLists.takeAll())
+            {
+                std::vector<int64_t> tags;
+                for (const auto& [key, view] : viewMap)
+                    if (view->isTypeOf("CParamDisplay") || view->isTypeOf("CTable"))
+                        tags.push_back(static_cast<CControl*>(view)->getTag());
+                for (int64_t tag : tags)
+                    valueListChanged(tag);
+            }
+            dirtyValueLists.take([&](int64_t tag) { valueListChanged(tag); });
+        }
+    }
+    if (deferredInvalidationView && deferredInvalidationCountdown != 0)
+    {
+        if (--deferredInvalidationCountdown == 0)
+        {
+            if (frame)
+                frame->invalid();
+            deferredInvalidationView = nullptr;
+        }
+    }
+    AEffGUIEditor::idle();
+}
+
+VSTGUI::int32 CEditor::getKnobMode() const
+{
+    PlugIn* plugIn = getPlugIn();
+    if (plugIn && controlModeIndex != kParameterInvalidIndex)
+    {
+        const float real = plugIn->getValueReal(0, controlModeIndex);
+        const long mode = std::isfinite(real) ? std::lround(real) : 0;
+        if (mode == 1)
+            return VSTGUI::kCircularMode;
+        if (mode != 0)
+            return VSTGUI::kLinearMode;
+    }
+    return AEffGUIEditor::getKnobMode();
+}
+
+void CEditor::InitBitmapFonts()
+{
+    if (layoutRead && bitmapManager)
+        bitmapManager->InitBitmapFonts(frame);
+}
+
+void CEditor::sendMIDIEventToPlugIn(IMIDIControl*, VstMidiEvent*)
+{
+    // On-screen MIDI reaches the instrument with the MIDI controls themselves.
+}

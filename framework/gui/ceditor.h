@@ -1,0 +1,160 @@
+#pragma once
+
+#include "aeffguieditor.h"
+#include "ccontrol.h"
+#include "editordirtymarks.h"
+#include "ezxml.h"
+#include "imidicontrol.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CBitmapManager;
+class PlugIn;
+
+namespace VSTGUI
+{
+class CBitmap;
+class CFontDesc;
+class CTextEdit;
+class CViewContainer;
+} // namespace VSTGUI
+
+// The framework's editor: every window it shows is built from the layout document
+// "morva_editor.xml", whose controls it binds to the plug-in's parameters. Its view tree
+// exists only while it is open. All of it runs on the main thread, except the notices of
+// changed values, which any thread may send: from another thread they only mark what changed,
+// and idle shows it.
+class CEditor : public VSTGUI::AEffGUIEditor, public VSTGUI::CControlListener, public IMIDIControlListener
+{
+public:
+    // The toolkit's geometry, not the XML helpers' own.
+    using CRect = VSTGUI::CRect;
+    using CPoint = VSTGUI::CPoint;
+    using CColor = VSTGUI::CColor;
+    using CView = VSTGUI::CView;
+    using CControl = VSTGUI::CControl;
+    using CViewContainer = VSTGUI::CViewContainer;
+    using CBitmap = VSTGUI::CBitmap;
+    using CButtonState = VSTGUI::CButtonState;
+    using ViewMap = std::multimap<int64_t, CView*>;
+
+    // The view-map keys of the controls with many tags and of the views without one.
+    static constexpr int64_t kMultiControlKey = -1;
+    static constexpr int64_t kNoControlKey = -99;
+    // The 64-bit view attribute holding a view's part (-1: the current part).
+    static constexpr VSTGUI::CViewAttributeID kPartAttribute = VSTGUI::makeViewAttributeID("part");
+
+    explicit CEditor(void* effect);
+    ~CEditor() override;
+
+    // Host face.
+    bool open(void* window) override;
+    void close() override;
+    void idle() override;
+    VSTGUI::int32 getKnobMode() const override;
+    void setParameter(VstInt32 index, float value) override;
+
+    // The frame's gesture reports.
+    void beginEdit(VSTGUI::int32 index) override { beginEdit(long(index)); }
+    void endEdit(VSTGUI::int32 index) override { endEdit(long(index)); }
+
+    // The parameter display and the inline edit arrive with the editor's second half.
+    virtual void showParameterDisplay(CControl* control) { (void)control; }
+    virtual void hideControlEdit() {}
+
+    // Controls.
+    void valueChanged(CControl* control) override;
+    void controlBeginEdit(CControl* control) override { currentControl = control; }
+    void controlEndEdit(CControl* control) override
+    {
+        (void)control;
+        currentControl = nullptr;
+    }
+    virtual void beginEdit(long tag);
+    virtual void endEdit(long tag);
+    void sendMIDIEventToPlugIn(IMIDIControl* control, VstMidiEvent* event) override;
+
+    // From the plug-in.
+    virtual void updateControls();
+    virtual void updateControlValueRanges(CControl* control);
+    virtual void updateControlValueRanges(int32_t part, int64_t tag);
+    virtual void sendMIDIEventToControls(VstMidiEvent* event);
+    virtual void valueListChanged(int64_t tag);
+
+    PlugIn* getPlugIn() const;
+    virtual bool isDiscreteControl(CControl* control, int64_t tag);
+    virtual int32_t getViewPart(CView* view);
+
+    // The layout document.
+    virtual ezxml_t openEditorXML();
+    virtual void readXMLFrameSize(ezxml_t root);
+    virtual void readXMLDefaults(ezxml_t root);
+    virtual void readXMLBitmaps(ezxml_t root);
+    virtual void readXML(ezxml_t root);
+    virtual void readXMLStructure(ezxml_t element, CViewContainer* container);
+    // One view for one element, or null; the caller owns it.
+    virtual CView* createView(ezxml_t element, VSTGUI::CControlListener* listener, long tagOffset);
+    virtual void addView(CView* view, CViewContainer* container);
+    virtual int64_t getViewType(const char* name);
+    virtual CBitmap* getBitmap(const std::string& name);
+    virtual CBitmap* XMLGetBitmapProp(ezxml_t element, const char* attribute);
+    virtual int64_t XMLGetParameter(ezxml_t element, long part, const char* attribute);
+    virtual int32_t getStyle(std::string text);
+    virtual int32_t getBrowserStyle(std::string text);
+    virtual int32_t getHorizontalTextAlign(std::string text);
+    virtual int32_t getVerticalTextAlign(std::string text);
+    virtual int32_t getTabPosition(std::string text);
+    void InitBitmapFonts();
+
+    // What tests and the product look at.
+    bool isEditorOpen() const { return openFlag; }
+    int64_t getFrameTag() const { return frameTag; }
+    const ViewMap& getViewMap() const { return viewMap; }
+    const std::vector<IMIDIControl*>& getMIDIControls() const { return midiControls; }
+    VSTGUI::CFontDesc* getDefaultFont() const { return defaultFont; }
+    CControl* getCurrentControl() const { return currentControl; }
+    const ERect& getEditorRect() const { return rect; }
+
+protected:
+    // Whether the caller runs on the thread that builds and idles the views.
+    bool onMainThread() const { return std::this_thread::get_id() == mainThread; }
+    // setParameter's work on the views, on the main thread.
+    void applyParameter(int64_t index, float value);
+    // Range, default and wheel step of one control, as the plug-in gives them for its tag.
+    void applyRange(CControl* control, int32_t part, int64_t tag);
+    // Releases the view tree (close without the host's part).
+    void releaseViews();
+    void setDeferredInvalidation(CView* view);
+
+    bool layoutRead = false;
+    VSTGUI::CFontDesc* defaultFont = nullptr;
+    int64_t frameTag;
+    CControl* displayControl = nullptr;
+    int64_t displayTag;
+    int64_t controlModeIndex;
+    ViewMap viewMap;
+    std::vector<IMIDIControl*> midiControls;
+    VSTGUI::CTextEdit* inlineEdit = nullptr;
+    CControl* currentControl = nullptr;
+    CBitmapManager* bitmapManager = nullptr;
+    CView* deferredInvalidationView = nullptr;
+    int32_t deferredInvalidationCountdown = 0;
+    bool openFlag = false;
+
+private:
+    // Views built beside the frame at the root: bound, shown nowhere, released at close.
+    std::vector<CView*> unplacedViews;
+    std::thread::id mainThread;
+    EditorDirtyMarks dirtyValues;
+    EditorDirtyMarks dirtyValueLists;
+};
+
+// One step of a parameter as a fraction of its range: 1 / (steps - 1) for two steps or more,
+// else 0.01.
+float stepFraction(float stepCount);
+// The coarse and fine resolutions of a slider display over the range.
+void sliderDisplayResolution(float minimum, float maximum, float fraction, float& coarse, float& fine);

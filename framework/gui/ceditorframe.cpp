@@ -1,0 +1,126 @@
+#include "ceditorframe.h"
+
+#include "cdragcontainer.h"
+#include "ceditor.h"
+
+using VSTGUI::CButtonState;
+using VSTGUI::CMouseEventResult;
+using VSTGUI::CPoint;
+using VSTGUI::CView;
+
+CEditorFrame::CEditorFrame(const VSTGUI::CRect& size, void* systemWindow, VSTGUI::VSTGUIEditorInterface* editor)
+    : CFrame(size, systemWindow, editor)
+{
+}
+
+CEditorFrame::~CEditorFrame() = default;
+
+CEditor* CEditorFrame::owner() const
+{
+    return dynamic_cast<CEditor*>(getEditor());
+}
+
+CMouseEventResult CEditorFrame::onMouseDown(CPoint& where, const CButtonState& buttons)
+{
+    if (CEditor* editor = owner())
+        editor->hideControlEdit();
+    showParameterDisplay(where, buttons);
+    return CFrame::onMouseDown(where, buttons);
+}
+
+CMouseEventResult CEditorFrame::onMouseUp(CPoint& where, const CButtonState& buttons)
+{
+    const CMouseEventResult result = CFrame::onMouseUp(where, buttons);
+    showParameterDisplay(where, buttons);
+    return result;
+}
+
+CMouseEventResult CEditorFrame::onMouseMoved(CPoint& where, const CButtonState& buttons)
+{
+    const CMouseEventResult result = CFrame::onMouseMoved(where, buttons);
+    showParameterDisplay(where, buttons);
+    return result;
+}
+
+bool CEditorFrame::onWheel(const CPoint& where, const VSTGUI::CMouseWheelAxis& axis, const float& distance,
+                           const CButtonState& buttons)
+{
+    const bool result = CFrame::onWheel(where, axis, distance, buttons);
+    CPoint copy = where;
+    showParameterDisplay(copy, buttons);
+    return result;
+}
+
+VSTGUI::int32 CEditorFrame::onKeyDown(VstKeyCode& keyCode)
+{
+    const VSTGUI::int32 result = CFrame::onKeyDown(keyCode);
+    CPoint where;
+    getCurrentMouseLocation(where);
+    showParameterDisplay(where, getCurrentMouseButtons());
+    return result;
+}
+
+VSTGUI::int32 CEditorFrame::onKeyUp(VstKeyCode& keyCode)
+{
+    const VSTGUI::int32 result = CFrame::onKeyUp(keyCode);
+    CPoint where;
+    getCurrentMouseLocation(where);
+    showParameterDisplay(where, getCurrentMouseButtons());
+    return result;
+}
+
+void CEditorFrame::showParameterDisplay(CPoint& where, const CButtonState& buttons)
+{
+    CEditor* editor = owner();
+    if (!editor)
+        return;
+    CView* view = (buttons & (VSTGUI::kLButton | VSTGUI::kRButton)) ? getFocusView() : getViewAt(where, true);
+    if (view && view->isTypeOf("CControl"))
+        editor->showParameterDisplay(static_cast<VSTGUI::CControl*>(view));
+}
+
+CView* CEditorFrame::getViewAt(const CPoint& where, bool deep) const
+{
+    CPoint local = where;
+    frameToLocal(local);
+    for (auto child = children.rbegin(); child != children.rend(); ++child)
+    {
+        CView* view = *child;
+        if (!view->isVisible() || view->getAlphaValue() <= 0 ||
+            !view->hitTest(local, CButtonState(CButtonState::kButtonMask | CButtonState::kModifierMask)))
+            continue;
+        if (deep && view->isTypeOf("CViewContainer"))
+            return static_cast<VSTGUI::CViewContainer*>(view)->getViewAt(local, true);
+        return view;
+    }
+    return nullptr;
+}
+
+bool CEditorFrame::checkDrag(VSTGUI::CDragContainer* drag, const CPoint&)
+{
+    if (!drag)
+        return false;
+    for (VSTGUI::int32 i = 0; i < drag->getCount(); ++i)
+    {
+        if (drag->getType(i) == VSTGUI::CDragContainer::kFile)
+        {
+            setCursor(VSTGUI::kCursorDefault);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CEditorFrame::onDragEnter(VSTGUI::CDragContainer* drag, const CPoint& where)
+{
+    CFrame::onDragEnter(drag, where);
+    if (getCursor() == VSTGUI::kCursorNotAllowed)
+        checkDrag(drag, where);
+}
+
+void CEditorFrame::onDragMove(VSTGUI::CDragContainer* drag, const CPoint& where)
+{
+    CFrame::onDragMove(drag, where);
+    if (getCursor() == VSTGUI::kCursorNotAllowed)
+        checkDrag(drag, where);
+}

@@ -1,0 +1,343 @@
+// The editor's controls and the plug-in's parameters: values both ways, ranges, value lists
+// and edit gestures.
+#include "ceditor.h"
+
+#include "cmulticontrol.h"
+#include "coptionmenu.h"
+#include "ctextedit.h"
+#include "internalparameters.h"
+#include "parametertype.h"
+#include "plugin.h"
+
+#include <cmath>
+
+namespace
+{
+// Indexes above this are the plug-in's own and never reach the host.
+constexpr int64_t kLastHostIndex = 16383;
+// Ranges from this on mean "no range": no maximum is set and no list is built.
+constexpr float kNoRange = 1e10f;
+// More entries than this in one menu or table are no list but a range-less parameter.
+constexpr double kMaxListEntries = 4096;
+
+bool isDisplayIndex(int64_t index)
+{
+    return index == kInternalDisplayParameter || index == kInternalDisplayValue ||
+           index == kInternalDisplayController;
+}
+} // namespace
+
+float stepFraction(float stepCount)
+{
+    // One step would divide by zero: treated as no steps.
+    return stepCount > 1 ? 1.f / (stepCount - 1) : 0.01f;
+}
+
+void sliderDisplayResolution(float minimum, float maximum, float fraction, float& coarse, float& fine)
+{
+    const double extent = double(maximum) - double(minimum);
+    if (maximum >= 256 || !(extent > 0) || !(fraction > 0) || !std::isfinite(extent))
+    {
+        coarse = 1;
+        fine = 10;
+        return;
+    }
+    const double k = 1 / (std::sqrt(double(fraction)) * extent);
+    coarse = float(80 * k);
+    fine = float(800 * k);
+}
+
+int32_t CEditor::getViewPart(CView* view)
+{
+    if (!view)
+        return -1;
+    int64_t part = -1;
+    VSTGUI::int32 size = 0;
+    if (view->getAttribute(kPartAttribute, sizeof part, &part, size) && size == sizeof part && part != -1)
+        return int32_t(part);
+    PlugIn* plugIn = getPlugIn();
+    return plugIn ? plugIn->getCurrentPart() : 0;
+}
+
+bool CEditor::isDiscreteControl(CControl*, int64_t)
+{
+    return true;
+}
+
+void CEditor::valueChanged(CControl* control)
+{
+    PlugIn* plugIn = getPlugIn();
+    if (!plugIn || !control)
+        return;
+    int64_t tag = control->getTag();
+    float value = control->getValue();
+    const int32_t part = getViewPart(control);
+    if (control->isTypeOf("CMultiControl"))
+    {
+        auto* multi = static_cast<CMultiControl*>(control);
+        tag = multi->getCurrentTag();
+        value = multi->getValue(long(tag));
+    }
+    if (control->isTypeOf("CTextEdit"))
+    {
+        plugIn->setValueAsStringFromGUI(part, tag, static_cast<VSTGUI::CTextEdit*>(control)->getText());
+        return;
+    }
+    if (control->isTypeOf("COptionMenu"))
+    {
+        setDeferredInvalidation(control);
+        plugIn->setValueRealFromGUI(part, tag, value);
+        return;
+    }
+    if (isDiscreteControl(control, tag))
+        plugIn->setValueRealFromGUI(part, tag, value);
+    else
+        plugIn->setValueNormalizedFromGUI(part, tag, value);
+}
+
+void CEditor::beginEdit(long tag)
+{
+    PlugIn* plugIn = getPlugIn();
+    if (!plugIn)
+        return;
+    const int64_t index =
+        currentControl ? plugIn->convertPartIndexToPlainIndex(getViewPart(currentControl), tag) : tag;
+    if (index >= 0 && index <= kLastHostIndex)
+        plugIn->beginEdit(VstInt32(index));
+}
+
+void CEditor::endEdit(long tag)
+{
+    PlugIn* plugIn = getPlugIn();
+    if (!plugIn)
+        return;
+    const int64_t index =
+        currentControl ? plugIn->convertPartIndexToPlainIndex(getViewPart(currentControl), tag) : tag;
+    if (index >= 0 && index <= kLastHostIndex)
+        plugIn->endEdit(VstInt32(index));
+}
+
+void CEditor::setParameter(VstInt32 index, float value)
+{
+    // The audio thread (automation, MIDI) never touches a view: idle shows the change.
+    if (!onMainThread())
+    {
+        dirtyValues.mark(index);
+        return;
+    }
+    applyParameter(index, value);
+}
+
+void CEditor::applyParameter(int64_t index, float value)
+{
+    PlugIn* plugIn = getPlugIn();
+    if (!openFlag || !plugIn || index < 0)
+        return;
+    int32_t part = 0;
+    int64_t tag = index;
+    ParameterHandler* handler = nullptr;
+    plugIn->convertPlainIndexToPartIndex(part, tag, handler);
+    if (index >= plugIn->getAeffect()->numParams)
+        tag = index;
+
+    if (index == frameTag)
+    {
+        // A new part: its sounding notes end on screen, and every control reads its values.
+        VstMidiEvent allSoundOff{};
+        allSoundOff.midiData[0] = char(0xB0 | (plugIn->getCurrentPart() & 0x0F));
+        allSoundOff.midiData[1] = 120;
+        sendMIDIEventToControls(&allSoundOff);
+        updateControls();
+        return;
+    }
+
+    for (const int64_t key : {tag, index})
+    {
+        auto [first, last] = viewMap.equal_range(key);
+        for (auto entry = first; entry != last; ++entry)
+        {
+            if (!entry->second->isTypeOf("CControl") || entry->second->isTypeOf("CMultiControl"))
+                continue;
+            auto* control = static_cast<CControl*>(entry->second);
+            if (getViewPart(control) != part)
+                continue;
+            if (isDiscreteControl(control, tag) && !isDisplayIndex(index))
+                control->setValue(plugIn->getValueReal(part, tag));
+            else
+                control->setValue(value);
+            if (control->isTypeOf("CEdit"))
+                control->setDirty();
+        }
+    }
+    if (!openFlag)
+        return;
+    auto [first, last] = viewMap.equal_range(kMultiControlKey);
+    for (auto entry = first; entry != last; ++entry)
+    {
+        auto* multi = static_cast<CMultiControl*>(entry->second);
+        if (!multi->hasTag(long(tag)) || getViewPart(multi) != part)
+            continue;
+        multi->setValue(long(tag), isDiscreteControl(multi, tag) ? plugIn->getValueReal(part, tag) : value);
+    }
+}
+
+void CEditor::applyRange(CControl* control, int32_t part, int64_t tag)
+{
+    PlugIn* plugIn = getPlugIn();
+    if (!plugIn || control->isTypeOf("CRadioButton") || control->isTypeOf("CVisibler"))
+        return;
+    const int64_t plain = plugIn->convertPartIndexToPlainIndex(part, tag);
+    const float minimum = plugIn->getMinValue(part, tag);
+    const float maximum = plugIn->getMaxValue(part, tag);
+    const float fraction = stepFraction(plugIn->getStepCount(plain));
+    if (maximum < kNoRange)
+        control->setMax(maximum);
+    control->setMin(minimum);
+    control->setDefaultValue(plugIn->getDefaultValue(plain));
+    control->setWheelInc(control->isTypeOf("CKnob") ? fraction : (maximum - minimum) * fraction);
+}
+
+void CEditor::updateControls()
+{
+    if (!onMainThread())
+    {
+        dirtyValues.markAll();
+        return;
+    }
+    PlugIn* plugIn = getPlugIn();
+    if (!plugIn)
+        return;
+    for (const auto& [key, view] : viewMap)
+    {
+        if (view->isTypeOf("CMultiControl"))
+        {
+            auto* multi = static_cast<CMultiControl*>(view);
+            const int32_t part = getViewPart(multi);
+            std::vector<long> tags;
+            multi->getAllTags(tags);
+            for (long tag : tags)
+                multi->setValue(tag, isDiscreteControl(multi, tag) ? plugIn->getValueReal(part, tag)
+                                                                   : plugIn->getValueNormalized(part, tag));
+            continue;
+        }
+        if (!view->isTypeOf("CControl"))
+            continue;
+        auto* control = static_cast<CControl*>(view);
+        const int32_t part = getViewPart(control);
+        const int64_t tag = control->getTag();
+        applyRange(control, part, tag);
+        control->setValue(isDiscreteControl(control, tag) ? plugIn->getValueReal(part, tag)
+                                                          : plugIn->getValueNormalized(part, tag));
+        if (control->isTypeOf("CNameEdit") || control->isTypeOf("CLabel"))
+            control->setDirty();
+    }
+}
+
+void CEditor::updateControlValueRanges(CControl* control)
+{
+    if (!control)
+        return;
+    const int32_t part = getViewPart(control);
+    if (control->isTypeOf("CMultiControl"))
+    {
+        std::vector<long> tags;
+        static_cast<CMultiControl*>(control)->getAllTags(tags);
+        for (long tag : tags)
+            updateControlValueRanges(part, tag);
+        return;
+    }
+    updateControlValueRanges(part, control->getTag());
+}
+
+void CEditor::updateControlValueRanges(int32_t part, int64_t tag)
+{
+    PlugIn* plugIn = getPlugIn();
+    if (!plugIn)
+        return;
+    auto [first, last] = viewMap.equal_range(tag);
+    for (auto entry = first; entry != last; ++entry)
+        if (entry->second->isTypeOf("CControl") && !entry->second->isTypeOf("CMultiControl") &&
+            getViewPart(entry->second) == part)
+            applyRange(static_cast<CControl*>(entry->second), part, tag);
+    const int64_t plain = plugIn->convertPartIndexToPlainIndex(part, tag);
+    auto [firstMulti, lastMulti] = viewMap.equal_range(kMultiControlKey);
+    for (auto entry = firstMulti; entry != lastMulti; ++entry)
+    {
+        auto* multi = static_cast<CMultiControl*>(entry->second);
+        if (!multi->hasTag(long(tag)) || getViewPart(multi) != part)
+            continue;
+        multi->setDefaultValue(long(tag), plugIn->getDefaultValue(plain));
+        multi->setMinValue(long(tag), plugIn->getMinValue(part, tag));
+        multi->setMaxValue(long(tag), plugIn->getMaxValue(part, tag));
+    }
+}
+
+void CEditor::valueListChanged(int64_t tag)
+{
+    if (!onMainThread())
+    {
+        dirtyValueLists.mark(tag);
+        return;
+    }
+    PlugIn* plugIn = getPlugIn();
+    if (!plugIn)
+        return;
+    const float low = plugIn->getMinValue(tag);
+    const float high = plugIn->getMaxValue(tag);
+    // A range-less parameter has no list: counting to 1e10 would hang the editor.
+    const bool listable = std::isfinite(low) && std::isfinite(high) && high < kNoRange && low > -kNoRange &&
+                          std::round(double(high)) - std::round(double(low)) < kMaxListEntries;
+    const long minimum = listable ? std::lround(low) : 0;
+    const long maximum = listable ? std::lround(high) : -1;
+
+    std::vector<CControl*> controls;
+    auto [first, last] = viewMap.equal_range(tag);
+    for (auto entry = first; entry != last; ++entry)
+        if (entry->second->isTypeOf("CControl"))
+            controls.push_back(static_cast<CControl*>(entry->second));
+    auto [firstMulti, lastMulti] = viewMap.equal_range(kMultiControlKey);
+    for (auto entry = firstMulti; entry != lastMulti; ++entry)
+        if (static_cast<CMultiControl*>(entry->second)->hasTag(long(tag)))
+            controls.push_back(static_cast<CControl*>(entry->second));
+
+    for (CControl* control : controls)
+    {
+        if (control->isTypeOf("CSearchRecentMenu"))
+            continue;
+        if (control->isTypeOf("COptionMenu"))
+        {
+            auto* menu = static_cast<VSTGUI::COptionMenu*>(control);
+            menu->removeAllEntry();
+            for (long value = minimum; value <= maximum; ++value)
+            {
+                char text[256] = {};
+                plugIn->getValueDisplayForRealValue(tag, float(value), text);
+                text[sizeof text - 1] = 0;
+                if (!text[0])
+                    continue;
+                if (std::string_view(text) == "----")
+                    menu->addEntry(new VSTGUI::CMenuItem("-", VSTGUI::CMenuItem::kSeparator));
+                else
+                    menu->addEntry(text);
+            }
+        }
+        control->setDirty();
+    }
+}
+
+void CEditor::sendMIDIEventToControls(VstMidiEvent* event)
+{
+    PlugIn* plugIn = getPlugIn();
+    if (!event || !plugIn)
+        return;
+    // From the audio thread the event waits in the editor's ring for the next idle.
+    if (!onMainThread())
+    {
+        plugIn->pushEventToEditorQueue(*event);
+        return;
+    }
+    const int channel = event->midiData[0] & 0x0F;
+    for (IMIDIControl* control : midiControls)
+        if (plugIn->getChannelForPart(getViewPart(dynamic_cast<CView*>(control))) == channel)
+            control->sendMIDIEventToControl(event);
+}
