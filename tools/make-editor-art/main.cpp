@@ -230,7 +230,10 @@ void drawHorizontalTrack(cairo_t* cr, int w, int h)
 {
     roundedRect(cr, 4.5, h / 2.0 - 2.5, w - 9, 5, 2.5);
     setColour(cr, kRecess);
-    cairo_fill(cr);
+    cairo_fill_preserve(cr);
+    setColour(cr, kPanelEdge);
+    cairo_set_line_width(cr, 1.0);
+    cairo_stroke(cr);
     setColour(cr, kDimInk);
     cairo_set_line_width(cr, 1.0);
     for (int i = 0; i <= 10; ++i)
@@ -246,7 +249,10 @@ void drawVerticalTrack(cairo_t* cr, int w, int h)
 {
     roundedRect(cr, w / 2.0 - 2.5, 4.5, 5, h - 9, 2.5);
     setColour(cr, kRecess);
-    cairo_fill(cr);
+    cairo_fill_preserve(cr);
+    setColour(cr, kPanelEdge);
+    cairo_set_line_width(cr, 1.0);
+    cairo_stroke(cr);
     setColour(cr, kDimInk);
     cairo_set_line_width(cr, 1.0);
     for (int i = 0; i <= 10; ++i)
