@@ -13,3 +13,13 @@ std::unique_ptr<uint8_t[]> getResource(const char* name, const char*, size_t& si
     size = resource->size;
     return copy;
 }
+
+bool findBundleResource(const char* name, const uint8_t*& data, size_t& size)
+{
+    const CompiledResource* resource = findCompiledResource(name);
+    if (!resource || !resource->data || resource->size == 0)
+        return false;
+    data = resource->data;
+    size = resource->size;
+    return true;
+}

@@ -578,11 +578,6 @@ ezxml_t XMLLoadFromArray(XMLNameLookup* table, const char* name)
     return nullptr;
 }
 
-ezxml_t XMLLoadFromArray(const char* name)
-{
-    return XMLLoadFromArray(kXMLNameLookup, name);
-}
-
 std::string XMLDocumentPath(const char* folder, const char* name)
 {
     if (!folder || !*folder || !name || !*name)
@@ -600,11 +595,6 @@ ezxml_t XMLOpenDoc(XMLNameLookup* table, const char* folder, const char* name)
     if (path.empty() || !readFileContents(path, bytes))
         return nullptr;
     return ezxml_parse_str(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
-ezxml_t XMLOpenDoc(const char* folder, const char* name)
-{
-    return XMLOpenDoc(kXMLNameLookup, folder, name);
 }
 
 bool XMLWrite(ezxml_t tree, const std::string& path)

@@ -102,7 +102,8 @@ struct XMLNameLookup
     std::once_flag descrambling;
 };
 
-// The module's own documents, ended by an entry without a name.
+// The module's own documents, ended by an entry without a name; the product defines the
+// table with its other compiled-in files.
 extern XMLNameLookup kXMLNameLookup[];
 
 // A new tree of the compiled-in document of exactly that name, or null. The bytes are

@@ -18,12 +18,26 @@ MORVA_INCBIN(morva_default_fxb, MORVA_DEFAULT_FXB);
 extern "C" const uint8_t morva_default_fxb[];
 extern "C" const uint8_t morva_default_fxb_end[];
 
+// The editor's bitmaps, as the art tool lists them.
+#define MORVA_RESOURCE(symbol, file) MORVA_INCBIN(symbol, MORVA_EDITOR_ART_DIR "/" file);
+#include "editorart.inc"
+#undef MORVA_RESOURCE
+
+#define MORVA_RESOURCE(symbol, file)                                                                              \
+    extern "C" const uint8_t symbol[];                                                                              \
+    extern "C" const uint8_t symbol##_end[];
+#include "editorart.inc"
+#undef MORVA_RESOURCE
+
 const CompiledResource* findCompiledResource(const char* name)
 {
     if (!name)
         return nullptr;
     static const CompiledResource resources[] = {
         {"default.fxb", morva_default_fxb, static_cast<size_t>(morva_default_fxb_end - morva_default_fxb)},
+#define MORVA_RESOURCE(symbol, file) {file, symbol, static_cast<size_t>(symbol##_end - symbol)},
+#include "editorart.inc"
+#undef MORVA_RESOURCE
     };
     for (const CompiledResource& resource : resources)
     {

@@ -14,6 +14,7 @@
 #include "programfactory.h"
 #include "vstpluginmain.h"
 #include "vstpresetheader.h"
+#include "xmlhelpers.h"
 
 #include <charconv>
 #include <cmath>
@@ -30,6 +31,9 @@ const CompiledResource* findCompiledResource(const char*)
 {
     return nullptr;
 }
+
+// Nor any compiled-in document: the instrument it makes has no editor.
+XMLNameLookup kXMLNameLookup[] = {{nullptr, 0, nullptr, {false}, {}}};
 
 namespace
 {

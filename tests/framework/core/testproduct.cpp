@@ -2,6 +2,7 @@
 
 #include "bundleresources.h"
 #include "programfactory.h"
+#include "xmlhelpers.h"
 
 #include <new>
 #include <string>
@@ -93,6 +94,9 @@ namespace
 const uint8_t kTestResourceBytes[] = {'C', 'c', 'n', 'K'};
 const CompiledResource kTestResources[] = {{"test.bin", kTestResourceBytes, sizeof kTestResourceBytes}};
 } // namespace
+
+// The test product compiles in no document.
+XMLNameLookup kXMLNameLookup[] = {{nullptr, 0, nullptr, {false}, {}}};
 
 const CompiledResource* findCompiledResource(const char* name)
 {

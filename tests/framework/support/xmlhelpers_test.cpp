@@ -21,6 +21,9 @@
 
 extern XMLNameLookup kTestXMLNameLookup[];
 
+// The module's own table belongs to the product; this program's holds no document.
+XMLNameLookup kXMLNameLookup[] = {{nullptr, 0, nullptr, {false}, {}}};
+
 namespace
 {
 using Tree = std::unique_ptr<ezxml, void (*)(ezxml_t)>;
@@ -523,7 +526,7 @@ TEST(XMLHelpersTest, ACompiledInDocumentIsDescrambledOnceAndParsedEachTime)
     EXPECT_EQ(XMLLoadFromArray(kTestXMLNameLookup, "TEST.XML"), nullptr);
     EXPECT_EQ(XMLLoadFromArray(kTestXMLNameLookup, "missing.xml"), nullptr);
     EXPECT_EQ(XMLLoadFromArray(nullptr), nullptr);
-    // The module has no documents of its own yet.
+    // The module's own table is another one.
     EXPECT_EQ(XMLLoadFromArray("test.xml"), nullptr);
 }
 

@@ -1,0 +1,169 @@
+// Checks of the compiled-in editor layout on the real instrument, without an editor: what
+// the editor would silently get wrong (a control bound to nothing, a control that stops
+// following automation when another part is shown, a missing picture) fails here instead.
+#include "bundlebitmap.h"
+#include "morvaparametertables.h"
+#include "morvatestsupport.h"
+#include "parametertype.h"
+#include "resources.h"
+#include "xmlhelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Tree = std::unique_ptr<ezxml, void (*)(ezxml_t)>;
+
+struct ArtEntry
+{
+    std::string file;
+    int width = 0;
+    int height = 0;
+    int frames = 1;
+};
+
+std::map<std::string, ArtEntry> readManifest()
+{
+    std::map<std::string, ArtEntry> entries;
+    std::ifstream file(MORVA_EDITOR_ART_MANIFEST);
+    std::string line;
+    while (std::getline(file, line))
+    {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        std::string name;
+        ArtEntry entry;
+        fields >> name >> entry.file >> entry.width >> entry.height >> entry.frames;
+        if (fields)
+            entries[name] = entry;
+    }
+    return entries;
+}
+
+std::string attribute(ezxml_t element, const char* name)
+{
+    std::string value;
+    XMLGetStringProp(element, name, value);
+    return value;
+}
+
+// Every element below `element`, in document order.
+void collect(ezxml_t element, std::vector<ezxml_t>& into)
+{
+    for (ezxml_t child = XMLGetFirstChild(element); child; child = XMLGetNextChild(child))
+    {
+        into.push_back(child);
+        collect(child, into);
+    }
+}
+
+class EditorLayoutTest : public MorvaTest
+{
+protected:
+    void SetUp() override
+    {
+        MorvaTest::SetUp();
+        layout.reset(morva->openXML("morva_editor.xml"));
+        ASSERT_NE(layout, nullptr) << "the layout is compiled in and parses";
+        // The views: everything inside the frame (bitmap entries and defaults are no views).
+        frame = XMLGetChild(layout.get(), "CFrame");
+        ASSERT_NE(frame, nullptr);
+        views.push_back(frame);
+        collect(frame, views);
+    }
+
+    Tree layout{nullptr, XMLFree};
+    ezxml_t frame = nullptr;
+    std::vector<ezxml_t> views;
+};
+
+TEST_F(EditorLayoutTest, EveryBindingResolvesAndPinsItsPartUnlessItIsAPartRow)
+{
+    int bindings = 0;
+    for (ezxml_t view : views)
+    {
+        const std::string name = attribute(view, "Parameter");
+        if (name.empty())
+            continue;
+        ++bindings;
+        int64_t part = -1;
+        XMLGetLongProp(view, "Part", part);
+        const int64_t index = morva->getParameterIndex(part < 0 ? 0 : part, name);
+        ASSERT_NE(index, kParameterInvalidIndex) << name;
+        // A part row answers its row within the part, anything else its plain index.
+        if (index >= kNumPartParameters)
+            EXPECT_EQ(part, 0) << name << " is no part row and must carry Part=\"0\"";
+        else
+            EXPECT_EQ(part, -1) << name << " is a part row and must follow the part shown";
+    }
+    EXPECT_GT(bindings, 20);
+}
+
+TEST_F(EditorLayoutTest, TheFrameIsTaggedWithThePartSelection)
+{
+    EXPECT_EQ(attribute(frame, "Parameter"), "Part Select");
+    EXPECT_EQ(attribute(frame, "Part"), "0");
+    CRect size;
+    ASSERT_TRUE(XMLGetRectProp(frame, "Size", size));
+    // Legible at 100 % on a 1366 × 768 screen, with room for the host's window around it.
+    EXPECT_LE((size.right - size.left), 1366);
+    EXPECT_LE((size.bottom - size.top), 700);
+}
+
+TEST_F(EditorLayoutTest, EveryBitmapIsRegisteredCompiledInAndOfTheManifestsSize)
+{
+    const std::map<std::string, ArtEntry> manifest = readManifest();
+    ASSERT_FALSE(manifest.empty());
+
+    std::map<std::string, std::string> registered;
+    ezxml_t bitmaps = XMLGetChild(layout.get(), "Bitmaps");
+    ASSERT_NE(bitmaps, nullptr);
+    for (ezxml_t entry = XMLGetFirstChild(bitmaps); entry; entry = XMLGetNextChild(entry))
+    {
+        const std::string name = attribute(entry, "Name");
+        EXPECT_TRUE(registered.emplace(name, attribute(entry, "File")).second) << name << " is registered twice";
+    }
+
+    // Each registered picture loads through the toolkit's lookup, at the size the art drew.
+    for (const auto& [name, file] : registered)
+    {
+        auto art = manifest.find(name);
+        ASSERT_NE(art, manifest.end()) << name << " is not drawn by the art";
+        EXPECT_EQ(art->second.file, file);
+        ASSERT_NE(findCompiledResource(file.c_str()), nullptr) << file;
+        int width = 0, height = 0;
+        ASSERT_TRUE(loadBundleBitmap(file, width, height)) << file;
+        EXPECT_EQ(width, art->second.width) << file;
+        EXPECT_EQ(height, art->second.height) << file;
+    }
+
+    for (ezxml_t view : views)
+    {
+        for (const char* role : {"Background", "Clicked", "Handle", "Font"})
+        {
+            const std::string name = attribute(view, role);
+            if (name.empty())
+                continue;
+            ASSERT_TRUE(registered.count(name)) << ezxml_name(view) << " names " << name;
+            // A film strip shows all its frames only when one frame is the view's height.
+            const std::string type = ezxml_name(view);
+            if (std::string(role) == "Background" && (type == "CAnimKnob" || type == "CMovieButton"))
+            {
+                CRect size;
+                ASSERT_TRUE(XMLGetRectProp(view, "Size", size));
+                const ArtEntry& art = manifest.at(name);
+                EXPECT_EQ((size.bottom - size.top) * art.frames, art.height) << name;
+                EXPECT_EQ((size.right - size.left), art.width) << name;
+            }
+        }
+    }
+}
+} // namespace

@@ -1,0 +1,563 @@
+// make-editor-art: draws every bitmap of the editor's layout with cairo and writes them as
+// PNG files, with a manifest of their sizes, frame counts and tile margins, and a list for
+// the resource table. Usage: make-editor-art OUTPUT-FOLDER
+//
+// Everything is drawn from code, with no fonts: the same cairo gives the same bytes on every
+// run, so the files can be compared and reviewed.
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+struct Colour
+{
+    double r, g, b;
+};
+
+// One visual language: dark slate panels, light text, one accent per section.
+constexpr Colour kBackground{0.106, 0.118, 0.137};
+constexpr Colour kPanel{0.165, 0.184, 0.216};
+constexpr Colour kPanelEdge{0.255, 0.282, 0.325};
+constexpr Colour kRecess{0.078, 0.086, 0.102};
+constexpr Colour kInk{0.86, 0.88, 0.90};
+constexpr Colour kDimInk{0.47, 0.50, 0.55};
+
+struct Accent
+{
+    const char* name;
+    Colour colour;
+};
+constexpr Accent kAccents[] = {
+    {"blue", {0.30, 0.62, 0.93}},
+    {"amber", {0.95, 0.65, 0.22}},
+    {"green", {0.40, 0.80, 0.45}},
+};
+
+constexpr double kPi = 3.14159265358979323846;
+
+void setColour(cairo_t* cr, const Colour& c, double alpha = 1.0)
+{
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha);
+}
+
+Colour mix(const Colour& a, const Colour& b, double t)
+{
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+
+void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r)
+{
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
+    cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
+    cairo_arc(cr, x + r, y + r, r, kPi, 3 * kPi / 2);
+    cairo_close_path(cr);
+}
+
+// Digits as strokes in a box of 1 × 1.6 units, so no font is needed.
+void strokeDigit(cairo_t* cr, int digit, double x, double y, double unit)
+{
+    auto p = [&](double u, double v) { return std::pair<double, double>(x + u * unit, y + v * unit); };
+    auto line = [&](std::initializer_list<std::pair<double, double>> points) {
+        bool first = true;
+        for (const auto& [u, v] : points)
+        {
+            const auto [px, py] = p(u, v);
+            if (first)
+                cairo_move_to(cr, px, py);
+            else
+                cairo_line_to(cr, px, py);
+            first = false;
+        }
+    };
+    switch (digit)
+    {
+    case 1:
+        line({{0.25, 0.35}, {0.6, 0.0}, {0.6, 1.6}});
+        break;
+    case 2:
+        line({{0.0, 0.3}, {0.3, 0.0}, {0.7, 0.0}, {1.0, 0.3}, {1.0, 0.6}, {0.0, 1.6}, {1.0, 1.6}});
+        break;
+    case 3:
+        line({{0.0, 0.0}, {1.0, 0.0}, {0.45, 0.65}, {0.75, 0.65}, {1.0, 0.9}, {1.0, 1.3}, {0.7, 1.6},
+              {0.3, 1.6}, {0.0, 1.35}});
+        break;
+    case 4:
+        line({{0.75, 1.6}, {0.75, 0.0}, {0.0, 1.1}, {1.05, 1.1}});
+        break;
+    default:
+        break;
+    }
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+}
+
+struct Bitmap
+{
+    std::string name;
+    int width = 0;
+    int height = 0;
+    int frames = 1;
+    bool tiled = false;
+    int margins[4] = {0, 0, 0, 0}; // left, top, right, bottom
+    std::function<void(cairo_t*)> draw;
+
+    Bitmap(std::string name, int width, int height) : name(std::move(name)), width(width), height(height) {}
+};
+
+// --- the pictures ---------------------------------------------------------------------------
+
+// The window behind everything, repeated: a faint pattern of fine lines.
+void drawWindowBackground(cairo_t* cr, int w, int h)
+{
+    setColour(cr, kBackground);
+    cairo_paint(cr);
+    cairo_set_line_width(cr, 1.0);
+    setColour(cr, mix(kBackground, kPanel, 0.35));
+    for (int y = 0; y < h; y += 4)
+    {
+        cairo_move_to(cr, 0, y + 0.5);
+        cairo_line_to(cr, w, y + 0.5);
+    }
+    cairo_stroke(cr);
+}
+
+// A section panel: rounded box with an accent stripe along the top edge.
+void drawPanel(cairo_t* cr, int w, int h, const Colour* accent)
+{
+    roundedRect(cr, 0.5, 0.5, w - 1, h - 1, 6);
+    setColour(cr, kPanel);
+    cairo_fill_preserve(cr);
+    setColour(cr, kPanelEdge);
+    cairo_set_line_width(cr, 1.0);
+    cairo_stroke(cr);
+    if (accent)
+    {
+        cairo_save(cr);
+        roundedRect(cr, 0.5, 0.5, w - 1, h - 1, 6);
+        cairo_clip(cr);
+        setColour(cr, *accent);
+        cairo_rectangle(cr, 0, 0, w, 3);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
+}
+
+// A sunk field behind menus and values.
+void drawField(cairo_t* cr, int w, int h)
+{
+    roundedRect(cr, 0.5, 0.5, w - 1, h - 1, 4);
+    setColour(cr, kRecess);
+    cairo_fill_preserve(cr);
+    setColour(cr, kPanelEdge);
+    cairo_set_line_width(cr, 1.0);
+    cairo_stroke(cr);
+}
+
+// One frame of a knob: a dark cap, a track arc of 270 degrees, the value arc in the accent
+// and a pointer. The outside stays transparent, so a masked hit test sees the round shape.
+void drawKnobFrame(cairo_t* cr, int size, double value, const Colour& accent)
+{
+    const double c = size / 2.0;
+    const double start = 0.75 * kPi; // -135 degrees from the top, clockwise on screen
+    const double range = 1.5 * kPi;
+    const double arcRadius = c - 3.5;
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_width(cr, 3.0);
+    setColour(cr, kRecess);
+    cairo_arc(cr, c, c, arcRadius, start, start + range);
+    cairo_stroke(cr);
+    if (value > 0)
+    {
+        setColour(cr, accent);
+        cairo_arc(cr, c, c, arcRadius, start, start + range * value);
+        cairo_stroke(cr);
+    }
+    const double capRadius = c - 9;
+    cairo_pattern_t* shade = cairo_pattern_create_linear(0, c - capRadius, 0, c + capRadius);
+    cairo_pattern_add_color_stop_rgb(shade, 0, 0.33, 0.36, 0.41);
+    cairo_pattern_add_color_stop_rgb(shade, 1, 0.16, 0.18, 0.21);
+    cairo_arc(cr, c, c, capRadius, 0, 2 * kPi);
+    cairo_set_source(cr, shade);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(shade);
+    setColour(cr, kRecess);
+    cairo_set_line_width(cr, 1.0);
+    cairo_stroke(cr);
+    const double angle = start + range * value;
+    cairo_set_line_width(cr, 2.5);
+    setColour(cr, kInk);
+    cairo_move_to(cr, c + std::cos(angle) * capRadius * 0.25, c + std::sin(angle) * capRadius * 0.25);
+    cairo_line_to(cr, c + std::cos(angle) * (capRadius - 2), c + std::sin(angle) * (capRadius - 2));
+    cairo_stroke(cr);
+}
+
+// A toggle: off above, on below; the lamp lights in the accent.
+void drawToggleState(cairo_t* cr, int w, int h, bool on, const Colour& accent)
+{
+    roundedRect(cr, 0.5, 0.5, w - 1, h - 1, 4);
+    cairo_pattern_t* shade = cairo_pattern_create_linear(0, 0, 0, h);
+    cairo_pattern_add_color_stop_rgb(shade, 0, 0.27, 0.30, 0.34);
+    cairo_pattern_add_color_stop_rgb(shade, 1, 0.19, 0.21, 0.24);
+    cairo_set_source(cr, shade);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(shade);
+    setColour(cr, kRecess);
+    cairo_set_line_width(cr, 1.0);
+    cairo_stroke(cr);
+    const double lampW = w - 12;
+    roundedRect(cr, 6, h / 2.0 - 2.5, lampW, 5, 2.5);
+    if (on)
+        setColour(cr, accent);
+    else
+        setColour(cr, kRecess);
+    cairo_fill(cr);
+}
+
+// Slider tracks: a sunk groove with tick marks; the handles: a raised cap with a grip line.
+void drawHorizontalTrack(cairo_t* cr, int w, int h)
+{
+    roundedRect(cr, 4.5, h / 2.0 - 2.5, w - 9, 5, 2.5);
+    setColour(cr, kRecess);
+    cairo_fill_preserve(cr);
+    setColour(cr, kPanelEdge);
+    cairo_set_line_width(cr, 1.0);
+    cairo_stroke(cr);
+    setColour(cr, kDimInk);
+    cairo_set_line_width(cr, 1.0);
+    for (int i = 0; i <= 10; ++i)
+    {
+        const double x = std::floor(7 + (w - 14) * i / 10.0) + 0.5;
+        cairo_move_to(cr, x, h - 3);
+        cairo_line_to(cr, x, h - (i % 5 == 0 ? 0 : 1.5));
+    }
+    cairo_stroke(cr);
+}
+
+void drawVerticalTrack(cairo_t* cr, int w, int h)
+{
+    roundedRect(cr, w / 2.0 - 2.5, 4.5, 5, h - 9, 2.5);
+    setColour(cr, kRecess);
+    cairo_fill_preserve(cr);
+    setColour(cr, kPanelEdge);
+    cairo_set_line_width(cr, 1.0);
+    cairo_stroke(cr);
+    setColour(cr, kDimInk);
+    cairo_set_line_width(cr, 1.0);
+    for (int i = 0; i <= 10; ++i)
+    {
+        const double y = std::floor(7 + (h - 14) * i / 10.0) + 0.5;
+        cairo_move_to(cr, 0, y);
+        cairo_line_to(cr, i % 5 == 0 ? 4 : 2.5, y);
+        cairo_move_to(cr, w, y);
+        cairo_line_to(cr, w - (i % 5 == 0 ? 4 : 2.5), y);
+    }
+    cairo_stroke(cr);
+}
+
+void drawHandle(cairo_t* cr, int w, int h, bool horizontal, const Colour& accent)
+{
+    roundedRect(cr, 0.5, 0.5, w - 1, h - 1, 3);
+    cairo_pattern_t* shade = cairo_pattern_create_linear(0, 0, 0, h);
+    cairo_pattern_add_color_stop_rgb(shade, 0, 0.62, 0.65, 0.70);
+    cairo_pattern_add_color_stop_rgb(shade, 1, 0.40, 0.43, 0.48);
+    cairo_set_source(cr, shade);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(shade);
+    setColour(cr, kRecess);
+    cairo_set_line_width(cr, 1.0);
+    cairo_stroke(cr);
+    setColour(cr, accent);
+    cairo_set_line_width(cr, 2.0);
+    if (horizontal)
+    {
+        cairo_move_to(cr, w / 2.0, 3);
+        cairo_line_to(cr, w / 2.0, h - 3);
+    }
+    else
+    {
+        cairo_move_to(cr, 3, h / 2.0);
+        cairo_line_to(cr, w - 3, h / 2.0);
+    }
+    cairo_stroke(cr);
+}
+
+// The part selector: four numbered buttons side by side; the lit button is a separate
+// overlay that slides over the number of the part shown, which stays visible through it.
+constexpr int kPartButtonWidth = 44;
+constexpr int kPartButtonHeight = 24;
+constexpr int kPartCount = 4;
+
+void drawPartButtons(cairo_t* cr)
+{
+    for (int part = 0; part < kPartCount; ++part)
+    {
+        const double x = part * kPartButtonWidth;
+        roundedRect(cr, x + 1.5, 1.5, kPartButtonWidth - 3, kPartButtonHeight - 3, 4);
+        cairo_pattern_t* shade = cairo_pattern_create_linear(0, 0, 0, kPartButtonHeight);
+        cairo_pattern_add_color_stop_rgb(shade, 0, 0.27, 0.30, 0.34);
+        cairo_pattern_add_color_stop_rgb(shade, 1, 0.19, 0.21, 0.24);
+        cairo_set_source(cr, shade);
+        cairo_fill_preserve(cr);
+        cairo_pattern_destroy(shade);
+        setColour(cr, kRecess);
+        cairo_set_line_width(cr, 1.0);
+        cairo_stroke(cr);
+        setColour(cr, kInk);
+        cairo_set_line_width(cr, 1.8);
+        strokeDigit(cr, part + 1, x + kPartButtonWidth / 2.0 - 4, 5.5, 8);
+    }
+}
+
+void drawPartHighlight(cairo_t* cr)
+{
+    const Colour accent{0.93, 0.93, 0.95};
+    roundedRect(cr, 1.5, 1.5, kPartButtonWidth - 3, kPartButtonHeight - 3, 4);
+    setColour(cr, accent, 0.16);
+    cairo_fill_preserve(cr);
+    setColour(cr, accent, 0.9);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    cairo_rectangle(cr, 6, kPartButtonHeight - 4, kPartButtonWidth - 12, 2);
+    cairo_fill(cr);
+}
+
+// --- the list -------------------------------------------------------------------------------
+
+constexpr int kKnobSize = 48;
+constexpr int kKnobFrames = 64;
+
+std::vector<Bitmap> bitmaps()
+{
+    std::vector<Bitmap> list;
+    {
+        Bitmap b("window", 32, 32);
+        b.tiled = true;
+        b.draw = [](cairo_t* cr) { drawWindowBackground(cr, 32, 32); };
+        list.push_back(b);
+    }
+    {
+        Bitmap b("header", 24, 24);
+        b.tiled = true;
+        b.margins[0] = b.margins[1] = b.margins[2] = b.margins[3] = 8;
+        b.draw = [](cairo_t* cr) { drawPanel(cr, 24, 24, nullptr); };
+        list.push_back(b);
+    }
+    {
+        Bitmap b("field", 24, 20);
+        b.tiled = true;
+        b.margins[0] = b.margins[1] = b.margins[2] = b.margins[3] = 6;
+        b.draw = [](cairo_t* cr) { drawField(cr, 24, 20); };
+        list.push_back(b);
+    }
+    for (const Accent& accent : kAccents)
+    {
+        const Colour colour = accent.colour;
+        Bitmap panel(std::string("panel_") + accent.name, 24, 24);
+        panel.tiled = true;
+        panel.margins[0] = panel.margins[1] = panel.margins[2] = panel.margins[3] = 8;
+        panel.draw = [colour](cairo_t* cr) { drawPanel(cr, 24, 24, &colour); };
+        list.push_back(panel);
+
+        Bitmap knob(std::string("knob_") + accent.name, kKnobSize, kKnobSize * kKnobFrames);
+        knob.frames = kKnobFrames;
+        knob.draw = [colour](cairo_t* cr) {
+            for (int frame = 0; frame < kKnobFrames; ++frame)
+            {
+                cairo_save(cr);
+                cairo_translate(cr, 0, frame * kKnobSize);
+                drawKnobFrame(cr, kKnobSize, frame / double(kKnobFrames - 1), colour);
+                cairo_restore(cr);
+            }
+        };
+        list.push_back(knob);
+
+        Bitmap toggle(std::string("toggle_") + accent.name, 36, 2 * 18);
+        toggle.frames = 2;
+        toggle.draw = [colour](cairo_t* cr) {
+            drawToggleState(cr, 36, 18, false, colour);
+            cairo_translate(cr, 0, 18);
+            drawToggleState(cr, 36, 18, true, colour);
+        };
+        list.push_back(toggle);
+
+        Bitmap hHandle(std::string("slider_h_handle_") + accent.name, 12, 20);
+        hHandle.draw = [colour](cairo_t* cr) { drawHandle(cr, 12, 20, true, colour); };
+        list.push_back(hHandle);
+
+        Bitmap vHandle(std::string("slider_v_handle_") + accent.name, 20, 12);
+        vHandle.draw = [colour](cairo_t* cr) { drawHandle(cr, 20, 12, false, colour); };
+        list.push_back(vHandle);
+    }
+    {
+        Bitmap b("slider_h_track", 144, 20);
+        b.draw = [](cairo_t* cr) { drawHorizontalTrack(cr, 144, 20); };
+        list.push_back(b);
+    }
+    {
+        Bitmap b("slider_v_track", 20, 112);
+        b.draw = [](cairo_t* cr) { drawVerticalTrack(cr, 20, 112); };
+        list.push_back(b);
+    }
+    {
+        Bitmap b("part_buttons", kPartButtonWidth * kPartCount, kPartButtonHeight);
+        b.draw = [](cairo_t* cr) { drawPartButtons(cr); };
+        list.push_back(b);
+    }
+    {
+        Bitmap b("part_highlight", kPartButtonWidth, kPartButtonHeight);
+        b.draw = [](cairo_t* cr) { drawPartHighlight(cr); };
+        list.push_back(b);
+    }
+    return list;
+}
+
+bool writeText(const std::string& path, const std::string& text)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << text;
+    file.close();
+    return bool(file);
+}
+// A picture of every bitmap for review: strips as a row of sample frames, tiled bitmaps
+// drawn nine-part into a larger box as the editor draws them.
+void drawNinePart(cairo_t* cr, cairo_surface_t* image, const Bitmap& bitmap, double x, double y, double w, double h)
+{
+    const double sx[4] = {0, double(bitmap.margins[0]), double(bitmap.width - bitmap.margins[2]), double(bitmap.width)};
+    const double sy[4] = {0, double(bitmap.margins[1]), double(bitmap.height - bitmap.margins[3]), double(bitmap.height)};
+    const double dx[4] = {x, x + bitmap.margins[0], x + w - bitmap.margins[2], x + w};
+    const double dy[4] = {y, y + bitmap.margins[1], y + h - bitmap.margins[3], y + h};
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+        {
+            const double pw = sx[column + 1] - sx[column], ph = sy[row + 1] - sy[row];
+            if (pw <= 0 || ph <= 0)
+                continue;
+            for (double ty = dy[row]; ty < dy[row + 1]; ty += ph)
+                for (double tx = dx[column]; tx < dx[column + 1]; tx += pw)
+                {
+                    cairo_save(cr);
+                    cairo_rectangle(cr, tx, ty, std::min(pw, dx[column + 1] - tx), std::min(ph, dy[row + 1] - ty));
+                    cairo_clip(cr);
+                    cairo_set_source_surface(cr, image, tx - sx[column], ty - sy[row]);
+                    cairo_paint(cr);
+                    cairo_restore(cr);
+                }
+        }
+}
+
+bool writeContactSheet(const std::string& path, const std::vector<Bitmap>& list,
+                       const std::vector<cairo_surface_t*>& images)
+{
+    const int sheetWidth = 640;
+    const int rowGap = 10;
+    int height = rowGap;
+    for (const Bitmap& bitmap : list)
+        height += (bitmap.tiled ? 72 : bitmap.height / bitmap.frames) + rowGap;
+    cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sheetWidth, height);
+    cairo_t* cr = cairo_create(sheet);
+    setColour(cr, kBackground);
+    cairo_paint(cr);
+    double y = rowGap;
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        const Bitmap& bitmap = list[i];
+        const int frameHeight = bitmap.height / bitmap.frames;
+        if (bitmap.tiled)
+        {
+            drawNinePart(cr, images[i], bitmap, 10, y, bitmap.width, bitmap.height);
+            drawNinePart(cr, images[i], bitmap, 60, y, 300, 72);
+            y += 72 + rowGap;
+            continue;
+        }
+        const int samples = std::min(bitmap.frames, 9);
+        for (int s = 0; s < samples; ++s)
+        {
+            const int frame = samples > 1 ? s * (bitmap.frames - 1) / (samples - 1) : 0;
+            const double x = 10 + s * (bitmap.width + 10);
+            cairo_save(cr);
+            cairo_rectangle(cr, x, y, bitmap.width, frameHeight);
+            cairo_clip(cr);
+            cairo_set_source_surface(cr, images[i], x, y - frame * frameHeight);
+            cairo_paint(cr);
+            cairo_restore(cr);
+        }
+        y += frameHeight + rowGap;
+    }
+    cairo_destroy(cr);
+    const bool ok = cairo_surface_write_to_png(sheet, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(sheet);
+    return ok;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2 && argc != 3)
+    {
+        std::fprintf(stderr, "usage: %s OUTPUT-FOLDER [CONTACT-SHEET.png]\n", argv[0]);
+        return 2;
+    }
+    const std::string folder = argv[1];
+    std::ostringstream manifest;
+    manifest << "# Generated by make-editor-art.\n"
+             << "# name\tfile\twidth\theight\tframes\ttiled\tleft\ttop\tright\tbottom\n";
+    std::ostringstream resources;
+    resources << "// Generated by make-editor-art: the editor's bitmaps, one MORVA_RESOURCE per file.\n";
+    const std::vector<Bitmap> list = bitmaps();
+    std::vector<cairo_surface_t*> images;
+    bool ok = true;
+    for (const Bitmap& bitmap : list)
+    {
+        const std::string file = bitmap.name + ".png";
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height);
+        images.push_back(surface);
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
+        bitmap.draw(cr);
+        const cairo_status_t drawn = cairo_status(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        const cairo_status_t written =
+            drawn == CAIRO_STATUS_SUCCESS ? cairo_surface_write_to_png(surface, (folder + "/" + file).c_str()) : drawn;
+        if (written != CAIRO_STATUS_SUCCESS)
+        {
+            std::fprintf(stderr, "make-editor-art: %s: %s\n", file.c_str(), cairo_status_to_string(written));
+            ok = false;
+            break;
+        }
+        manifest << bitmap.name << '\t' << file << '\t' << bitmap.width << '\t' << bitmap.height << '\t'
+                 << bitmap.frames << '\t' << (bitmap.tiled ? 1 : 0);
+        for (int margin : bitmap.margins)
+            manifest << '\t' << margin;
+        manifest << '\n';
+        resources << "MORVA_RESOURCE(morva_art_" << bitmap.name << ", \"" << file << "\")\n";
+    }
+    if (ok && argc == 3 && !writeContactSheet(argv[2], list, images))
+    {
+        std::fprintf(stderr, "make-editor-art: cannot write %s\n", argv[2]);
+        ok = false;
+    }
+    for (cairo_surface_t* surface : images)
+        cairo_surface_destroy(surface);
+    if (!ok)
+        return 1;
+    if (!writeText(folder + "/editorart.inc", resources.str()) ||
+        !writeText(folder + "/manifest.txt", manifest.str()))
+    {
+        std::fprintf(stderr, "make-editor-art: cannot write into %s\n", folder.c_str());
+        return 1;
+    }
+    return 0;
+}
