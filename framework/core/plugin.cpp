@@ -1,6 +1,7 @@
 #include "plugin.h"
 
 #include "aeffeditor.h"
+#include "editornotices.h"
 #include "aupresetcodec.h"
 #include "filetree.h"
 #include "fxbcodec.h"
@@ -210,4 +211,16 @@ bool PlugIn::getPlugInPath(std::string& folder)
 {
     folder = getModuleFolder();
     return !folder.empty();
+}
+
+void PlugIn::valueListChanged(int64_t tag)
+{
+    if (auto* notices = dynamic_cast<EditorNotices*>(editor))
+        notices->valueListChanged(tag);
+}
+
+void PlugIn::updateEditor()
+{
+    if (auto* notices = dynamic_cast<EditorNotices*>(editor))
+        notices->updateControls();
 }

@@ -201,10 +201,10 @@ public:
     virtual void getParameterDisplayForValue(int64_t index, float normalized, char* text);
     virtual void getValueDisplayForRealValue(int64_t index, float real, char* text);
     virtual void setParameterDisplayForValue(int32_t part, int64_t tag, float value, const std::string& text);
-    virtual void valueListChanged(int64_t) {}
+    virtual void valueListChanged(int64_t tag);
     virtual int64_t getControllerNumber(int64_t) { return -1; }
     virtual void getControllerDisplay(int64_t, char*) {}
-    virtual void updateEditor() {}
+    virtual void updateEditor();
     virtual void drawShape(float*, int32_t, int32_t, int64_t) {}
 
     // Host chunks and the state dictionary.

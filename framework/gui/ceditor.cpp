@@ -17,17 +17,6 @@
 
 namespace
 {
-// The bitmaps the product compiled into the module.
-bool compiledResource(const char* name, const uint8_t*& data, size_t& size)
-{
-    const CompiledResource* resource = findCompiledResource(name);
-    if (!resource || !resource->data || resource->size == 0)
-        return false;
-    data = resource->data;
-    size = resource->size;
-    return true;
-}
-
 VstInt16 toInt16(double value)
 {
     if (!std::isfinite(value))
@@ -46,7 +35,7 @@ CEditor::CEditor(void* effect)
     setKnobMode(VSTGUI::kLinearMode);
     // A lookup installed before (a test's, a host's) is kept.
     if (!CBitmap::getResourceLookup())
-        CBitmap::setResourceLookup(compiledResource);
+        CBitmap::setResourceLookup(findBundleResource);
     if (ezxml_t document = openEditorXML())
     {
         readXMLFrameSize(document);

@@ -3,6 +3,7 @@
 #include "aeffguieditor.h"
 #include "ccontrol.h"
 #include "editordirtymarks.h"
+#include "editornotices.h"
 #include "ezxml.h"
 #include "imidicontrol.h"
 
@@ -28,7 +29,10 @@ class CViewContainer;
 // exists only while it is open. All of it runs on the main thread, except the notices of
 // changed values, which any thread may send: from another thread they only mark what changed,
 // and idle shows it.
-class CEditor : public VSTGUI::AEffGUIEditor, public VSTGUI::CControlListener, public IMIDIControlListener
+class CEditor : public VSTGUI::AEffGUIEditor,
+                public VSTGUI::CControlListener,
+                public IMIDIControlListener,
+                public EditorNotices
 {
 public:
     // The toolkit's geometry, not the XML helpers' own.
@@ -79,11 +83,11 @@ public:
     void sendMIDIEventToPlugIn(IMIDIControl* control, VstMidiEvent* event) override;
 
     // From the plug-in.
-    virtual void updateControls();
+    void updateControls() override;
     virtual void updateControlValueRanges(CControl* control);
     virtual void updateControlValueRanges(int32_t part, int64_t tag);
     virtual void sendMIDIEventToControls(VstMidiEvent* event);
-    virtual void valueListChanged(int64_t tag);
+    void valueListChanged(int64_t tag) override;
 
     PlugIn* getPlugIn() const;
     virtual bool isDiscreteControl(CControl* control, int64_t tag);

@@ -1,4 +1,5 @@
 #include "morvabank.h"
+#include "morvaeditor.h"
 #include "morvaparametertables.h"
 #include "morvaprogram.h"
 #include "morvatypesets.h"
@@ -34,8 +35,7 @@ ParameterHandler* createPreferences()
     return new ParameterHandler(&getMorvaProgramTypeSet().preferenceSet, 0, kPreferenceOffset, "", "");
 }
 
-// The editor arrives with the editor toolkit; until then the instrument has none.
-AEffEditor* createEditor(PlugIn*)
+AEffEditor* createEditor(PlugIn* plugIn)
 {
-    return nullptr;
+    return new MorvaEditor(plugIn);
 }

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+// What the plug-in tells its editor beyond single values: the framework's editor answers it,
+// the framework's core knows it only by this face. Main thread or audio thread; an editor
+// only marks what to redo and does it when it idles.
+class EditorNotices
+{
+public:
+    virtual ~EditorNotices() = default;
+    // Every control reads its value again (a program change, a bank load).
+    virtual void updateControls() = 0;
+    // The list a menu shows for this tag changed (program names, categories).
+    virtual void valueListChanged(int64_t tag) = 0;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "ceditor.h"
+
+// The instrument's editor: the framework's, with the keys the host hands it going to its frame.
+class MorvaEditor : public CEditor
+{
+public:
+    explicit MorvaEditor(void* effect);
+    ~MorvaEditor() override;
+
+    bool onKeyDown(VstKeyCode& keyCode) override;
+    bool onKeyUp(VstKeyCode& keyCode) override;
+};
