@@ -66,10 +66,10 @@ bool XServer::startXvfb()
         return false;
     }
     const std::string fd = std::to_string(fds[1]);
-    // Without -noreset the server resets when its last client leaves and refuses the next
+    // The size of the screen an editor must fit. Without -noreset the server resets when its last client leaves and refuses the next
     // one for a moment.
     const char* argv[] = {xvfb,         "-displayfd", fd.c_str(), "-screen",  "0",
-                          "640x480x24", "-nolisten",  "tcp",      "-noreset", nullptr};
+                          "1366x768x24", "-nolisten",  "tcp",      "-noreset", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
