@@ -8,6 +8,7 @@
 
 #include "filecontents.h"
 #include "morva.h"
+#include "morvaprogram.h"
 #include "parameterhandler.h"
 #include "vstpluginmain.h"
 #include "vstpresetfiles.h"
@@ -85,6 +86,9 @@ bool makeBank(Morva& morva, const zqcnv::TSND* records, const char (*names)[zqcn
             return false;
         for (int64_t index = 0; index < kNumProgramParameters; ++index)
             program->setValueReal(index, records[number].values[index] * 128.0f);
+        // The records hold the instrument's present layout, whatever the dump's byte there
+        // said: an older format number would make the instrument migrate them on loading.
+        program->setValueReal(MorvaProgram::kFormatVersionIndex, float(MorvaProgram::kCurrentFormatVersion));
         program->setName(std::string(names[number], strnlen(names[number], zqcnv::kZqNameLength)));
     }
     morva.setProgram(0);
