@@ -7,7 +7,8 @@
 namespace
 {
 constexpr const char* kBanner = "// Automatically generated file. Don't edit!\n\n";
-constexpr const char* kRule = "//-----------------------------------------------------------------------------\n";
+constexpr const char* kRule =
+    "//-----------------------------------------------------------------------------\n";
 constexpr size_t kBytesPerLine = 16;
 
 std::string fileNameOf(const std::string& path)
@@ -37,8 +38,8 @@ bool writeBinaryFileToByteArrayFile(const std::string& inputPath, const std::str
     input.close();
     if (!contents || size == 0)
         return false;
-    return writeBufferToByteArrayFile(contents.get(), static_cast<size_t>(size), definitionPath, declarationPath,
-                                      name, append);
+    return writeBufferToByteArrayFile(contents.get(), static_cast<size_t>(size), definitionPath,
+                                      declarationPath, name, append);
 }
 
 bool writeBufferToByteArrayFile(const uint8_t* bytes, size_t size, const std::string& definitionPath,

@@ -32,9 +32,7 @@ int64_t SoundDiverFormChunk::write(uint8_t* bytes, uint64_t room)
     return 12;
 }
 
-SoundDiverLHDRChunk::SoundDiverLHDRChunk() : IFFChunk("LHDR")
-{
-}
+SoundDiverLHDRChunk::SoundDiverLHDRChunk() : IFFChunk("LHDR") {}
 
 int64_t SoundDiverLHDRChunk::read(const uint8_t* bytes, uint64_t size)
 {

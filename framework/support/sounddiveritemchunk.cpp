@@ -142,7 +142,8 @@ int64_t SoundDiverItemChunk::read(const uint8_t* bytes, uint64_t size)
 void SoundDiverItemChunk::appendRecord(uint8_t tag, std::vector<uint8_t>& out) const
 {
     std::vector<uint8_t> payload;
-    auto addText = [&payload](const std::string& text) { payload.insert(payload.end(), text.begin(), text.end()); };
+    auto addText = [&payload](const std::string& text)
+    { payload.insert(payload.end(), text.begin(), text.end()); };
     switch (tag)
     {
     case kTagText1:
@@ -168,7 +169,8 @@ void SoundDiverItemChunk::appendRecord(uint8_t tag, std::vector<uint8_t>& out) c
     case kTagNumbers:
         for (size_t i = 0; i < numbers.size(); ++i)
         {
-            const std::array<uint8_t, 2> lead = i < numberLeads.size() ? numberLeads[i] : std::array<uint8_t, 2>{};
+            const std::array<uint8_t, 2> lead =
+                i < numberLeads.size() ? numberLeads[i] : std::array<uint8_t, 2>{};
             payload.insert(payload.end(), lead.begin(), lead.end());
             uint8_t number[4];
             writeUInt32(numbers[i], number);

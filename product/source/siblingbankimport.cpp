@@ -161,6 +161,6 @@ bool importStrovelinDefaultBank(Morva* plugin)
     std::unique_ptr<uint8_t[]> resource = getResource("default.vqt", "BANK", size);
     if (!resource || size < kStrovelinResourceLeadIn)
         return false;
-    return importStrovelinBank(plugin, resource.get() + kStrovelinResourceLeadIn, size - kStrovelinResourceLeadIn,
-                               false);
+    return importStrovelinBank(plugin, resource.get() + kStrovelinResourceLeadIn,
+                               size - kStrovelinResourceLeadIn, false);
 }

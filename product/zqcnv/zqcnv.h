@@ -60,8 +60,8 @@ extern const uint8_t Fastsrc[16];
 
 // Receives each finished bank: its file name (no folder), its records and names. None set:
 // the bank is dropped.
-using ZqBankSink = std::function<void(const std::string& fileName, const TSND* records,
-                                      const char (*names)[kZqNameLength])>;
+using ZqBankSink =
+    std::function<void(const std::string& fileName, const TSND* records, const char (*names)[kZqNameLength])>;
 extern ZqBankSink zqBankSink;
 
 // Back to no banks and no counts; the sink stays.

@@ -170,7 +170,8 @@ int savesound(const unsigned char* dump, int length)
         ++dump;
         --size;
     }
-    if (size < kZqSoundDumpSize || dump[0] != kZqManufacturer || dump[1] != kZqModel || dump[3] != kZqSoundDump)
+    if (size < kZqSoundDumpSize || dump[0] != kZqManufacturer || dump[1] != kZqModel ||
+        dump[3] != kZqSoundDump)
         return 0;
 
     char name[kZqNameLength] = {};

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     zqcnv::resetZQ();
     banks = 0;
-    zqcnv::zqBankSink = [](const std::string&, const zqcnv::TSND* records, const char (*names)[zqcnv::kZqNameLength])
+    zqcnv::zqBankSink =
+        [](const std::string&, const zqcnv::TSND* records, const char(*names)[zqcnv::kZqNameLength])
     {
         ++banks;
         for (int i = 0; i < zqcnv::kZqBankSize; ++i)

@@ -128,8 +128,8 @@ int main(int argc, char** argv)
         return std::fprintf(stderr, "zq-convert: the instrument could not be made\n"), 1;
     std::vector<BankFile> banks;
     bool made = true;
-    zqcnv::zqBankSink = [&](const std::string& fileName, const zqcnv::TSND* records,
-                            const char (*names)[zqcnv::kZqNameLength])
+    zqcnv::zqBankSink =
+        [&](const std::string& fileName, const zqcnv::TSND* records, const char(*names)[zqcnv::kZqNameLength])
     {
         BankFile bank{folder + fileName, {}};
         made = made && makeBank(*morva, records, names, bank.bytes);
@@ -141,7 +141,9 @@ int main(int argc, char** argv)
                             zqcnv::kZqBufferSize),
                1;
     if (result == 1)
-        return std::fprintf(stderr, "zq-convert: %s is not a MIDI file that reads to its end\n", input.c_str()), 1;
+        return std::fprintf(stderr, "zq-convert: %s is not a MIDI file that reads to its end\n",
+                            input.c_str()),
+               1;
     if (!made)
         return std::fprintf(stderr, "zq-convert: a bank could not be made\n"), 1;
     std::printf("%d dumps: %d converted, %d skipped; %zu banks\n", zqcnv::Ndumps, zqcnv::Nsaved,
@@ -150,7 +152,9 @@ int main(int argc, char** argv)
     {
         for (const BankFile& bank : banks)
             if (exists(bank.path))
-                return std::fprintf(stderr, "zq-convert: %s exists (--force replaces it)\n", bank.path.c_str()), 1;
+                return std::fprintf(stderr, "zq-convert: %s exists (--force replaces it)\n",
+                                    bank.path.c_str()),
+                       1;
     }
     for (const BankFile& bank : banks)
     {

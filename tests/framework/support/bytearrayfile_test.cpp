@@ -57,8 +57,8 @@ TEST_F(ByteArrayFile, LinesHoldSixteenBytesAndEveryFullLineButTheLastEndsWithIts
         EXPECT_EQ(contents("out.cpp"), kBanner + "#include \"out.h\"\n\n" + kRule + "// Data\n" + kRule +
                                            "const size_t kDataSize = " + size + ";\n\n" +
                                            "const Byte Data[kDataSize] = {\n" + c.bytes);
-        EXPECT_EQ(contents("out.h"), kBanner + "extern const size_t kDataSize;\t// " + size +
-                                         "\nextern const Byte Data[];\n\n");
+        EXPECT_EQ(contents("out.h"),
+                  kBanner + "extern const size_t kDataSize;\t// " + size + "\nextern const Byte Data[];\n\n");
     }
 }
 
@@ -71,7 +71,8 @@ TEST_F(ByteArrayFile, TheArrayIsNamedAfterTheInputFileAndAppendingAddsOneWithout
     const std::string definition = contents("art.cpp");
     const std::string declaration = contents("art.h");
     EXPECT_NE(definition.find("const size_t kLogoSize = 3;\n"), std::string::npos);
-    EXPECT_NE(definition.find("const Byte Logo[kLogoSize] = {\n\n\t0x61, 0x62, 0x63, \n};\n\n"), std::string::npos);
+    EXPECT_NE(definition.find("const Byte Logo[kLogoSize] = {\n\n\t0x61, 0x62, 0x63, \n};\n\n"),
+              std::string::npos);
     EXPECT_NE(definition.find("const Byte Knob[kKnobSize] = {\n\n\t0x64, 0x65, \n};\n\n"), std::string::npos);
     EXPECT_EQ(declaration, kBanner + "extern const size_t kLogoSize;\t// 3\nextern const Byte Logo[];\n\n" +
                                "extern const size_t kKnobSize;\t// 2\nextern const Byte Knob[];\n\n");
@@ -98,6 +99,8 @@ TEST_F(ByteArrayFile, NothingToConvertOrNowhereToWriteAnswersFalse)
 
     // A declaration that cannot be opened fails the whole conversion, which the caller hears.
     put("Logo.bin", "x");
-    EXPECT_FALSE(writeBinaryFileToByteArrayFile(path("Logo.bin"), path("a.cpp"), path("nofolder/a.h"), false));
-    EXPECT_FALSE(writeBinaryFileToByteArrayFile(path("Logo.bin"), path("nofolder/a.cpp"), path("a.h"), false));
+    EXPECT_FALSE(
+        writeBinaryFileToByteArrayFile(path("Logo.bin"), path("a.cpp"), path("nofolder/a.h"), false));
+    EXPECT_FALSE(
+        writeBinaryFileToByteArrayFile(path("Logo.bin"), path("nofolder/a.cpp"), path("a.h"), false));
 }

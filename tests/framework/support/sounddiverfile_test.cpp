@@ -49,8 +49,8 @@ struct Layout
     }
 };
 
-const std::string kNumbersPayload = std::string("\x00\x01", 2) + "\x11\x22\x33\x44" + std::string("\x00\x02", 2) +
-                                    "\x55\x66\x77\x08";
+const std::string kNumbersPayload =
+    std::string("\x00\x01", 2) + "\x11\x22\x33\x44" + std::string("\x00\x02", 2) + "\x55\x66\x77\x08";
 
 // A library of three items: records 1, 3, 2, 6 without the prefix mark; a prefixed data
 // record with a number list; and one with every other kind, in the order 5, 4, 1.
@@ -201,7 +201,8 @@ TEST_F(SoundDiverLibrary, WritingCountsTheItemsAndPadsAnOddItemInsideItsLength)
     EXPECT_EQ(again.items[1]->text1, "abc");
     EXPECT_EQ(again.items[2]->getLength(), 12u);
     // The form's length is what follows its length field; the odd item ends with its pad byte.
-    EXPECT_EQ(written.size() - 8, (uint32_t(written[4]) << 24 | written[5] << 16 | written[6] << 8 | written[7]));
+    EXPECT_EQ(written.size() - 8,
+              (uint32_t(written[4]) << 24 | written[5] << 16 | written[6] << 8 | written[7]));
     const size_t oddEnd = written.size() - 20;
     EXPECT_EQ(written[oddEnd - 1], 0);
     EXPECT_EQ(written[oddEnd - 2], 'c');
@@ -232,8 +233,8 @@ TEST_F(SoundDiverLibrary, ACutOrLyingLibraryIsRefusedWhole)
     struct Case
     {
         const char* name;
-        size_t cut;            // bytes kept, 0 for all
-        size_t at;             // where to set a 32-bit number or a byte
+        size_t cut; // bytes kept, 0 for all
+        size_t at;  // where to set a 32-bit number or a byte
         uint32_t value;
         bool isByte;
     };

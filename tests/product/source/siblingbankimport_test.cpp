@@ -97,9 +97,9 @@ TEST(SiblingParameter, EachRangeOfTheSiblingMapsToItsRowAndScale)
         float expectedValue;
     };
     const Case cases[] = {
-        {2091, 1.0f, 131, 128.0f}, {2092, 0.5f, 632, 64.0f},   {2093, 0.25f, 1133, 32.0f},
-        {2094, 1.0f, 1634, 128.0f}, {2090, 0.5f, 2090, 64.0f},  {2095, 0.5f, 2095, 64.0f},
-        {213, 0.5f, 213, 64.0f},    {214, 0.5f, 214, 8128.0f},  {229, 1.0f, 229, 16256.0f},
+        {2091, 1.0f, 131, 128.0f},  {2092, 0.5f, 632, 64.0f},  {2093, 0.25f, 1133, 32.0f},
+        {2094, 1.0f, 1634, 128.0f}, {2090, 0.5f, 2090, 64.0f}, {2095, 0.5f, 2095, 64.0f},
+        {213, 0.5f, 213, 64.0f},    {214, 0.5f, 214, 8128.0f}, {229, 1.0f, 229, 16256.0f},
         {230, 0.5f, 230, 64.0f},    {0, 0.75f, 0, 96.0f},
     };
     for (const Case& c : cases)
@@ -125,7 +125,8 @@ TEST_F(SiblingBankImport, ImportedProgramsReachTheEngineAndANoteSoundsThem)
     Bytes image;
     // Program 0 quieter, program 1 with part 0 switched off, program 2 without values, and
     // program 3 with a half value on part 1's switch, which the row limits to on.
-    putProgram(image, valuesOf(0, kSiblingPartActive0 + 1, {{kPartVolume, 20.0f / 128.0f}, {kSiblingPartActive0, 1.0f}}));
+    putProgram(image, valuesOf(0, kSiblingPartActive0 + 1,
+                               {{kPartVolume, 20.0f / 128.0f}, {kSiblingPartActive0, 1.0f}}));
     putProgram(image, valuesOf(1, kSiblingPartActive0 + 1, {{kSiblingPartActive0, 0.0f}}));
     putProgram(image, {});
     putProgram(image, valuesOf(3, kSiblingPartActive1 + 1, {{kSiblingPartActive1, 0.5f}}));

@@ -27,7 +27,7 @@ protected:
     {
         zqcnv::resetZQ();
         zqcnv::zqBankSink = [this](const std::string& fileName, const zqcnv::TSND* records,
-                                   const char (*names)[zqcnv::kZqNameLength])
+                                   const char(*names)[zqcnv::kZqNameLength])
         {
             CollectedBank bank{fileName, {}, {}};
             for (int i = 0; i < zqcnv::kZqBankSize; ++i)
@@ -63,14 +63,16 @@ TEST_F(ZqConverter, DumpsAreCollectedInBanksOfAHundredFilledUpWithUnusedSounds)
     EXPECT_EQ(zqcnv::Ndumps, 250);
     EXPECT_EQ(zqcnv::Nsaved, 250);
     ASSERT_EQ(banks.size(), 3u);
-    const char* files[] = {"Dumps converted Bank A.fxb", "Dumps converted Bank B.fxb", "Dumps converted Bank C.fxb"};
+    const char* files[] = {"Dumps converted Bank A.fxb", "Dumps converted Bank B.fxb",
+                           "Dumps converted Bank C.fxb"};
     const int converted[] = {100, 100, 50};
     for (size_t b = 0; b < 3; ++b)
     {
         SCOPED_TRACE(b);
         EXPECT_EQ(banks[b].fileName, files[b]);
         EXPECT_EQ(countNamed(banks[b], "unused"), 128 - converted[b]);
-        EXPECT_EQ(banks[b].names[0], "Sound " + std::to_string(100 * b) + std::string(16 - 6 - (b ? 3 : 1), ' '));
+        EXPECT_EQ(banks[b].names[0],
+                  "Sound " + std::to_string(100 * b) + std::string(16 - 6 - (b ? 3 : 1), ' '));
         EXPECT_EQ(banks[b].names[size_t(converted[b])], "unused");
         for (const zqcnv::TSND& record : banks[b].records)
             EXPECT_EQ(record.size, zqcnv::kZqRecordSizeWord);
@@ -190,8 +192,14 @@ TEST_F(ZqConverter, DumpValuesLandInTheirRows)
         {"its destination", {{48, 5}, {49, 100}}, kZqRowModulation9Source + 1, 9},
         {"its amount", {{48, 5}, {49, 100}}, kZqRowModulation9Source + 2, 100},
         {"second extra modulation", {{48, 5}, {49, 100}, {56, 7}, {57, 30}}, kZqRowModulation9Source + 3, 7},
-        {"its destination", {{48, 5}, {49, 100}, {56, 7}, {57, 30}, {6 + 326, 44}}, kZqRowModulation9Source + 4, 0},
-        {"a slot in use is passed over", {{6 + 322, 3}, {6 + 324, 10}, {48, 5}, {49, 100}}, kZqRowModulation9Source + 3, 5},
+        {"its destination",
+         {{48, 5}, {49, 100}, {56, 7}, {57, 30}, {6 + 326, 44}},
+         kZqRowModulation9Source + 4,
+         0},
+        {"a slot in use is passed over",
+         {{6 + 322, 3}, {6 + 324, 10}, {48, 5}, {49, 100}},
+         kZqRowModulation9Source + 3,
+         5},
         {"a centred amount adds nothing", {{48, 5}, {49, 64}}, kZqRowModulation9Source, 0},
         {"arp timing factor", {}, kZqRowArpTimingFactor, 0},
         {"part 2 off", {}, kNumPartParameters + kZqRowPartActive, 0},
@@ -286,8 +294,9 @@ TEST(ZqNumbers, VariableLengthNumbersReadWithinTheirBytesAndMeasure)
         EXPECT_EQ(zqcnv::rvlq(&cursor, c.bytes.data() + c.bytes.size()), c.value);
         EXPECT_EQ(size_t(cursor - c.bytes.data()), c.used);
     }
-    const std::pair<uint32_t, int> sizes[] = {{0, 1}, {0x7F, 1}, {0x80, 2}, {0x3FFF, 2}, {0x4000, 3},
-                                              {0x1FFFFF, 3}, {0x200000, 4}, {0x0FFFFFFF, 4}, {0x10000000, 5}};
+    const std::pair<uint32_t, int> sizes[] = {{0, 1},        {0x7F, 1},       {0x80, 2},
+                                              {0x3FFF, 2},   {0x4000, 3},     {0x1FFFFF, 3},
+                                              {0x200000, 4}, {0x0FFFFFFF, 4}, {0x10000000, 5}};
     for (const auto& [value, bytes] : sizes)
         EXPECT_EQ(zqcnv::pdelta(value), bytes) << value;
 }

@@ -48,8 +48,8 @@ protected:
 
     void write(const std::string& name, const Bytes& bytes)
     {
-        std::ofstream(root / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                            std::streamsize(bytes.size()));
+        std::ofstream(root / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
 
     int run(const std::string& arguments)
