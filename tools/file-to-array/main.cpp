@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 
@@ -43,7 +44,9 @@ int main(int argc, char** argv)
     }
     if (argc - first != 3 || (append && force))
         return usage();
-    const std::string input = argv[first];
+    // The framework's files take absolute paths.
+    std::error_code ignored;
+    const std::string input = std::filesystem::absolute(argv[first], ignored).string();
     const std::string definition = argv[first + 1];
     const std::string declaration = argv[first + 2];
     if (!append && !force)

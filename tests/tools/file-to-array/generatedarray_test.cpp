@@ -53,5 +53,10 @@ TEST(GeneratedArray, TheCommandReplacesOrAddsToAnOutputOnlyWhenAsked)
     EXPECT_EQ(run(folder + "/missing.bin " + folder + "/x.cpp " + folder + "/x.h"), 1);
     EXPECT_FALSE(std::filesystem::exists(folder + "/missing.bin"));
     EXPECT_EQ(run("--force --append " + std::string(MORVA_LOGO_INPUT) + out), 2);
+    // Paths relative to the working folder.
+    const std::string relative =
+        "cd " + folder + " && " + MORVA_FILE_TO_ARRAY_PATH + " logo.h here.cpp here.h";
+    EXPECT_EQ(std::system(relative.c_str()), 0);
+    EXPECT_NE(read(folder + "/here.cpp").find("const Byte logo[klogoSize]"), std::string::npos);
     std::filesystem::remove_all(folder);
 }
