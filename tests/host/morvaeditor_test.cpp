@@ -159,6 +159,23 @@ TEST_F(MorvaEditorWindow, OpensInTheHostsWindowAndTellsTheHostOfADrag)
     savePng(shown, width, height, MORVA_ARTEFACT_DIR "/editor-window.png");
     std::set<uint32_t> colours(shown.begin(), shown.end());
     EXPECT_GT(colours.size(), 50u) << "the window shows the panels, knobs and sliders, not one colour";
+    // The screen shows what the instrument draws without a window.
+    cairo_surface_t* page = cairo_image_surface_create_from_png(MORVA_ARTEFACT_PAGE);
+    ASSERT_EQ(cairo_surface_status(page), CAIRO_STATUS_SUCCESS) << "no " MORVA_ARTEFACT_PAGE;
+    ASSERT_EQ(cairo_image_surface_get_width(page), width);
+    ASSERT_EQ(cairo_image_surface_get_height(page), height);
+    cairo_surface_flush(page);
+    const auto* pageRows = cairo_image_surface_get_data(page);
+    const int stride = cairo_image_surface_get_stride(page);
+    size_t differing = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const uint32_t drawn = reinterpret_cast<const uint32_t*>(pageRows + y * stride)[x] & 0xffffff;
+            differing += drawn != shown[size_t(y) * size_t(width) + size_t(x)];
+        }
+    cairo_surface_destroy(page);
+    EXPECT_EQ(differing, 0u) << "pixels where the window differs from the page drawn without one";
 
     // A drag upward on the knob, as a user makes it.
     const size_t before = host.getCalls().size();
