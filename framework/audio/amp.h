@@ -25,8 +25,8 @@ public:
     float convertNormalToRealValue(int64_t index, float value) override;
     // Decibels for index 0.
     std::string getValueDisplayForValue(int64_t index, float value) override;
-    using ParameterHandler::getValueDisplayForValue;
     using AudioObject::process;
+    using ParameterHandler::getValueDisplayForValue;
     // Leaves an in-place buffer untouched at unity gain.
     void process(float* in, float* out, uint64_t count) override;
     void setChannelCount(uint64_t n) { channelCount = n; }

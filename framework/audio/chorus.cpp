@@ -109,7 +109,8 @@ void Chorus::update()
     increment[2] = (1.0f - 0.047f * spread) * increment[0];
     // The line as it was sized, so a longer length waits for the next rate change instead of
     // reading past the line.
-    const float usable = std::max(std::min(values[kBufferLength] * sampleRate, float(bufferSize)) - 2.0f, 0.0f);
+    const float usable =
+        std::max(std::min(values[kBufferLength] * sampleRate, float(bufferSize)) - 2.0f, 0.0f);
     const float d = values[kDepth];
     depth = d * d * d * d * usable;
     centre = std::max(depth + 1.0f, usable * values[kDelay] + 1.0f);
@@ -125,8 +126,7 @@ float Chorus::getValueReal(int64_t index)
     return index >= 0 && index < kNumParameters ? values[index] : 0.0f;
 }
 
-template <int Voices>
-void Chorus::run(float** in, float** out, uint64_t count)
+template <int Voices> void Chorus::run(float** in, float** out, uint64_t count)
 {
     // Two voices use the bump at full depth, four and six its sixteenth at sixteen times the
     // depth: the same curve.

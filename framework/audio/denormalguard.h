@@ -11,8 +11,14 @@ struct DenormalGuard
 {
 #if defined(__SSE__) || defined(__x86_64__)
     unsigned int saved = _mm_getcsr();
-    DenormalGuard() { _mm_setcsr(saved | 0x8040u); }
-    ~DenormalGuard() { _mm_setcsr(saved); }
+    DenormalGuard()
+    {
+        _mm_setcsr(saved | 0x8040u);
+    }
+    ~DenormalGuard()
+    {
+        _mm_setcsr(saved);
+    }
 #endif
     DenormalGuard(const DenormalGuard&) = delete;
     DenormalGuard& operator=(const DenormalGuard&) = delete;

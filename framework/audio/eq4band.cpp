@@ -43,8 +43,8 @@ std::string EQ4Band::getValueDisplayForValue(int64_t index, float value)
     if (index < 0 || index >= kNumParameters)
         return {};
     char text[CResonator::kTextSize];
-    bands[index / kValuesPerBand].getValueDisplayForNormalizedValue(kBandMap[index % kValuesPerBand], value, text,
-                                                                    sizeof text);
+    bands[index / kValuesPerBand].getValueDisplayForNormalizedValue(kBandMap[index % kValuesPerBand], value,
+                                                                    text, sizeof text);
     return text;
 }
 

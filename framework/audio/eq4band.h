@@ -23,8 +23,8 @@ public:
         kNumParameters = kNumBands * kValuesPerBand
     };
     // The resonator's parameter behind each of a band's four values.
-    static constexpr int kBandMap[kValuesPerBand] = {CResonator::kType, CResonator::kCutoff, CResonator::kQuality,
-                                                     CResonator::kGain};
+    static constexpr int kBandMap[kValuesPerBand] = {CResonator::kType, CResonator::kCutoff,
+                                                     CResonator::kQuality, CResonator::kGain};
 
     EQ4Band();
 

@@ -73,5 +73,6 @@ public:
 
 private:
     static void initLFO();
-    template <int Sections> void processSections(const float* in, float* out, const float* lfo, unsigned long count);
+    template <int Sections>
+    void processSections(const float* in, float* out, const float* lfo, unsigned long count);
 };

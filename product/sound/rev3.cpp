@@ -6,7 +6,8 @@
 
 const int16_t rev3::Pld[kNumTaps - 1] = {1545, 358, 442, 758, -2842};
 const int16_t rev3::Alen[kNumAllpasses] = {1705, 1125, 1795, 1035, 2780, 2205};
-const int16_t rev3::Clen[kNumCombs] = {2790, 2700, 2970, 3060, 3192, 3282, 3390, 3300, 3555, 3645, 3727, 3637};
+const int16_t rev3::Clen[kNumCombs] = {2790, 2700, 2970, 3060, 3192, 3282,
+                                       3390, 3300, 3555, 3645, 3727, 3637};
 // 2^20 (1 - 2^(-i/32) - i/64): how far 2^-f bends below the straight line over an octave.
 const uint16_t rev3::Xexp[33] = {0,     6085,  11688, 16820, 21492, 25712, 29490, 32837, 35760, 38270, 40375,
                                  42084, 43405, 44347, 44918, 45125, 44977, 44481, 43644, 42474, 40979, 39164,
@@ -31,7 +32,8 @@ int32_t rev3::lookup2(int32_t x)
     const int32_t fraction = x & 0xFFFF;
     const int32_t i = fraction / 2048;
     const int32_t f = x & 2047;
-    return ((f * (int32_t(Xexp[i + 1]) - int32_t(Xexp[i])) + 2048 * int32_t(Xexp[i]) + 1024) >> 8) + 64 * fraction;
+    return ((f * (int32_t(Xexp[i + 1]) - int32_t(Xexp[i])) + 2048 * int32_t(Xexp[i]) + 1024) >> 8) +
+           64 * fraction;
 }
 
 int32_t rev3::xpexp(int32_t x)
@@ -139,8 +141,7 @@ void rev3::process_mix(float* left, float* right, int n, float mix)
     }
 }
 
-template <int Mode>
-void rev3::prereadAs(int tap, float* buffer, int n)
+template <int Mode> void rev3::prereadAs(int tap, float* buffer, int n)
 {
     if (tap < 0 || tap >= kNumTaps)
         return;

@@ -1,7 +1,8 @@
 // Cost per sample of the phaser core and of the reverb, the reverb's size change and
 // construction, and its tail with and without flush-to-zero; cost per sample of the delay,
 // chorus, phasers, equalizers, gain stage, re-blocker, test synthesizer, scope capture and
-// sinc interpolation of the audio library, and of the engine's standalone reverb. Prints the reverb's memory per object.
+// sinc interpolation of the audio library, and of the engine's standalone reverb. Prints the reverb's memory
+// per object.
 
 #include "amp.h"
 #include "asyncblockprocessor.h"
@@ -187,7 +188,7 @@ template <class Object> void runStereo(benchmark::State& state, Object& object)
 void BM_StereoDelay(benchmark::State& state)
 {
     auto delay = std::make_unique<StereoDelay>();
-    const float values[StereoDelay::kNumParameters] = {0.3f, 0.5f, 0.3f, 0.4f, 0.8f, 0.1f,
+    const float values[StereoDelay::kNumParameters] = {0.3f, 0.5f,  0.3f, 0.4f, 0.8f, 0.1f,
                                                        0.8f, 0.05f, 0.9f, 0.0f, 0.0f, 0.0f};
     for (int64_t id = 0; id < StereoDelay::kNumParameters; ++id)
         delay->setValueReal(id, values[id]);

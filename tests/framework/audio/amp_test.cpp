@@ -42,7 +42,8 @@ TEST(Amp, Processing)
     EXPECT_EQ(a, (std::vector<float>{0.5f, -1.0f, 1.5f}));
     EXPECT_EQ(b, (std::vector<float>{2.0f, 4.0f, 0.25f}));
 
-    for (float v : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), 1e30f, -5.0f})
+    for (float v :
+         {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), 1e30f, -5.0f})
         amp.setValueReal(Amp::kGain, v);
     std::vector<float> big = {3e38f, -3e38f};
     float* one[1] = {big.data()};

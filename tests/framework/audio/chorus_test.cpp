@@ -123,7 +123,8 @@ TEST(Chorus, TwoVoicePeriodDepthAndSpread)
     const double period = 44100.0 / (20.0 * double(rateValue * rateValue));
     // Where the delay is shortest (the offset greatest): the middle of each stretch within
     // 1 % of the depth of its floor, after the line has filled.
-    auto minima = [&](const std::vector<double>& d) {
+    auto minima = [&](const std::vector<double>& d)
+    {
         const double floor = centre - 0.99 * double(chorus.depth);
         std::vector<size_t> at;
         size_t start = 0;
@@ -244,10 +245,12 @@ TEST(Chorus, DisplayTexts)
         const char* text;
     };
     const Case cases[] = {
-        {Chorus::kVoices, 0.0f, "2"},      {Chorus::kVoices, 1.0f, "4"},      {Chorus::kVoices, 2.0f, "6"},
-        {Chorus::kWaveform, 0.5f, "Tri"},  {Chorus::kWaveform, 0.4f, "Sine"}, {Chorus::kRate, 0.5f, "5.00"},
-        {Chorus::kDepth, 0.5f, "6.25"},   {Chorus::kSpread, 0.5f, "180"},    {Chorus::kDelay, 1.0f, "46.4"},
-        {Chorus::kFeedback, 0.25f, "-50.0"}, {Chorus::kBufferLength, 0.5f, "50.0"},
+        {Chorus::kVoices, 0.0f, "2"},          {Chorus::kVoices, 1.0f, "4"},
+        {Chorus::kVoices, 2.0f, "6"},          {Chorus::kWaveform, 0.5f, "Tri"},
+        {Chorus::kWaveform, 0.4f, "Sine"},     {Chorus::kRate, 0.5f, "5.00"},
+        {Chorus::kDepth, 0.5f, "6.25"},        {Chorus::kSpread, 0.5f, "180"},
+        {Chorus::kDelay, 1.0f, "46.4"},        {Chorus::kFeedback, 0.25f, "-50.0"},
+        {Chorus::kBufferLength, 0.5f, "50.0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(chorus.getValueDisplayForValue(c.id, c.v), c.text) << c.id << " " << c.v;

@@ -84,8 +84,9 @@ TEST(AudioLibrary, ProcessingAllocatesNothing)
             blocker->process(io, nullptr, n);
             scope->process(io, n);
         }
-        for (AudioObject* o : {static_cast<AudioObject*>(delay.get()), static_cast<AudioObject*>(chorus.get()),
-                               static_cast<AudioObject*>(phaser.get()), static_cast<AudioObject*>(eq.get())})
+        for (AudioObject* o :
+             {static_cast<AudioObject*>(delay.get()), static_cast<AudioObject*>(chorus.get()),
+              static_cast<AudioObject*>(phaser.get()), static_cast<AudioObject*>(eq.get())})
             o->resume();
     }
     const size_t allocations = counted.count();

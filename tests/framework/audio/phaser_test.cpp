@@ -242,23 +242,29 @@ TEST(Phaser, BadSettingsAndRates)
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (float rate : {44100.0f, 8000.0f, 50.0f, 1.0f})
-    {
-        Phaser p;
-        p.setSampleRate(rate);
-        p.setSampleRate(0.0f);
-        p.setSampleRate(nan);
-        for (int64_t id = -1; id <= Phaser::kNumParameters; ++id)
-            for (float v : {nan, inf, -inf, -3.0f, 1e30f, 1.0f})
-                p.setValueReal(id, v);
-        p.setValueReal(Phaser::kFeedback, 0.95f);
-        p.setValueReal(Phaser::kSpacing, 0.3f);
-        const std::vector<float> out = run(p, noise(3 * 44100, 4));
-        EXPECT_TRUE(clean(out)) << rate;
-        const std::vector<float> silence = run(p, std::vector<float>(44100, 0.0f));
-        EXPECT_TRUE(clean(silence)) << rate;
-        float* none[1] = {nullptr};
-        p.process(none, none, 0);
-    }
+        for (float feedback : {0.0f, 0.95f, 1.0f})
+        {
+            Phaser p;
+            p.setSampleRate(rate);
+            p.setSampleRate(0.0f);
+            p.setSampleRate(nan);
+            for (int64_t id = -1; id <= Phaser::kNumParameters; ++id)
+                for (float v : {nan, inf, -inf, -3.0f, 1e30f, 1.0f})
+                    p.setValueReal(id, v);
+            p.setValueReal(Phaser::kFeedback, feedback);
+            p.setValueReal(Phaser::kSpacing, 0.3f);
+            const std::vector<float> out = run(p, noise(3 * 44100, 4));
+            EXPECT_TRUE(clean(out)) << rate << " " << feedback;
+            const std::vector<float> silence = run(p, std::vector<float>(44100, 0.0f));
+            EXPECT_TRUE(clean(silence)) << rate << " " << feedback;
+            float peak = 0.0f;
+            for (float v : out)
+                peak = std::max(peak, std::fabs(v));
+            // Full feedback either way rings at the notches' neighbours without running away.
+            EXPECT_LT(peak, 1000.0f) << rate << " " << feedback;
+            float* none[1] = {nullptr};
+            p.process(none, none, 0);
+        }
 }
 
 TEST(Phaser, DisplayTexts)
@@ -271,12 +277,12 @@ TEST(Phaser, DisplayTexts)
         const char* text;
     };
     const Case cases[] = {
-        {Phaser::kStages, 5.0f, "12"},         {Phaser::kStages, 0.0f, "2"},
-        {Phaser::kShape, 0.5f, "Triangle"},    {Phaser::kShape, 0.2f, "Sine"},
-        {Phaser::kLFORate, 0.5f, "5.000"},     {Phaser::kLFORate, 1.0f, "20.00"},
-        {Phaser::kLFODepth, 0.2f, "4.000"},    {Phaser::kLFODepth, 0.5f, "25.00"},
-        {Phaser::kLFODepth, 1.0f, "100.0"},    {Phaser::kBaseFrequency, 0.0f, "11.56"},
-        {Phaser::kFeedback, 0.75f, "50.0"},    {Phaser::kLFOPhase, 0.5f, "180"},
+        {Phaser::kStages, 5.0f, "12"},      {Phaser::kStages, 0.0f, "2"},
+        {Phaser::kShape, 0.5f, "Triangle"}, {Phaser::kShape, 0.2f, "Sine"},
+        {Phaser::kLFORate, 0.5f, "5.000"},  {Phaser::kLFORate, 1.0f, "20.00"},
+        {Phaser::kLFODepth, 0.2f, "4.000"}, {Phaser::kLFODepth, 0.5f, "25.00"},
+        {Phaser::kLFODepth, 1.0f, "100.0"}, {Phaser::kBaseFrequency, 0.0f, "11.56"},
+        {Phaser::kFeedback, 0.75f, "50.0"}, {Phaser::kLFOPhase, 0.5f, "180"},
         {Phaser::kMix, 0.25f, "25.0"},
     };
     for (const Case& c : cases)

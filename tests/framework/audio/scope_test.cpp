@@ -64,7 +64,8 @@ TEST(Scope, TriggersOnTheRisingCrossing)
         while (!(x[trigger] >= 0.0f))
             ++trigger;
         EXPECT_EQ(view.copies[1][0], x[trigger]) << block;
-        EXPECT_TRUE(std::equal(view.copies[1].begin(), view.copies[1].end(), x.begin() + long(trigger))) << block;
+        EXPECT_TRUE(std::equal(view.copies[1].begin(), view.copies[1].end(), x.begin() + long(trigger)))
+            << block;
     }
 }
 

@@ -1,5 +1,5 @@
-#include "sincfir.h"
 #include "signaltools.h"
+#include "sincfir.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +79,8 @@ TEST(SincFIR, InterpolationErrorAgainstTheExactSine)
     const SincFIR wide(2.0f, 1.0f);
     EXPECT_LT(worstError(wide, 0.02), 2e-2);
     // 0.4 cycles per sample is above the quarter-rate band of ratio 2: mostly removed.
-    auto gain = [&](double cycles) {
+    auto gain = [&](double cycles)
+    {
         double worst = 0.0;
         for (int n = 0; n < 64; ++n)
         {

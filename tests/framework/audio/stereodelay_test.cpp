@@ -72,8 +72,8 @@ TEST(StereoDelay, LinesHoldTwoSecondsAtEveryRate)
         float rate;
         uint64_t longest, size;
     };
-    for (const Case& c : {Case{44100.0f, 88200, 131072}, Case{48000.0f, 96000, 131072},
-                          Case{96000.0f, 192000, 262144}})
+    for (const Case& c :
+         {Case{44100.0f, 88200, 131072}, Case{48000.0f, 96000, 131072}, Case{96000.0f, 192000, 262144}})
     {
         StereoDelay delay;
         delay.setSampleRate(c.rate);
@@ -94,7 +94,8 @@ TEST(StereoDelay, FreeDelayTimesAsRendered)
     const Case cases[] = {
         {44100.0f, 0.0f, 0.25f, 1, 1},
         {44100.0f, 0.5f, 0.25f, size_t(0.25f * 88199.0f + 1.0f), size_t(0.25f * 88199.0f + 1.0f) / 2},
-        {48000.0f, 0.3f, 0.1f, size_t(0.09f * 95999.0f + 1.0f), size_t(0.2f * float(size_t(0.09f * 95999.0f + 1.0f)))},
+        {48000.0f, 0.3f, 0.1f, size_t(0.09f * 95999.0f + 1.0f),
+         size_t(0.2f * float(size_t(0.09f * 95999.0f + 1.0f)))},
         {96000.0f, 1.0f, 0.0f, 192000, 1},
     };
     for (const Case& c : cases)
@@ -172,7 +173,8 @@ TEST(StereoDelay, FeedbackDecayAndFullFeedback)
     delay->setValueReal(StereoDelay::kFeedback, 0.75f); // +0.5
     const size_t d = size_t(delay->mainDelay);
     const Rendered out = render(*delay, impulse(6 * d), impulse(6 * d));
-    auto echo = [&](size_t k) {
+    auto echo = [&](size_t k)
+    {
         double sum = 0.0;
         for (size_t i = k * d - 2; i < k * d + 40; ++i)
             sum += double(out.right[i]);
@@ -257,24 +259,15 @@ TEST(StereoDelay, DisplayTexts)
         const char* text;
     };
     const Case cases[] = {
-        {StereoDelay::kLFORate, 0.5f, "5.000"},
-        {StereoDelay::kLFORate, 1.0f, "20.00"},
-        {StereoDelay::kModDepth, 0.5f, "6.250"},
-        {StereoDelay::kModDepth, 0.9f, "65.61"},
-        {StereoDelay::kModDepth, 1.0f, "100.0"},
-        {StereoDelay::kSideRatio, 0.25f, "50.0:100.0"},
-        {StereoDelay::kSideRatio, 0.75f, "100.0:50.0"},
-        {StereoDelay::kDelayTime, 0.0f, "0.02"},
-        {StereoDelay::kDelayTime, 1.0f, "2000.00"},
-        {StereoDelay::kFeedback, 0.75f, "+50.0"},
-        {StereoDelay::kFeedback, 0.0f, "-100.0"},
-        {StereoDelay::kFeedback, 0.5f, "+0.0"},
-        {StereoDelay::kOutputLowPass, 1.0f, "22009"},
-        {StereoDelay::kOutputLowPass, 0.5f, "7161.1"},
-        {StereoDelay::kFeedbackHighPass, 0.2f, "220.56"},
-        {StereoDelay::kTempoSync, 0.6f, "On"},
-        {StereoDelay::kTempoSync, 0.5f, "Off"},
-        {StereoDelay::kFreeTicks, 0.25f, "25.0"},
+        {StereoDelay::kLFORate, 0.5f, "5.000"},           {StereoDelay::kLFORate, 1.0f, "20.00"},
+        {StereoDelay::kModDepth, 0.5f, "6.250"},          {StereoDelay::kModDepth, 0.9f, "65.61"},
+        {StereoDelay::kModDepth, 1.0f, "100.0"},          {StereoDelay::kSideRatio, 0.25f, "50.0:100.0"},
+        {StereoDelay::kSideRatio, 0.75f, "100.0:50.0"},   {StereoDelay::kDelayTime, 0.0f, "0.02"},
+        {StereoDelay::kDelayTime, 1.0f, "2000.00"},       {StereoDelay::kFeedback, 0.75f, "+50.0"},
+        {StereoDelay::kFeedback, 0.0f, "-100.0"},         {StereoDelay::kFeedback, 0.5f, "+0.0"},
+        {StereoDelay::kOutputLowPass, 1.0f, "22009"},     {StereoDelay::kOutputLowPass, 0.5f, "7161.1"},
+        {StereoDelay::kFeedbackHighPass, 0.2f, "220.56"}, {StereoDelay::kTempoSync, 0.6f, "On"},
+        {StereoDelay::kTempoSync, 0.5f, "Off"},           {StereoDelay::kFreeTicks, 0.25f, "25.0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(delay.getValueDisplayForValue(c.id, c.v), c.text) << c.id << " " << c.v;
