@@ -161,10 +161,12 @@ TEST(TestSynth, SoundingVoicesAdd)
 {
     TestSynth synth;
     BlockStamp a(2), b(2);
-    ParameterType gate;
-    synth.voices[3].addParameter(&gate);
+    // Counted: the voices' parameters let it go.
+    auto* gate = new ParameterType();
+    synth.voices[3].addParameter(gate);
     synth.voices[3].setValueReal(0, 1.0f);
-    synth.voices[9].addParameter(&gate);
+    synth.voices[9].addParameter(gate);
+    gate->forget();
     synth.voices[9].setValueReal(0, 0.0f);
     synth.voices[3].setInput(&a, 0);
     synth.voices[9].setInput(&b, 0);
