@@ -1,9 +1,23 @@
 // Cost per sample of the phaser core and of the reverb, the reverb's size change and
-// construction, and its tail with and without flush-to-zero. Prints the reverb's memory
+// construction, and its tail with and without flush-to-zero; cost per sample of the delay,
+// chorus, phasers, equalizers, gain stage, re-blocker, test synthesizer, scope capture and
+// sinc interpolation of the audio library, and of the engine's standalone reverb. Prints the reverb's memory
 // per object.
 
+#include "amp.h"
+#include "asyncblockprocessor.h"
+#include "chorus.h"
 #include "cphaser.h"
+#include "eq4band.h"
 #include "gardnerreverb.h"
+#include "phaser.h"
+#include "rev3.h"
+#include "scope.h"
+#include "sincfir.h"
+#include "stereodelay.h"
+#include "stereoeq4band.h"
+#include "stereophaser.h"
+#include "testsynth.h"
 
 #include <benchmark/benchmark.h>
 
@@ -151,6 +165,202 @@ void BM_ReverbConstruction(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ReverbConstruction)->Unit(benchmark::kMicrosecond);
+
+// Renders stereo noise blocks through a library processor. Arguments: block size.
+template <class Object> void runStereo(benchmark::State& state, Object& object)
+{
+    const size_t block = size_t(state.range(0));
+    const std::vector<float> left = noise(block, 0.5f), right = noise(block, 0.5f);
+    std::vector<float> outL(block), outR(block);
+    const FlushToZero ftz(true);
+    for (auto _ : state)
+    {
+        std::copy(left.begin(), left.end(), outL.begin());
+        std::copy(right.begin(), right.end(), outR.begin());
+        float* io[2] = {outL.data(), outR.data()};
+        object.process(io, io, block);
+        benchmark::DoNotOptimize(outL.data());
+        benchmark::ClobberMemory();
+    }
+    perSample(state, int(block));
+}
+
+void BM_StereoDelay(benchmark::State& state)
+{
+    auto delay = std::make_unique<StereoDelay>();
+    const float values[StereoDelay::kNumParameters] = {0.3f, 0.5f,  0.3f, 0.4f, 0.8f, 0.1f,
+                                                       0.8f, 0.05f, 0.9f, 0.0f, 0.0f, 0.0f};
+    for (int64_t id = 0; id < StereoDelay::kNumParameters; ++id)
+        delay->setValueReal(id, values[id]);
+    runStereo(state, *delay);
+}
+BENCHMARK(BM_StereoDelay)->ArgName("block")->Arg(64)->Arg(512);
+
+// Arguments: voice mode (0, 1, 2: two, four, six voices), block size.
+void BM_Chorus(benchmark::State& state)
+{
+    auto chorus = std::make_unique<Chorus>();
+    chorus->setValueReal(Chorus::kVoices, float(state.range(0)));
+    chorus->setValueReal(Chorus::kRate, 0.3f);
+    chorus->setValueReal(Chorus::kDepth, 0.6f);
+    chorus->setValueReal(Chorus::kSpread, 0.5f);
+    chorus->setValueReal(Chorus::kDelay, 0.4f);
+    chorus->setValueReal(Chorus::kFeedback, 0.7f);
+    const size_t block = size_t(state.range(1));
+    const std::vector<float> left = noise(block, 0.5f), right = noise(block, 0.5f);
+    std::vector<float> outL(block), outR(block);
+    float* in[2] = {const_cast<float*>(left.data()), const_cast<float*>(right.data())};
+    float* out[2] = {outL.data(), outR.data()};
+    const FlushToZero ftz(true);
+    for (auto _ : state)
+    {
+        chorus->process(in, out, block);
+        benchmark::DoNotOptimize(outL.data());
+        benchmark::ClobberMemory();
+    }
+    perSample(state, int(block));
+}
+BENCHMARK(BM_Chorus)->ArgNames({"mode", "block"})->ArgsProduct({{0, 1, 2}, {64, 512}});
+
+// Arguments: stage value (stages 2 v + 2).
+void BM_FrameworkPhaser(benchmark::State& state)
+{
+    Phaser phaser;
+    phaser.setValueReal(Phaser::kStages, float(state.range(0)));
+    phaser.setValueReal(Phaser::kLFODepth, 0.5f);
+    phaser.setValueReal(Phaser::kLFORate, 0.3f);
+    phaser.setValueReal(Phaser::kFeedback, 0.8f);
+    phaser.setValueReal(Phaser::kMix, 0.5f);
+    const size_t block = 512;
+    const std::vector<float> in = noise(block, 0.5f);
+    std::vector<float> out(block);
+    float* i[1] = {const_cast<float*>(in.data())};
+    float* o[1] = {out.data()};
+    const FlushToZero ftz(true);
+    for (auto _ : state)
+    {
+        phaser.process(i, o, block);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    perSample(state, int(block));
+}
+BENCHMARK(BM_FrameworkPhaser)->ArgName("stagevalue")->Arg(0)->Arg(2)->Arg(5);
+
+void BM_StereoPhaser(benchmark::State& state)
+{
+    StereoPhaser phaser;
+    phaser.setValueReal(Phaser::kStages, 2.0f);
+    phaser.setValueReal(Phaser::kLFODepth, 0.5f);
+    phaser.setValueReal(Phaser::kLFORate, 0.3f);
+    runStereo(state, phaser);
+}
+BENCHMARK(BM_StereoPhaser)->ArgName("block")->Arg(512);
+
+void BM_StereoEQ4Band(benchmark::State& state)
+{
+    StereoEQ4Band eq;
+    for (int64_t id = 0; id < EQ4Band::kNumParameters; ++id)
+        if (id % EQ4Band::kValuesPerBand != EQ4Band::kBandType)
+            eq.setValueReal(id, 0.3f + 0.03f * float(id));
+    runStereo(state, eq);
+}
+BENCHMARK(BM_StereoEQ4Band)->ArgName("block")->Arg(64)->Arg(512);
+
+void BM_Amp(benchmark::State& state)
+{
+    Amp amp;
+    amp.setChannelCount(2);
+    amp.setValueNormalized(Amp::kGain, 0.7f);
+    runStereo(state, amp);
+}
+BENCHMARK(BM_Amp)->ArgName("block")->Arg(512);
+
+// A generator of constant blocks behind the re-blocker. Arguments: host block size.
+class ConstantSource : public AudioObject
+{
+public:
+    void process(float**, float** out, uint64_t count) override
+    {
+        std::fill(out[0], out[0] + count, 0.1f);
+        std::fill(out[1], out[1] + count, -0.1f);
+    }
+};
+
+void BM_AsyncBlockProcessor(benchmark::State& state)
+{
+    ConstantSource source;
+    AsyncBlockProcessor blocker;
+    blocker.setChannelCountAndAsyncBlockSize(2, 64);
+    blocker.setInput(&source, 0);
+    runStereo(state, blocker);
+    blocker.setInput(nullptr, 0);
+}
+BENCHMARK(BM_AsyncBlockProcessor)->ArgName("host")->Arg(1)->Arg(37)->Arg(512);
+
+// Eight of the 32 voices sounding.
+void BM_TestSynth(benchmark::State& state)
+{
+    ConstantSource source;
+    auto synth = std::make_unique<TestSynth>();
+    for (int v = 0; v < 8; ++v)
+        synth->voices[v].setInput(&source, 0);
+    runStereo(state, *synth);
+    for (int v = 0; v < 8; ++v)
+        synth->voices[v].setInput(nullptr, 0);
+}
+BENCHMARK(BM_TestSynth)->ArgName("block")->Arg(512);
+
+void BM_ScopeCapture(benchmark::State& state)
+{
+    Scope scope;
+    runStereo(state, scope);
+}
+BENCHMARK(BM_ScopeCapture)->ArgName("block")->Arg(512);
+
+// One interpolated sample per fractional position, 16 taps each.
+void BM_SincFIR(benchmark::State& state)
+{
+    const SincFIR fir(1.0f, 1.0f);
+    const size_t block = 512;
+    const std::vector<float> in = noise(block + 16, 0.5f);
+    std::vector<float> out(block);
+    for (auto _ : state)
+    {
+        for (size_t n = 0; n < block; ++n)
+        {
+            const float* phase = fir.table[(n * 37) & 255];
+            float sum = 0.0f;
+            for (int t = 0; t < SincFIR::kTaps; ++t)
+                sum += phase[t] * in[n + size_t(t)];
+            out[n] = sum;
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    perSample(state, int(block));
+}
+BENCHMARK(BM_SincFIR);
+
+// The standalone comb-and-allpass reverb of the sound engine's library.
+void BM_Rev3(benchmark::State& state)
+{
+    auto reverb = std::make_unique<rev3>();
+    const uint8_t bytes[rev3::kNumBytes] = {0, 0, 80, 64, 100, 10, 0, 20, 30, 80, 60};
+    reverb->send(bytes);
+    const size_t block = size_t(state.range(0));
+    const std::vector<float> left = noise(block, 0.5f), right = noise(block, 0.5f);
+    std::vector<float> outL(block), outR(block);
+    const FlushToZero ftz(true);
+    for (auto _ : state)
+    {
+        reverb->process(left.data(), right.data(), outL.data(), outR.data(), int(block));
+        benchmark::DoNotOptimize(outL.data());
+        benchmark::ClobberMemory();
+    }
+    perSample(state, int(block));
+}
+BENCHMARK(BM_Rev3)->ArgName("block")->Arg(64)->Arg(512);
 } // namespace
 
 int main(int argc, char** argv)

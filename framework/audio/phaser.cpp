@@ -1,0 +1,286 @@
+#include "phaser.h"
+
+#include "audiotext.h"
+#include "denormalguard.h"
+
+#include <algorithm>
+#include <cmath>
+
+bool Phaser::mLFOInit = false;
+float Phaser::mLFOWave[2][Phaser::kTableSize];
+
+namespace
+{
+constexpr double kPi = 3.141592653589793;
+constexpr double kLowestHz = 11.56232572;
+constexpr double kOctaves = 10.666666665638523;
+
+inline float lookup(const float* table, float e)
+{
+    if (e < 0.0f)
+        return table[0];
+    if (e >= 256.0f)
+        return table[255];
+    const int k = int(e);
+    return table[k] + (e - float(k)) * (table[k + 1] - table[k]);
+}
+} // namespace
+
+Phaser::Phaser()
+{
+    static const bool filled = (initLFO(), true);
+    (void)filled;
+    setSampleRate(sampleRate);
+}
+
+void Phaser::initLFO()
+{
+    float angle = 0.0f;
+    for (int i = 0; i < 256; ++i)
+    {
+        mLFOWave[0][i] = float(0.5 + 0.5 * double(std::cos(angle)));
+        angle += 0.024543693f;
+    }
+    float value = 1.0f;
+    float step = -1.0f / 128.0f;
+    mLFOWave[1][0] = value;
+    for (int i = 1; i < 256; ++i)
+    {
+        value += step;
+        if (!(value > 0.0f))
+        {
+            value = 0.0f;
+            step = -step;
+        }
+        mLFOWave[1][i] = value;
+    }
+    for (auto& row : mLFOWave)
+        row[256] = row[257] = row[255];
+    mLFOInit = true;
+}
+
+void Phaser::initTables()
+{
+    // At most 0.45 of the rate (above 41.8 kHz no entry is touched), so at lower rates the
+    // sweep neither folds back at Nyquist nor reaches coefficients whose sections grow.
+    const double highest = 0.45 * double(sampleRate);
+    for (int i = 0; i < 256; ++i)
+    {
+        const double x = double(i) / 256.0;
+        const float f = float(std::min(kLowestHz * std::exp2(kOctaves * x), highest));
+        coefficients[i] = 2.0f * std::sin(f * angleFactor);
+    }
+    coefficients[256] = coefficients[257] = coefficients[255];
+}
+
+void Phaser::resume()
+{
+    lfoPosition = 0.0f;
+    lastOutput = 0.0f;
+    smoothedBase = values[kBaseFrequency];
+    for (int j = 0; j < kMaxStages; ++j)
+        y1[j] = y2[j] = x1[j] = x2[j] = 0.0f;
+}
+
+void Phaser::setSampleRate(float rate)
+{
+    if (!std::isfinite(rate) || rate <= 0.0f)
+        return;
+    AudioObject::setSampleRate(rate);
+    angleFactor = float(kPi / double(sampleRate));
+    initTables();
+    setValueReal(kLFORate, values[kLFORate]);
+}
+
+void Phaser::setValueReal(int64_t index, float value)
+{
+    if (index < 0 || index >= kNumParameters || !std::isfinite(value))
+        return;
+    value = std::max(value, 0.0f);
+    values[index] = value;
+    const float unit = std::min(value, 1.0f);
+    switch (index)
+    {
+    case kStages:
+    {
+        const uint64_t n = uint64_t(std::min(std::round(2.0f * value + 2.0f), float(kMaxStages)));
+        if (n > stageCount)
+            for (uint64_t j = stageCount; j < kMaxStages; ++j)
+                y1[j] = y2[j] = x1[j] = x2[j] = 0.0f;
+        stageCount = n;
+        break;
+    }
+    case kShape:
+        lfoShape = std::round(value) != 0.0f ? 1 : 0;
+        break;
+    case kLFORate:
+        // At most half a cycle per sample, as the phaser core limits its rate.
+        lfoIncrement = std::min(20.0f * value * value / sampleRate, 0.5f);
+        break;
+    default:
+        values[index] = unit;
+        break;
+    }
+}
+
+float Phaser::getValueReal(int64_t index)
+{
+    return index >= 0 && index < kNumParameters ? values[index] : 0.0f;
+}
+
+float Phaser::getCutoffInHz(float value)
+{
+    return float(kLowestHz * std::exp2(double(10.666667f * value)));
+}
+
+void Phaser::processLFO(float* out, long count)
+{
+    const float* row = mLFOWave[lfoShape];
+    const float offset = values[kLFOPhase];
+    float p = lfoPosition + offset;
+    if (p >= 1.0f)
+        p -= 1.0f;
+    for (long i = 0; i < count; ++i)
+    {
+        out[i] = lookup(row, p * 256.0f);
+        p += lfoIncrement;
+        if (p >= 1.0f)
+            p -= 1.0f;
+    }
+    p -= offset;
+    if (p < 0.0f)
+        p += 1.0f;
+    lfoPosition = p;
+}
+
+template <int Sections>
+void Phaser::processSections(const float* in, float* out, const float* lfo, unsigned long count)
+{
+    float sy1[Sections], sy2[Sections], sx1[Sections], sx2[Sections];
+    for (int j = 0; j < Sections; ++j)
+    {
+        sy1[j] = y1[j];
+        sy2[j] = y2[j];
+        sx1[j] = x1[j];
+        sx2[j] = x2[j];
+    }
+    float s = smoothedBase;
+    float last = lastOutput;
+    const float base = values[kBaseFrequency];
+    const float depth = values[kLFODepth];
+    const float space = values[kSpacing];
+    const float fb = 2.0f * values[kFeedback] - 1.0f;
+    const float wet = values[kMix];
+    const float dry = 1.0f - wet;
+
+    for (unsigned long i = 0; i < count; ++i)
+    {
+        s = 0.99f * s + 0.01f * base;
+        const float z = lookup(coefficients, (lfo[i] * depth + s) * 256.0f);
+        const float k = (2.0f - z) * z * space;
+        const float c2 = 2.0f - (k + z * z);
+        const float c1 = k - 1.0f;
+        const float input = in[i];
+        float x = input + fb * last;
+        for (int j = 0; j < Sections; ++j)
+        {
+            const float y = ((sy2[j] + x) * c1 - sx2[j]) + ((sx1[j] + sy1[j]) * c2);
+            sx2[j] = sx1[j];
+            sx1[j] = x;
+            sy2[j] = sy1[j];
+            sy1[j] = y;
+            x = y;
+        }
+        last = x;
+        out[i] = last * wet + input * dry;
+    }
+
+    smoothedBase = s;
+    lastOutput = last;
+    for (int j = 0; j < Sections; ++j)
+    {
+        y1[j] = sy1[j];
+        y2[j] = sy2[j];
+        x1[j] = sx1[j];
+        x2[j] = sx2[j];
+    }
+}
+
+void Phaser::process(float* in, float* out, float* lfo, unsigned long count)
+{
+    if (count == 0)
+        return;
+    if (lfoEnabled)
+        processLFO(lfo, long(count));
+    switch ((stageCount + 1) / 2)
+    {
+    case 0:
+    case 1:
+        processSections<2>(in, out, lfo, count);
+        break;
+    case 2:
+        processSections<4>(in, out, lfo, count);
+        break;
+    case 3:
+        processSections<6>(in, out, lfo, count);
+        break;
+    case 4:
+        processSections<8>(in, out, lfo, count);
+        break;
+    case 5:
+        processSections<10>(in, out, lfo, count);
+        break;
+    default:
+        processSections<12>(in, out, lfo, count);
+        break;
+    }
+}
+
+void Phaser::process(float** in, float** out, uint64_t count)
+{
+    const DenormalGuard guard;
+    // In pieces of the scratch buffer's length, which the LFO values of a piece fill.
+    for (uint64_t done = 0; done < count;)
+    {
+        const uint64_t n = std::min<uint64_t>(count - done, kScratchSize);
+        process(in[0] + done, out[0] + done, lfoBuffer, n);
+        done += n;
+    }
+}
+
+std::string Phaser::getValueDisplayForValue(int64_t index, float value)
+{
+    switch (index)
+    {
+    case kStages:
+        return std::to_string(int(std::round(2.0f * std::min(displayValue(value, 0.0f, 5.0f), 5.0f) + 2.0f)));
+    case kShape:
+        return displayValue(value, 0.0f, 1.0f) >= 0.5f ? "Triangle" : "Sine";
+    default:
+        break;
+    }
+    const float v = displayValue(value);
+    switch (index)
+    {
+    case kLFORate:
+    {
+        const float hz = 20.0f * v * v;
+        return hz < 10.0f ? printFixed(hz, 1, 3) : printFixed(hz, 2, 2);
+    }
+    case kLFODepth:
+    {
+        const float d = 100.0f * v * v;
+        if (d < 10.0f)
+            return printFixed(d, 1, 3);
+        return d < 100.0f ? printFixed(d, 2, 2) : printFixed(d, 3, 1);
+    }
+    case kBaseFrequency:
+        return printFixed(getCutoffInHz(v), 5, 2);
+    case kFeedback:
+        return printFixed(200.0f * v - 100.0f, 3, 1);
+    case kLFOPhase:
+        return printFixed(360.0f * v, 3, 0);
+    default:
+        return printFixed(100.0f * v, 3, 1);
+    }
+}
