@@ -68,9 +68,9 @@ void PlugIn::convertPlainIndexToPartIndex(int32_t& part, int64_t& index, Paramet
 {
     handler = bank ? bank->getParameterHandler(part, index) : &nothing();
     if (internalHandler && internalHandler->isIndexInsideRange(index))
-        handler = internalHandler;
+        handler = internalHandler.get();
     else if (preferencesHandler && preferencesHandler->isIndexInsideRange(index))
-        handler = preferencesHandler;
+        handler = preferencesHandler.get();
 }
 
 ParameterHandler* PlugIn::getParameterHandler(int32_t part, int64_t tag)
@@ -79,9 +79,9 @@ ParameterHandler* PlugIn::getParameterHandler(int32_t part, int64_t tag)
         part = getCurrentPart();
     const int64_t index = convertPartIndexToPlainIndex(part, tag);
     if (preferencesHandler && preferencesHandler->getParameter(index) != kInvalidParameter)
-        return preferencesHandler;
+        return preferencesHandler.get();
     if (internalHandler && internalHandler->getParameter(index) != kInvalidParameter)
-        return internalHandler;
+        return internalHandler.get();
     return bank ? bank->getParameterHandler(part, index) : &nothing();
 }
 

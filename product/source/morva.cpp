@@ -72,7 +72,7 @@ Morva::Morva(audioMasterCallback audioMaster)
         for (int32_t part = 0; part < kNumParts; ++part)
             engine.setsound(part, sound[part]);
 
-        recallCopy = createProgram();
+        recallCopy.reset(createProgram());
         defaultBank.reserve(kNumPrograms);
         for (VstInt32 n = 0; n < kNumPrograms; ++n)
             defaultBank.push_back(createProgram());
