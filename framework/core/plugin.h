@@ -71,11 +71,11 @@ public:
     virtual ezxml* openXML(const std::string& name);
     virtual bool getPlugInPath(std::string& folder);
 
-    virtual ParameterHandler* getCurrentProgram();
+    virtual ParameterHandler* getCurrentProgram() const;
     // What library entries open into.
     ParameterHandler* getTargetProgram() override { return getCurrentProgram(); }
     AudioEffectX* getTargetEffect() override { return this; }
-    virtual ParameterHandler* getProgramWithNumber(int32_t number);
+    virtual ParameterHandler* getProgramWithNumber(int32_t number) const;
     virtual void recallDefaultBank() {}
 
     // Program commands of the menus; the file ones arrive with the file commands, the part
@@ -173,7 +173,7 @@ public:
     virtual ParameterHandler* getParameterHandler(int32_t part, int64_t tag);
     virtual Parameter* getParameter(int32_t part, int64_t tag);
     virtual Bank* getBank() const { return bank.get(); }
-    virtual int32_t getCurrentPart();
+    virtual int32_t getCurrentPart() const;
     virtual int32_t getChannelForPart(int32_t part) { return part; }
     virtual int64_t convertPartIndexToPlainIndex(int32_t part, int64_t tag)
     {
@@ -209,7 +209,7 @@ public:
 
     // Host chunks and the state dictionary.
     virtual VstInt32 setProgramData(int32_t program, const uint8_t* values, size_t length, int32_t count);
-    virtual int32_t getNumGlobalParameters();
+    virtual int32_t getNumGlobalParameters() const;
     virtual FolderScanThread* getFolderScanThread() const { return folderScanThread.get(); }
     // The slot receives a new property-list dictionary, which then belongs to the caller.
     virtual int32_t SaveState(void* slot);

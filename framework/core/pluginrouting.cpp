@@ -45,12 +45,12 @@ void copyHostText(char* destination, const std::string& text, size_t size = kHos
 }
 } // namespace
 
-int32_t PlugIn::getCurrentPart()
+int32_t PlugIn::getCurrentPart() const
 {
     return internalHandler ? static_cast<int32_t>(internalHandler->getValueAsLong(kInternalPart)) : 0;
 }
 
-ParameterHandler* PlugIn::getCurrentProgram()
+ParameterHandler* PlugIn::getCurrentProgram() const
 {
     if (!bank)
         return nullptr;
@@ -59,7 +59,7 @@ ParameterHandler* PlugIn::getCurrentProgram()
     return program ? program : bank->getPartProgram(0);
 }
 
-ParameterHandler* PlugIn::getProgramWithNumber(int32_t number)
+ParameterHandler* PlugIn::getProgramWithNumber(int32_t number) const
 {
     return bank ? bank->getProgramWithNumber(number) : nullptr;
 }
