@@ -175,19 +175,19 @@ void GardnerReverb::setValueReal(int64_t index, float value)
     }
 }
 
-float GardnerReverb::getValueReal(int64_t index)
+float GardnerReverb::getValueReal(int64_t index) const
 {
     return getValueNormalized(index);
 }
 
-float GardnerReverb::getValueNormalized(int64_t index)
+float GardnerReverb::getValueNormalized(int64_t index) const
 {
     if (index < 0 || index >= kNumParameters)
         return 0.0f;
     return values[index];
 }
 
-std::string GardnerReverb::getValueDisplayForValue(int64_t index, float value)
+std::string GardnerReverb::getValueDisplayForValue(int64_t index, float value) const
 {
     char text[64];
     switch (index)

@@ -90,9 +90,9 @@ public:
     size_t getNumParameters() const override { return kNumParameters; }
     // Values are clamped to 0..1; non-finite values and unknown ids change nothing.
     void setValueReal(int64_t index, float value) override;
-    float getValueReal(int64_t index) override;
-    float getValueNormalized(int64_t index) override;
-    std::string getValueDisplayForValue(int64_t index, float value) override;
+    float getValueReal(int64_t index) const override;
+    float getValueNormalized(int64_t index) const override;
+    std::string getValueDisplayForValue(int64_t index, float value) const override;
     using ParameterHandler::getValueDisplayForValue;
     // Silences every tail but the predelay line.
     void resume() override;

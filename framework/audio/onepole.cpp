@@ -82,7 +82,7 @@ void onepole::setValueReal(int64_t index, float value)
         setCutoff(value);
 }
 
-std::string onepole::getValueDisplayForValue(int64_t, float)
+std::string onepole::getValueDisplayForValue(int64_t, float) const
 {
     return {};
 }

@@ -30,7 +30,7 @@ public:
     void setSampleRate(float rate) override;
     // Index 0 selects the type (truncated, clamped to the two types), any other the cutoff.
     void setValueReal(int64_t index, float value) override;
-    std::string getValueDisplayForValue(int64_t index, float value) override;
+    std::string getValueDisplayForValue(int64_t index, float value) const override;
     using ParameterHandler::getValueDisplayForValue;
     // Only the first channel, in[0] to out[0].
     void process(float** in, float** out, uint64_t count) override;

@@ -51,14 +51,15 @@ PlugIn::PlugIn(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 n
         readXML();
 
         internalTypeSet.addParameterTypes(kInternalParameter, kNumInternalParameters);
-        internalHandler = new ParameterHandler(&internalTypeSet, 0, kInternalParameterOffset, "", "");
+        internalHandler =
+            std::make_unique<ParameterHandler>(&internalTypeSet, 0, kInternalParameterOffset, "", "");
         internalHandler->setMaxValue(kInternalCategoryList, 0.0f);
         internalHandler->setMaxValue(kInternalProgram, static_cast<float>(numPrograms));
         internalHandler->setMaxValue(kInternalProgramList, static_cast<float>(numPrograms));
 
-        preferencesHandler = createPreferences();
-        bank = createBank(numPrograms, 4);
-        folderScanThread = new FolderScanThread();
+        preferencesHandler.reset(createPreferences());
+        bank.reset(createBank(numPrograms, 4));
+        folderScanThread = std::make_unique<FolderScanThread>();
         addLibraryRoots();
         readPreferences();
         addCodecs();
@@ -86,16 +87,11 @@ void PlugIn::release()
         delete old;
     }
     // Its own destructor stops the scan and waits, before the tree and codecs go.
-    delete folderScanThread;
-    folderScanThread = nullptr;
-    delete bank;
-    bank = nullptr;
-    delete recallCopy;
-    recallCopy = nullptr;
-    delete preferencesHandler;
-    preferencesHandler = nullptr;
-    delete internalHandler;
-    internalHandler = nullptr;
+    folderScanThread.reset();
+    bank.reset();
+    recallCopy.reset();
+    preferencesHandler.reset();
+    internalHandler.reset();
     dragPaths.clear();
     if (counted)
         --mInstanceCounter;

@@ -71,11 +71,11 @@ public:
     virtual ezxml* openXML(const std::string& name);
     virtual bool getPlugInPath(std::string& folder);
 
-    virtual ParameterHandler* getCurrentProgram();
+    virtual ParameterHandler* getCurrentProgram() const;
     // What library entries open into.
     ParameterHandler* getTargetProgram() override { return getCurrentProgram(); }
     AudioEffectX* getTargetEffect() override { return this; }
-    virtual ParameterHandler* getProgramWithNumber(int32_t number);
+    virtual ParameterHandler* getProgramWithNumber(int32_t number) const;
     virtual void recallDefaultBank() {}
 
     // Program commands of the menus; the file ones arrive with the file commands, the part
@@ -172,8 +172,8 @@ public:
     ParameterType* getParameterType(int64_t index) override;
     virtual ParameterHandler* getParameterHandler(int32_t part, int64_t tag);
     virtual Parameter* getParameter(int32_t part, int64_t tag);
-    virtual Bank* getBank() { return bank; }
-    virtual int32_t getCurrentPart();
+    virtual Bank* getBank() const { return bank.get(); }
+    virtual int32_t getCurrentPart() const;
     virtual int32_t getChannelForPart(int32_t part) { return part; }
     virtual int64_t convertPartIndexToPlainIndex(int32_t part, int64_t tag)
     {
@@ -209,8 +209,8 @@ public:
 
     // Host chunks and the state dictionary.
     virtual VstInt32 setProgramData(int32_t program, const uint8_t* values, size_t length, int32_t count);
-    virtual int32_t getNumGlobalParameters();
-    virtual FolderScanThread* getFolderScanThread() { return folderScanThread; }
+    virtual int32_t getNumGlobalParameters() const;
+    virtual FolderScanThread* getFolderScanThread() const { return folderScanThread.get(); }
     // The slot receives a new property-list dictionary, which then belongs to the caller.
     virtual int32_t SaveState(void* slot);
     // The dictionary stays the caller's.
@@ -228,21 +228,22 @@ public:
     virtual bool popParameterFromQueue(int32_t& index, float& value);
     virtual void clearParameterQueue() { parameterRing.clear(); }
 
-    ParameterHandler* getInternalHandler() { return internalHandler; }
-    ParameterHandler* getPreferencesHandler() { return preferencesHandler; }
+    ParameterHandler* getInternalHandler() const { return internalHandler.get(); }
+    ParameterHandler* getPreferencesHandler() const { return preferencesHandler.get(); }
     static int64_t getInstanceCount() { return mInstanceCounter.load(); }
 
 protected:
-    Bank* bank = nullptr;
-    ParameterHandler* recallCopy = nullptr;
-    ParameterHandler* preferencesHandler = nullptr;
+    // Owned; release() frees them in its own order, whatever the order here.
+    std::unique_ptr<Bank> bank;
+    std::unique_ptr<ParameterHandler> recallCopy;
+    std::unique_ptr<ParameterHandler> preferencesHandler;
     ParameterTypeSet internalTypeSet;
-    ParameterHandler* internalHandler = nullptr;
+    std::unique_ptr<ParameterHandler> internalHandler;
     std::vector<std::string> dragPaths;
     std::vector<uint8_t> chunkBuffer;
     std::string initialPath;
     Clipboard clipboard{false};
-    FolderScanThread* folderScanThread = nullptr;
+    std::unique_ptr<FolderScanThread> folderScanThread;
     HandoverRing<VstMidiEvent> midiRing;
     HandoverRing<ParameterRingEntry> parameterRing;
     bool resumeSilences = true;

@@ -46,7 +46,7 @@ bool isWholeProgramChunk(const uint8_t* data, size_t length, size_t values)
 }
 } // namespace
 
-int32_t PlugIn::getNumGlobalParameters()
+int32_t PlugIn::getNumGlobalParameters() const
 {
     ParameterHandler* global = bank ? bank->getGlobal() : nullptr;
     return global ? static_cast<int32_t>(global->getNumParameters()) : 0;

@@ -68,7 +68,7 @@ void PlugIn::readPreferences()
     Preferences preferences;
     if (!preferences.open(kPlugInPreferenceDomain, Preferences::kCurrentUserAnyHost))
         return;
-    forEachPreference(preferencesHandler,
+    forEachPreference(preferencesHandler.get(),
                       [&](int64_t index, const std::string& name, Kind kind)
                       {
                           bool on = false;
@@ -108,7 +108,7 @@ void PlugIn::writePreferences()
     Preferences preferences;
     if (!preferences.open(kPlugInPreferenceDomain, Preferences::kCurrentUserAnyHost))
         return;
-    forEachPreference(preferencesHandler,
+    forEachPreference(preferencesHandler.get(),
                       [&](int64_t index, const std::string& name, Kind kind)
                       {
                           switch (kind)

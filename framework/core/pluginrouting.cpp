@@ -45,12 +45,12 @@ void copyHostText(char* destination, const std::string& text, size_t size = kHos
 }
 } // namespace
 
-int32_t PlugIn::getCurrentPart()
+int32_t PlugIn::getCurrentPart() const
 {
     return internalHandler ? static_cast<int32_t>(internalHandler->getValueAsLong(kInternalPart)) : 0;
 }
 
-ParameterHandler* PlugIn::getCurrentProgram()
+ParameterHandler* PlugIn::getCurrentProgram() const
 {
     if (!bank)
         return nullptr;
@@ -59,7 +59,7 @@ ParameterHandler* PlugIn::getCurrentProgram()
     return program ? program : bank->getPartProgram(0);
 }
 
-ParameterHandler* PlugIn::getProgramWithNumber(int32_t number)
+ParameterHandler* PlugIn::getProgramWithNumber(int32_t number) const
 {
     return bank ? bank->getProgramWithNumber(number) : nullptr;
 }
@@ -68,9 +68,9 @@ void PlugIn::convertPlainIndexToPartIndex(int32_t& part, int64_t& index, Paramet
 {
     handler = bank ? bank->getParameterHandler(part, index) : &nothing();
     if (internalHandler && internalHandler->isIndexInsideRange(index))
-        handler = internalHandler;
+        handler = internalHandler.get();
     else if (preferencesHandler && preferencesHandler->isIndexInsideRange(index))
-        handler = preferencesHandler;
+        handler = preferencesHandler.get();
 }
 
 ParameterHandler* PlugIn::getParameterHandler(int32_t part, int64_t tag)
@@ -79,9 +79,9 @@ ParameterHandler* PlugIn::getParameterHandler(int32_t part, int64_t tag)
         part = getCurrentPart();
     const int64_t index = convertPartIndexToPlainIndex(part, tag);
     if (preferencesHandler && preferencesHandler->getParameter(index) != kInvalidParameter)
-        return preferencesHandler;
+        return preferencesHandler.get();
     if (internalHandler && internalHandler->getParameter(index) != kInvalidParameter)
-        return internalHandler;
+        return internalHandler.get();
     return bank ? bank->getParameterHandler(part, index) : &nothing();
 }
 

@@ -17,12 +17,13 @@ FolderScanThread::~FolderScanThread()
     std::lock_guard lock(treeMutex);
     mirrors.clear();
     deleteAllDescendants();
-    for (Retired& batch : retired)
-    {
-        batch.holder->deleteAllDescendants();
-        delete batch.holder;
-    }
     retired.clear();
+}
+
+void FolderScanThread::SubtreeDeleter::operator()(CNode* holder) const
+{
+    holder->deleteAllDescendants();
+    delete holder;
 }
 
 int64_t FolderScanThread::decode(LibraryTarget* plugIn, const FileRef* reference, const std::string& name)
@@ -80,11 +81,11 @@ bool FolderScanThread::removeScanFolder(CFolderNode* folder)
     if (!found)
         return false;
     removeChild(folder);
-    auto holder = std::make_unique<CNode>();
+    Subtree holder(new CNode());
     holder->addChild(folder);
     if (startFolder && !isLibraryNode(startFolder))
         startFolder = nullptr;
-    retire(holder.release());
+    retire(std::move(holder));
     freeRetiredNodes();
     return true;
 }
@@ -117,7 +118,7 @@ CNode* FolderScanThread::findDescendantByName(const std::string& path)
     }
 }
 
-bool FolderScanThread::isLibraryNode(const CNode* node)
+bool FolderScanThread::isLibraryNode(const CNode* node) const
 {
     for (const Composite<CNode>* up = node; up; up = up->getParent())
     {
@@ -151,9 +152,9 @@ bool FolderScanThread::scan(CNode* node, bool flag)
     }
     {
         std::lock_guard lock(treeMutex);
-        auto holder = std::make_unique<CNode>();
+        Subtree holder(new CNode());
         folder->moveChildrenTo(*holder);
-        retire(holder.release());
+        retire(std::move(holder));
         fresh.moveChildrenTo(*folder);
         folder->setIsScanned(true);
     }
@@ -347,9 +348,9 @@ void FolderScanThread::removeTreeMirror(int32_t mirror)
     freeRetiredNodes();
 }
 
-void FolderScanThread::retire(CNode* holder)
+void FolderScanThread::retire(Subtree holder)
 {
-    retired.push_back({++treeEpoch, holder});
+    retired.push_back({++treeEpoch, std::move(holder)});
 }
 
 void FolderScanThread::freeRetiredNodes()
@@ -364,10 +365,5 @@ void FolderScanThread::freeRetiredNodes()
         caughtUp = std::min(caughtUp, epoch);
     auto keep = std::partition(retired.begin(), retired.end(),
                                [caughtUp](const Retired& batch) { return batch.epoch > caughtUp; });
-    for (auto it = keep; it != retired.end(); ++it)
-    {
-        it->holder->deleteAllDescendants();
-        delete it->holder;
-    }
     retired.erase(keep, retired.end());
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -66,8 +67,15 @@ public:
 private:
     // The listing itself, on a node that no reader can see yet.
     bool listFolder(CFolderNode* node, bool flag, bool& stopped, bool announce);
-    bool isLibraryNode(const CNode* node);
-    void retire(CNode* holder);
+    bool isLibraryNode(const CNode* node) const;
+    // A node and everything below it, freed together.
+    struct SubtreeDeleter
+    {
+        void operator()(CNode* holder) const;
+    };
+    using Subtree = std::unique_ptr<CNode, SubtreeDeleter>;
+
+    void retire(Subtree holder);
     void freeRetiredNodes();
 
     CFolderNode* startFolder = nullptr;
@@ -78,7 +86,7 @@ private:
     struct Retired
     {
         uint64_t epoch;
-        CNode* holder;
+        Subtree holder;
     };
     std::vector<Retired> retired;
     uint64_t treeEpoch = 0;

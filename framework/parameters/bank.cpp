@@ -9,27 +9,19 @@ Bank::Bank(int32_t count, int32_t numParts) : numParts(numParts > 0 ? numParts :
 {
     partPrograms = std::make_unique<std::atomic<ParameterHandler*>[]>(static_cast<size_t>(this->numParts));
     partProgramNumbers = std::make_unique<std::atomic<uint64_t>[]>(static_cast<size_t>(this->numParts));
-    try
-    {
-        for (int32_t n = 0; n < count; ++n)
-            programs.push_back(createProgram());
-        for (int32_t part = 0; part < getNumParts(); ++part)
-            setProgram(part, 0);
-        global = createGlobal();
-    }
-    catch (...)
-    {
-        for (ParameterHandler* program : programs)
-            delete program;
-        throw;
-    }
+    programs.reserve(count > 0 ? static_cast<size_t>(count) : 0);
+    for (int32_t n = 0; n < count; ++n)
+        programs.emplace_back(createProgram());
+    for (int32_t part = 0; part < getNumParts(); ++part)
+        setProgram(part, 0);
+    global.reset(createGlobal());
 }
 
+// Programs first, then the global block, as they were made.
 Bank::~Bank()
 {
-    for (ParameterHandler* program : programs)
-        delete program;
-    delete global;
+    programs.clear();
+    global.reset();
 }
 
 size_t Bank::partSlot(int32_t part) const
@@ -43,7 +35,7 @@ void Bank::setProgram(int32_t part, int32_t number)
         return;
     const auto slot = static_cast<size_t>(part);
     partProgramNumbers[slot].store(static_cast<uint64_t>(number), std::memory_order_relaxed);
-    partPrograms[slot].store(programs[static_cast<size_t>(number)], std::memory_order_release);
+    partPrograms[slot].store(programs[static_cast<size_t>(number)].get(), std::memory_order_release);
 }
 
 int32_t Bank::getProgram(int32_t part) const
@@ -64,13 +56,13 @@ ParameterHandler* Bank::getProgramWithNumber(int32_t number) const
 {
     if (number < 0 || number >= getNumPrograms())
         return nullptr;
-    return programs[static_cast<size_t>(number)];
+    return programs[static_cast<size_t>(number)].get();
 }
 
 ParameterHandler* Bank::getParameterHandler(int32_t part, int64_t index)
 {
     if (global && global->isIndexInsideRange(index))
-        return global;
+        return global.get();
     ParameterHandler* program =
         numParts > 0 ? partPrograms[partSlot(part)].load(std::memory_order_acquire) : nullptr;
     return program ? program->getParameterHandler(part, index) : this;
@@ -78,7 +70,7 @@ ParameterHandler* Bank::getParameterHandler(int32_t part, int64_t index)
 
 // Program rows carry their own parts, so a lookup for part -1 seldom matches; part 0 and
 // then the global block are what callers rely on.
-int64_t Bank::getParameterIndex(int32_t, const std::string& name)
+int64_t Bank::getParameterIndex(int32_t, const std::string& name) const
 {
     if (ParameterHandler* program = getProgramWithNumber(0))
     {

@@ -24,10 +24,10 @@ public:
     virtual ParameterHandler* getProgramWithNumber(int32_t number) const;
     virtual int32_t getNumPrograms() const { return static_cast<int32_t>(programs.size()); }
     virtual int32_t getNumParts() const { return numParts; }
-    virtual ParameterHandler* getGlobal() const { return global; }
+    virtual ParameterHandler* getGlobal() const { return global.get(); }
 
     ParameterHandler* getParameterHandler(int32_t part, int64_t index) override;
-    int64_t getParameterIndex(int32_t part, const std::string& name) override;
+    int64_t getParameterIndex(int32_t part, const std::string& name) const override;
 
     // The same operations as a single handler's, for the handler that holds the index in
     // the given part's view.
@@ -71,10 +71,10 @@ protected:
     // A part outside the bank's slots reads slot 0, so no caller can index past them.
     size_t partSlot(int32_t part) const;
 
-    std::vector<ParameterHandler*> programs;
+    std::vector<std::unique_ptr<ParameterHandler>> programs;
     int32_t numParts = 0;
     // A MIDI program change selects on the audio thread while the editor reads.
     std::unique_ptr<std::atomic<ParameterHandler*>[]> partPrograms;
     std::unique_ptr<std::atomic<uint64_t>[]> partProgramNumbers;
-    ParameterHandler* global = nullptr;
+    std::unique_ptr<ParameterHandler> global;
 };

@@ -36,7 +36,7 @@ size_t NewParameterGraph::getNumParameters() const
     return count;
 }
 
-Parameter* NewParameterGraph::getParameter(int64_t index)
+Parameter* NewParameterGraph::getParameter(int64_t index) const
 {
     if (isInOwnRange(index))
         return ParameterHandler::getParameter(index);
@@ -49,7 +49,7 @@ Parameter* NewParameterGraph::getParameter(int64_t index)
     return kInvalidParameter;
 }
 
-int64_t NewParameterGraph::getParameterIndex(int32_t part, const std::string& name)
+int64_t NewParameterGraph::getParameterIndex(int32_t part, const std::string& name) const
 {
     const int64_t own = ParameterHandler::getParameterIndex(part, name);
     if (own != kParameterInvalidIndex)

@@ -23,8 +23,8 @@ public:
 
     ParameterHandler* getParameterHandler(int32_t part, int64_t index) override;
     size_t getNumParameters() const override;
-    Parameter* getParameter(int64_t index) override;
-    int64_t getParameterIndex(int32_t part, const std::string& name) override;
+    Parameter* getParameter(int64_t index) const override;
+    int64_t getParameterIndex(int32_t part, const std::string& name) const override;
 
     // Whatever a child broadcasts reaches the graph's own listeners.
     virtual void connect(ParameterHandler* handler);

@@ -37,8 +37,8 @@ ParameterHandler& ParameterHandler::operator=(const ParameterHandler& other)
     const size_t count = std::min(parameters.size(), other.parameters.size());
     for (size_t slot = 0; slot < count; ++slot)
     {
-        Parameter* target = parameters[slot];
-        const Parameter* source = other.parameters[slot];
+        Parameter* target = parameters[slot].get();
+        const Parameter* source = other.parameters[slot].get();
         if (!target || !source)
             continue;
         if (source->getParameterType()->getType() == kParameterTypeString)
@@ -72,8 +72,6 @@ ParameterHandler* ParameterHandler::getParameterHandler(int32_t, int64_t)
 
 void ParameterHandler::clear()
 {
-    for (Parameter* parameter : parameters)
-        delete parameter;
     parameters.clear();
 }
 
@@ -83,9 +81,8 @@ void ParameterHandler::addParameter(Parameter* parameter)
         return;
     auto slot = static_cast<size_t>(parameter->getParameterType()->getIndex());
     if (slot >= parameters.size())
-        parameters.resize(slot + 1, nullptr);
-    delete parameters[slot];
-    parameters[slot] = parameter;
+        parameters.resize(slot + 1);
+    parameters[slot].reset(parameter);
     parameter->addListener(this);
 }
 
@@ -108,7 +105,7 @@ void ParameterHandler::addParameters(ParameterTypeSet* set, int32_t part, uint64
         addParameter(type);
 }
 
-Parameter* ParameterHandler::findParameter(int64_t index)
+Parameter* ParameterHandler::findParameter(int64_t index) const
 {
     Parameter* parameter = getParameter(index);
     return parameter == kInvalidParameter ? nullptr : parameter;
@@ -127,7 +124,7 @@ void ParameterHandler::setValueReal(int64_t index, float value)
     parameter->setValueReal(value);
 }
 
-float ParameterHandler::getValueReal(int64_t index)
+float ParameterHandler::getValueReal(int64_t index) const
 {
     return getParameter(index)->getValueReal();
 }
@@ -139,44 +136,44 @@ void ParameterHandler::setValueNormalized(int64_t index, float value)
     setValueReal(index, convertNormalToRealValue(index, value));
 }
 
-float ParameterHandler::getValueNormalized(int64_t index)
+float ParameterHandler::getValueNormalized(int64_t index) const
 {
     return convertRealToNormalValue(index, getValueReal(index));
 }
 
-int64_t ParameterHandler::getValueAsLong(int64_t index)
+int64_t ParameterHandler::getValueAsLong(int64_t index) const
 {
     return roundToLong(getValueReal(index));
 }
 
-bool ParameterHandler::getValueAsBool(int64_t index)
+bool ParameterHandler::getValueAsBool(int64_t index) const
 {
     return getValueReal(index) >= 0.5f;
 }
 
-float ParameterHandler::convertNormalToRealValue(int64_t index, float value)
+float ParameterHandler::convertNormalToRealValue(int64_t index, float value) const
 {
     const ParameterType* type = getParameter(index)->getParameterType();
     return convertNormalToReal(value, type->getMinValue(), type->getMaxValue(), type->getStepCount());
 }
 
-float ParameterHandler::convertRealToNormalValue(int64_t index, float value)
+float ParameterHandler::convertRealToNormalValue(int64_t index, float value) const
 {
     const ParameterType* type = getParameter(index)->getParameterType();
     return convertRealToNormal(value, type->getMinValue(), type->getMaxValue());
 }
 
-std::string ParameterHandler::getValueDisplay(int64_t index)
+std::string ParameterHandler::getValueDisplay(int64_t index) const
 {
     return getValueDisplayForValue(index, getValueReal(index));
 }
 
-std::string ParameterHandler::getValueDisplayForValue(int64_t index, float value)
+std::string ParameterHandler::getValueDisplayForValue(int64_t index, float value) const
 {
     return getParameter(index)->getParameterType()->getValueDisplayForValue(value);
 }
 
-void ParameterHandler::getValueDisplayForValue(int64_t index, float value, char* buffer, size_t size)
+void ParameterHandler::getValueDisplayForValue(int64_t index, float value, char* buffer, size_t size) const
 {
     if (!buffer || size == 0)
         return;
@@ -197,7 +194,7 @@ void ParameterHandler::setMinValue(int64_t index, float value)
         parameter->getParameterType()->setMinValue(value);
 }
 
-float ParameterHandler::getMinValue(int64_t index)
+float ParameterHandler::getMinValue(int64_t index) const
 {
     return getParameter(index)->getParameterType()->getMinValue();
 }
@@ -208,7 +205,7 @@ void ParameterHandler::setMaxValue(int64_t index, float value)
         parameter->getParameterType()->setMaxValue(value);
 }
 
-float ParameterHandler::getMaxValue(int64_t index)
+float ParameterHandler::getMaxValue(int64_t index) const
 {
     return getParameter(index)->getParameterType()->getMaxValue();
 }
@@ -219,7 +216,7 @@ void ParameterHandler::setStepCount(int64_t index, float value)
         parameter->getParameterType()->setStepCount(value);
 }
 
-float ParameterHandler::getStepCount(int64_t index)
+float ParameterHandler::getStepCount(int64_t index) const
 {
     return getParameter(index)->getParameterType()->getStepCount();
 }
@@ -230,7 +227,7 @@ void ParameterHandler::setDefaultValue(int64_t index, float value)
         parameter->getParameterType()->setDefaultValue(value);
 }
 
-float ParameterHandler::getDefaultValue(int64_t index)
+float ParameterHandler::getDefaultValue(int64_t index) const
 {
     return getParameter(index)->getParameterType()->getDefaultValue();
 }
@@ -238,7 +235,7 @@ float ParameterHandler::getDefaultValue(int64_t index)
 // Defaults go in unclamped, as the type gives them.
 void ParameterHandler::resetValues()
 {
-    for (Parameter* parameter : parameters)
+    for (const std::unique_ptr<Parameter>& parameter : parameters)
     {
         if (!parameter)
             continue;
@@ -262,7 +259,7 @@ void ParameterHandler::setParameterName(int64_t index, const std::string& text)
         parameter->getParameterType()->setName(text);
 }
 
-std::string ParameterHandler::getParameterName(int64_t index)
+std::string ParameterHandler::getParameterName(int64_t index) const
 {
     return getParameter(index)->getParameterType()->getName();
 }
@@ -273,7 +270,7 @@ void ParameterHandler::setParameterTinyName(int64_t index, const std::string& te
         parameter->getParameterType()->setTinyName(text);
 }
 
-std::string ParameterHandler::getParameterTinyName(int64_t index)
+std::string ParameterHandler::getParameterTinyName(int64_t index) const
 {
     return getParameter(index)->getParameterType()->getTinyName();
 }
@@ -284,19 +281,19 @@ void ParameterHandler::setParameterLabel(int64_t index, const std::string& text)
         parameter->getParameterType()->setLabel(text);
 }
 
-std::string ParameterHandler::getParameterLabel(int64_t index)
+std::string ParameterHandler::getParameterLabel(int64_t index) const
 {
     return getParameter(index)->getParameterType()->getLabel();
 }
 
-Parameter* ParameterHandler::getParameter(int64_t index)
+Parameter* ParameterHandler::getParameter(int64_t index) const
 {
     if (index < 0 || static_cast<uint64_t>(index) < indexOffset)
         return kInvalidParameter;
     uint64_t slot = static_cast<uint64_t>(index) - indexOffset;
     if (slot >= parameters.size() || !parameters[slot])
         return kInvalidParameter;
-    return parameters[slot];
+    return parameters[slot].get();
 }
 
 bool ParameterHandler::isIndexInsideRange(int64_t index) const
@@ -306,7 +303,7 @@ bool ParameterHandler::isIndexInsideRange(int64_t index) const
 }
 
 // A handler part of -1 lets each type's own part count.
-int64_t ParameterHandler::getParameterIndex(int32_t part, const std::string& name)
+int64_t ParameterHandler::getParameterIndex(int32_t part, const std::string& name) const
 {
     if (name.empty())
         return kParameterInvalidIndex;

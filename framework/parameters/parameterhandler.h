@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ public:
     virtual ParameterHandler* getParameterHandler(int32_t part, int64_t index);
     virtual void clear();
     virtual size_t getNumParameters() const { return parameters.size(); }
+    // Takes the parameter over; one already in its slot is freed.
     virtual void addParameter(Parameter* parameter);
     virtual void addParameter(ParameterType* type);
     virtual void addParameters(ParameterTypeSet* set, int32_t part, uint64_t indexOffset, const std::string& text1,
@@ -49,39 +51,39 @@ public:
 
     // Non-finite values and indexes the handler does not hold are ignored.
     virtual void setValueReal(int64_t index, float value);
-    virtual float getValueReal(int64_t index);
+    virtual float getValueReal(int64_t index) const;
     virtual void setValueNormalized(int64_t index, float value);
-    virtual float getValueNormalized(int64_t index);
-    virtual int64_t getValueAsLong(int64_t index);
-    virtual bool getValueAsBool(int64_t index);
-    virtual float convertNormalToRealValue(int64_t index, float value);
-    virtual float convertRealToNormalValue(int64_t index, float value);
-    virtual std::string getValueDisplay(int64_t index);
-    virtual std::string getValueDisplayForValue(int64_t index, float value);
+    virtual float getValueNormalized(int64_t index) const;
+    virtual int64_t getValueAsLong(int64_t index) const;
+    virtual bool getValueAsBool(int64_t index) const;
+    virtual float convertNormalToRealValue(int64_t index, float value) const;
+    virtual float convertRealToNormalValue(int64_t index, float value) const;
+    virtual std::string getValueDisplay(int64_t index) const;
+    virtual std::string getValueDisplayForValue(int64_t index, float value) const;
     // Cut to the buffer, always terminated.
-    virtual void getValueDisplayForValue(int64_t index, float value, char* buffer, size_t size);
+    virtual void getValueDisplayForValue(int64_t index, float value, char* buffer, size_t size) const;
     virtual float setValueDisplayForValue(int64_t index, float value, const std::string& text);
 
     // Types are shared: these change the parameter in every handler over the same set.
     virtual void setMinValue(int64_t index, float value);
-    virtual float getMinValue(int64_t index);
+    virtual float getMinValue(int64_t index) const;
     virtual void setMaxValue(int64_t index, float value);
-    virtual float getMaxValue(int64_t index);
+    virtual float getMaxValue(int64_t index) const;
     virtual void setStepCount(int64_t index, float value);
-    virtual float getStepCount(int64_t index);
+    virtual float getStepCount(int64_t index) const;
     virtual void setDefaultValue(int64_t index, float value);
-    virtual float getDefaultValue(int64_t index);
+    virtual float getDefaultValue(int64_t index) const;
     virtual void resetValues();
     virtual void resetValue(int64_t index);
     virtual void setParameterName(int64_t index, const std::string& text);
-    virtual std::string getParameterName(int64_t index);
+    virtual std::string getParameterName(int64_t index) const;
     virtual void setParameterTinyName(int64_t index, const std::string& text);
-    virtual std::string getParameterTinyName(int64_t index);
+    virtual std::string getParameterTinyName(int64_t index) const;
     virtual void setParameterLabel(int64_t index, const std::string& text);
-    virtual std::string getParameterLabel(int64_t index);
+    virtual std::string getParameterLabel(int64_t index) const;
 
-    virtual Parameter* getParameter(int64_t index);
-    virtual int64_t getParameterIndex(int32_t part, const std::string& name);
+    virtual Parameter* getParameter(int64_t index) const;
+    virtual int64_t getParameterIndex(int32_t part, const std::string& name) const;
     virtual uint64_t getIndexOffset() const { return indexOffset; }
     virtual void setIndexOffset(uint64_t offset) { indexOffset = offset; }
     virtual bool isIndexInsideRange(int64_t index) const;
@@ -111,11 +113,12 @@ public:
 protected:
     // The parameter at a plain index, or null when the handler does not hold it, so a write
     // can never reach the shared dummy.
-    Parameter* findParameter(int64_t index);
+    Parameter* findParameter(int64_t index) const;
 
     ParameterTypeSet* parameterTypeSet = nullptr;
     std::string name;
-    std::vector<Parameter*> parameters;
+    // By type index; a slot no type fills stays empty.
+    std::vector<std::unique_ptr<Parameter>> parameters;
     int32_t part = -1;
     uint64_t indexOffset = 0;
     std::string text1;

@@ -504,13 +504,13 @@ bool XMLGetFont(ezxml_t element, FontDescription& font, CColor& colour)
         ++stock;
     if (stock->name)
     {
-        font = FontDescription{stock->family, stock->size, kFontStylePlain};
+        font = FontDescription{stock->family, stock->size, VSTGUI::kNormalFace};
     }
     else
     {
         double size = 12;
         XMLGetDoubleProp(child, "Size", size);
-        font = FontDescription{name, size, kFontStylePlain};
+        font = FontDescription{name, size, VSTGUI::kNormalFace};
     }
     XMLGetColorProp(child, "Color", colour);
     return true;

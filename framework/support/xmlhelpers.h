@@ -1,7 +1,9 @@
 #pragma once
 
+#include "cabsrect.h"
+#include "cfontdesc.h"
 #include "ezxml.h"
-#include "guivalues.h"
+#include "vstguitypes.h"
 #include "xmlscramble.h"
 
 #include <atomic>
@@ -15,6 +17,23 @@
 // there and leaves its output alone otherwise (the exceptions say so). A setter stores
 // copies of name and value. Numbers are read as expressions (see calculate.h) and written
 // the same way in any locale.
+
+// The toolkit's value types, by the plain names the layout readers use.
+using VSTGUI::CColor;
+using VSTGUI::CCoord;
+using VSTGUI::CPoint;
+using VSTGUI::CRect;
+
+// A font as a layout names it: a family, a size in points and the toolkit's face bits. The
+// editor makes the toolkit's font from it.
+struct FontDescription
+{
+    std::string name;
+    double size = 12;
+    int32_t style = VSTGUI::kNormalFace;
+
+    bool operator==(const FontDescription&) const = default;
+};
 
 bool XMLGetByteProp(ezxml_t element, const char* name, uint8_t& value);
 bool XMLGetFloatProp(ezxml_t element, const char* name, float& value);

@@ -72,7 +72,7 @@ Morva::Morva(audioMasterCallback audioMaster)
         for (int32_t part = 0; part < kNumParts; ++part)
             engine.setsound(part, sound[part]);
 
-        recallCopy = createProgram();
+        recallCopy.reset(createProgram());
         defaultBank.reserve(kNumPrograms);
         for (VstInt32 n = 0; n < kNumPrograms; ++n)
             defaultBank.push_back(createProgram());
@@ -171,14 +171,14 @@ void Morva::setBlockSize(VstInt32 n)
 
 // Indexes.
 
-int32_t Morva::getCurrentPart()
+int32_t Morva::getCurrentPart() const
 {
     ParameterHandler* program = getCurrentProgram();
     const long part = program ? program->getValueAsLong(kIndexPartSelect) : 0;
     return part >= 0 && part < kNumParts ? int32_t(part) : 0;
 }
 
-ParameterHandler* Morva::getCurrentProgram()
+ParameterHandler* Morva::getCurrentProgram() const
 {
     return bank ? bank->getPartProgram(0) : nullptr;
 }

@@ -55,7 +55,7 @@ public:
 
     // Programs and parts.
     using PlugIn::getParameter;
-    ParameterHandler* getCurrentProgram() override;
+    ParameterHandler* getCurrentProgram() const override;
     void recallDefaultBank() override;
     void initProgram(int32_t number) override;
     void randomizeProgram(int32_t number) override;
@@ -64,7 +64,7 @@ public:
     void recallPart(int32_t part) override;
     void initPart(int32_t part) override;
     void randomizePart(int32_t part) override;
-    int32_t getCurrentPart() override;
+    int32_t getCurrentPart() const override;
     int64_t convertPartIndexToPlainIndex(int32_t part, int64_t tag) override;
     void convertPlainIndexToPartIndex(int32_t& part, int64_t& index, ParameterHandler*& handler) override;
     void setValueRealFromGUI(int32_t part, int64_t tag, float real) override;
@@ -79,7 +79,7 @@ public:
     // Value texts are made clean by the printer, so there is nothing left to tidy.
     void cleanUpNumber(char* text);
     void drawShape(float* buffer, int32_t count, int32_t part, int64_t tag) override;
-    int32_t getNumGlobalParameters() override { return kNumGlobalParameters; }
+    int32_t getNumGlobalParameters() const override { return kNumGlobalParameters; }
     ParameterType* getParameterType(int64_t index) override;
 
     // The host extension's face.

@@ -6,7 +6,7 @@ MorvaBank::MorvaBank(int32_t numPrograms) : Bank(numPrograms, 1) {}
 ParameterHandler* MorvaBank::getParameterHandler(int32_t part, int64_t index)
 {
     if (global && global->isIndexInsideRange(index))
-        return global;
+        return global.get();
     ParameterHandler* program = getPartProgram(0);
     return program ? program->getParameterHandler(part, index) : this;
 }

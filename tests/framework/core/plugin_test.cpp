@@ -27,7 +27,7 @@ struct Instance : PlugIn
 {
     explicit Instance(audioMasterCallback host, VstInt32 numPrograms = 128) : PlugIn(host, numPrograms, 0) {}
     using PlugIn::isSynth;
-    ParameterHandler* internal() { return internalHandler; }
+    ParameterHandler* internal() { return internalHandler.get(); }
 };
 } // namespace
 

@@ -34,8 +34,8 @@ struct FullInstance : PlugIn
     using PlugIn::getMaxValue;
     using PlugIn::getMinValue;
     using PlugIn::getParameter;
-    ParameterHandler* internal() { return internalHandler; }
-    ParameterHandler* preferences() { return preferencesHandler; }
+    ParameterHandler* internal() { return internalHandler.get(); }
+    ParameterHandler* preferences() { return preferencesHandler.get(); }
 
     void setProgram(VstInt32 program) override
     {

@@ -26,6 +26,7 @@ XMLNameLookup kXMLNameLookup[] = {{nullptr, 0, nullptr, {false}, {}}};
 
 namespace
 {
+using VSTGUI::kNormalFace;
 using Tree = std::unique_ptr<ezxml, void (*)(ezxml_t)>;
 
 Tree parse(const std::string& text)
@@ -246,17 +247,17 @@ TEST(XMLHelpersTest, Fonts)
     const CColor grey{9, 9, 9, 9};
     const Case cases[] = {
         {"<E/>", false, before, grey},
-        {"<E><Font/></E>", true, {"DejaVu Sans", 12, kFontStylePlain}, grey},
-        {"<E><Font Name='kNormalFontBig' Size='30'/></E>", true, {"DejaVu Sans", 14, kFontStylePlain}, grey},
-        {"<E><Font Name='kSymbolFont'/></E>", true, {"Symbol", 12, kFontStylePlain}, grey},
+        {"<E><Font/></E>", true, {"DejaVu Sans", 12, kNormalFace}, grey},
+        {"<E><Font Name='kNormalFontBig' Size='30'/></E>", true, {"DejaVu Sans", 14, kNormalFace}, grey},
+        {"<E><Font Name='kSymbolFont'/></E>", true, {"Symbol", 12, kNormalFace}, grey},
         // Stock names are matched exactly.
         {"<E><Font Name='knormalfont' Size='8+1' Color='1 2 3 4'/></E>",
          true,
-         {"knormalfont", 9, kFontStylePlain},
+         {"knormalfont", 9, kNormalFace},
          {1, 2, 3, 4}},
         {"<E><Font Name='Mono'><Color red='200'/></Font></E>",
          true,
-         {"Mono", 12, kFontStylePlain},
+         {"Mono", 12, kNormalFace},
          {200, 9, 9, 9}},
     };
     for (const Case& c : cases)
