@@ -17,14 +17,14 @@ void Amp::setValueNormalized(int64_t index, float value)
     setValueReal(index, convertNormalToRealValue(index, value));
 }
 
-float Amp::convertNormalToRealValue(int64_t index, float value)
+float Amp::convertNormalToRealValue(int64_t index, float value) const
 {
     if (index != kGain)
         return value;
     return 0.001f * std::exp2(9.965784f * value);
 }
 
-std::string Amp::getValueDisplayForValue(int64_t index, float value)
+std::string Amp::getValueDisplayForValue(int64_t index, float value) const
 {
     if (index != kGain)
         return printFixed(value, 2, 2);

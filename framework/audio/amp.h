@@ -19,12 +19,12 @@ public:
     size_t getNumParameters() const override { return kNumParameters; }
     // The linear gain, clamped to 0..1; non-finite values and other indexes change nothing.
     void setValueReal(int64_t index, float value) override;
-    float getValueReal(int64_t index) override { return index == kGain ? gain : 0.0f; }
+    float getValueReal(int64_t index) const override { return index == kGain ? gain : 0.0f; }
     void setValueNormalized(int64_t index, float value) override;
     // Index 0: 0.001 x 2^(9.965784 v), so 0 is -60 dB and 1 is 0 dB.
-    float convertNormalToRealValue(int64_t index, float value) override;
+    float convertNormalToRealValue(int64_t index, float value) const override;
     // Decibels for index 0.
-    std::string getValueDisplayForValue(int64_t index, float value) override;
+    std::string getValueDisplayForValue(int64_t index, float value) const override;
     using AudioObject::process;
     using ParameterHandler::getValueDisplayForValue;
     // Leaves an in-place buffer untouched at unity gain.

@@ -121,7 +121,7 @@ void Chorus::update()
     changed = true;
 }
 
-float Chorus::getValueReal(int64_t index)
+float Chorus::getValueReal(int64_t index) const
 {
     return index >= 0 && index < kNumParameters ? values[index] : 0.0f;
 }
@@ -203,7 +203,7 @@ void Chorus::process(float** in, float** out, uint64_t count)
         process6Stages(in, out, count);
 }
 
-std::string Chorus::getValueDisplayForValue(int64_t index, float value)
+std::string Chorus::getValueDisplayForValue(int64_t index, float value) const
 {
     if (index == kVoices)
         return printFixed(2.0f * displayValue(value, 0.0f, 2.0f) + 2.0f, 1, 0);

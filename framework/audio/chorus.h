@@ -36,8 +36,8 @@ public:
     size_t getNumParameters() const override { return kNumParameters; }
     // Non-finite values and unknown ids change nothing; values are clamped to their range.
     void setValueReal(int64_t index, float value) override;
-    float getValueReal(int64_t index) override;
-    std::string getValueDisplayForValue(int64_t index, float value) override;
+    float getValueReal(int64_t index) const override;
+    std::string getValueDisplayForValue(int64_t index, float value) const override;
     using ParameterHandler::getValueDisplayForValue;
     void resume() override;
     // New lines when the size changes (not on the audio thread).

@@ -67,7 +67,7 @@ void CResonator::setValueNormalized(int id, float v)
     calcCoeffs();
 }
 
-float CResonator::getValueNormalized(int id)
+float CResonator::getValueNormalized(int id) const
 {
     switch (id)
     {
@@ -86,7 +86,7 @@ float CResonator::getValueNormalized(int id)
     }
 }
 
-void CResonator::getValueDisplayForNormalizedValue(int id, float v, char* text, size_t size)
+void CResonator::getValueDisplayForNormalizedValue(int id, float v, char* text, size_t size) const
 {
     if (text == nullptr || size == 0)
         return;
@@ -207,12 +207,12 @@ void CResonator::process(float* in, float* out, int count)
         processAddLimited(in, out, count, b0, b1, b2);
 }
 
-float CResonator::convertValueToHertz(float v)
+float CResonator::convertValueToHertz(float v) const
 {
     return lowest * std::pow(ratio, v);
 }
 
-float CResonator::convertHertzToNormalizedValue(float hz)
+float CResonator::convertHertzToNormalizedValue(float hz) const
 {
     return std::log(hz / lowest) / std::log(ratio);
 }

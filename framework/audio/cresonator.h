@@ -57,8 +57,8 @@ public:
     // Ids above 4 and values that are not finite are ignored; an unchanged value recomputes
     // nothing.
     virtual void setValueNormalized(int id, float v);
-    virtual float getValueNormalized(int id);
-    virtual void getValueDisplayForNormalizedValue(int id, float v, char* text, size_t size = kTextSize);
+    virtual float getValueNormalized(int id) const;
+    virtual void getValueDisplayForNormalizedValue(int id, float v, char* text, size_t size = kTextSize) const;
     virtual float convertNormalToRealValue(int id, float v);
     virtual float convertRealToNormalValue(int id, float r);
     virtual float getMinValue(int id);
@@ -75,8 +75,8 @@ public:
     virtual void processReplacing(float* in, float* out, int count);
     // out := filter(in) + in.
     virtual void process(float* in, float* out, int count);
-    virtual float convertValueToHertz(float v);
-    virtual float convertHertzToNormalizedValue(float hz);
+    virtual float convertValueToHertz(float v) const;
+    virtual float convertHertzToNormalizedValue(float hz) const;
     virtual void calcCoeffs();
     virtual void calcZoelzerCoeffs();
     virtual void calcCoeffZ(int t, float hz, float q, float g);

@@ -31,14 +31,14 @@ void EQ4Band::setValueReal(int64_t index, float value)
     bands[index / kValuesPerBand].setValueNormalized(kBandMap[index % kValuesPerBand], value);
 }
 
-float EQ4Band::getValueReal(int64_t index)
+float EQ4Band::getValueReal(int64_t index) const
 {
     if (index < 0 || index >= kNumParameters)
         return 0.0f;
     return bands[index / kValuesPerBand].getValueNormalized(kBandMap[index % kValuesPerBand]);
 }
 
-std::string EQ4Band::getValueDisplayForValue(int64_t index, float value)
+std::string EQ4Band::getValueDisplayForValue(int64_t index, float value) const
 {
     if (index < 0 || index >= kNumParameters)
         return {};

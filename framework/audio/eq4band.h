@@ -31,8 +31,8 @@ public:
     size_t getNumParameters() const override { return kNumParameters; }
     // Index / 4 is the band, index & 3 its value; indexes beyond the four bands are ignored.
     void setValueReal(int64_t index, float value) override;
-    float getValueReal(int64_t index) override;
-    std::string getValueDisplayForValue(int64_t index, float value) override;
+    float getValueReal(int64_t index) const override;
+    std::string getValueDisplayForValue(int64_t index, float value) const override;
     using ParameterHandler::getValueDisplayForValue;
     void setSampleRate(float rate) override;
     // Clears the bands' histories.

@@ -123,12 +123,12 @@ void Phaser::setValueReal(int64_t index, float value)
     }
 }
 
-float Phaser::getValueReal(int64_t index)
+float Phaser::getValueReal(int64_t index) const
 {
     return index >= 0 && index < kNumParameters ? values[index] : 0.0f;
 }
 
-float Phaser::getCutoffInHz(float value)
+float Phaser::getCutoffInHz(float value) const
 {
     return float(kLowestHz * std::exp2(double(10.666667f * value)));
 }
@@ -248,7 +248,7 @@ void Phaser::process(float** in, float** out, uint64_t count)
     }
 }
 
-std::string Phaser::getValueDisplayForValue(int64_t index, float value)
+std::string Phaser::getValueDisplayForValue(int64_t index, float value) const
 {
     switch (index)
     {

@@ -38,8 +38,8 @@ public:
     size_t getNumParameters() const override { return kNumParameters; }
     // Ids above 8 and non-finite values are ignored; values below 0 count as 0.
     void setValueReal(int64_t index, float value) override;
-    float getValueReal(int64_t index) override;
-    std::string getValueDisplayForValue(int64_t index, float value) override;
+    float getValueReal(int64_t index) const override;
+    std::string getValueDisplayForValue(int64_t index, float value) const override;
     using ParameterHandler::getValueDisplayForValue;
     // Silence: the LFO at its start, the smoother at the base frequency, every section clear.
     void resume() override;
@@ -49,7 +49,7 @@ public:
     // Channel 0 only; in and out may be the same buffer. Any count.
     void process(float** in, float** out, uint64_t count) override;
 
-    virtual float getCutoffInHz(float value);
+    virtual float getCutoffInHz(float value) const;
     virtual void processLFO(float* out, long count);
     // At most kScratchSize samples; lfo receives the block's LFO values.
     virtual void process(float* in, float* out, float* lfo, unsigned long count);

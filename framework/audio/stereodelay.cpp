@@ -146,7 +146,7 @@ void StereoDelay::setValueReal(int64_t index, float value)
     setDelay();
 }
 
-float StereoDelay::getValueReal(int64_t index)
+float StereoDelay::getValueReal(int64_t index) const
 {
     if (index < 0 || index >= kNumParameters)
         return 0.0f;
@@ -245,7 +245,7 @@ void StereoDelay::process(float** in, float** out, uint64_t count)
     lfoPhase = phase;
 }
 
-std::string StereoDelay::getValueDisplayForValue(int64_t index, float value)
+std::string StereoDelay::getValueDisplayForValue(int64_t index, float value) const
 {
     const float v = displayValue(value);
     switch (index)

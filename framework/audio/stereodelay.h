@@ -41,8 +41,8 @@ public:
     size_t getNumParameters() const override { return kNumParameters; }
     // Values are clamped to 0..1; non-finite values and unknown ids change nothing.
     void setValueReal(int64_t index, float value) override;
-    float getValueReal(int64_t index) override;
-    std::string getValueDisplayForValue(int64_t index, float value) override;
+    float getValueReal(int64_t index) const override;
+    std::string getValueDisplayForValue(int64_t index, float value) const override;
     using ParameterHandler::getValueDisplayForValue;
     void resume() override;
     // New lines when the size changes (not on the audio thread); rates above

@@ -12,7 +12,7 @@ void StereoEQ4Band::setValueReal(int64_t index, float value)
     right.setValueReal(index, value);
 }
 
-std::string StereoEQ4Band::getValueDisplayForValue(int64_t index, float value)
+std::string StereoEQ4Band::getValueDisplayForValue(int64_t index, float value) const
 {
     return left.getValueDisplayForValue(index, value);
 }

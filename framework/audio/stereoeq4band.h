@@ -14,8 +14,8 @@ public:
 
     size_t getNumParameters() const override { return EQ4Band::kNumParameters; }
     void setValueReal(int64_t index, float value) override;
-    float getValueReal(int64_t index) override { return left.getValueReal(index); }
-    std::string getValueDisplayForValue(int64_t index, float value) override;
+    float getValueReal(int64_t index) const override { return left.getValueReal(index); }
+    std::string getValueDisplayForValue(int64_t index, float value) const override;
     using ParameterHandler::getValueDisplayForValue;
     void setSampleRate(float rate) override;
     void resume() override;

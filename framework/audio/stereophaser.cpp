@@ -13,7 +13,7 @@ void StereoPhaser::setValueReal(int64_t index, float value)
     leftPhaser.setValueReal(index, index == Phaser::kLFOPhase ? 0.0f : value);
 }
 
-std::string StereoPhaser::getValueDisplayForValue(int64_t index, float value)
+std::string StereoPhaser::getValueDisplayForValue(int64_t index, float value) const
 {
     return rightPhaser.getValueDisplayForValue(index, value);
 }

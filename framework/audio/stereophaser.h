@@ -15,8 +15,8 @@ public:
     size_t getNumParameters() const override { return Phaser::kNumParameters; }
     // Both phasers, except that the LFO phase offset reaches the right one only.
     void setValueReal(int64_t index, float value) override;
-    float getValueReal(int64_t index) override { return rightPhaser.getValueReal(index); }
-    std::string getValueDisplayForValue(int64_t index, float value) override;
+    float getValueReal(int64_t index) const override { return rightPhaser.getValueReal(index); }
+    std::string getValueDisplayForValue(int64_t index, float value) const override;
     using ParameterHandler::getValueDisplayForValue;
     void resume() override;
     void setSampleRate(float rate) override;

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "cbitmap.h"
-#include "guivalues.h"
+#include "cabsrect.h"
+#include "vstguitypes.h"
 
 namespace VSTGUI
 {

@@ -29,9 +29,10 @@ struct GuiPlugIn : PlugIn
             return nullptr;
         return ezxml_parse_str(layout.data(), layout.size());
     }
-    int32_t getCurrentPart() override
+    int32_t getCurrentPart() const override
     {
-        const float part = getValueReal(0, kPartSelect);
+        // The value routing reads through the part, so it is not for a const caller.
+        const float part = const_cast<GuiPlugIn*>(this)->getValueReal(0, kPartSelect);
         return std::isfinite(part) ? int32_t(std::clamp(std::lround(part), 0L, 3L)) : 0;
     }
     int64_t convertPartIndexToPlainIndex(int32_t part, int64_t tag) override
