@@ -82,8 +82,9 @@ public:
     // The text of an equalizer row (446..457) at a real value; other rows write nothing.
     void getValueDisplayForRealValue(int part, int row, float value, char* text,
                                      size_t size = CResonator::kTextSize);
-    // count log10 magnitudes of filter 0 or 1 of a part at its current settings, for the
-    // filter display.
+    // count log10 magnitudes of filter 0 or 1 of a part at its current settings and the
+    // engine's rate, for the filter display: point k at 5 Hz × 2000^(k / count), a comb's at
+    // k / count × 44100 / 2π Hz (its teeth stay where they sound at any rate).
     void plotResponse(float* points, int count, int filter, int part);
     // Band types and ranges of a part's equalizer, then its rows 446..457.
     void setupEq(int part);
