@@ -57,29 +57,6 @@ struct DenormalGuard
 };
 } // namespace
 
-bool cq7msgring::push(const cq7msg& m)
-{
-    const uint32_t w = writeIndex.load(std::memory_order_relaxed);
-    if (w - readIndex.load(std::memory_order_acquire) >= kSize)
-        return false;
-    slot[w & (kSize - 1)] = m;
-    writeIndex.store(w + 1, std::memory_order_release);
-    return true;
-}
-
-const cq7msg* cq7msgring::peek() const
-{
-    const uint32_t r = readIndex.load(std::memory_order_relaxed);
-    if (r == writeIndex.load(std::memory_order_acquire))
-        return nullptr;
-    return &slot[r & (kSize - 1)];
-}
-
-void cq7msgring::pop()
-{
-    readIndex.store(readIndex.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-}
-
 cq7engine::cq7engine()
 {
     getTables(); // built here, never on the audio thread

@@ -5,6 +5,7 @@
 #include "cq7glb.h"
 #include "cq7voice.h"
 #include "cresonator.h"
+#include "handoverring.h"
 
 #include <atomic>
 #include <cstddef>
@@ -18,19 +19,6 @@ struct cq7msg
 {
     int64_t time;
     uint8_t msg[4];
-};
-
-// Single-producer single-consumer ring: one per producing thread, the audio thread reads.
-struct cq7msgring
-{
-    static constexpr uint32_t kSize = 4096; // power of two
-    cq7msg slot[kSize];
-    std::atomic<uint32_t> readIndex{0};
-    std::atomic<uint32_t> writeIndex{0};
-
-    bool push(const cq7msg& m);
-    const cq7msg* peek() const;
-    void pop();
 };
 
 // The four-part sound engine: parts' sound arrays, the shared voice pool, the message path,
@@ -127,7 +115,9 @@ public:
     cq7voice voices[kVoices];
     // Equalizer bands by part, channel (left, right) and band (low, mid 1, mid 2, high).
     CResonator eq[kParts][2][4];
-    cq7msgring ring[kProducers];
+    // One ring per producing thread; the audio thread reads.
+    static constexpr size_t kRingSize = 4096;
+    HandoverRing<cq7msg, kRingSize> ring[kProducers];
     std::atomic<int64_t> blockStart{0};
     int64_t position = 0;
     uint32_t ditherReg = 0x5EED1234u; // any non-zero seed
