@@ -1,3 +1,4 @@
+#include "cq7fft.h"
 #include "cq7glb.h"
 #include "cq7noise.h"
 #include "cq7osc.h"
@@ -185,32 +186,15 @@ Signal renderForPitch(cq7osc& osc, const Voice& v, double rate)
     return render(osc, v, chunked(0.5 * rate));
 }
 
+// Forward, through the engine's transform.
 void fft(std::vector<std::complex<double>>& a)
 {
-    const size_t n = a.size();
-    for (size_t i = 1, j = 0; i < n; ++i)
-    {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(a[i], a[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1)
-    {
-        for (size_t k = 0; k < len / 2; ++k)
-        {
-            const std::complex<double> w = std::polar(1.0, -2.0 * kPi * double(k) / double(len));
-            for (size_t i = k; i < n; i += len)
-            {
-                const std::complex<double> u = a[i];
-                const std::complex<double> v = a[i + len / 2] * w;
-                a[i] = u + v;
-                a[i + len / 2] = u - v;
-            }
-        }
-    }
+    std::vector<double> re(a.size()), im(a.size());
+    for (size_t i = 0; i < a.size(); ++i)
+        re[i] = a[i].real(), im[i] = a[i].imag();
+    ::fft(re.data(), im.data(), int(a.size()), -1);
+    for (size_t i = 0; i < a.size(); ++i)
+        a[i] = {re[i], im[i]};
 }
 
 // Power per bin, 0 to Nyquist, with a 4-term Blackman-Harris window (sidelobes below −92 dB).
