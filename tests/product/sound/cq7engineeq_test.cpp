@@ -2,6 +2,7 @@
 #include "cq7filter.h"
 #include "cq7glb.h"
 #include "cq7tables.h"
+#include "signalmeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -66,14 +67,7 @@ struct Rig
             float* in[2] = {inL.data() + at, inR.data() + at};
             e->process(o, in, 512, nullptr);
         }
-        auto bin = [&](const std::vector<float>& s)
-        {
-            std::complex<double> sum = 0.0, phasor = std::polar(1.0, -2.0 * kPi * hz * n / rate);
-            const std::complex<double> step = std::polar(1.0, -2.0 * kPi * hz / rate);
-            for (int i = 0; i < n; ++i, phasor *= step)
-                sum += (0.5 - 0.5 * std::cos(2.0 * kPi * i / n)) * double(s[n + i]) * phasor;
-            return std::abs(sum);
-        };
+        auto bin = [&](const std::vector<float>& s) { return std::abs(dft(s, hz, rate, n, 2 * n, true)); };
         const double left = 20.0 * std::log10(bin(out[0]) / bin(inL));
         const double right = 20.0 * std::log10(bin(out[1]) / bin(inR));
         EXPECT_NEAR(left, right, 1e-3);
@@ -279,21 +273,18 @@ TEST(Cq7engineFilterDisplay, CurveIsWhatTheFilterPlaysAtTheEnginesRate)
                 impulse[0] = kImpulse;
                 for (size_t at = 0; at < h.size(); at += 16)
                 {
-                    float params[3] = {2.0f * float(s.cutoff) / 128.0f - 1.0f, getTables().Qtable[s.resonance],
-                                       0.0f};
+                    float params[3] = {2.0f * float(s.cutoff) / 128.0f - 1.0f,
+                                       getTables().Qtable[s.resonance], 0.0f};
                     filter->process16(&impulse[at], &h[at], params);
                 }
                 for (int k = 10; k < n; k += 21)
                 {
-                    const double hz = comb ? double(k) / n * 44100.0 / (2.0 * kPi) : 5.0 * std::pow(2000.0, double(k) / n);
+                    const double hz =
+                        comb ? double(k) / n * 44100.0 / (2.0 * kPi) : 5.0 * std::pow(2000.0, double(k) / n);
                     const double drawn = 20.0 * curve[k];
                     if (hz > 0.45 * rate || drawn < -60.0)
                         continue; // down there the float noise of the impulse dominates
-                    std::complex<double> sum = 0.0, phasor = 1.0;
-                    const std::complex<double> step = std::polar(1.0, -2.0 * kPi * hz / rate);
-                    for (size_t i = 0; i < h.size(); ++i, phasor *= step)
-                        sum += double(h[i]) * phasor;
-                    EXPECT_NEAR(20.0 * std::log10(std::abs(sum) / kImpulse), drawn, 0.05) << hz << " Hz";
+                    EXPECT_NEAR(dB(std::abs(dft(h, hz, rate)) / kImpulse), drawn, 0.05) << hz << " Hz";
                 }
             }
 }

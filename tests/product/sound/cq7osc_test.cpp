@@ -2,6 +2,7 @@
 #include "cq7glb.h"
 #include "cq7noise.h"
 #include "cq7osc.h"
+#include "signalmeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -31,16 +32,6 @@ float notePitch(double note)
 double noteHz(double note)
 {
     return 440.0 * std::exp2((note - 69.0) / 12.0);
-}
-
-double cents(double a, double b)
-{
-    return 1200.0 * std::log2(a / b);
-}
-
-double dB(double powerRatio)
-{
-    return 10.0 * std::log10(powerRatio + 1e-300);
 }
 
 std::unique_ptr<cq7glb> engineAt(float rate)
@@ -214,14 +205,6 @@ std::vector<double> powerSpectrum(const Signal& x)
     return p;
 }
 
-double rms(const Signal& x)
-{
-    double sum = 0.0;
-    for (float v : x)
-        sum += double(v) * v;
-    return std::sqrt(sum / double(x.size()));
-}
-
 struct Aliasing
 {
     double totalDB;   // all non-harmonic power below the band edge, re the fundamental
@@ -250,7 +233,7 @@ Aliasing measureAliasing(const Signal& x, double rate, double f0, double bandEdg
         other += p[k];
         largest = std::max(largest, p[k]);
     }
-    return {dB(other / fundamental), dB(largest / fundamental)};
+    return {powerDb(other / fundamental), powerDb(largest / fundamental)};
 }
 
 // The frequency an oscillator of the wave shapes runs at: its 32-bit phase step per sample.
@@ -650,7 +633,7 @@ std::vector<double> octaveBands(float colour, double rate, double lowest, int ba
                 ++count;
             }
         }
-        out.push_back(dB(sum / count));
+        out.push_back(powerDb(sum / count));
     }
     return out;
 }

@@ -1,6 +1,7 @@
 #include "cq7fft.h"
 #include "cq7glb.h"
 #include "cq7tables.h"
+#include "signalmeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,6 @@ namespace
 constexpr float kRates[] = {44100.0f, 48000.0f, 96000.0f};
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-double cents(double a, double b)
-{
-    return 1200.0 * std::log2(a / b);
-}
 
 // The frequency a pitch is meant to sound at, from the definition of pitch units.
 double nominalHz(double pitch)
@@ -371,7 +367,8 @@ TEST(Fft, InDoubleBothTwiddleStepsMatchTheDirectTransform)
     std::vector<std::complex<double>> direct(n);
     for (int k = 0; k < n; ++k)
         for (int i = 0; i < n; ++i)
-            direct[k] += std::complex<double>(re[i], im[i]) * std::polar(1.0, -2.0 * std::numbers::pi * double(k * i % n) / n);
+            direct[k] += std::complex<double>(re[i], im[i]) *
+                         std::polar(1.0, -2.0 * std::numbers::pi * double(k * i % n) / n);
     for (bool rotation : {false, true})
     {
         std::vector<double> outRe = re, outIm = im;
