@@ -34,6 +34,23 @@ public:
         return true;
     }
 
+    // Reader only: the oldest value, left in place until pop(); null while the ring is empty.
+    const T* peek() const
+    {
+        const uint64_t read = readIndex.load(std::memory_order_relaxed);
+        if (read == writeIndex.load(std::memory_order_acquire))
+            return nullptr;
+        return &buffer[read];
+    }
+
+    // Reader only: drops the oldest value, if there is one.
+    void pop()
+    {
+        const uint64_t read = readIndex.load(std::memory_order_relaxed);
+        if (read != writeIndex.load(std::memory_order_acquire))
+            readIndex.store((read + 1) & mask, std::memory_order_release);
+    }
+
     // Only while neither side is using the ring.
     void clear()
     {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>
@@ -55,29 +56,6 @@ struct DenormalGuard
 #endif
 };
 } // namespace
-
-bool cq7msgring::push(const cq7msg& m)
-{
-    const uint32_t w = writeIndex.load(std::memory_order_relaxed);
-    if (w - readIndex.load(std::memory_order_acquire) >= kSize)
-        return false;
-    slot[w & (kSize - 1)] = m;
-    writeIndex.store(w + 1, std::memory_order_release);
-    return true;
-}
-
-const cq7msg* cq7msgring::peek() const
-{
-    const uint32_t r = readIndex.load(std::memory_order_relaxed);
-    if (r == writeIndex.load(std::memory_order_acquire))
-        return nullptr;
-    return &slot[r & (kSize - 1)];
-}
-
-void cq7msgring::pop()
-{
-    readIndex.store(readIndex.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-}
 
 cq7engine::cq7engine()
 {
@@ -706,16 +684,6 @@ float eqNormal(float v)
     return v <= 0.5f ? v : (128.0f * v - 0.5f) / 127.0f;
 }
 
-// A biquad's response at w radians per sample: (b0 + b1·z⁻¹ + b2·z⁻²) / (1 − a1·z⁻¹ − a2·z⁻²).
-double biquadMagnitude(double w, double b0, double b1, double b2, double a1, double a2)
-{
-    const double c1 = std::cos(w), s1 = -std::sin(w);
-    const double c2 = std::cos(2.0 * w), s2 = -std::sin(2.0 * w);
-    const complex h = complex(b0 + b1 * c1 + b2 * c2, b1 * s1 + b2 * s2) /
-                      complex(1.0 - a1 * c1 - a2 * c2, -a1 * s1 - a2 * s2);
-    return std::hypot(h.re, h.im);
-}
-
 float log10Floor(double magnitude)
 {
     return float(std::log10(magnitude > 1e-10 ? magnitude : 1e-10));
@@ -798,62 +766,21 @@ void cq7engine::plotResponse(float* points, int count, int filter, int part)
     const float Q = getTables().Qtable[bytes[typeRow + 3] & 127];
     const float c = 2.0f * value - 1.0f;
     const bool even = (type & 1) == 0;
+    const double rate = glb.sampleRate;
 
     if (type >= 8)
     {
-        // The teeth where the comb plays them at 44.1 kHz, the rate the display assumes.
-        float d = 50.113636f * std::exp2(-5.3333335f * c);
-        d = std::clamp(d, 2.0f, 4095.0f);
-        float g = (0.5f * Q + 0.5f) * (0.5f * Q + 0.5f);
-        g = g < 0.0001f ? 0.0001f : g;
-        const double a = even ? 1.0 - g : g - 1.0;
-        const double b = even ? -g : g;
+        const cq7combcoeffs comb = cq7combcoeffs::make(c, Q, glb.combScale);
         for (int k = 0; k < count; ++k)
-        {
-            const double x = double(k) * d / count;
-            const complex h = complex(1.0 + a * std::cos(x), a * std::sin(x)) /
-                              complex(1.0 + b * std::cos(x), b * std::sin(x));
-            points[k] = log10Floor(std::hypot(h.re, h.im));
-        }
+            points[k] = log10Floor(comb.magnitude(double(k) / count * (44100.0 / rate), even));
         return;
     }
 
-    const float w = std::min(1.57f, std::exp2(5.3333335f * c) * 0.03320854f);
-    const double F = std::sin(w);
-    const double F2 = 2.0 * F;
-    double q = Q * -0.51563936 + 0.48436067;
-    if (q < 0.0)
-        q *= 0.5;
-    q = std::max(q, 0.046875 * c - 0.0234375);
-    const double qq = q * F2 * (2.0 - F2);
-    const double a1 = 2.0 - (F2 * F2 + qq);
-    const double a2 = qq - 1.0;
-    double b0, b1, b2;
-    switch ((type + 2) / 2)
-    {
-    case 1:
-        b0 = F * F, b1 = 2.0 * F * F, b2 = F * F;
-        break;
-    case 2:
-        b0 = F2 * (1.0 - F), b1 = 0.0, b2 = -F2 * (1.0 - F);
-        break;
-    case 3:
-        b0 = (1.0 - F) * (1.0 - F), b1 = -2.0 * b0, b2 = b0;
-        break;
-    default:
-        b0 = 1.0, b1 = 2.0 * (2.0 * F * F - 1.0), b2 = 1.0;
-        break;
-    }
-    const double p = 1.0 - F2;
+    const cq7filtercoeffs coeffs = cq7filtercoeffs::make(uint64_t(type + 2) / 2, even, c, Q, glb.filterScale);
     const double factor = std::exp2(10.965784 / count);
-    double omega = 0.00071237935;
-    for (int k = 0; k < count; ++k, omega *= factor)
-    {
-        double m = biquadMagnitude(omega, b0, b1, b2, a1, a2);
-        if (even)
-            m *= biquadMagnitude(omega, b0, b1, b2, 2.0 * p, -p * p);
-        points[k] = log10Floor(m);
-    }
+    double hz = 5.0;
+    for (int k = 0; k < count; ++k, hz *= factor)
+        points[k] = log10Floor(coeffs.magnitude(2.0 * std::numbers::pi * hz / rate, even));
 }
 
 const float* cq7engine::getWave(int table, int wave) const

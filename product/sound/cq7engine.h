@@ -5,6 +5,7 @@
 #include "cq7glb.h"
 #include "cq7voice.h"
 #include "cresonator.h"
+#include "handoverring.h"
 
 #include <atomic>
 #include <cstddef>
@@ -18,19 +19,6 @@ struct cq7msg
 {
     int64_t time;
     uint8_t msg[4];
-};
-
-// Single-producer single-consumer ring: one per producing thread, the audio thread reads.
-struct cq7msgring
-{
-    static constexpr uint32_t kSize = 4096; // power of two
-    cq7msg slot[kSize];
-    std::atomic<uint32_t> readIndex{0};
-    std::atomic<uint32_t> writeIndex{0};
-
-    bool push(const cq7msg& m);
-    const cq7msg* peek() const;
-    void pop();
 };
 
 // The four-part sound engine: parts' sound arrays, the shared voice pool, the message path,
@@ -82,8 +70,9 @@ public:
     // The text of an equalizer row (446..457) at a real value; other rows write nothing.
     void getValueDisplayForRealValue(int part, int row, float value, char* text,
                                      size_t size = CResonator::kTextSize);
-    // count log10 magnitudes of filter 0 or 1 of a part at its current settings, for the
-    // filter display.
+    // count log10 magnitudes of filter 0 or 1 of a part at its current settings and the
+    // engine's rate, for the filter display: point k at 5 Hz × 2000^(k / count), a comb's at
+    // k / count × 44100 / 2π Hz (its teeth stay where they sound at any rate).
     void plotResponse(float* points, int count, int filter, int part);
     // Band types and ranges of a part's equalizer, then its rows 446..457.
     void setupEq(int part);
@@ -126,7 +115,9 @@ public:
     cq7voice voices[kVoices];
     // Equalizer bands by part, channel (left, right) and band (low, mid 1, mid 2, high).
     CResonator eq[kParts][2][4];
-    cq7msgring ring[kProducers];
+    // One ring per producing thread; the audio thread reads.
+    static constexpr size_t kRingSize = 4096;
+    HandoverRing<cq7msg, kRingSize> ring[kProducers];
     std::atomic<int64_t> blockStart{0};
     int64_t position = 0;
     uint32_t ditherReg = 0x5EED1234u; // any non-zero seed

@@ -3,6 +3,7 @@
 #include "cq7glb.h"
 
 #include <cmath>
+#include <complex>
 #include <cstring>
 
 namespace
@@ -59,6 +60,113 @@ struct Section
 };
 } // namespace
 
+cq7filtercoeffs cq7filtercoeffs::make(uint64_t kind, bool db24, float cutoff, float r, float filterScale,
+                                      float scale)
+{
+    cq7filtercoeffs c = {};
+    float w = std::exp2(5.3333335f * cutoff) * filterScale;
+    if (w > 1.57f)
+        w = 1.57f;
+    const float F = std::sin(w);
+    const float F2 = 2.0f * F;
+    float q = r * -0.5156393412f + 0.4843606588f;
+    if (q < 0.0f)
+        q = 20.0f * q * (2.0f - F2) + q;
+    q *= 2.0f - F2;
+    c.F = F;
+    c.F2 = F2;
+    c.damping = q;
+
+    // The scale applies once per path: in the first stage of the 12 dB types, in the second
+    // of the 24 dB ones.
+    const float s1 = db24 ? 1.0f : scale;
+    const float s2 = scale;
+    auto numerator = [&](cq7biquad& bq, float s, bool stateVariable)
+    {
+        const float FF = F * F;
+        switch (kind)
+        {
+        case cq7filter::kLowPass:
+            bq.b0 = s * FF;
+            bq.b1 = 2.0f * s * FF;
+            bq.b2 = s * FF;
+            break;
+        case cq7filter::kBandPass:
+            bq.b0 = s * F2 * (1.0f - F);
+            bq.b1 = 0.0f;
+            bq.b2 = -s * F2 * (1.0f - F);
+            break;
+        case cq7filter::kHighPass:
+        {
+            // The state-variable stage scales its input by 1 − F²; the double real pole of
+            // the second section needs (1 − F)² for unity gain at the top.
+            const float g = stateVariable ? s * (1.0f - FF) : s * (1.0f - F) * (1.0f - F);
+            bq.b0 = g;
+            bq.b1 = -2.0f * g;
+            bq.b2 = g;
+            break;
+        }
+        default: // notch
+            bq.b0 = s;
+            bq.b1 = 2.0f * s * (2.0f * FF - 1.0f);
+            bq.b2 = s;
+            break;
+        }
+    };
+    c.stage1.a1 = 2.0f - (F2 * F2 + q * F2);
+    c.stage1.a2 = q * F2 - 1.0f;
+    numerator(c.stage1, s1, true);
+    if (db24)
+    {
+        const float p = 1.0f - F2;
+        c.stage2.a1 = 2.0f * p;
+        c.stage2.a2 = -p * p;
+        numerator(c.stage2, s2, false);
+    }
+    return c;
+}
+
+double cq7filtercoeffs::magnitude(double w, bool db24) const
+{
+    const std::complex<double> z1 = std::polar(1.0, -w);
+    auto section = [z1](const cq7biquad& bq)
+    {
+        const std::complex<double> num = double(bq.b0) + (double(bq.b1) + double(bq.b2) * z1) * z1;
+        const std::complex<double> den = 1.0 - (double(bq.a1) + double(bq.a2) * z1) * z1;
+        return std::abs(num / den);
+    };
+    return db24 ? section(stage1) * section(stage2) : section(stage1);
+}
+
+cq7combcoeffs cq7combcoeffs::make(float cutoff, float resonance, float combScale)
+{
+    float d = std::exp2(-5.3333335f * cutoff) * combScale;
+    d = clampTo(d, 2.0f, 4095.0f);
+    cq7combcoeffs c;
+    c.taps = uint32_t(d);
+    c.e = float(c.taps) + 1.0f - d;
+    const float h = 0.5f - 0.5f * resonance;
+    c.loss = h * h;
+    return c;
+}
+
+double cq7combcoeffs::magnitude(double w, bool positive) const
+{
+    using cd = std::complex<double>;
+    const cd z1 = std::polar(1.0, -w);
+    cd delay = std::polar(1.0, -w * double(taps)) * (double(e) + (1.0 - double(e)) * z1);
+    const double g = 1.0 - double(loss);
+    cd h;
+    if (positive)
+    {
+        delay *= (1.0 - z1) / (1.0 - 0.997 * z1); // the DC blocker in the loop
+        h = (1.0 + double(loss) * delay) / (1.0 - g * delay);
+    }
+    else
+        h = (1.0 - double(loss) * delay) / (1.0 + g * delay);
+    return std::abs(h);
+}
+
 void cq7filter::init(uint8_t* typeBytes)
 {
     first = 1;
@@ -105,62 +213,22 @@ void cq7filter::calcCoefficients(float* params)
     resonance = r;
 
     const float filterScale = glb != nullptr ? glb->filterScale : 1464.4967f / 44100.0f;
-    float w = std::exp2(5.3333335f * cutoff) * filterScale;
-    if (w > 1.57f)
-        w = 1.57f;
-    F = std::sin(w);
-    F2 = 2.0f * F;
-    float q = r * -0.5156393412f + 0.4843606588f;
-    if (q < 0.0f)
-        q = 20.0f * q * (2.0f - F2) + q;
-    q *= 2.0f - F2;
-    damping = q;
+    const cq7filtercoeffs c = cq7filtercoeffs::make(kind, db24 != 0, cutoff, r, filterScale, scale);
+    F = c.F;
+    F2 = c.F2;
+    damping = c.damping;
     lastF2 = F2;
-
-    // The scale applies once per path: in the first stage of the 12 dB types, in the second
-    // of the 24 dB ones.
-    const float s1 = db24 ? 1.0f : scale;
-    const float s2 = scale;
-    auto numerator = [&](cq7biquad& bq, float s)
+    auto take = [](cq7biquad& to, const cq7biquad& from)
     {
-        const float FF = F * F;
-        switch (kind)
-        {
-        case kLowPass:
-            bq.b0 = s * FF;
-            bq.b1 = 2.0f * s * FF;
-            bq.b2 = s * FF;
-            break;
-        case kBandPass:
-            bq.b0 = s * F2 * (1.0f - F);
-            bq.b1 = 0.0f;
-            bq.b2 = -s * F2 * (1.0f - F);
-            break;
-        case kHighPass:
-        {
-            const float g = s * (1.0f - F) * (1.0f - F);
-            bq.b0 = g;
-            bq.b1 = -2.0f * g;
-            bq.b2 = g;
-            break;
-        }
-        default: // notch
-            bq.b0 = s;
-            bq.b1 = 2.0f * s * (2.0f * FF - 1.0f);
-            bq.b2 = s;
-            break;
-        }
+        to.a1 = from.a1;
+        to.a2 = from.a2;
+        to.b0 = from.b0;
+        to.b1 = from.b1;
+        to.b2 = from.b2;
     };
-    stage1.a1 = 2.0f - (F2 * F2 + q * F2);
-    stage1.a2 = q * F2 - 1.0f;
-    numerator(stage1, s1);
+    take(stage1, c.stage1);
     if (db24)
-    {
-        const float p = 1.0f - F2;
-        stage2.a1 = 2.0f * p;
-        stage2.a2 = -p * p;
-        numerator(stage2, s2);
-    }
+        take(stage2, c.stage2);
 }
 
 void cq7filter::svfn(const float* in, float* out, cq7biquad& bq, int n)
@@ -402,12 +470,10 @@ void cq7filter::process16comb(const float* in, float* out, const float* params)
     const float x = params[0];
     const float r = params[1];
     const float combScale = glb != nullptr ? glb->combScale : 44100.0f / 880.0f;
-    float d = std::exp2(-5.3333335f * x) * combScale;
-    d = clampTo(d, 2.0f, 4095.0f);
-    const uint32_t taps = uint32_t(d);
-    const float e = float(taps) + 1.0f - d;
-    const float h = 0.5f - 0.5f * r;
-    const float loss = h * h;
+    const cq7combcoeffs c = cq7combcoeffs::make(x, r, combScale);
+    const uint32_t taps = c.taps;
+    const float e = c.e;
+    const float loss = c.loss;
     uint32_t pos = combPos;
     if (db24)
     {

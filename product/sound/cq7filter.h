@@ -15,6 +15,37 @@ struct cq7biquad
     double y1, y2;
 };
 
+// What one cutoff and resonance make of the filter: the state-variable coefficient F2 (= 2F)
+// and damping, and both stages as biquads. The first stage's biquad has the linear response of
+// the state-variable stage that plays it (the notch runs it as written); the second is the
+// section of the 24 dB types. The voice's filter and the filter display both take theirs from
+// here, so what is drawn is what plays.
+struct cq7filtercoeffs
+{
+    float F, F2, damping;
+    cq7biquad stage1, stage2;
+
+    // kind: a cq7filter::Kind below kComb; cutoff and resonance −1..+1; filterScale:
+    // cq7glb::filterScale of the rate; scale: the output level.
+    static cq7filtercoeffs make(uint64_t kind, bool db24, float cutoff, float resonance, float filterScale,
+                                float scale = 1.0f);
+    // The magnitude of the linear response at w radians per sample.
+    double magnitude(double w, bool db24) const;
+};
+
+// A comb's delay line at one cutoff and resonance: the read position taps + 1 − e samples back
+// (linear between taps and taps + 1) and the loss of each pass.
+struct cq7combcoeffs
+{
+    uint32_t taps;
+    float e;
+    float loss;
+
+    static cq7combcoeffs make(float cutoff, float resonance, float combScale);
+    // positive: the comb whose loop runs through the DC blocker.
+    double magnitude(double w, bool positive) const;
+};
+
 // The voice filter: a saturating state-variable filter in low-pass, band-pass, high-pass and
 // notch responses at 12 or 24 dB per octave, positive and negative combs, with per-sample
 // frequency modulation. Cutoff runs −1..+1 (about 11.6 Hz to 18.8 kHz), resonance −1..+1.

@@ -1,5 +1,7 @@
 #include "cq7tables.h"
 
+#include "cq7fft.h"
+
 #include <atomic>
 #include <cmath>
 #include <numbers>
@@ -259,54 +261,6 @@ const cq7tables& getTables()
     // once, and afterwards the tables are only read.
     static const TableStore store;
     return store.tables;
-}
-
-void fft(float* re, float* im, int n, int sign)
-{
-    if (re == nullptr || im == nullptr || n < 2 || (n & (n - 1)) != 0)
-        return;
-
-    for (int i = 1, j = 0; i < n; ++i)
-    {
-        int bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-        {
-            std::swap(re[i], re[j]);
-            std::swap(im[i], im[j]);
-        }
-    }
-
-    // The twiddles come from a rotation recurrence in double, accurate enough for 2048 points
-    // without a sine per butterfly.
-    const double direction = sign < 0 ? -1.0 : 1.0;
-    for (int half = 1; half < n; half <<= 1)
-    {
-        const double theta = kPi / (direction * half);
-        const double s = std::sin(0.5 * theta);
-        const double wpr = -2.0 * s * s;
-        const double wpi = std::sin(theta);
-        double wr = 1.0;
-        double wi = 0.0;
-        for (int m = 0; m < half; ++m)
-        {
-            for (int i = m; i < n; i += 2 * half)
-            {
-                const int j = i + half;
-                const double tr = wr * re[j] - wi * im[j];
-                const double ti = wr * im[j] + wi * re[j];
-                re[j] = float(re[i] - tr);
-                im[j] = float(im[i] - ti);
-                re[i] = float(re[i] + tr);
-                im[i] = float(im[i] + ti);
-            }
-            const double wt = wr;
-            wr += wr * wpr - wi * wpi;
-            wi += wi * wpr + wt * wpi;
-        }
-    }
 }
 
 float q7random()

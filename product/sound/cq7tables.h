@@ -38,10 +38,6 @@ const cq7tables& getTables();
 const float* getWave(int table, int wave);
 extern const char* const kWavetableName[kNumWavetables];
 
-// The in-place radix-2 transform the band-limited tables are made with; no scaling. Sign −1 is
-// the forward transform (e^−j), +1 the inverse; n must be a power of two, else nothing happens.
-void fft(float* re, float* im, int n, int sign);
-
 // The process-wide pseudo-random source of the engine, −1..+1; safe from any thread, every
 // call drawing the next value of one sequence.
 float q7random();

@@ -1,6 +1,7 @@
 // The factory bank as a musician meets it: every program of the built Morva.so, loaded from
 // disk, played with a held chord and single notes on every part it has active.
 
+#include "signalmeasure.h"
 #include "vst2host.h"
 
 #include <gtest/gtest.h>
@@ -183,11 +184,6 @@ int mostOnsets(const Render& render, size_t to)
     for (size_t pair = 0; pair < 4; ++pair)
         most = std::max(most, countOnsets(render, to, pair));
     return most;
-}
-
-double dB(double value)
-{
-    return 20.0 * std::log10(std::max(value, 1e-12));
 }
 
 // A coarse spectrum of the mixed pairs: the energy in twelve octave-wide bands from 40 Hz.

@@ -1,6 +1,7 @@
 // Drives the built Morva.so from outside, through the entry a host uses.
 
 #include "allocationcounter.h"
+#include "signalmeasure.h"
 #include "vst2host.h"
 
 #include <gtest/gtest.h>
@@ -19,14 +20,6 @@
 
 namespace
 {
-double rms(const std::vector<float>& channel)
-{
-    double sum = 0.0;
-    for (float sample : channel)
-        sum += double(sample) * double(sample);
-    return channel.empty() ? 0.0 : std::sqrt(sum / double(channel.size()));
-}
-
 // The module makes its library folders and reads its preferences in a home of the test's own.
 class MorvaModule : public ::testing::Test
 {

@@ -3,6 +3,8 @@
 // 32, 16, 8, 4 and 2 samples; every level is synthesized from the wave's one spectrum, cut
 // below the level's own Nyquist, so the levels of a wave differ only in their top harmonics.
 
+#include "cq7fft.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -176,34 +178,16 @@ Spectrum unitPeak(const Spectrum& s)
     return peak > 0.0 ? s * (1.0 / peak) : s;
 }
 
+// Forward, through the engine's own transform.
 void fft(std::vector<Complex>& x)
 {
-    const size_t n = x.size();
-    for (size_t i = 1, j = 0; i < n; ++i)
-    {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(x[i], x[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1)
-    {
-        const Complex w = std::polar(1.0, -kTwoPi / static_cast<double>(len));
-        for (size_t i = 0; i < n; i += len)
-        {
-            Complex wk = 1.0;
-            for (size_t j = 0; j < len / 2; ++j)
-            {
-                const Complex u = x[i + j];
-                const Complex v = x[i + j + len / 2] * wk;
-                x[i + j] = u + v;
-                x[i + j + len / 2] = u - v;
-                wk *= w;
-            }
-        }
-    }
+    const int n = static_cast<int>(x.size());
+    std::vector<double> re(x.size()), im(x.size());
+    for (size_t i = 0; i < x.size(); ++i)
+        re[i] = x[i].real(), im[i] = x[i].imag();
+    ::fft<cq7twiddles::rotation>(re.data(), im.data(), n, -1);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = Complex(re[i], im[i]);
 }
 
 constexpr int kCoarse = 4096;

@@ -1,5 +1,6 @@
 #include "complex.h"
 #include "cresonator.h"
+#include "signalmeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -28,14 +29,7 @@ double measuredDb(CResonator& r, double hz, size_t n = 1 << 16)
     h[0] = 1.0f;
     r.init();
     r.processReplacing(h.data(), h.data(), int(n));
-    const double w = 2.0 * kPi * hz / r.sampleRate;
-    double re = 0.0, im = 0.0;
-    for (size_t i = 0; i < n; ++i)
-    {
-        re += h[i] * std::cos(w * double(i));
-        im -= h[i] * std::sin(w * double(i));
-    }
-    return 20.0 * std::log10(std::hypot(re, im));
+    return dB(std::abs(dft(h, hz, r.sampleRate)));
 }
 
 double responseDb(CResonator& r, float hz)

@@ -1,5 +1,6 @@
 #include "allpass.h"
 #include "onepole.h"
+#include "signalmeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -29,14 +30,8 @@ double measuredGain(onepole& filter, double hz, double rate)
         samples[size_t(i)] = float(std::sin(2.0 * kPi * hz * i / rate));
     filter.resume();
     filter.process(samples.data(), samples.data(), uint64_t(n));
-    // Correlate the last half with sine and cosine to get the amplitude.
-    double s = 0.0, c = 0.0;
-    for (int i = n / 2; i < n; ++i)
-    {
-        s += samples[size_t(i)] * std::sin(2.0 * kPi * hz * i / rate);
-        c += samples[size_t(i)] * std::cos(2.0 * kPi * hz * i / rate);
-    }
-    return 2.0 * std::hypot(s, c) / (n - n / 2);
+    // The amplitude from the last half's correlation with the sine.
+    return 2.0 * std::abs(dft(samples, hz, rate, size_t(n / 2))) / (n - n / 2);
 }
 } // namespace
 

@@ -35,6 +35,29 @@ TEST(HandoverRing, DeliversInOrderAndRefusesWhenFull)
     EXPECT_FALSE(ring.pop(value));
 }
 
+TEST(HandoverRing, PeekShowsTheOldestUntilItIsDropped)
+{
+    HandoverRing<int, 4> ring;
+    EXPECT_EQ(ring.peek(), nullptr);
+    ring.pop(); // dropping from an empty ring changes nothing
+    EXPECT_EQ(ring.peek(), nullptr);
+    int pushed = 0;
+    while (ring.push(10 + pushed))
+        ++pushed;
+    EXPECT_EQ(pushed, 3);
+    for (int round = 0; round < 5; ++round)
+    {
+        ASSERT_NE(ring.peek(), nullptr);
+        EXPECT_EQ(*ring.peek(), 10 + round);
+        EXPECT_EQ(*ring.peek(), 10 + round) << "peeking again shows the same value";
+        ring.pop();
+        EXPECT_TRUE(ring.push(13 + round)) << "a dropped value frees its slot";
+    }
+    int value = 0;
+    ASSERT_TRUE(ring.pop(value));
+    EXPECT_EQ(value, 15);
+}
+
 // One writer and one reader on their own threads; ThreadSanitizer checks the hand-over.
 TEST(HandoverRing, HandsValuesBetweenTwoThreads)
 {
@@ -58,8 +81,20 @@ TEST(HandoverRing, HandsValuesBetweenTwoThreads)
     int wrong = 0;
     while (expected < kCount)
     {
+        // The reader takes every other value by peeking and dropping it.
         Entry entry{};
-        if (!ring.pop(entry))
+        if (expected % 2 == 1)
+        {
+            const Entry* front = ring.peek();
+            if (front == nullptr)
+            {
+                std::this_thread::yield();
+                continue;
+            }
+            entry = *front;
+            ring.pop();
+        }
+        else if (!ring.pop(entry))
         {
             std::this_thread::yield();
             continue;

@@ -1,6 +1,7 @@
 #include "aeffectx.h"
 #include "cq7engine.h"
 #include "morvaparametertables.h"
+#include "signalmeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -110,27 +111,6 @@ Event cc(int t, int num, int val, int part = 0)
     return {t, {uint8_t(0xB0 | part), uint8_t(num), uint8_t(val), 0}};
 }
 
-double rms(const std::vector<float>& x, int from, int to)
-{
-    double s = 0;
-    for (int i = from; i < to; ++i)
-        s += double(x[size_t(i)]) * x[size_t(i)];
-    return std::sqrt(s / std::max(1, to - from));
-}
-
-double magnitudeAt(const std::vector<float>& x, int from, int to, double hz)
-{
-    double re = 0, im = 0;
-    const double w = 2.0 * M_PI * hz / kRate;
-    for (int i = from; i < to; ++i)
-    {
-        const double win = 0.5 - 0.5 * std::cos(2.0 * M_PI * (i - from) / (to - from));
-        re += win * x[size_t(i)] * std::cos(w * i);
-        im -= win * x[size_t(i)] * std::sin(w * i);
-    }
-    return 2.0 * std::hypot(re, im) / (to - from);
-}
-
 int firstAboveDither(const std::vector<float>& x)
 {
     for (size_t i = 0; i < x.size(); ++i)
@@ -226,8 +206,8 @@ TEST(Engine, VoiceLimitFadesTheStolenVoice)
         auto e = makeEngine();
         e->update(4, 2, k.voicesNorm);
         const Channels out = render(*e, {on(0, 60), on(8192, 64)}, 8192 + 16384);
-        const double oldPart = magnitudeAt(out[0], 8192 + 1024, 8192 + 16384, c4);
-        const double newPart = magnitudeAt(out[0], 8192 + 1024, 8192 + 16384, e4);
+        const double oldPart = amplitudeAt(out[0], c4, kRate, 8192 + 1024, 8192 + 16384);
+        const double newPart = amplitudeAt(out[0], e4, kRate, 8192 + 1024, 8192 + 16384);
         EXPECT_GT(newPart, 1e-3);
         if (k.oldKept)
             EXPECT_GT(oldPart, 0.3 * newPart);
@@ -361,15 +341,6 @@ TEST(Engine, NanRowsAreSanitisedBeforeTheVoicesSeeThem)
         ASSERT_TRUE(std::isfinite(v));
 }
 
-double peakHz(const std::vector<float>& x, int from, int to, double lo, double hi)
-{
-    double best = 0, bestHz = 0;
-    for (double hz = lo; hz <= hi; hz += 0.05)
-        if (const double m = magnitudeAt(x, from, to, hz); m > best)
-            best = m, bestHz = hz;
-    return bestHz;
-}
-
 TEST(Engine, InactiveOutputsCarryOnlyTheDither)
 {
     auto e = makeEngine();
@@ -398,7 +369,8 @@ TEST(Engine, PitchBendMovesTheNoteByTheBendRange)
         auto e = makeEngine();
         const Channels out = render(*e, {{0, {0xE0, k.lsb, k.msb, 0}}, on(0, 69)}, kRate);
         const double expected = 440.0 * std::exp2(k.semitones / 12.0);
-        EXPECT_NEAR(peakHz(out[0], 4096, kRate, expected - 5, expected + 5), expected, 0.15);
+        EXPECT_NEAR(peakFrequency(out[0], kRate, expected - 5, expected + 5, 0.05, 4096, size_t(kRate)),
+                    expected, 0.15);
     }
 }
 
@@ -419,9 +391,9 @@ TEST(Engine, MonoReturnsToTheHeldNote)
         auto e = makeEngine();
         e->update(0, 63, 1.0f / 128.0f);
         const Channels out = render(*e, k.events, 8192 + 16384);
-        const double heard = magnitudeAt(out[0], 8192 + 1024, 8192 + 16384, k.heard);
+        const double heard = amplitudeAt(out[0], k.heard, kRate, 8192 + 1024, 8192 + 16384);
         EXPECT_GT(heard, 1e-3);
-        EXPECT_LT(magnitudeAt(out[0], 8192 + 1024, 8192 + 16384, k.gone), 0.05 * heard);
+        EXPECT_LT(amplitudeAt(out[0], k.gone, kRate, 8192 + 1024, 8192 + 16384), 0.05 * heard);
     }
 }
 

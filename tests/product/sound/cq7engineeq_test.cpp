@@ -1,5 +1,8 @@
 #include "cq7engine.h"
+#include "cq7filter.h"
+#include "cq7glb.h"
 #include "cq7tables.h"
+#include "signalmeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -64,14 +67,7 @@ struct Rig
             float* in[2] = {inL.data() + at, inR.data() + at};
             e->process(o, in, 512, nullptr);
         }
-        auto bin = [&](const std::vector<float>& s)
-        {
-            std::complex<double> sum = 0.0, phasor = std::polar(1.0, -2.0 * kPi * hz * n / rate);
-            const std::complex<double> step = std::polar(1.0, -2.0 * kPi * hz / rate);
-            for (int i = 0; i < n; ++i, phasor *= step)
-                sum += (0.5 - 0.5 * std::cos(2.0 * kPi * i / n)) * double(s[n + i]) * phasor;
-            return std::abs(sum);
-        };
+        auto bin = [&](const std::vector<float>& s) { return std::abs(dft(s, hz, rate, n, 2 * n, true)); };
         const double left = 20.0 * std::log10(bin(out[0]) / bin(inL));
         const double right = 20.0 * std::log10(bin(out[1]) / bin(inR));
         EXPECT_NEAR(left, right, 1e-3);
@@ -216,7 +212,8 @@ TEST(Cq7engineFilterDisplay, CurvesOfTheFilterTypes)
 TEST(Cq7engineFilterDisplay, CombTeethSitWhereTheCombPlaysThem)
 {
     // Cutoff row 32 (-0.5): the comb plays teeth every 880 Hz × 2^(-2.667) = 139 Hz, a delay
-    // of 318 samples at 44.1 kHz; the display runs over 0..1 radian per sample.
+    // of 318 samples at 44.1 kHz; the display runs over 0..7 kHz (one radian per sample at
+    // 44.1 kHz).
     Rig rig;
     constexpr int n = 512;
     rig.row(86, 32);
@@ -228,13 +225,68 @@ TEST(Cq7engineFilterDisplay, CombTeethSitWhereTheCombPlaysThem)
         rig.row(85, type);
         float curve[n];
         rig.e->plotResponse(curve, n, 0, 0);
+        const double expected = (type == 8 ? 2.0 : 1.0) * kPi * n / d;
+        // Past the positive comb's tooth at DC, which its loop's DC blocker moves off zero.
         int firstPeak = -1;
-        for (int k = 1; k + 1 < n && firstPeak < 0; ++k)
+        for (int k = int(expected / 2.0); k + 1 < n && firstPeak < 0; ++k)
             if (curve[k] > curve[k - 1] && curve[k] >= curve[k + 1] && curve[k] > 0.0f)
                 firstPeak = k;
-        const double expected = (type == 8 ? 2.0 : 1.0) * kPi * n / d;
         EXPECT_NEAR(firstPeak, expected, 1.0);
     }
+}
+
+TEST(Cq7engineFilterDisplay, CurveIsWhatTheFilterPlaysAtTheEnginesRate)
+{
+    // The curve's points against the impulse response of a voice filter at the same rows and
+    // rate, at amplitudes where the saturator and the combs' clamps stay linear.
+    constexpr int n = 200;
+    constexpr float kImpulse = 1e-4f;
+    const struct
+    {
+        int cutoff;
+        int resonance;
+    } settings[] = {{20, 0}, {64, 64}, {100, 100}, {90, 112}};
+    for (float rate : {44100.0f, 96000.0f})
+        for (int type = 0; type < 10; ++type)
+            for (const auto& s : settings)
+            {
+                SCOPED_TRACE(testing::Message() << "rate " << rate << " type " << type << " cutoff row "
+                                                << s.cutoff << " resonance row " << s.resonance);
+                const bool comb = type >= 8;
+                if (comb && s.resonance > 64)
+                    continue; // sharp teeth would need a far longer response to resolve
+                Rig rig;
+                rig.e->setRate(rate);
+                rig.row(85, type);
+                rig.row(86, s.cutoff);
+                rig.row(88, s.resonance);
+                float curve[n];
+                rig.e->plotResponse(curve, n, 0, 0);
+
+                const auto glb = std::make_unique<cq7glb>();
+                const auto filter = std::make_unique<cq7filter>();
+                glb->setRate(rate);
+                filter->setglb(glb.get());
+                uint8_t bytes[2] = {1, uint8_t(type)}; // Active, Type
+                filter->init(bytes + 1);
+                std::vector<float> impulse(1 << 17, 0.0f), h(impulse.size());
+                impulse[0] = kImpulse;
+                for (size_t at = 0; at < h.size(); at += 16)
+                {
+                    float params[3] = {2.0f * float(s.cutoff) / 128.0f - 1.0f,
+                                       getTables().Qtable[s.resonance], 0.0f};
+                    filter->process16(&impulse[at], &h[at], params);
+                }
+                for (int k = 10; k < n; k += 21)
+                {
+                    const double hz =
+                        comb ? double(k) / n * 44100.0 / (2.0 * kPi) : 5.0 * std::pow(2000.0, double(k) / n);
+                    const double drawn = 20.0 * curve[k];
+                    if (hz > 0.45 * rate || drawn < -60.0)
+                        continue; // down there the float noise of the impulse dominates
+                    EXPECT_NEAR(dB(std::abs(dft(h, hz, rate)) / kImpulse), drawn, 0.05) << hz << " Hz";
+                }
+            }
 }
 
 TEST(Cq7engineWaves, LookupsForwardToTheBuiltInTables)

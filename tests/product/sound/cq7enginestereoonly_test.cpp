@@ -1,6 +1,7 @@
 // "Stereo Only": every part summed into outputs 1 and 2, the other six silent.
 
 #include "cq7engine.h"
+#include "signalmeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -38,14 +39,6 @@ Outputs renderFourParts(bool stereoOnly)
         engine->process(pointers, nullptr, 256, nullptr);
     }
     return out;
-}
-
-double rms(const std::vector<float>& x)
-{
-    double sum = 0.0;
-    for (float v : x)
-        sum += double(v) * v;
-    return std::sqrt(sum / double(x.size()));
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "cq7filter.h"
 #include "cq7glb.h"
 #include "cq7tables.h"
+#include "signalmeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -55,32 +56,9 @@ Signal impulse(size_t n, float a = kImpulse)
 }
 
 // Response of an impulse response at hz, relative to the impulse.
-cd dft(const Signal& h, double hz, double rate, double scale = kImpulse)
+cd response(const Signal& h, double hz, double rate)
 {
-    const double w = 2.0 * kPi * hz / rate;
-    double re = 0.0, im = 0.0;
-    // Rotating phasor, renormalised now and then.
-    double c = 1.0, s = 0.0;
-    const double cw = std::cos(w), sw = -std::sin(w);
-    for (size_t n = 0; n < h.size(); ++n)
-    {
-        re += h[n] * c;
-        im += h[n] * s;
-        const double nc = c * cw - s * sw;
-        s = c * sw + s * cw;
-        c = nc;
-        if ((n & 1023) == 1023)
-        {
-            const double m = std::hypot(c, s);
-            c /= m, s /= m;
-        }
-    }
-    return cd(re, im) / scale;
-}
-
-double dB(double magnitude)
-{
-    return 20.0 * std::log10(magnitude);
+    return dft(h, hz, rate) / double(kImpulse);
 }
 
 double cutoffLaw(double c)
@@ -181,7 +159,7 @@ double peakNear(const Signal& h, double hz, double rate)
         for (int k = -half; k <= half; ++k)
         {
             const double f = centre * std::exp2(k * octaves);
-            const double m = std::abs(dft(h, f, rate));
+            const double m = std::abs(response(h, f, rate));
             if (m > best)
                 best = m, where = f;
         }
@@ -233,7 +211,7 @@ TEST(Cq7filterResponse, MeasuredResponseMatchesTheAnalyticOneInEveryType)
                     const double expected = std::abs(model.at(hz, rate));
                     if (expected < 1e-3)
                         continue; // below -60 dB the float noise of the impulse dominates
-                    EXPECT_NEAR(dB(std::abs(dft(h, hz, rate))), dB(expected), tolerance) << hz << " Hz";
+                    EXPECT_NEAR(dB(std::abs(response(h, hz, rate))), dB(expected), tolerance) << hz << " Hz";
                 }
             }
 }
@@ -274,7 +252,8 @@ TEST(Cq7filterResponse, SlopesOfThe12And24DbTypes)
         Rig rig(c.type);
         const Signal h = rig.run(impulse(1 << 16), c.cutoff, Q(0));
         const double f = c.from * cutoffLaw(c.cutoff);
-        const double slope = dB(std::abs(dft(h, 2.0 * f, 44100.0))) - dB(std::abs(dft(h, f, 44100.0)));
+        const double slope =
+            dB(std::abs(response(h, 2.0 * f, 44100.0))) - dB(std::abs(response(h, f, 44100.0)));
         EXPECT_NEAR(slope, c.slope, 0.6);
     }
 }
@@ -287,7 +266,7 @@ TEST(Cq7filterResponse, ResonanceRaisesThePeakAndTheLowestRowHasNone)
         SCOPED_TRACE(row);
         Rig rig(1);
         const Signal h = rig.run(impulse(1 << 16), 0.0f, Q(row));
-        const double peak = dB(std::abs(dft(h, peakNear(h, cutoffLaw(0.0), 44100.0), 44100.0)));
+        const double peak = dB(std::abs(response(h, peakNear(h, cutoffLaw(0.0), 44100.0), 44100.0)));
         if (row == 0)
         {
             EXPECT_LT(peak, 0.05);
@@ -343,7 +322,7 @@ TEST(Cq7filterResponse, FrequencyModulationScalesTheCoefficientUpToItsCap)
             const double expected = std::abs(model.at(hz, 44100.0));
             if (expected > 1e-3)
             {
-                EXPECT_NEAR(dB(std::abs(dft(h, hz, 44100.0))), dB(expected), 0.05) << hz << " Hz";
+                EXPECT_NEAR(dB(std::abs(response(h, hz, 44100.0))), dB(expected), 0.05) << hz << " Hz";
             }
         }
     }

@@ -1,6 +1,8 @@
+#include "cq7fft.h"
 #include "cq7glb.h"
 #include "cq7noise.h"
 #include "cq7osc.h"
+#include "signalmeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -30,16 +32,6 @@ float notePitch(double note)
 double noteHz(double note)
 {
     return 440.0 * std::exp2((note - 69.0) / 12.0);
-}
-
-double cents(double a, double b)
-{
-    return 1200.0 * std::log2(a / b);
-}
-
-double dB(double powerRatio)
-{
-    return 10.0 * std::log10(powerRatio + 1e-300);
 }
 
 std::unique_ptr<cq7glb> engineAt(float rate)
@@ -185,32 +177,15 @@ Signal renderForPitch(cq7osc& osc, const Voice& v, double rate)
     return render(osc, v, chunked(0.5 * rate));
 }
 
+// Forward, through the engine's transform.
 void fft(std::vector<std::complex<double>>& a)
 {
-    const size_t n = a.size();
-    for (size_t i = 1, j = 0; i < n; ++i)
-    {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(a[i], a[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1)
-    {
-        for (size_t k = 0; k < len / 2; ++k)
-        {
-            const std::complex<double> w = std::polar(1.0, -2.0 * kPi * double(k) / double(len));
-            for (size_t i = k; i < n; i += len)
-            {
-                const std::complex<double> u = a[i];
-                const std::complex<double> v = a[i + len / 2] * w;
-                a[i] = u + v;
-                a[i + len / 2] = u - v;
-            }
-        }
-    }
+    std::vector<double> re(a.size()), im(a.size());
+    for (size_t i = 0; i < a.size(); ++i)
+        re[i] = a[i].real(), im[i] = a[i].imag();
+    ::fft(re.data(), im.data(), int(a.size()), -1);
+    for (size_t i = 0; i < a.size(); ++i)
+        a[i] = {re[i], im[i]};
 }
 
 // Power per bin, 0 to Nyquist, with a 4-term Blackman-Harris window (sidelobes below −92 dB).
@@ -228,14 +203,6 @@ std::vector<double> powerSpectrum(const Signal& x)
     for (size_t k = 0; k < n / 2; ++k)
         p[k] = std::norm(a[k]);
     return p;
-}
-
-double rms(const Signal& x)
-{
-    double sum = 0.0;
-    for (float v : x)
-        sum += double(v) * v;
-    return std::sqrt(sum / double(x.size()));
 }
 
 struct Aliasing
@@ -266,7 +233,7 @@ Aliasing measureAliasing(const Signal& x, double rate, double f0, double bandEdg
         other += p[k];
         largest = std::max(largest, p[k]);
     }
-    return {dB(other / fundamental), dB(largest / fundamental)};
+    return {powerDb(other / fundamental), powerDb(largest / fundamental)};
 }
 
 // The frequency an oscillator of the wave shapes runs at: its 32-bit phase step per sample.
@@ -666,7 +633,7 @@ std::vector<double> octaveBands(float colour, double rate, double lowest, int ba
                 ++count;
             }
         }
-        out.push_back(dB(sum / count));
+        out.push_back(powerDb(sum / count));
     }
     return out;
 }

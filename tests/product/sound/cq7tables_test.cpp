@@ -1,5 +1,7 @@
+#include "cq7fft.h"
 #include "cq7glb.h"
 #include "cq7tables.h"
+#include "signalmeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +20,6 @@ namespace
 constexpr float kRates[] = {44100.0f, 48000.0f, 96000.0f};
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-double cents(double a, double b)
-{
-    return 1200.0 * std::log2(a / b);
-}
 
 // The frequency a pitch is meant to sound at, from the definition of pitch units.
 double nominalHz(double pitch)
@@ -352,6 +349,37 @@ TEST(Fft, MatchesTheDirectTransform)
                 ASSERT_NEAR(outRe[k], sum.real(), 1e-5 * n) << n << " " << sign << " " << k;
                 ASSERT_NEAR(outIm[k], sum.imag(), 1e-5 * n) << n << " " << sign << " " << k;
             }
+        }
+    }
+}
+
+// The wavetable generator's transform: double arrays, either twiddle step.
+TEST(Fft, InDoubleBothTwiddleStepsMatchTheDirectTransform)
+{
+    constexpr int n = 1024;
+    Lcg lcg;
+    std::vector<double> re(n), im(n);
+    for (int i = 0; i < n; ++i)
+    {
+        re[i] = lcg.next();
+        im[i] = lcg.next();
+    }
+    std::vector<std::complex<double>> direct(n);
+    for (int k = 0; k < n; ++k)
+        for (int i = 0; i < n; ++i)
+            direct[k] += std::complex<double>(re[i], im[i]) *
+                         std::polar(1.0, -2.0 * std::numbers::pi * double(k * i % n) / n);
+    for (bool rotation : {false, true})
+    {
+        std::vector<double> outRe = re, outIm = im;
+        if (rotation)
+            fft<cq7twiddles::rotation>(outRe.data(), outIm.data(), n, -1);
+        else
+            fft<cq7twiddles::recurrence>(outRe.data(), outIm.data(), n, -1);
+        for (int k = 0; k < n; ++k)
+        {
+            ASSERT_NEAR(outRe[k], direct[k].real(), 1e-11) << rotation << " " << k;
+            ASSERT_NEAR(outIm[k], direct[k].imag(), 1e-11) << rotation << " " << k;
         }
     }
 }

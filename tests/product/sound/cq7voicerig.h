@@ -6,6 +6,7 @@
 #include "cq7glb.h"
 #include "cq7voice.h"
 #include "morvaparametertables.h"
+#include "signalmeasure.h"
 
 #include <cmath>
 #include <memory>
@@ -18,11 +19,6 @@ constexpr int kBlock = 256;
 inline double noteHz(double note)
 {
     return 440.0 * std::exp2((note - 69.0) / 12.0);
-}
-
-inline double cents(double a, double b)
-{
-    return 1200.0 * std::log2(a / b);
 }
 
 // A part's sound as the engine hands it over: quantised bytes and their values / 128.
@@ -91,14 +87,6 @@ struct Rig
         return out;
     }
 };
-
-inline double rms(const Signal& s, size_t from = 0)
-{
-    double sum = 0.0;
-    for (size_t i = from; i < s.size(); ++i)
-        sum += double(s[i]) * s[i];
-    return std::sqrt(sum / double(s.size() - from));
-}
 
 // From upward zero crossings (interpolated) with hysteresis, after removing the mean.
 inline double frequency(const Signal& s, size_t from)

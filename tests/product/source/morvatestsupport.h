@@ -1,6 +1,7 @@
 #pragma once
 
 #include "morva.h"
+#include "signalmeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -139,11 +140,3 @@ protected:
     TestHost host;
     std::unique_ptr<Morva> morva;
 };
-
-inline double rms(const std::vector<float>& channel)
-{
-    double sum = 0.0;
-    for (float sample : channel)
-        sum += double(sample) * double(sample);
-    return channel.empty() ? 0.0 : std::sqrt(sum / double(channel.size()));
-}
