@@ -108,11 +108,11 @@ void PlugIn::addLibraryRoots()
     const std::string presets = std::string("/") + kPlugInVendor + "/" + kPlugInName + "/Presets";
 
     FileRef folder;
-    std::string user = getUserDataFolder();
+    std::string user = getUserDataHome();
     if (!user.empty() && makeFolderPath(user + presets) && MakeFileRef(user + presets, folder) == 0)
         folderScanThread->addScanFolder(&folder, "User Library", false, false);
 
-    std::string local = getSystemDataFolder();
+    std::string local = getSystemDataHome();
     if (!local.empty() && makeFolderPath(local + presets) && MakeFileRef(local + presets, folder) == 0)
         folderScanThread->addScanFolder(&folder, "Local Library", false, false);
 }

@@ -1,7 +1,7 @@
 #include "cfile.h"
 
 #include "filenames.h"
-#include "standardfolders.h"
+#include "xdgfolders.h"
 
 #include <cstring>
 
