@@ -56,7 +56,7 @@ PlugIn::PlugIn(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 n
         internalHandler->setMaxValue(kInternalProgramList, static_cast<float>(numPrograms));
 
         preferencesHandler = createPreferences();
-        bank = createBank(numPrograms, 4);
+        bank = createBank(numPrograms, kPlugInNumParts);
         folderScanThread = new FolderScanThread();
         addLibraryRoots();
         readPreferences();
@@ -190,7 +190,7 @@ VstInt32 PlugIn::canDo(char* text)
 void PlugIn::readXML()
 {
     // Freed also when reading throws.
-    std::unique_ptr<ezxml, void (*)(ezxml_t)> document(openXML("morva.xml"), XMLFree);
+    std::unique_ptr<ezxml, void (*)(ezxml_t)> document(openXML(kPlugInParameterDocument), XMLFree);
     if (document)
         XMLParameterReader::readXML(document.get(), "");
 }

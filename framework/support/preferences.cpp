@@ -3,6 +3,7 @@
 #include "debugout.h"
 #include "filecontents.h"
 #include "filetree.h"
+#include "pluginidentity.h"
 #include "propertylist.h"
 #include "xdgfolders.h"
 
@@ -19,8 +20,6 @@
 
 namespace
 {
-constexpr const char* kMakerFolder = "/Corvane";
-
 // Each change rereads and rewrites the whole file; instances on other threads of the
 // same host must not interleave those steps and lose each other's keys.
 std::mutex& fileLock()
@@ -159,6 +158,11 @@ bool saveFile(const std::string& path, const PropertyList& list)
 }
 } // namespace
 
+std::string Preferences::machineDefaultsFolder()
+{
+    return std::string("/etc/xdg/") + kPlugInVendor;
+}
+
 Preferences::Preferences(std::string machineFolder) : machineFolder(std::move(machineFolder)) {}
 
 bool Preferences::open(const std::string& name, PreferencesDomain kind)
@@ -182,7 +186,7 @@ std::string Preferences::userFilePath() const
     const std::string config = getUserConfigHome();
     if (config.empty() || !isUsableName(domainName))
         return {};
-    return config + kMakerFolder + "/" + domainName + ".plist";
+    return config + "/" + kPlugInVendor + "/" + domainName + ".plist";
 }
 
 std::string Preferences::machineFilePath() const

@@ -1,5 +1,7 @@
 #include "xdgfolders.h"
 
+#include "plugininfo.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
@@ -185,7 +187,7 @@ std::string getPrivateTemporaryFolder()
     std::string base = fromEnvironment("XDG_RUNTIME_DIR");
     if (base.empty() || !isPrivateFolder(base))
         base = "/tmp";
-    std::string pattern = (base == "/" ? std::string() : base) + "/morva-XXXXXX";
+    std::string pattern = (base == "/" ? std::string() : base) + "/" + kPlugInFileNamePrefix + "-XXXXXX";
     if (::mkdtemp(pattern.data()) != nullptr)
         folder = pattern;
     return folder;
