@@ -1,21 +1,20 @@
 #include "bank.h"
 
 #include "parameterconversion.h"
-#include "programfactory.h"
 
 #include <cmath>
 
-Bank::Bank(int32_t count, int32_t numParts) : numParts(numParts > 0 ? numParts : 0)
+Bank::Bank(int32_t count, int32_t numParts, const ProgramFactory& factory) : numParts(numParts > 0 ? numParts : 0)
 {
     partPrograms = std::make_unique<std::atomic<ParameterHandler*>[]>(static_cast<size_t>(this->numParts));
     partProgramNumbers = std::make_unique<std::atomic<uint64_t>[]>(static_cast<size_t>(this->numParts));
     try
     {
         for (int32_t n = 0; n < count; ++n)
-            programs.push_back(createProgram());
+            programs.push_back(factory.createProgram());
         for (int32_t part = 0; part < getNumParts(); ++part)
             setProgram(part, 0);
-        global = createGlobal();
+        global = factory.createGlobal();
     }
     catch (...)
     {
