@@ -58,7 +58,7 @@ PlugIn::PlugIn(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 n
         internalHandler->setMaxValue(kInternalProgramList, static_cast<float>(numPrograms));
 
         preferencesHandler.reset(createPreferences());
-        bank.reset(createBank(numPrograms, 4));
+        bank.reset(createBank(numPrograms, kPlugInNumParts));
         folderScanThread = std::make_unique<FolderScanThread>();
         addLibraryRoots();
         readPreferences();
@@ -105,11 +105,11 @@ void PlugIn::addLibraryRoots()
     const std::string presets = std::string("/") + kPlugInVendor + "/" + kPlugInName + "/Presets";
 
     FileRef folder;
-    std::string user = getUserDataFolder();
+    std::string user = getUserDataHome();
     if (!user.empty() && makeFolderPath(user + presets) && MakeFileRef(user + presets, folder) == 0)
         folderScanThread->addScanFolder(&folder, "User Library", false, false);
 
-    std::string local = getSystemDataFolder();
+    std::string local = getSystemDataHome();
     if (!local.empty() && makeFolderPath(local + presets) && MakeFileRef(local + presets, folder) == 0)
         folderScanThread->addScanFolder(&folder, "Local Library", false, false);
 }
@@ -187,7 +187,7 @@ VstInt32 PlugIn::canDo(char* text)
 void PlugIn::readXML()
 {
     // Freed also when reading throws.
-    std::unique_ptr<ezxml, void (*)(ezxml_t)> document(openXML("morva.xml"), XMLFree);
+    std::unique_ptr<ezxml, void (*)(ezxml_t)> document(openXML(kPlugInParameterDocument), XMLFree);
     if (document)
         XMLParameterReader::readXML(document.get(), "");
 }

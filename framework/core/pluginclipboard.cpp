@@ -178,7 +178,7 @@ bool PlugIn::pasteItems(int64_t tag, std::vector<int32_t>& list, Clipboard& boar
     std::vector<int32_t> targets = programsInBank(list);
     if (targets.empty())
         targets = {curProgram};
-    if (count <= 0 || !createProgram)
+    if (count <= 0)
         return false;
 
     std::vector<int32_t> sources;

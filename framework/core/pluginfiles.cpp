@@ -9,10 +9,12 @@
 #include "internalparameters.h"
 #include "libraryselection.h"
 #include "plugin.h"
+#include "pluginidentity.h"
 #include "vstpresetfiles.h"
 
 #include <cstring>
 #include <mutex>
+#include <string>
 
 namespace
 {
@@ -78,8 +80,8 @@ bool PlugIn::loadFileWithDialog(bool isPreset)
     getFileTypes(isPreset ? kBanks : kPresets, types);
     types.push_back(audioUnitSetting());
     std::vector<std::string> files;
-    if (simpleFileDialog(0, isPreset ? "Load Morva Program" : "Load Morva Bank", types, initialPath, files) <
-        1)
+    const std::string title = std::string("Load ") + kPlugInName + (isPreset ? " Program" : " Bank");
+    if (simpleFileDialog(0, title.c_str(), types, initialPath, files) < 1)
         return false;
     return loadFile(files.front(), isPreset, nullptr);
 }
@@ -116,8 +118,8 @@ bool PlugIn::saveFileWithDialog(bool isPreset)
     const std::vector<CFileType> types{isPreset ? CFileType("Program", "fxp", "")
                                                 : CFileType("Bank", "fxb", "")};
     std::vector<std::string> files;
-    if (simpleFileDialog(1, isPreset ? "Save Morva Program" : "Save Morva Bank", types, initialPath, files) !=
-        1)
+    const std::string title = std::string("Save ") + kPlugInName + (isPreset ? " Program" : " Bank");
+    if (simpleFileDialog(1, title.c_str(), types, initialPath, files) != 1)
         return false;
     std::string path = files.front();
     appendExtensionIfNeeded(path, isPreset ? "fxp" : "fxb");

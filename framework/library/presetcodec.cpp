@@ -20,7 +20,7 @@ std::unique_ptr<ParameterHandler> PresetCodec::borrowScratch()
     Scratch scratch;
     {
         std::lock_guard lock(scratchMutex);
-        if (!pristine && createProgram)
+        if (!pristine)
         {
             pristine.reset(createProgram());
             if (pristine)

@@ -1,20 +1,19 @@
 #include "bank.h"
 
 #include "parameterconversion.h"
-#include "programfactory.h"
 
 #include <cmath>
 
-Bank::Bank(int32_t count, int32_t numParts) : numParts(numParts > 0 ? numParts : 0)
+Bank::Bank(int32_t count, int32_t numParts, const ProgramFactory& factory) : numParts(numParts > 0 ? numParts : 0)
 {
     partPrograms = std::make_unique<std::atomic<ParameterHandler*>[]>(static_cast<size_t>(this->numParts));
     partProgramNumbers = std::make_unique<std::atomic<uint64_t>[]>(static_cast<size_t>(this->numParts));
     programs.reserve(count > 0 ? static_cast<size_t>(count) : 0);
     for (int32_t n = 0; n < count; ++n)
-        programs.emplace_back(createProgram());
+        programs.emplace_back(factory.createProgram());
     for (int32_t part = 0; part < getNumParts(); ++part)
         setProgram(part, 0);
-    global.reset(createGlobal());
+    global.reset(factory.createGlobal());
 }
 
 // Programs first, then the global block, as they were made.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "newparametergraph.h"
+#include "programfactory.h"
 
 #include <atomic>
 #include <cstdint>
@@ -12,7 +13,10 @@
 class Bank : public NewParameterGraph
 {
 public:
-    Bank(int32_t count, int32_t numParts);
+    // Programs and the global block from the product's factories. Inline, so that only a
+    // program which makes a bank needs the product's entry, not every one that links this class.
+    Bank(int32_t count, int32_t numParts) : Bank(count, numParts, getProgramFactory()) {}
+    Bank(int32_t count, int32_t numParts, const ProgramFactory& factory);
     Bank(const Bank&) = delete;
     Bank& operator=(const Bank&) = delete;
     ~Bank() override;

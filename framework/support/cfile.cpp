@@ -2,8 +2,8 @@
 
 #include "desktop.h"
 #include "filenames.h"
-#include "standardfolders.h"
 #include "stringutilities.h"
+#include "xdgfolders.h"
 
 #include <algorithm>
 #include <cerrno>

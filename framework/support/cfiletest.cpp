@@ -1,7 +1,7 @@
 #include "cfile.h"
 
 #include "filenames.h"
-#include "standardfolders.h"
+#include "xdgfolders.h"
 
 #include <cstring>
 
@@ -43,7 +43,7 @@ bool CFile::test(const std::string& folder, std::FILE* out)
         return false;
 
     CFile file(box.getFullPath() + "/test.txt", kFileFindOrCreateFile);
-    static const char kText[] = "Morva file test";
+    static const char kText[] = "CFile self-test text";
     const uint64_t length = sizeof kText - 1;
     steps.check("create a file", file.exists() && !file.isFolder() && file.getSize() == 0);
     steps.check("open it", file.open(kFileReadWrite) == kFileNoError);

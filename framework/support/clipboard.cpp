@@ -3,8 +3,8 @@
 #include "desktop.h"
 #include "filenames.h"
 #include "pluginidentity.h"
-#include "standardfolders.h"
 #include "systemclipboardlink.h"
+#include "xdgfolders.h"
 
 #include <cerrno>
 #include <cstring>

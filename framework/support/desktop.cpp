@@ -2,7 +2,7 @@
 
 #include "filenames.h"
 #include "filetree.h"
-#include "standardfolders.h"
+#include "xdgfolders.h"
 
 #include <algorithm>
 #include <cerrno>

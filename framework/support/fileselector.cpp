@@ -1,5 +1,7 @@
 #include "fileselector.h"
 
+#include "pluginidentity.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -170,7 +172,7 @@ std::vector<std::string> DesktopFileSelector::run(const FileSelectorRequest& req
         }
         return files;
     }
-    std::fputs("Morva: no file dialog is available; install zenity or kdialog.\n", stderr);
+    std::fprintf(stderr, "%s: no file dialog is available; install zenity or kdialog.\n", kPlugInName);
     return {};
 }
 

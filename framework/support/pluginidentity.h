@@ -1,6 +1,11 @@
 #pragma once
 
+#include "plugininfo.h"
+
 #include <cstdint>
+
+// The product's identity (plugininfo.h, which the product supplies) in the forms hosts and
+// stored files read.
 
 // A four-character code as hosts and stored files read it: the first character in the top byte.
 constexpr int32_t fourCharCode(char a, char b, char c, char d)
@@ -11,14 +16,14 @@ constexpr int32_t fourCharCode(char a, char b, char c, char d)
                                 static_cast<uint32_t>(static_cast<unsigned char>(d)));
 }
 
-// What hosts and stored files know the instrument by.
-inline constexpr const char* kPlugInName = "Morva";
-inline constexpr const char* kPlugInVendor = "Corvane";
-inline constexpr int32_t kPlugInVersion = 0x10800;
-inline constexpr int32_t kPlugInUniqueID = fourCharCode('M', 'r', 'v', 'a');
-inline constexpr int32_t kPlugInNumOutputs = 8;
+constexpr int32_t fourCharCode(const char (&code)[4])
+{
+    return fourCharCode(code[0], code[1], code[2], code[3]);
+}
 
-// The maker's code in the state dictionary, and the name the preferences are kept under.
-inline constexpr int32_t kPlugInManufacturerCode = fourCharCode('C', 'r', 'v', 'n');
-inline constexpr const char* kPlugInPreferenceDomain = "com.corvane.morva";
-inline constexpr const char* kPlugInVersionText = "1.8.0";
+inline constexpr int32_t kPlugInUniqueID = fourCharCode(kPlugInUniqueIDChars);
+// The maker's code in the state dictionary.
+inline constexpr int32_t kPlugInManufacturerCode = fourCharCode(kPlugInManufacturerChars);
+// One byte each for major, minor and patch, as VST 2.4 hosts show it.
+inline constexpr int32_t kPlugInVersion = (kPlugInVersionMajor << 16) | (kPlugInVersionMinor << 8) | kPlugInVersionPatch;
+static_assert(kPlugInVersionMinor < 256 && kPlugInVersionPatch < 256, "each part of the version is one byte");

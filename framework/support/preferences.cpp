@@ -3,12 +3,13 @@
 #include "debugout.h"
 #include "filecontents.h"
 #include "filetree.h"
+#include "pluginidentity.h"
 #include "propertylist.h"
+#include "xdgfolders.h"
 
-#include <cfloat>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
-#include <cstdlib>
 #include <ctime>
 #include <mutex>
 #include <string_view>
@@ -19,8 +20,6 @@
 
 namespace
 {
-constexpr const char* kMakerFolder = "/Corvane";
-
 // Each change rereads and rewrites the whole file; instances on other threads of the
 // same host must not interleave those steps and lose each other's keys.
 std::mutex& fileLock()
@@ -33,28 +32,6 @@ bool isUsableName(const std::string& name)
 {
     return !name.empty() && name.size() <= 200 && name[0] != '.' &&
            name.find_first_of(std::string("/\0", 2)) == std::string::npos;
-}
-
-std::string absoluteOrEmpty(const char* value)
-{
-    if (!value || value[0] != '/')
-        return {};
-    std::string path(value);
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
-// The freedesktop.org rule: a relative XDG_CONFIG_HOME is ignored.
-std::string userConfigFolder()
-{
-    std::string folder = absoluteOrEmpty(std::getenv("XDG_CONFIG_HOME"));
-    if (!folder.empty())
-        return folder;
-    const std::string home = absoluteOrEmpty(std::getenv("HOME"));
-    if (home.empty())
-        return {};
-    return (home == "/" ? std::string() : home) + "/.config";
 }
 
 enum class Loaded
@@ -176,10 +153,15 @@ int saveXML(const std::string& path, const PropertyList& list, size_t privateLen
 
 bool saveFile(const std::string& path, const PropertyList& list)
 {
-    const std::string config = userConfigFolder();
+    const std::string config = getUserConfigHome();
     return !config.empty() && saveXML(path, list, config.size()) == 0;
 }
 } // namespace
+
+std::string Preferences::machineDefaultsFolder()
+{
+    return std::string("/etc/xdg/") + kPlugInVendor;
+}
 
 Preferences::Preferences(std::string machineFolder) : machineFolder(std::move(machineFolder)) {}
 
@@ -201,10 +183,10 @@ bool Preferences::close()
 
 std::string Preferences::userFilePath() const
 {
-    const std::string config = userConfigFolder();
+    const std::string config = getUserConfigHome();
     if (config.empty() || !isUsableName(domainName))
         return {};
-    return config + kMakerFolder + "/" + domainName + ".plist";
+    return config + "/" + kPlugInVendor + "/" + domainName + ".plist";
 }
 
 std::string Preferences::machineFilePath() const
@@ -349,7 +331,7 @@ std::string Preferences::getPreferencesPathInSharedFolder()
 
 int Preferences::saveToXMLFile(const PropertyList& plist, const std::string& path)
 {
-    const std::string config = userConfigFolder();
+    const std::string config = getUserConfigHome();
     const bool inConfig = !config.empty() && path.rfind(config + "/", 0) == 0;
     return saveXML(path, plist, inConfig ? config.size() : 0);
 }

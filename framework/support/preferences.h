@@ -7,9 +7,9 @@
 #include "propertylist.h"
 
 // Typed values under a named domain. The current user's domain lives in one XML property
-// list per domain, $XDG_CONFIG_HOME/Corvane/<domain>.plist (default ~/.config), rewritten
+// list per domain, $XDG_CONFIG_HOME/<vendor>/<domain>.plist (default ~/.config), rewritten
 // whole and atomically on every change. Values missing there are looked up in the
-// machine's read-only defaults, /etc/xdg/Corvane/<domain>.plist; the "any user" domain
+// machine's read-only defaults, /etc/xdg/<vendor>/<domain>.plist; the "any user" domain
 // reads those defaults only and refuses every change.
 //
 // A missing, unreadable or corrupt file reads as empty. Before the next change writes a
@@ -26,10 +26,11 @@ public:
         kAnyUserCurrentHost = 1,
     };
 
-    static constexpr const char* kMachineFolder = "/etc/xdg/Corvane";
+    // /etc/xdg/<vendor>, the vendor being the product's.
+    static std::string machineDefaultsFolder();
 
     // Tests point the machine-wide defaults elsewhere.
-    explicit Preferences(std::string machineFolder = kMachineFolder);
+    explicit Preferences(std::string machineFolder = machineDefaultsFolder());
     virtual ~Preferences() = default;
 
     // The name becomes a file name, so an empty one, one with a slash, or one starting

@@ -10,29 +10,38 @@ namespace
 {
 // A new program sounds: part 0 plays.
 constexpr int64_t kPartActiveOfPart0 = 131;
+
+struct MorvaFactory final : ProgramFactory
+{
+    ParameterHandler* createProgram() const override
+    {
+        auto* program = new MorvaProgram();
+        program->setValueNormalized(kPartActiveOfPart0, 1.0f);
+        return program;
+    }
+
+    ParameterHandler* createGlobal() const override
+    {
+        return new ParameterHandler(&getMorvaProgramTypeSet().globalSet, 0, kGlobalOffset, "", "");
+    }
+
+    // The instrument's programs carry all four parts, so its bank has one part slot.
+    Bank* createBank(int32_t numPrograms, int32_t) const override
+    {
+        return new MorvaBank(numPrograms);
+    }
+
+    ParameterHandler* createPreferences() const override
+    {
+        return new ParameterHandler(&getMorvaProgramTypeSet().preferenceSet, 0, kPreferenceOffset, "", "");
+    }
+};
 } // namespace
 
-ParameterHandler* createProgram()
+const ProgramFactory& getProgramFactory()
 {
-    auto* program = new MorvaProgram();
-    program->setValueNormalized(kPartActiveOfPart0, 1.0f);
-    return program;
-}
-
-ParameterHandler* createGlobal()
-{
-    return new ParameterHandler(&getMorvaProgramTypeSet().globalSet, 0, kGlobalOffset, "", "");
-}
-
-// The instrument's programs carry all four parts, so its bank has one part slot.
-Bank* createBank(int32_t numPrograms, int32_t)
-{
-    return new MorvaBank(numPrograms);
-}
-
-ParameterHandler* createPreferences()
-{
-    return new ParameterHandler(&getMorvaProgramTypeSet().preferenceSet, 0, kPreferenceOffset, "", "");
+    static const MorvaFactory factory;
+    return factory;
 }
 
 AEffEditor* createEditor(PlugIn* plugIn)

@@ -2,9 +2,12 @@
 
 #include "moduleentry.h"
 #include "pluginfactory.h"
+#include "pluginidentity.h"
 #include "vst2adapter.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
+
+#include <string>
 
 using namespace Steinberg;
 
@@ -26,13 +29,15 @@ bool DeinitModule()
 
 CPluginFactory* Steinberg::createPluginFactory()
 {
-    PFactoryInfo info("Corvane", "https://corvane.example/morva", "support@corvane.example",
+    PFactoryInfo info(kPlugInVendor, "https://corvane.example/morva", "support@corvane.example",
                       PFactoryInfo::kUnicode);
     auto* factory = new CPluginFactory(info);
     TUID cid;
     kMorvaClassId.toTUID(cid);
-    const PClassInfo2 morva(cid, PClassInfo::kManyInstances, kVstAudioEffectClass, "Morva", 0, "Instrument",
-                            "", "1.8.0.0", "VST 3.5.1");
+    // VST 3 hosts show four version numbers.
+    const std::string version = std::string(kPlugInVersionText) + ".0";
+    const PClassInfo2 morva(cid, PClassInfo::kManyInstances, kVstAudioEffectClass, kPlugInName, 0, "Instrument",
+                            "", version.c_str(), "VST 3.5.1");
     factory->registerClass(morva, &VST2Adapter::createInstance);
     return factory;
 }

@@ -82,16 +82,35 @@ ParameterTypeSet& globalTypes()
 
 // Varies the value so no call can be folded away.
 float nextValue(int64_t n) { return static_cast<float>(n % 1000) / 999.0f; }
+
+struct BenchFactory final : ProgramFactory
+{
+    ParameterHandler* createProgram() const override
+    {
+        return new ParameterHandler(&programTypes(), -1, 0, "", "");
+    }
+
+    ParameterHandler* createGlobal() const override
+    {
+        return new ParameterHandler(&globalTypes(), 0, kProgramParameters, "", "");
+    }
+
+    Bank* createBank(int32_t numPrograms, int32_t numParts) const override
+    {
+        return new Bank(numPrograms, numParts);
+    }
+
+    ParameterHandler* createPreferences() const override
+    {
+        return new ParameterHandler();
+    }
+};
 } // namespace
 
-ParameterHandler* createProgram()
+const ProgramFactory& getProgramFactory()
 {
-    return new ParameterHandler(&programTypes(), -1, 0, "", "");
-}
-
-ParameterHandler* createGlobal()
-{
-    return new ParameterHandler(&globalTypes(), 0, kProgramParameters, "", "");
+    static const BenchFactory factory;
+    return factory;
 }
 
 namespace

@@ -72,27 +72,39 @@ void checkInstance(Instance& plugIn)
     check(plugIn.getChunk(&written, false) == kPrograms * (60 + 4 * kParameters) + 60 + 12 + 1);
 }
 
-ParameterHandler* createProgram()
+namespace
 {
-    static ParameterTypeSet& set = types(kParameters, 127.0f, 128.0f);
-    return new ParameterHandler(&set, 0, 0, "", "");
-}
+struct FuzzFactory final : ProgramFactory
+{
+    ParameterHandler* createProgram() const override
+    {
+        static ParameterTypeSet& set = types(kParameters, 127.0f, 128.0f);
+        return new ParameterHandler(&set, 0, 0, "", "");
+    }
 
-ParameterHandler* createGlobal()
-{
-    static ParameterTypeSet& set = types(3, 255.0f, 256.0f);
-    return new ParameterHandler(&set, 0, kParameters, "", "");
-}
+    ParameterHandler* createGlobal() const override
+    {
+        static ParameterTypeSet& set = types(3, 255.0f, 256.0f);
+        return new ParameterHandler(&set, 0, kParameters, "", "");
+    }
 
-Bank* createBank(int32_t numPrograms, int32_t numParts)
-{
-    return new Bank(numPrograms, numParts > 0 ? 1 : 0);
-}
+    Bank* createBank(int32_t numPrograms, int32_t numParts) const override
+    {
+        return new Bank(numPrograms, numParts > 0 ? 1 : 0);
+    }
 
-ParameterHandler* createPreferences()
+    ParameterHandler* createPreferences() const override
+    {
+        static ParameterTypeSet& set = types(1, 2.0f, 3.0f);
+        return new ParameterHandler(&set, 0, kParameters + 3, "", "");
+    }
+};
+} // namespace
+
+const ProgramFactory& getProgramFactory()
 {
-    static ParameterTypeSet& set = types(1, 2.0f, 3.0f);
-    return new ParameterHandler(&set, 0, kParameters + 3, "", "");
+    static const FuzzFactory factory;
+    return factory;
 }
 
 AEffEditor* createEditor(PlugIn*)

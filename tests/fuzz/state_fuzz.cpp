@@ -57,28 +57,37 @@ Instance& instance()
     }();
     return *made;
 }
+
+struct FuzzFactory final : ProgramFactory
+{
+    ParameterHandler* createProgram() const override
+    {
+        static ParameterTypeSet& set = types(kParameters);
+        return new ParameterHandler(&set, 0, 0, "", "");
+    }
+
+    ParameterHandler* createGlobal() const override
+    {
+        static ParameterTypeSet& set = types(3);
+        return new ParameterHandler(&set, 0, kParameters, "", "");
+    }
+
+    Bank* createBank(int32_t numPrograms, int32_t) const override
+    {
+        return new Bank(numPrograms, 1);
+    }
+
+    ParameterHandler* createPreferences() const override
+    {
+        return new ParameterHandler(nullptr, 0, kParameters + 3, "", "");
+    }
+};
 } // namespace
 
-ParameterHandler* createProgram()
+const ProgramFactory& getProgramFactory()
 {
-    static ParameterTypeSet& set = types(kParameters);
-    return new ParameterHandler(&set, 0, 0, "", "");
-}
-
-ParameterHandler* createGlobal()
-{
-    static ParameterTypeSet& set = types(3);
-    return new ParameterHandler(&set, 0, kParameters, "", "");
-}
-
-Bank* createBank(int32_t numPrograms, int32_t)
-{
-    return new Bank(numPrograms, 1);
-}
-
-ParameterHandler* createPreferences()
-{
-    return new ParameterHandler(nullptr, 0, kParameters + 3, "", "");
+    static const FuzzFactory factory;
+    return factory;
 }
 
 AEffEditor* createEditor(PlugIn*)

@@ -1,3 +1,4 @@
+#include "fakepassword.h"
 #include "internalparameters.h"
 #include "libraryfolders.h"
 #include "plugin.h"
@@ -190,7 +191,9 @@ TEST_F(PlugInTest, NoUserFolderWithoutHome)
     const std::string savedHome = home ? home : "";
     unsetenv("HOME");
     unsetenv("XDG_DATA_HOME");
+    setFakePasswordHome(std::nullopt); // nor a home in the password database
     Instance instance(&silentHost);
+    clearFakePasswordHome();
     if (!savedHome.empty())
         setenv("HOME", savedHome.c_str(), 1);
     const auto folders = libraryFolders(instance.getFolderScanThread());

@@ -54,32 +54,41 @@ ParameterTypeSet& preferenceTypes()
     }();
     return *set;
 }
+
+struct TestFactory final : ProgramFactory
+{
+    ParameterHandler* createProgram() const override
+    {
+        if (!testProduct.fullPrograms)
+            return new ParameterHandler();
+        return new ParameterHandler(&programTypes(), 0, 0, "", "");
+    }
+
+    ParameterHandler* createGlobal() const override
+    {
+        return new ParameterHandler(testProduct.fullPrograms ? &globalTypes() : nullptr, 0, 2010, "", "");
+    }
+
+    Bank* createBank(int32_t numPrograms, int32_t numParts) const override
+    {
+        if (testProduct.failBank)
+            throw std::bad_alloc();
+        testProduct.bankParts = numParts;
+        return new Bank(numPrograms, 1);
+    }
+
+    ParameterHandler* createPreferences() const override
+    {
+        ++testProduct.preferencesMade;
+        return new ParameterHandler(testProduct.fullPrograms ? &preferenceTypes() : nullptr, 0, 2013, "", "");
+    }
+};
 } // namespace
 
-ParameterHandler* createProgram()
+const ProgramFactory& getProgramFactory()
 {
-    if (!testProduct.fullPrograms)
-        return new ParameterHandler();
-    return new ParameterHandler(&programTypes(), 0, 0, "", "");
-}
-
-ParameterHandler* createGlobal()
-{
-    return new ParameterHandler(testProduct.fullPrograms ? &globalTypes() : nullptr, 0, 2010, "", "");
-}
-
-Bank* createBank(int32_t numPrograms, int32_t numParts)
-{
-    if (testProduct.failBank)
-        throw std::bad_alloc();
-    testProduct.bankParts = numParts;
-    return new Bank(numPrograms, 1);
-}
-
-ParameterHandler* createPreferences()
-{
-    ++testProduct.preferencesMade;
-    return new ParameterHandler(testProduct.fullPrograms ? &preferenceTypes() : nullptr, 0, 2013, "", "");
+    static const TestFactory factory;
+    return factory;
 }
 
 AEffEditor* createEditor(PlugIn* plugIn)

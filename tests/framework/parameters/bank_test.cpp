@@ -36,16 +36,35 @@ ParameterTypeSet& globalTypes()
     }();
     return *set;
 }
+
+struct TestFactory final : ProgramFactory
+{
+    ParameterHandler* createProgram() const override
+    {
+        return new ParameterHandler(&programTypes(), -1, 0, "", "");
+    }
+
+    ParameterHandler* createGlobal() const override
+    {
+        return new ParameterHandler(&globalTypes(), 0, 2010, "", "");
+    }
+
+    Bank* createBank(int32_t numPrograms, int32_t numParts) const override
+    {
+        return new Bank(numPrograms, numParts);
+    }
+
+    ParameterHandler* createPreferences() const override
+    {
+        return new ParameterHandler();
+    }
+};
 } // namespace
 
-ParameterHandler* createProgram()
+const ProgramFactory& getProgramFactory()
 {
-    return new ParameterHandler(&programTypes(), -1, 0, "", "");
-}
-
-ParameterHandler* createGlobal()
-{
-    return new ParameterHandler(&globalTypes(), 0, 2010, "", "");
+    static const TestFactory factory;
+    return factory;
 }
 
 TEST(Bank, SelectsProgramsPerPart)

@@ -1,7 +1,7 @@
 #include "cfile.h"
 
 #include "filefixture.h"
-#include "standardfolders.h"
+#include "xdgfolders.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,3 +1,4 @@
+#include "fakepassword.h"
 #include "preferences.h"
 #include "propertylist.h"
 
@@ -223,26 +224,32 @@ TEST_F(PreferencesTest, TheFileAndItsFoldersAreMadeWithoutGroupOrWorldWrite)
 TEST_F(PreferencesTest, TheFileFollowsTheEnvironment)
 {
     const fs::path home = root / "home";
+    const fs::path account = root / "account"; // the password database's home
     const struct
     {
         std::optional<std::string> config;
         std::optional<std::string> home;
+        std::optional<std::string> account;
         std::optional<fs::path> folder; // none: nowhere to write
     } cases[] = {
-        {(root / "xdg").string(), home.string(), root / "xdg" / "Corvane"},
-        {std::nullopt, home.string(), home / ".config" / "Corvane"},
-        {"relative/config", home.string(), home / ".config" / "Corvane"},
-        {std::nullopt, std::nullopt, std::nullopt},
-        {std::nullopt, "relative", std::nullopt},
+        {(root / "xdg").string(), home.string(), account.string(), root / "xdg" / "Corvane"},
+        {std::nullopt, home.string(), account.string(), home / ".config" / "Corvane"},
+        {"relative/config", home.string(), account.string(), home / ".config" / "Corvane"},
+        {std::nullopt, std::nullopt, account.string(), account / ".config" / "Corvane"},
+        {std::nullopt, "relative", account.string(), account / ".config" / "Corvane"},
+        {std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        {std::nullopt, "relative", std::nullopt, std::nullopt},
     };
     PropertyList defaults;
     defaults.setInt32("Control Mode", 1);
     putMachineDefaults(defaults);
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.config.value_or("(unset)") + " " + c.home.value_or("(unset)"));
+        SCOPED_TRACE(c.config.value_or("(unset)") + " " + c.home.value_or("(unset)") + " " +
+                     c.account.value_or("(none)"));
         setEnvironment("XDG_CONFIG_HOME", c.config);
         setEnvironment("HOME", c.home);
+        setFakePasswordHome(c.account);
         Preferences preferences = opened();
         EXPECT_EQ(preferences.writeBool("Show Tips", true), c.folder.has_value());
         if (c.folder)
@@ -253,6 +260,7 @@ TEST_F(PreferencesTest, TheFileFollowsTheEnvironment)
         EXPECT_TRUE(preferences.readLong("Control Mode", number));
         EXPECT_EQ(number, 1);
     }
+    clearFakePasswordHome();
 }
 
 // The user's settings in a file the store cannot read must survive the next write.
