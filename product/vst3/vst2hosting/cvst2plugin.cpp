@@ -104,7 +104,7 @@ AudioEffect* CVst2Plugin::Load(CVst2Host* newHost)
 void CVst2Plugin::ReadText(VstInt32 opcode, char* into)
 {
     std::fill(text, text + sizeof(text), 0);
-    effect->dispatcher(effect, opcode, 0, 0, text, 0.0f);
+    Dispatch(opcode, 0, 0, text);
     std::copy_n(text, kTextSize - 1, into);
     into[kTextSize - 1] = 0;
 }

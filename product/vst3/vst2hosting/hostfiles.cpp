@@ -13,7 +13,8 @@ bool readFile(const char* path, std::vector<uint8_t>& bytes)
     bytes.clear();
     if (!path || !*path)
         return false;
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    // Not blocking: a pipe or device given as a path is refused below, not waited on.
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat info{};

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -158,6 +159,8 @@ TEST_F(HostedPresets, RefusesPresetsThatLieOrAreCutAndChangesNothing)
         EXPECT_STREQ(plugin->GetProgramNameByIndex(0), "Program 0") << what;
     }
     EXPECT_FALSE(plugin->ReadPreset(file("missing.fxp").c_str()));
+    ASSERT_EQ(mkfifo(file("pipe.fxp").c_str(), 0600), 0);
+    EXPECT_FALSE(plugin->ReadPreset(file("pipe.fxp").c_str())) << "a pipe is refused, not waited on";
     EXPECT_FALSE(chunked->ReadPreset(nullptr, good.data(), long(good.size()))) << "a preset without a chunk";
 }
 
