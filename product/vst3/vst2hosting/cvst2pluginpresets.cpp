@@ -20,8 +20,8 @@ constexpr size_t kIdOffset = 16;
 constexpr size_t kFxVersionOffset = 20;
 constexpr size_t kCountOffset = 24;
 constexpr size_t kCurrentProgramOffset = 28;
-constexpr size_t kNameOffset = 28;
-constexpr size_t kNameSize = 28;
+constexpr size_t kProgramNameOffset = 28;
+constexpr size_t kProgramNameSize = 28;
 constexpr size_t kPresetContentOffset = 56;
 constexpr size_t kPresetChunkOffset = 60;
 constexpr size_t kBankContentOffset = 156;
@@ -60,7 +60,7 @@ bool CVst2Plugin::MakePresetImage(std::vector<uint8_t>& image)
     if (!Callable())
         return false;
     const bool chunks = GotChunk();
-    const std::string name = cutName(CurrentProgramName(), kNameSize - 1);
+    const std::string name = cutName(CurrentProgramName(), kProgramNameSize - 1);
     long chunkSize = 0;
     const void* chunk = chunks ? GetState(chunkSize) : nullptr;
     if (chunks && !chunk)
@@ -72,7 +72,7 @@ bool CVst2Plugin::MakePresetImage(std::vector<uint8_t>& image)
     image.assign(static_cast<size_t>(total), 0);
     writeHeader(image.data(), image.size(), chunks ? chunkPresetMagic : fMagic, kPresetVersion, uniqueID, version,
                 numParameters);
-    std::memcpy(image.data() + kNameOffset, name.data(), name.size());
+    std::memcpy(image.data() + kProgramNameOffset, name.data(), name.size());
     if (chunks)
     {
         writeBigEndian32(image.data() + kPresetContentOffset, static_cast<uint32_t>(chunkSize));
@@ -125,8 +125,8 @@ void CVst2Plugin::ApplyPresetImage(const uint8_t* data, size_t)
             SetParameter(i, readBigEndianFloat(data + kPresetContentOffset + sizeof(float) * size_t(i)));
     }
     // The field need not end in a zero.
-    char name[kNameSize + 4] = {};
-    std::memcpy(name, data + kNameOffset, kNameSize);
+    char name[kProgramNameSize + 4] = {};
+    std::memcpy(name, data + kProgramNameOffset, kProgramNameSize);
     Dispatch(effSetProgramName, 0, 0, name);
 }
 

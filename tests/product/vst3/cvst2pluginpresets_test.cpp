@@ -110,6 +110,15 @@ TEST_F(HostedPresets, WritesThePublishedPresetLayout)
     EXPECT_EQ(plugin->SavePreset(nullptr, buffer.data(), long(buffer.size())), 96);
     EXPECT_EQ(buffer, handLaidPreset(0));
     EXPECT_EQ(plugin->SavePreset((folder / "no" / "such" / "p.fxp").c_str()), -1);
+
+    // A name filling its whole field comes in, and goes out cut to leave the field's last zero.
+    Bytes full = handLaidPreset(0);
+    std::fill(full.begin() + 28, full.begin() + 56, 'N');
+    ASSERT_TRUE(plugin->ReadPreset(nullptr, full.data(), long(full.size())));
+    EXPECT_EQ(std::string(plugin->GetProgramNameByIndex(0)), std::string(28, 'N'));
+    ASSERT_EQ(plugin->SavePreset(nullptr, buffer.data(), long(buffer.size())), 96);
+    full[55] = 0;
+    EXPECT_EQ(buffer, full) << "the parameters after the name are untouched";
 }
 
 TEST_F(HostedPresets, ReadsPresetsOfThePublishedAndTheOlderSizeField)

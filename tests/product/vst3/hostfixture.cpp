@@ -246,8 +246,14 @@ AEffect* makeFixture(audioMasterCallback master)
     (void)master;
     throw std::runtime_error("no plug-in today");
 #else
+#ifdef HOST_FIXTURE_BAD_MAGIC
+    // The host cannot close what is no plug-in, so nothing here is left for it to free.
+    static Fixture unclosable;
+    auto* fixture = &unclosable;
+#else
     auto* fixture = new Fixture;
     ++probe.live;
+#endif
     fixture->master = master;
     AEffect& effect = fixture->effect;
     effect.magic = kEffectMagic;
