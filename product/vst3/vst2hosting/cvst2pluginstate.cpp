@@ -16,6 +16,15 @@ const void* chunkOf(VstIntPtr size, void* chunk, long& sizeOut)
     sizeOut = static_cast<long>(size);
     return chunk;
 }
+
+// The plug-in gets its own copy, since it may write into what it is given, with a zero after
+// the data for plug-ins that read a text chunk as a C string.
+std::vector<uint8_t> copyForPlugin(const void* data, long size)
+{
+    std::vector<uint8_t> copy(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    copy.push_back(0);
+    return copy;
+}
 } // namespace
 
 bool CVst2Plugin::GotChunk() const
@@ -49,8 +58,7 @@ bool CVst2Plugin::SetState(const void* data, long size)
     {
         if (size > std::numeric_limits<VstInt32>::max())
             return false;
-        // The plug-in gets its own copy: it may write into what it is given.
-        std::vector<uint8_t> copy(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+        std::vector<uint8_t> copy = copyForPlugin(data, size);
         Dispatch(effSetChunk, 1, size, copy.data());
         return !failed.load();
     }
@@ -91,7 +99,7 @@ bool CVst2Plugin::SetChunk(const void* data, long size)
 {
     if (!Callable() || !data || size <= 0 || size > std::numeric_limits<VstInt32>::max())
         return false;
-    std::vector<uint8_t> copy(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    std::vector<uint8_t> copy = copyForPlugin(data, size);
     Dispatch(effSetChunk, 0, size, copy.data());
     return !failed.load();
 }
