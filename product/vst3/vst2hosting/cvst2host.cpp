@@ -1,5 +1,7 @@
 #include "cvst2host.h"
 
+#include "iparameterlistener.h"
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -7,37 +9,30 @@
 namespace
 {
 // The list changes only on the main thread, under its lock; the audio path never reads it,
-// since every object made by a host carries that host in its effect's host field.
+// since every plug-in made by a host names itself in its effect's host field.
 std::mutex gHostListMutex;
 std::vector<CVst2Host*> gvctpHosts;
 std::atomic<CVst2Host*> pVst2Host{nullptr};
 thread_local CVst2Host* gConstructingHost = nullptr;
-
-VstTimeInfo makeDefaultTimeInfo()
-{
-    VstTimeInfo info{};
-    info.sampleRate = 44100.0;
-    info.tempo = 120.0;
-    info.timeSigNumerator = 4;
-    info.timeSigDenominator = 4;
-    info.smpteFrameRate = 25;
-    info.flags = kVstTransportPlaying | kVstTempoValid;
-    return info;
-}
+thread_local CVst2Plugin* gConstructingPlugin = nullptr;
 } // namespace
 
-CVst2Host::ConstructionScope::ConstructionScope(CVst2Host* host) : previous(gConstructingHost)
+CVst2Host::ConstructionScope::ConstructionScope(CVst2Host* host, CVst2Plugin* plugin)
+    : previousHost(gConstructingHost), previousPlugin(gConstructingPlugin)
 {
     gConstructingHost = host;
+    gConstructingPlugin = plugin;
 }
 
 CVst2Host::ConstructionScope::~ConstructionScope()
 {
-    gConstructingHost = previous;
+    gConstructingHost = previousHost;
+    gConstructingPlugin = previousPlugin;
 }
 
-CVst2Host::CVst2Host() : defaultTimeInfo(makeDefaultTimeInfo())
+CVst2Host::CVst2Host()
 {
+    InitTimeInfo();
     std::lock_guard<std::mutex> lock(gHostListMutex);
     gvctpHosts.push_back(this);
     pVst2Host.store(this, std::memory_order_release);
@@ -86,9 +81,10 @@ VstIntPtr CVst2Host::AudioMasterCallback(AEffect* effect, VstInt32 opcode, VstIn
     CVst2Host* host = nullptr;
     if (effect)
     {
-        auto* owner = reinterpret_cast<CVst2Host*>(effect->resvd1);
-        if (owner && owner->plugin.GetAEffect() == effect)
-            host = owner;
+        // Every plug-in a host made names itself in its effect's host field.
+        auto* owner = reinterpret_cast<CVst2Plugin*>(effect->resvd1);
+        if (owner && owner->GetAEffect() == effect)
+            host = owner->GetHost();
     }
     if (!host)
         host = gConstructingHost;
@@ -107,14 +103,38 @@ VstIntPtr CVst2Host::AudioMasterCallback(AEffect* effect, VstInt32 opcode, VstIn
     }
 }
 
-VstIntPtr CVst2Host::OnAudioMasterCallback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void* ptr,
+CVst2Plugin* CVst2Host::ListedPluginOf(AEffect* effect) const
+{
+    if (effect)
+    {
+        auto* owner = reinterpret_cast<CVst2Plugin*>(effect->resvd1);
+        if (owner && owner != &plugin && owner->GetAEffect() == effect && owner->GetHost() == this)
+            return owner;
+        if (owner && owner->GetAEffect() == effect)
+            return nullptr;
+    }
+    // A plug-in from disk calls while its entry runs, before its effect is known.
+    if (gConstructingHost == this && gConstructingPlugin && gConstructingPlugin != &plugin)
+        return gConstructingPlugin;
+    return nullptr;
+}
+
+VstIntPtr CVst2Host::OnAudioMasterCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr, void* ptr,
                                            float opt)
 {
-    IMainHost* main = mainHost.load(std::memory_order_acquire);
-    IEditHost* edit = editHost.load(std::memory_order_acquire);
+    // The main and edit hosts speak for the embedded plug-in only: a listed plug-in's
+    // parameter numbers mean nothing to them.
+    CVst2Plugin* listed = ListedPluginOf(effect);
+    IMainHost* main = listed ? nullptr : mainHost.load(std::memory_order_acquire);
+    IEditHost* edit = listed ? nullptr : editHost.load(std::memory_order_acquire);
     switch (opcode)
     {
     case audioMasterAutomate:
+        if (listed)
+        {
+            if (IParameterListener* listener = listed->GetParameterListener())
+                listener->ParameterChanged(index, opt);
+        }
         if (main)
             main->SetHostParameter(index, opt);
         if (edit)
@@ -144,8 +164,15 @@ VstIntPtr CVst2Host::OnAudioMasterCallback(AEffect*, VstInt32 opcode, VstInt32 i
         if (edit)
             edit->HandleParameterMouseUp(index, 0);
         return 0;
+    case audioMasterWantMidi:
+        if (listed)
+            listed->OnWantMidi();
+        return 0;
+    case audioMasterNeedIdle:
+        if (listed)
+            listed->OnNeedIdle();
+        return 0;
     default:
-        // Want-MIDI and need-idle concern plug-ins loaded from disk, which this host has none of.
         return 0;
     }
 }

@@ -4,8 +4,10 @@
 #include "cvst2plugin.h"
 #include "iedithost.h"
 #include "imainhost.h"
+#include "smidimsg.h"
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 // The in-process VST 2.4 host of one plug-in object: its audioMaster answers automation,
@@ -21,9 +23,11 @@ public:
     CVst2Host(const CVst2Host&) = delete;
     CVst2Host& operator=(const CVst2Host&) = delete;
 
-    // Plug-ins loaded from disk belong to the hosting library's list, which this binding
-    // does not use; there is nothing to reset here.
-    virtual void Reset() {}
+    // Loads a plug-in from the absolute path of its module or bundle into the list and,
+    // once the buffer size and rate are set, initializes it; null when either fails.
+    virtual CVst2Plugin* LoadPlugin(const char* path);
+    // Deletes every listed plug-in.
+    virtual void Reset();
 
     // The audioMaster given to the plug-in object. A call finds its host through the
     // effect's host field, during construction through the host being loaded on this
@@ -43,6 +47,24 @@ public:
     void SetSampleRate(float rate);
     const VstTimeInfo& GetDefaultTimeInfo() const { return defaultTimeInfo; }
 
+    // The list of plug-ins loaded from disk. It changes on the main thread only, never while
+    // ProcessEvents or Process runs.
+    bool ClosePlugin(CVst2Plugin* listed);
+    void ProcessEvents(const std::vector<SMidiMsg>& messages);
+    bool InitPlugin();
+    void SetBufferSize(long size) { bufferSize = size; }
+    // Above 0 it becomes the default record's tempo, marked valid; otherwise the mark goes.
+    void SetTempo(float tempo);
+    long GetEffectIndex(const AEffect* effect) const;
+    // Idle time for the listed plug-ins that asked for it.
+    void Process();
+    void InitTimeInfo();
+    long GetPluginCount() const { return static_cast<long>(plugins.size()); }
+    CVst2Plugin* GetListedPlugin(long index) const;
+    // The plug-in LoadPlugin made last, while it lives.
+    static CVst2Plugin* GetLastLoadedPlugin();
+    static void ForgetLastLoadedPlugin(const CVst2Plugin* plugin);
+
     // The live hosts in order of construction (a copy), and the active one.
     static std::vector<CVst2Host*> GetHosts();
     static CVst2Host* GetActiveHost();
@@ -50,19 +72,26 @@ public:
 private:
     friend class CVst2Plugin;
 
-    // Marks the host whose plug-in object is being made on this thread.
+    // Marks the host and plug-in whose object is being made on this thread.
     class ConstructionScope
     {
     public:
-        explicit ConstructionScope(CVst2Host* host);
+        ConstructionScope(CVst2Host* host, CVst2Plugin* plugin);
         ~ConstructionScope();
 
     private:
-        CVst2Host* previous;
+        CVst2Host* previousHost;
+        CVst2Plugin* previousPlugin;
     };
 
+    // The listed plug-in a call comes from; null for the embedded one and strangers.
+    CVst2Plugin* ListedPluginOf(AEffect* effect) const;
+
     CVst2Plugin plugin;
+    std::vector<std::unique_ptr<CVst2Plugin>> plugins;
+    long bufferSize = -1;
     float sampleRate = -1.0f;
+    float tempo = 0.0f;
     VstTimeInfo defaultTimeInfo{};
     std::atomic<VstTimeInfo*> timeInfoOverride{nullptr};
     std::atomic<IMainHost*> mainHost{nullptr};
