@@ -1,6 +1,7 @@
 #include "fuzzinstance.h"
 
 #include "programfactory.h"
+#include "xmlhelpers.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -111,3 +112,6 @@ AEffEditor* createEditor(PlugIn*)
 {
     return nullptr;
 }
+
+// The small instrument compiles in no document.
+XMLNameLookup kXMLNameLookup[] = {{nullptr, 0, nullptr, {false}, {}}};

@@ -7,6 +7,7 @@
 #include "bank.h"
 #include "plugin.h"
 #include "programfactory.h"
+#include "xmlhelpers.h"
 #include "propertylist.h"
 #include "statedictionary.h"
 
@@ -134,3 +135,6 @@ int main(int argc, char** argv)
     return 0;
 }
 #endif
+
+// This small instrument compiles in no document.
+XMLNameLookup kXMLNameLookup[] = {{nullptr, 0, nullptr, {false}, {}}};
