@@ -2,7 +2,7 @@
 
 #include "aeffectx.h"
 #include "cq7tables.h"
-#include "morvaparametertables.h"
+#include "morvaparameterrows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,21 +16,6 @@
 
 namespace
 {
-constexpr int kRowGlideActive = 57;
-constexpr int kRowGlideMode = 60;
-constexpr int kRowAllocation = 63;
-constexpr int kRowUnison = 64;
-constexpr int kRowBassBoost = 130;
-constexpr int kRowPartActive = 131;
-constexpr int kRowInput = 139;
-constexpr int kRowAutoNote = 140;
-constexpr int kRowArpPattern = 348;
-constexpr int kRowArp = 428;
-
-constexpr int kMultiPart = 0;
-constexpr int kMultiVoices = 2;
-constexpr int kMultiStereoOnly = 4;
-
 // Controllers 0..19 to modulation sources; 0 means none.
 constexpr uint8_t kCtr2mod[20] = {0, 16, 19, 0, 18, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 20, 21, 22, 23};
 
@@ -92,12 +77,12 @@ cq7engine::cq7engine()
     for (int p = 0; p < kParts; ++p)
     {
         arp[p].part = p;
-        arp[p].rows = &soundBytes[p][kRowArp];
-        arp[p].user = &soundBytes[p][kRowArpPattern];
+        arp[p].rows = &soundBytes[p][kRowArpActive];
+        arp[p].user = &soundBytes[p][kRowArpStep1];
         arp[p].glide = &arpglide[p];
         const uint8_t resetArp[4] = {0xFF, 0, 0, 0};
         arp[p].processMIDI(0, resetArp);
-        for (int r = 0; r < kRows; ++r)
+        for (int r = 0; r < kNumPartParameters; ++r)
             initSound[p][r] = kProgramPartParameter[r].defaultValue / 128.0f;
         setsound(p, initSound[p]);
     }
@@ -120,7 +105,7 @@ void cq7engine::setsound(int part, float* array)
     if (part < 0 || part >= kParts)
         return;
     sound[part] = array != nullptr ? array : initSound[part];
-    for (int r = 0; r < kRows; ++r)
+    for (int r = 0; r < kNumPartParameters; ++r)
         quantise(part, r);
     setfx(part, -1);
     chpanic(part);
@@ -147,7 +132,7 @@ void cq7engine::refreshVoices(int part)
 
 bool cq7engine::updateRow(int part, int row, float value)
 {
-    if (part == 4)
+    if (part == kParts) // the multi block
     {
         if (!std::isfinite(value))
             return false;
@@ -155,7 +140,7 @@ bool cq7engine::updateRow(int part, int row, float value)
             omni.store(value != 0.0f, std::memory_order_relaxed);
         else if (row == kMultiStereoOnly)
             stereoOnly = value != 0.0f;
-        else if (row == kMultiVoices)
+        else if (row == kMultiNumberOfVoices)
         {
             const float c = std::floor(value * 256.0f + 1.0f);
             const uint32_t n = c < 1.0f ? 7u : (c < 256.0f ? uint32_t(c) + kSpare : uint32_t(kVoices));
@@ -169,7 +154,7 @@ bool cq7engine::updateRow(int part, int row, float value)
         }
         return false;
     }
-    if (part < 0 || part >= kParts || row > 500)
+    if (part < 0 || part >= kParts || row >= kNumPartParameters)
         return false;
     if (row < 0)
     {
@@ -182,7 +167,7 @@ bool cq7engine::updateRow(int part, int row, float value)
     const bool changed = before != after;
     if ((row == kRowAllocation || row == kRowPartActive) && changed)
         chpanic(part);
-    if (row == kRowUnison && changed && soundBytes[part][kRowAllocation] != 0)
+    if (row == kRowUnisonoVoices && changed && soundBytes[part][kRowAllocation] != 0)
         chpanic(part);
     if (row == kRowBassBoost)
         bassState[part][0] = bassState[part][1] = 0.0f;
@@ -442,7 +427,7 @@ void cq7engine::msgwork(const uint8_t* message)
             if (bytes[kRowGlideMode] == 0 || (voiceActive(*last) && last->env[1].getrank() >= 3.0f))
                 startPitch = last->pitch;
         }
-        uint32_t unison = uint32_t(bytes[kRowUnison] > 5 ? 5 : bytes[kRowUnison]) + 1;
+        uint32_t unison = uint32_t(bytes[kRowUnisonoVoices] > 5 ? 5 : bytes[kRowUnisonoVoices]) + 1;
         if (unison > numVoices - kSpare)
             unison = numVoices - kSpare;
         for (uint32_t u = 0; u < unison; ++u)
@@ -682,12 +667,6 @@ void cq7engine::process(float** out, float** in, int count, const VstTimeInfo* t
 
 namespace
 {
-constexpr int kRowFilter1Type = 85;
-constexpr int kRowFilter2Type = 107;
-constexpr int kRowEqActive = 445;
-constexpr int kRowEqFirst = 446;
-constexpr int kRowEqLast = 457;
-
 // CResonator parameters of a band's rows: frequency, quality, gain.
 constexpr int kEQParameter[3] = {2, 4, 1};
 
@@ -730,16 +709,16 @@ void cq7engine::setupEq(int part)
             channel[b].setType(kEqBands[b].type);
             channel[b].setCutoffNormals(kEqBands[b].lowest, kEqBands[b].highest);
         }
-    for (int row = kRowEqFirst; row <= kRowEqLast; ++row)
+    for (int row = kRowEQLowFrequency; row <= kRowEQHighGain; ++row)
         updateEq(part, row);
 }
 
 void cq7engine::updateEq(int part, int row)
 {
-    if (row < kRowEqFirst || row > kRowEqLast)
+    if (row < kRowEQLowFrequency || row > kRowEQHighGain)
         return;
-    const int band = (row - kRowEqFirst) / 3;
-    const int kind = (row - kRowEqFirst) % 3;
+    const int band = (row - kRowEQLowFrequency) / 3;
+    const int kind = (row - kRowEQLowFrequency) % 3;
     const float v = eqNormal(float(soundBytes[part][row]) / 128.0f);
     for (auto& channel : eq[part])
         channel[band].setValueNormalized(kEQParameter[kind], v);
@@ -749,7 +728,7 @@ void cq7engine::processEq(float** out, int count)
 {
     for (int p = 0; p < kParts; ++p)
     {
-        if (soundBytes[p][kRowPartActive] == 0 || soundBytes[p][kRowEqActive] == 0)
+        if (soundBytes[p][kRowPartActive] == 0 || soundBytes[p][kRowEQActive] == 0)
             continue;
         for (int c = 0; c < 2; ++c)
             for (CResonator& band : eq[p][c])
@@ -759,7 +738,7 @@ void cq7engine::processEq(float** out, int count)
 
 float cq7engine::getEqGain(int part, float frequency)
 {
-    if (part < 0 || part >= kParts || soundBytes[part][kRowEqActive] == 0 || !std::isfinite(frequency))
+    if (part < 0 || part >= kParts || soundBytes[part][kRowEQActive] == 0 || !std::isfinite(frequency))
         return 1.0f;
     double magnitude = 1.0;
     for (CResonator& band : eq[part][0])
@@ -772,14 +751,15 @@ float cq7engine::getEqGain(int part, float frequency)
 
 void cq7engine::getValueDisplayForRealValue(int part, int row, float value, char* text, size_t size)
 {
-    if (part < 0 || part >= kParts || row < kRowEqFirst || row > kRowEqLast || text == nullptr || size == 0)
+    if (part < 0 || part >= kParts || row < kRowEQLowFrequency || row > kRowEQHighGain || text == nullptr ||
+        size == 0)
         return;
     const float real = std::isfinite(value) ? std::clamp(value, 0.0f, 127.0f) : 0.0f;
     // The value shown is the one the band plays.
     const float normalized = eqNormal(real / 128.0f);
-    const int band = (row - kRowEqFirst) / 3;
-    eq[part][0][band].getValueDisplayForNormalizedValue(kEQParameter[(row - kRowEqFirst) % 3], normalized,
-                                                        text, size);
+    const int band = (row - kRowEQLowFrequency) / 3;
+    eq[part][0][band].getValueDisplayForNormalizedValue(kEQParameter[(row - kRowEQLowFrequency) % 3],
+                                                        normalized, text, size);
 }
 
 void cq7engine::plotResponse(float* points, int count, int filter, int part)
@@ -792,7 +772,7 @@ void cq7engine::plotResponse(float* points, int count, int filter, int part)
         return;
     }
     const uint8_t* bytes = soundBytes[part];
-    const int typeRow = filter == 0 ? kRowFilter1Type : kRowFilter2Type;
+    const int typeRow = filter == 0 ? kRowF1Type : kRowF2Type;
     const int type = bytes[typeRow] > 11 ? 0 : bytes[typeRow];
     const float value = float(bytes[typeRow + 1]) / 128.0f;
     const float Q = getTables().Qtable[bytes[typeRow + 3] & 127];
@@ -868,10 +848,10 @@ const char* cq7engine::getWavetableName(int i) const
 
 float cq7engine::getValueReal(int part, int row) const
 {
-    if (part < 0 || part >= kParts || row < 0 || row >= kRows)
+    if (part < 0 || part >= kParts || row < 0 || row >= kNumPartParameters)
         return 0.0f;
-    if (row >= kRowArpPattern && row < kRowArpPattern + Arpeggiator::kUserCells)
-        return arp[part].getValueReal(row - kRowArpPattern);
+    if (row >= kRowArpStep1 && row < kRowArpStep1 + Arpeggiator::kUserCells)
+        return arp[part].getValueReal(row - kRowArpStep1);
     // The engine keeps rows as quantised bytes: the byte is the real value.
     return float(soundBytes[part][row]);
 }

@@ -5,6 +5,7 @@
 #include "cq7glb.h"
 #include "cq7voice.h"
 #include "cresonator.h"
+#include "morvaparametertables.h"
 
 #include <atomic>
 #include <cstddef>
@@ -40,7 +41,6 @@ class cq7engine
 {
 public:
     static constexpr int kParts = 4;
-    static constexpr int kRows = 501;
     static constexpr int kVoices = 262;
     static constexpr int kSpare = 6;
     static constexpr int kProducers = 2; // 0: the host's audio thread, 1: the main thread
@@ -79,13 +79,14 @@ public:
     // The drawn equalizer curve: the magnitude of the part's left-channel bands at frequency,
     // 1 while the equalizer is off.
     float getEqGain(int part, float frequency);
-    // The text of an equalizer row (446..457) at a real value; other rows write nothing.
+    // The text of an equalizer row (EQ Low Frequency..EQ High Gain) at a real value; other rows write
+    // nothing.
     void getValueDisplayForRealValue(int part, int row, float value, char* text,
                                      size_t size = CResonator::kTextSize);
     // count log10 magnitudes of filter 0 or 1 of a part at its current settings, for the
     // filter display.
     void plotResponse(float* points, int count, int filter, int part);
-    // Band types and ranges of a part's equalizer, then its rows 446..457.
+    // Band types and ranges of a part's equalizer, then its rows from EQ Low Frequency on.
     void setupEq(int part);
     // Applies one equalizer row from its quantised byte.
     void updateEq(int part, int row);
@@ -109,8 +110,8 @@ public:
     // Every playing voice of the part is released, as controller 123 does.
     void allNotesOff(int part);
 
-    // A row's real value; rows 348..427 are cells of the part's current step pattern, as
-    // its arpeggiator plays it. 0 for a part or row outside the sound.
+    // A row's real value; the rows from Arp Step 1 to Accent 16 are cells of the part's current step pattern,
+    // as its arpeggiator plays it. 0 for a part or row outside the sound.
     float getValueReal(int part, int row) const;
     // User wavetables do not exist in this engine: there is none to get, and setting one
     // or its name changes nothing.
@@ -119,9 +120,9 @@ public:
     void setWavetableName(int index, const char* name);
 
     float* sound[kParts] = {};
-    uint8_t soundBytes[kParts][kRows] = {};
+    uint8_t soundBytes[kParts][kNumPartParameters] = {};
     // Each engine's own copy of the initial sound: quantising rewrites the floats in place.
-    float initSound[kParts][kRows] = {};
+    float initSound[kParts][kNumPartParameters] = {};
     PartState partState[kParts] = {};
     cq7voice voices[kVoices];
     // Equalizer bands by part, channel (left, right) and band (low, mid 1, mid 2, high).

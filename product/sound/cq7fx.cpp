@@ -9,23 +9,6 @@
 
 namespace
 {
-// Effect parameters by their offset from the Type row.
-constexpr int kMix = 1;
-constexpr int kSpeed = 2;
-constexpr int kDepth = 3;
-constexpr int kSpread = 4;
-constexpr int kDelayTime = 5;
-constexpr int kFeedback = 6;
-constexpr int kCenter = 7;
-constexpr int kSpacing = 8;
-constexpr int kClock = 9;
-constexpr int kPolarity = 10;
-constexpr int kStages = 11;
-constexpr int kDrive = 3;
-constexpr int kPostGain = 4;
-constexpr int kCutoff = 7;
-constexpr int kLowPass = 7;
-
 constexpr float kSlowest = 1.513671875e-6f;
 
 int bounded(int count)
@@ -162,18 +145,18 @@ void cq7chorus::clear()
 int cq7chorus::update(int)
 {
     const float rate = rateOf(glb);
-    const float spread = values[kSpread];
-    const float depth2 = values[kDepth] * values[kDepth];
-    stages = bytes[kStages];
+    const float spread = values[kFxSpread];
+    const float depth2 = values[kFxDepth] * values[kFxDepth];
+    stages = bytes[kFxStages];
     offset = 0.5f * spread;
-    feedback = bytes[kPolarity] != 0 ? -values[kFeedback] : values[kFeedback];
+    feedback = bytes[kFxPolarity] != 0 ? -values[kFxFeedback] : values[kFxFeedback];
     // The chorus alone keeps its sweep in Hz at every rate.
-    const float d = (values[kSpeed] * values[kSpeed] * 0x1p-12f + 1.5136719e-6f) * (44100.0f / rate);
+    const float d = (values[kFxSpeed] * values[kFxSpeed] * 0x1p-12f + 1.5136719e-6f) * (44100.0f / rate);
     increment[0] = d;
     increment[1] = d * (1.0f + 0.0375f * spread);
     increment[2] = d * (1.0f - 0.0235f * spread);
     depth = depth2 * 4000.0f;
-    const float wanted = std::fmax(2000.0f * values[kDelayTime], 16.0f + 1000.0f * depth2);
+    const float wanted = std::fmax(2000.0f * values[kFxDelay], 16.0f + 1000.0f * depth2);
     base[0] = int32_t(2048.0f - std::fmin(2024.0f - 1000.0f * depth2, wanted));
     const float second = float(base[0]) + spread * 0.0015f * rate;
     base[1] = int32_t(std::fmin(second, 2032.0f));
@@ -239,7 +222,7 @@ void cq7chorus::process6Stages(float* left, float* right, int count)
 void cq7chorus::process(float* left, float* right, int count)
 {
     count = bounded(count);
-    if (realign != 0 && values[kSpread] == 0.0f)
+    if (realign != 0 && values[kFxSpread] == 0.0f)
     {
         // Without spread the LFOs sit a third of a cycle apart.
         phase[1] = phase[0] + 0.66f;
@@ -267,9 +250,9 @@ void cq7flanger::clear()
 
 int cq7flanger::update(int)
 {
-    increment = values[kSpeed] * values[kSpeed] * 0x1p-12f + kSlowest;
-    depth = values[kDepth] * values[kDepth] * 100.0f;
-    feedback = bytes[kPolarity] != 0 ? -values[kFeedback] : values[kFeedback];
+    increment = values[kFxSpeed] * values[kFxSpeed] * 0x1p-12f + kSlowest;
+    depth = values[kFxDepth] * values[kFxDepth] * 100.0f;
+    feedback = bytes[kFxPolarity] != 0 ? -values[kFxFeedback] : values[kFxFeedback];
     return replaced(kFlanger);
 }
 
@@ -319,18 +302,18 @@ void CNewPhaser::clear()
 int CNewPhaser::update(int)
 {
     const float rate = rateOf(glb);
-    const float feedback = bytes[kPolarity] != 0 ? -values[kFeedback] : values[kFeedback];
-    const float hz = (values[kSpeed] * values[kSpeed] * 0x1p-14f + 3.7841798e-7f) * rate;
+    const float feedback = bytes[kFxPolarity] != 0 ? -values[kFxFeedback] : values[kFxFeedback];
+    const float hz = (values[kFxSpeed] * values[kFxSpeed] * 0x1p-14f + 3.7841798e-7f) * rate;
     for (CPhaser& p : phaser)
     {
         // The coefficient table is rebuilt only for a new rate.
         if (p.sampleRate != rate)
             p.setSampleRate(rate);
         p.setFeedback(feedback);
-        p.setBaseFrequency(values[kCenter]);
-        p.setSpacing(values[kSpacing]);
+        p.setBaseFrequency(values[kFxCenter]);
+        p.setSpacing(values[kFxSpacing]);
         p.setLFORate(hz);
-        p.setLFODepth(values[kDepth]);
+        p.setLFODepth(values[kFxDepth]);
     }
     return replaced(kPhaser);
 }
@@ -355,12 +338,12 @@ void cq7drive::clear()
 
 int cq7drive::update(int)
 {
-    gain = values[kDrive] * values[kDrive] * 50.0f + 1.0f;
-    params[0] = 2.0f * values[kCutoff] - 1.0f;
+    gain = values[kFxDrive] * values[kFxDrive] * 50.0f + 1.0f;
+    params[0] = 2.0f * values[kFxCutoff] - 1.0f;
     params[1] = 0.0f;
     params[2] = 0.0f;
     for (cq7filter& f : filter)
-        f.setScale(values[kPostGain]);
+        f.setScale(values[kFxPostGain]);
     return replaced(kOverdrive);
 }
 
@@ -398,29 +381,29 @@ void cq7delay::setdelay()
     samplesPerTick = spt;
     tempo = glb != nullptr ? glb->tempo : 120.0f;
     double length = 1.0;
-    if (bytes[kClock] != 0)
+    if (bytes[kFxClock] != 0)
     {
         // An unusable tick length counts as 120 BPM, so the halving below always ends.
         const double tick = std::isfinite(spt) && spt > 0.0f ? double(spt) : double(rate) / 48.0;
-        length = double(getDelayTicks(bytes[kDelayTime], nullptr, 0, 768)) * 0.125 * tick;
+        length = double(getDelayTicks(bytes[kFxDelay], nullptr, 0, 768)) * 0.125 * tick;
         for (int i = 0; i < 64 && length > double(kLine); ++i)
             length *= 0.5;
         if (!(length <= double(kLine)))
             length = double(kLine);
     }
     else
-        length = double(values[kDelayTime]) * values[kDelayTime] * 131052.0 + 1.0;
+        length = double(values[kFxDelay]) * values[kFxDelay] * 131052.0 + 1.0;
     if (!(length >= 1.0))
         length = 1.0;
     longDelay = float(length);
-    const float spread = values[kSpread];
+    const float spread = values[kFxSpread];
     shortDelay = (spread < 0.5f ? 2.0f * spread : 2.0f - 2.0f * spread) * longDelay;
     if (!(shortDelay >= 1.0f))
         shortDelay = 1.0f;
-    lowpass = values[kLowPass] * values[kLowPass];
-    feedback = bytes[kPolarity] != 0 ? -values[kFeedback] : values[kFeedback];
-    increment = values[kSpeed] * values[kSpeed] * 0x1p-12f + kSlowest;
-    const float depth2 = values[kDepth] * values[kDepth];
+    lowpass = values[kFxLowPass] * values[kFxLowPass];
+    feedback = bytes[kFxPolarity] != 0 ? -values[kFxFeedback] : values[kFxFeedback];
+    increment = values[kFxSpeed] * values[kFxSpeed] * 0x1p-12f + kSlowest;
+    const float depth2 = values[kFxDepth] * values[kFxDepth];
     shortDepth = (shortDelay - 1.0f) * depth2;
     longDepth = (longDelay - 1.0f) * depth2;
 }
@@ -434,9 +417,9 @@ int cq7delay::update(int)
 void cq7delay::process(float* left, float* right, int count)
 {
     count = bounded(count);
-    if (bytes[kClock] != 0 && glb != nullptr && glb->samplesPerTick != samplesPerTick)
+    if (bytes[kFxClock] != 0 && glb != nullptr && glb->samplesPerTick != samplesPerTick)
         setdelay();
-    const bool swap = values[kSpread] >= 0.5f;
+    const bool swap = values[kFxSpread] >= 0.5f;
     float* lineA = line[0];
     float* lineB = line[1];
     const float c = lowpass;

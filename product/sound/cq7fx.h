@@ -3,6 +3,7 @@
 #include "cphaser.h"
 #include "cq7filter.h"
 #include "gardnerreverb.h"
+#include "morvaparameterrows.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -51,8 +52,8 @@ public:
     void addfx(float* left, float* right, int count);
     void process_fx2(float* left, float* right, int count);
 
-    bool active() const { return bytes != nullptr && bytes[-1] != 0; }
-    float mix() const { return values != nullptr ? values[1] : 0.0f; }
+    bool active() const { return bytes != nullptr && bytes[kFxActive] != 0; }
+    float mix() const { return values != nullptr ? values[kFxMix] : 0.0f; }
 
     float wet[2][kWetSize] = {};
     uint8_t* bytes = nullptr;
@@ -60,7 +61,7 @@ public:
     cq7glb* glb = nullptr;
 
 protected:
-    int replaced(int ownType) const { return bytes[-1] == 0 || bytes[0] != ownType; }
+    int replaced(int ownType) const { return bytes[kFxActive] == 0 || bytes[kFxType] != ownType; }
     virtual void clear() {}
 };
 

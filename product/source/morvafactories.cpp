@@ -1,20 +1,15 @@
 #include "morvabank.h"
+#include "morvaparameterrows.h"
 #include "morvaparametertables.h"
 #include "morvaprogram.h"
 #include "morvatypesets.h"
 #include "plugin.h"
 #include "programfactory.h"
 
-namespace
-{
-// A new program sounds: part 0 plays.
-constexpr int64_t kPartActiveOfPart0 = 131;
-} // namespace
-
 ParameterHandler* createProgram()
 {
     auto* program = new MorvaProgram();
-    program->setValueNormalized(kPartActiveOfPart0, 1.0f);
+    program->setValueNormalized(kRowPartActive, 1.0f); // a new program sounds: part 0 plays
     return program;
 }
 

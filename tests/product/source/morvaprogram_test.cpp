@@ -71,9 +71,9 @@ TEST(MorvaProgram, ANewProgramIsTheInitialSound)
 {
     auto program = newProgram();
     EXPECT_EQ(program->getNumParameters(), 2010u);
-    EXPECT_FLOAT_EQ(program->getValueReal(131), 1.0f);
+    EXPECT_FLOAT_EQ(program->getValueReal(kRowPartActive), 1.0f);
     EXPECT_FLOAT_EQ(program->getValueReal(632), 0.0f);
-    EXPECT_FLOAT_EQ(program->getValueReal(1), 9.0f);
+    EXPECT_FLOAT_EQ(program->getValueReal(kRowFormatVersion), 9.0f);
     EXPECT_EQ(program->getInfo(kCategory), "Init");
     std::string name;
     for (int64_t row = 481; row <= 496; ++row)
@@ -116,7 +116,7 @@ TEST(MorvaBank, EveryPartReadsTheOneSlot)
     bank->setProgram(0, 2);
     EXPECT_EQ(bank->getParameterHandler(3, 1510), bank->getProgramWithNumber(2));
     EXPECT_EQ(bank->getParameterIndex(0, "Master Tune"), 2010);
-    EXPECT_EQ(bank->getParameterIndex(0, "Part Active"), 131);
+    EXPECT_EQ(bank->getParameterIndex(0, "Part Active"), kRowPartActive);
     EXPECT_FLOAT_EQ(bank->getValueReal(0, 2010), 64.0f);
 }
 
@@ -257,7 +257,7 @@ TEST(MorvaProgram, OlderVersionsMigrate)
         const Bytes bytes = block.bytes();
         auto program = newProgram();
         EXPECT_EQ(program->readBuffer(bytes.data(), bytes.size()), bytes.size());
-        EXPECT_FLOAT_EQ(program->getValueReal(1), 9.0f);
+        EXPECT_FLOAT_EQ(program->getValueReal(kRowFormatVersion), 9.0f);
         c.check(*program);
     }
 }
@@ -265,18 +265,17 @@ TEST(MorvaProgram, OlderVersionsMigrate)
 // A stored value that is no number is refused as in a current block, not migrated into one.
 TEST(MorvaProgram, OldValuesThatAreNoNumberAreRefused)
 {
-    constexpr int64_t kArpClock = 432;
     for (const float stored : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                                -std::numeric_limits<float>::infinity()})
     {
         SCOPED_TRACE(stored);
         Block block(2);
-        block.values[kArpClock] = stored;
+        block.values[kRowArpClock] = stored;
         const Bytes bytes = block.bytes();
         auto program = newProgram();
-        program->setValueReal(kArpClock, 40.0f);
+        program->setValueReal(kRowArpClock, 40.0f);
         EXPECT_EQ(program->readBuffer(bytes.data(), bytes.size()), bytes.size());
-        EXPECT_FLOAT_EQ(program->getValueReal(kArpClock), 40.0f);
+        EXPECT_FLOAT_EQ(program->getValueReal(kRowArpClock), 40.0f);
     }
 }
 
@@ -293,7 +292,7 @@ TEST(MorvaProgram, TheOldestFormatHeldTwoMoreValuesPerPart)
     const Bytes bytes = block.bytes();
     auto program = newProgram();
     program->readBuffer(bytes.data(), bytes.size());
-    EXPECT_FLOAT_EQ(program->getValueReal(104), 10.0f);
+    EXPECT_FLOAT_EQ(program->getValueReal(kRowF1PanModAmount), 10.0f);
     EXPECT_FLOAT_EQ(program->getValueReal(105), 20.0f);
 }
 
@@ -307,17 +306,17 @@ TEST(MorvaProgram, ResonanceLooksAtTheBlocksOwnFMSettings)
     const Bytes bytes = block.bytes();
     // What the program held before must not decide.
     auto program = newProgram();
-    program->setValueReal(100, 0.0f);
-    program->setValueReal(101, 0.0f);
+    program->setValueReal(kRowF1FMSource, 0.0f);
+    program->setValueReal(kRowF1FMAmount, 0.0f);
     program->readBuffer(bytes.data(), bytes.size());
-    EXPECT_NEAR(program->getValueNormalized(88), 0.182f, 1.0f / 127.0f);
+    EXPECT_NEAR(program->getValueNormalized(kRowF1Resonance), 0.182f, 1.0f / 127.0f);
 }
 
 TEST(MorvaProgram, ForeignShortAndHostileBlocks)
 {
     auto source = newProgram();
     source->setName("Theirs");
-    source->setValueReal(132, 50.0f);
+    source->setValueReal(kRowPartVolume, 50.0f);
     Bytes block(source->writeBuffer(nullptr, 0, true));
     source->writeBuffer(block.data(), block.size(), true);
 
@@ -349,7 +348,7 @@ TEST(MorvaProgram, ForeignShortAndHostileBlocks)
         program->setName("Mine");
         EXPECT_EQ(program->readBuffer(c.data.data(), c.data.size()), c.answer);
         EXPECT_EQ(program->getName(), c.changes ? "Theirs" : "Mine");
-        EXPECT_FLOAT_EQ(program->getValueReal(132), c.changes ? 50.0f : 110.0f);
+        EXPECT_FLOAT_EQ(program->getValueReal(kRowPartVolume), c.changes ? 50.0f : 110.0f);
         EXPECT_FLOAT_EQ(kInvalidParameter->getValueReal(), 1.0f);
     }
 
@@ -360,6 +359,6 @@ TEST(MorvaProgram, ForeignShortAndHostileBlocks)
     const Bytes bytes = old.bytes();
     EXPECT_EQ(program->readBuffer(bytes.data(), 4 * 600 + 2), 2400u);
     EXPECT_FLOAT_EQ(program->getValueReal(1500), 33.0f);
-    EXPECT_FLOAT_EQ(program->getValueReal(1), 9.0f);
-    EXPECT_FLOAT_EQ(program->getValueReal(211), 15.0f);
+    EXPECT_FLOAT_EQ(program->getValueReal(kRowFormatVersion), 9.0f);
+    EXPECT_FLOAT_EQ(program->getValueReal(kRowLFO3StepCount), 15.0f);
 }
