@@ -385,7 +385,7 @@ void cq7engine::msgwork(const uint8_t* message)
     const int s = message[0] & 0xF0;
     const int p = message[0] & 0x0F;
     const uint8_t n = message[1] & 0x7F;
-    uint8_t v = message[2] & 0x7F;
+    const uint8_t v = message[2] & 0x7F;
     if (p == 4)
     {
         for (int q = 0; q < kParts; ++q)
@@ -397,96 +397,18 @@ void cq7engine::msgwork(const uint8_t* message)
     }
     if (p > 4)
         return;
-    PartState& ps = partState[p];
-    const uint8_t* bytes = soundBytes[p];
     const uint32_t key = uint32_t(n) * 256 + uint32_t(p);
 
     if (s == 0x90 && v > 0)
     {
-        if (bytes[kRowPartActive] == 0)
+        if (!noteOn(p, n, message))
             return;
-        cq7voice* last = ps.lastVoice;
-        const bool lastOurs = last != nullptr && voiceActive(*last) && last->part == p;
-        if (bytes[kRowAllocation] != 0 && lastOurs)
-        {
-            ps.heldNotes[ps.heldCount] = n;
-            ps.heldCount = ps.heldCount + 1 > 31 ? 31 : ps.heldCount + 1;
-            const uint32_t lastKey = last->key;
-            for (uint32_t i = 0; i < numVoices; ++i)
-                if (voiceActive(voices[i]) && voices[i].key == lastKey)
-                    voices[i].retrigger(message, voices[i].counter);
-            return;
-        }
-        if (ps.sustain != 0)
-            ps.sustainedOffs[n] = 0;
-        // A last voice stolen by another part is no glide source.
-        const bool lastPart = last != nullptr && last->part == p;
-        float startPitch = float(n) / 128.0f;
-        if ((arpglide[p] != 0 || bytes[kRowGlideActive] != 0) && lastPart)
-        {
-            if (bytes[kRowGlideMode] == 0 || (voiceActive(*last) && last->env[1].getrank() >= 3.0f))
-                startPitch = last->pitch;
-        }
-        uint32_t unison = uint32_t(bytes[kRowUnisonoVoices] > 5 ? 5 : bytes[kRowUnisonoVoices]) + 1;
-        if (unison > numVoices - kSpare)
-            unison = numVoices - kSpare;
-        for (uint32_t u = 0; u < unison; ++u)
-        {
-            cq7voice* voice = choosevoice();
-            needKill = 1;
-            voice->trigger(message, soundBytes[p], sound[p], startPitch, ps.partSource, ps.unisonCounter);
-            if (unison > 1)
-                voice->setuni(int(u), int(unison));
-            if (u == 0)
-                ps.lastVoice = voice;
-        }
-        if (bytes[kRowAllocation] != 0)
-        {
-            ps.heldNotes[0] = n;
-            ps.heldCount = 1;
-        }
-        else
-            ps.heldCount = 0;
-        ps.unisonCounter = (ps.unisonCounter + 1) % 32;
     }
     else if (s == 0x80 || s == 0x90)
     {
-        if (s == 0x90)
-            v = 64;
-        if (ps.sustain != 0)
-        {
-            ++ps.sustainedOffs[n];
+        // A note-on at velocity 0 releases as a note-off at 64.
+        if (!noteOff(p, n, s == 0x90 ? uint8_t(64) : v, key))
             return;
-        }
-        const uint8_t off[4] = {uint8_t(0x80 | p), n, v, 0};
-        bool releaseNote = true;
-        if (bytes[kRowAllocation] != 0)
-        {
-            for (int64_t i = ps.heldCount - 1; i >= 0; --i)
-                if (ps.heldNotes[i] == n)
-                {
-                    for (int64_t j = i; j + 1 < ps.heldCount; ++j)
-                        ps.heldNotes[j] = ps.heldNotes[j + 1];
-                    --ps.heldCount;
-                    break;
-                }
-            if (ps.heldCount > 0 && ps.lastVoice != nullptr && ps.lastVoice->part == p)
-            {
-                releaseNote = false;
-                const uint8_t top = ps.heldNotes[ps.heldCount - 1];
-                if (top != n)
-                    for (uint32_t i = 0; i < numVoices; ++i)
-                        if (voiceActive(voices[i]) && voices[i].key == key)
-                        {
-                            const uint8_t back[4] = {uint8_t(0x90 | p), top, voices[i].velocity, 0};
-                            voices[i].retrigger(back, voices[i].counter);
-                        }
-            }
-        }
-        if (releaseNote)
-            for (uint32_t i = 0; i < numVoices; ++i)
-                if (voiceActive(voices[i]) && voices[i].key == key)
-                    voices[i].release(off);
     }
     else if (s == 0xA0)
     {
@@ -495,29 +417,7 @@ void cq7engine::msgwork(const uint8_t* message)
                 voices[i].src[cq7voice::kSrcPolyPressure] = float(v) / 128.0f;
     }
     else if (s == 0xB0)
-    {
-        if (n < 20)
-        {
-            const int source = kCtr2mod[n];
-            if (isControllerSource(source))
-                setsource(p, source, float(v) / 128.0f);
-        }
-        else if (n == 123)
-            allNotesOff(p);
-        else if (n == 120)
-            chpanic(p);
-        else if (n == 64)
-        {
-            ps.sustain = v;
-            if (v == 0)
-                for (int note = 0; note < 128; ++note)
-                    for (; ps.sustainedOffs[note] > 0; --ps.sustainedOffs[note])
-                    {
-                        const uint8_t off[4] = {uint8_t(0x80 | p), uint8_t(note), 64, 0};
-                        msgwork(off);
-                    }
-        }
-    }
+        controller(p, n, v);
     else if (s == 0xD0)
         setsource(p, cq7voice::kSrcPressure, float(n) / 128.0f);
     else if (s == 0xE0)
@@ -525,6 +425,124 @@ void cq7engine::msgwork(const uint8_t* message)
 
     if (needKill)
         killadditionals();
+}
+
+bool cq7engine::noteOn(int p, uint8_t n, const uint8_t* message)
+{
+    PartState& ps = partState[p];
+    const uint8_t* bytes = soundBytes[p];
+    if (bytes[kRowPartActive] == 0)
+        return false;
+    cq7voice* last = ps.lastVoice;
+    const bool lastOurs = last != nullptr && voiceActive(*last) && last->part == p;
+    if (bytes[kRowAllocation] != 0 && lastOurs)
+    {
+        ps.heldNotes[ps.heldCount] = n;
+        ps.heldCount = ps.heldCount + 1 > 31 ? 31 : ps.heldCount + 1;
+        const uint32_t lastKey = last->key;
+        for (uint32_t i = 0; i < numVoices; ++i)
+            if (voiceActive(voices[i]) && voices[i].key == lastKey)
+                voices[i].retrigger(message, voices[i].counter);
+        return false;
+    }
+    if (ps.sustain != 0)
+        ps.sustainedOffs[n] = 0;
+    // A last voice stolen by another part is no glide source.
+    const bool lastPart = last != nullptr && last->part == p;
+    float startPitch = float(n) / 128.0f;
+    if ((arpglide[p] != 0 || bytes[kRowGlideActive] != 0) && lastPart)
+    {
+        if (bytes[kRowGlideMode] == 0 || (voiceActive(*last) && last->env[1].getrank() >= 3.0f))
+            startPitch = last->pitch;
+    }
+    uint32_t unison = uint32_t(bytes[kRowUnisonoVoices] > 5 ? 5 : bytes[kRowUnisonoVoices]) + 1;
+    if (unison > numVoices - kSpare)
+        unison = numVoices - kSpare;
+    for (uint32_t u = 0; u < unison; ++u)
+    {
+        cq7voice* voice = choosevoice();
+        needKill = 1;
+        voice->trigger(message, soundBytes[p], sound[p], startPitch, ps.partSource, ps.unisonCounter);
+        if (unison > 1)
+            voice->setuni(int(u), int(unison));
+        if (u == 0)
+            ps.lastVoice = voice;
+    }
+    if (bytes[kRowAllocation] != 0)
+    {
+        ps.heldNotes[0] = n;
+        ps.heldCount = 1;
+    }
+    else
+        ps.heldCount = 0;
+    ps.unisonCounter = (ps.unisonCounter + 1) % 32;
+    return true;
+}
+
+bool cq7engine::noteOff(int p, uint8_t n, uint8_t v, uint32_t key)
+{
+    PartState& ps = partState[p];
+    if (ps.sustain != 0)
+    {
+        ++ps.sustainedOffs[n];
+        return false;
+    }
+    const uint8_t off[4] = {uint8_t(0x80 | p), n, v, 0};
+    bool releaseNote = true;
+    if (soundBytes[p][kRowAllocation] != 0)
+    {
+        for (int64_t i = ps.heldCount - 1; i >= 0; --i)
+            if (ps.heldNotes[i] == n)
+            {
+                for (int64_t j = i; j + 1 < ps.heldCount; ++j)
+                    ps.heldNotes[j] = ps.heldNotes[j + 1];
+                --ps.heldCount;
+                break;
+            }
+        if (ps.heldCount > 0 && ps.lastVoice != nullptr && ps.lastVoice->part == p)
+        {
+            releaseNote = false;
+            const uint8_t top = ps.heldNotes[ps.heldCount - 1];
+            if (top != n)
+                for (uint32_t i = 0; i < numVoices; ++i)
+                    if (voiceActive(voices[i]) && voices[i].key == key)
+                    {
+                        const uint8_t back[4] = {uint8_t(0x90 | p), top, voices[i].velocity, 0};
+                        voices[i].retrigger(back, voices[i].counter);
+                    }
+        }
+    }
+    if (releaseNote)
+        for (uint32_t i = 0; i < numVoices; ++i)
+            if (voiceActive(voices[i]) && voices[i].key == key)
+                voices[i].release(off);
+    return true;
+}
+
+void cq7engine::controller(int p, uint8_t n, uint8_t v)
+{
+    PartState& ps = partState[p];
+    if (n < 20)
+    {
+        const int source = kCtr2mod[n];
+        if (isControllerSource(source))
+            setsource(p, source, float(v) / 128.0f);
+    }
+    else if (n == 123)
+        allNotesOff(p);
+    else if (n == 120)
+        chpanic(p);
+    else if (n == 64)
+    {
+        ps.sustain = v;
+        if (v == 0)
+            for (int note = 0; note < 128; ++note)
+                for (; ps.sustainedOffs[note] > 0; --ps.sustainedOffs[note])
+                {
+                    const uint8_t off[4] = {uint8_t(0x80 | p), uint8_t(note), 64, 0};
+                    msgwork(off);
+                }
+    }
 }
 
 void cq7engine::process(float** out, float** in, int count, const VstTimeInfo* timeInfo)
@@ -541,6 +559,24 @@ void cq7engine::process(float** out, float** in, int count, const VstTimeInfo* t
     blockStart.store(start, std::memory_order_release);
     arpwork();
 
+    writeDither(out, count);
+    addInput(out, in, count);
+    BlockClock clock = startClock(timeInfo);
+    renderVoices(out, count, start, clock);
+    processEq(out, count);
+    processParts(out, count);
+    if (stereoOnly)
+        foldToStereo(out, count);
+
+    ticksLeft = clock.tick - count;
+    glb.samplePosition = clock.position + double(count);
+    position = start + count;
+    blockStart.store(position, std::memory_order_release);
+    processing = 0;
+}
+
+void cq7engine::writeDither(float** out, int count)
+{
     for (int i = 0; i < count; ++i)
     {
         const bool low = int32_t(ditherReg) <= 0;
@@ -549,7 +585,10 @@ void cq7engine::process(float** out, float** in, int count, const VstTimeInfo* t
     }
     for (int c = 1; c < 8; ++c)
         std::memcpy(out[c], out[0], sizeof(float) * size_t(count));
+}
 
+void cq7engine::addInput(float** out, float** in, int count)
+{
     // External input at unity gain: no engine row is meant as its level.
     if (in != nullptr && in[0] != nullptr && in[1] != nullptr)
         for (int p = 0; p < kParts; ++p)
@@ -559,7 +598,10 @@ void cq7engine::process(float** out, float** in, int count, const VstTimeInfo* t
                     out[2 * p][i] += in[0][i];
                     out[2 * p + 1][i] += in[1][i];
                 }
+}
 
+cq7engine::BlockClock cq7engine::startClock(const VstTimeInfo* timeInfo)
+{
     // Host timing is taken only when sane; the engine's own rate stays authoritative.
     if (timeInfo != nullptr && std::isfinite(timeInfo->tempo) && timeInfo->tempo > 0.0)
         tempo = timeInfo->tempo < 999.0 ? timeInfo->tempo : 999.0;
@@ -570,22 +612,28 @@ void cq7engine::process(float** out, float** in, int count, const VstTimeInfo* t
     glb.tempo = float(tempo);
     glb.samplesPerTick = float(double(glb.rate) * 60.0 / (tempo * 24.0));
     const double perTick = std::ceil(double(glb.samplesPerTick));
-    const int period = perTick >= 1.0 && perTick < 1e7 ? int(perTick) : 1;
-    int tick = ticksLeft < 0 ? 0 : (ticksLeft > period ? period : ticksLeft);
-    double clockPos = glb.samplePosition;
+    BlockClock clock;
+    clock.period = perTick >= 1.0 && perTick < 1e7 ? int(perTick) : 1;
+    clock.tick = ticksLeft < 0 ? 0 : (ticksLeft > clock.period ? clock.period : ticksLeft);
+    clock.position = glb.samplePosition;
     const bool playing = timeInfo != nullptr && (timeInfo->flags & kVstTransportPlaying) != 0;
     if (playing && std::isfinite(timeInfo->ppqPos) && std::isfinite(timeInfo->samplePos))
     {
         const double q = timeInfo->ppqPos * 24.0;
-        tick = int(double(period) * (std::ceil(q) - q));
-        clockPos = timeInfo->samplePos;
+        clock.tick = int(double(clock.period) * (std::ceil(q) - q));
+        clock.position = timeInfo->samplePos;
     }
+    return clock;
+}
 
+void cq7engine::renderVoices(float** out, int count, int64_t start, BlockClock& clock)
+{
+    // The block runs in spans that end at the next clock tick or the next due message.
     int offset = 0;
     int rendered = 0;
     while (offset < count)
     {
-        int end = tick < count ? tick : count;
+        int end = clock.tick < count ? clock.tick : count;
         for (int r = 0; r < kProducers; ++r)
             if (const cq7msg* m = ring[r].peek())
             {
@@ -596,7 +644,7 @@ void cq7engine::process(float** out, float** in, int count, const VstTimeInfo* t
         const int n = end - offset;
         if (n > 0)
         {
-            glb.samplePosition = clockPos + double(offset);
+            glb.samplePosition = clock.position + double(offset);
             glb.sampleCounter = int32_t(uint32_t(int64_t(std::fmod(glb.samplePosition, 0x1p32))));
             rendered = 0;
             for (uint32_t i = 0; i < numVoices; ++i)
@@ -610,23 +658,25 @@ void cq7engine::process(float** out, float** in, int count, const VstTimeInfo* t
             }
             offset = end;
         }
-        if (offset == tick)
+        if (offset == clock.tick)
         {
-            const int64_t at = int64_t(clockPos) + offset;
+            const int64_t at = int64_t(clock.position) + offset;
             // A host looping back must not stall the clock until it passes the old position.
             if (at - lastTickPos > 32 || at < lastTickPos)
             {
                 lastTickPos = at;
                 arptick();
             }
-            tick += period;
+            clock.tick += clock.period;
         }
         msgcheck(offset);
     }
     activeVoices = rendered;
+}
 
-    processEq(out, count);
-    // Each active part: its equalizer (above), its two effect slots, then the bass boost.
+void cq7engine::processParts(float** out, int count)
+{
+    // Each active part: its equalizer (before), its two effect slots, then the bass boost.
     for (int p = 0; p < kParts; ++p)
     {
         if (soundBytes[p][kRowPartActive] == 0)
@@ -646,21 +696,17 @@ void cq7engine::process(float** out, float** in, int count, const VstTimeInfo* t
             bassState[p][c] = s;
         }
     }
+}
 
-    if (stereoOnly)
-        for (int c = 2; c < 8; ++c)
-        {
-            float* sum = out[c & 1];
-            for (int i = 0; i < count; ++i)
-                sum[i] += out[c][i];
-            std::memset(out[c], 0, sizeof(float) * size_t(count));
-        }
-
-    ticksLeft = tick - count;
-    glb.samplePosition = clockPos + double(count);
-    position = start + count;
-    blockStart.store(position, std::memory_order_release);
-    processing = 0;
+void cq7engine::foldToStereo(float** out, int count)
+{
+    for (int c = 2; c < 8; ++c)
+    {
+        float* sum = out[c & 1];
+        for (int i = 0; i < count; ++i)
+            sum[i] += out[c][i];
+        std::memset(out[c], 0, sizeof(float) * size_t(count));
+    }
 }
 
 // Equalizer, filter display and wavetable access.

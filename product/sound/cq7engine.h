@@ -92,8 +92,29 @@ public:
     void updateEq(int part, int row);
     void processEq(float** out, int count);
 
+    // The steps of process: the noise floor over all outputs, the external input, the block's
+    // clock from the host's timing, the voices span by span between clock ticks and due
+    // messages, each part's effects and bass boost, the fold to one stereo pair.
+    struct BlockClock
+    {
+        int tick;        // offset of the next clock tick in the block
+        int period;      // samples per tick
+        double position; // the clock's sample position at the block's start
+    };
+    void writeDither(float** out, int count);
+    void addInput(float** out, float** in, int count);
+    BlockClock startClock(const VstTimeInfo* timeInfo);
+    void renderVoices(float** out, int count, int64_t start, BlockClock& clock);
+    void processParts(float** out, int count);
+    void foldToStereo(float** out, int count);
+
     void msgcheck(int offset);
     void msgwork(const uint8_t* message);
+    // The steps of msgwork for one part; false where the message ends there, before the
+    // voices beyond the pool are released.
+    bool noteOn(int part, uint8_t note, const uint8_t* message);
+    bool noteOff(int part, uint8_t note, uint8_t velocity, uint32_t key);
+    void controller(int part, uint8_t number, uint8_t value);
     void killadditionals();
     cq7voice* choosevoice();
     void stopvoice(cq7voice& v);
