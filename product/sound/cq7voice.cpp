@@ -561,8 +561,25 @@ int cq7voice::process16()
         }
         return 0;
     }
-    const cq7tables& t = *tables;
+    glidePitch();
+    float w[kDestinations];
+    smoothTargets(w);
+    updateSources();
+    liveTargets(w);
+    applyMatrix(w);
+    applyRoutings(w);
+    float ramp[kChunk];
+    const float a = amplitudeRamp(w, ramp);
+    renderOscillators(w);
+    renderFilters(w, ramp);
+    prevAmp = a;
+    firstChunk = 0;
+    return 1;
+}
 
+// The pitch a step toward the note's: a glide, or a glissando on the grid of semitones.
+void cq7voice::glidePitch()
+{
     if (gliding)
     {
         const float g = v(kRowGlideTime);
@@ -579,8 +596,12 @@ int cq7voice::process16()
                 gliding = 0;
         }
     }
+}
 
-    float w[kDestinations];
+// The chunk's destination values: the working values of the voice a step toward their targets.
+void cq7voice::smoothTargets(float* w)
+{
+    const cq7tables& t = *tables;
     if (!smoothing)
     {
         std::memcpy(smooth, base, sizeof smooth);
@@ -588,8 +609,12 @@ int cq7voice::process16()
     }
     else
         glide(smooth, base, t.Softcoeff);
-    std::memcpy(w, smooth, sizeof w);
+    std::memcpy(w, smooth, sizeof(float) * kDestinations);
+}
 
+// The modulation sources of the chunk: LFOs, envelopes, keytrack, unison and the modifiers.
+void cq7voice::updateSources()
+{
     for (int k = 0; k < 3; ++k)
         src[kSrcLfo1 + 2 * k] = lfo[k].process(speedIn[k]);
     src[kSrcLfo1Wheel] = src[kSrcLfo1] * src[kSrcModwheel];
@@ -597,7 +622,15 @@ int cq7voice::process16()
     for (int k = 0; k < 4; ++k)
         src[kSrcFilterEnv + k] = env[k].process(envIn[k]);
     src[kSrcKeytrack] = 2.0f * pitch - 1.0f;
+    src[kSrcUnison] = uni;
+    src[kSrcUniDetune] = v(kRowUnisonoDetune) * uni;
+    src[kSrcUniSpread] = v(kRowUnisonoSpread) * uni;
+    modify();
+}
 
+// Destinations read afresh every chunk: the volume by velocity, the sounding oscillators' pitch.
+void cq7voice::liveTargets(float* w)
+{
     const float s = 2.0f * v(kRowAmpVelocity) - 1.0f;
     const float vel = src[kSrcVelocity];
     w[kDstVolume] *= s < 0.0f ? 1.0f + vel * s : 1.0f - s + vel * s;
@@ -606,12 +639,12 @@ int cq7voice::process16()
     for (int k = 0; k < 3; ++k)
         if (osc[k].shape >= cq7osc::kPulse && osc[k].shape <= cq7osc::kLastWavetable)
             w[kDstO1Pitch + kOscDestinations * k] = oscp(k);
+}
 
-    src[kSrcUnison] = uni;
-    src[kSrcUniDetune] = v(kRowUnisonoDetune) * uni;
-    src[kSrcUniSpread] = v(kRowUnisonoSpread) * uni;
-    modify();
-
+// The sixteen matrix slots, then the fixed modulations; the slots' amounts for the next chunk.
+void cq7voice::applyMatrix(float* w)
+{
+    const cq7tables& t = *tables;
     for (int k = 0; k < 4; ++k)
     {
         const int o = kModulationRows * k;
@@ -646,11 +679,16 @@ int cq7voice::process16()
         if (sn != 0 && sn <= uint32_t(kLastSelectableSource))
             w[r.destination] += 2.0f * t.Amount[an] * src[sn];
     }
-    for (float& x : w)
-        x = finite(x);
+    for (int d = 0; d < kDestinations; ++d)
+        w[d] = finite(w[d]);
     for (int k = 0; k < 4; ++k)
         slotAmount[k] = w[kDstM1Amount + k];
+}
 
+// The routings outside the matrix: unison, the overall pitch, the filter envelopes, the
+// modulators' inputs and the cutoffs' keytrack.
+void cq7voice::applyRoutings(float* w)
+{
     if (uni != 0.0f)
     {
         w[kDstPitch] += src[kSrcUniDetune] * 0.008828f;
@@ -678,7 +716,11 @@ int cq7voice::process16()
     const float fromKey = float(int(note) - 64) * 0.0625f;
     w[kDstF1Cutoff] += (v(kRowF1Keytrack) - 0.5f) * fromKey;
     w[kDstF2Cutoff] += (v(kRowF2Keytrack) - 0.5f) * fromKey;
+}
 
+// The chunk's gain ramp from the last chunk's amplitude to this one's, which it answers.
+float cq7voice::amplitudeRamp(const float* w, float* ramp)
+{
     float a = 2.0f * w[kDstVolume] * src[kSrcAmpEnv];
     a = a > 0.0f ? a : 0.0f;
     const bool jump = firstChunk && !(w[kDstAEAttack] > 0.0f);
@@ -686,13 +728,16 @@ int cq7voice::process16()
     float amp = jump ? a : prevAmp;
     // The gain ramp before the audio: its running sum, kept as it always was, then overlaps
     // the oscillators and filters, and the output products vectorise.
-    float ramp[kChunk];
     for (int i = 0; i < kChunk; ++i)
     {
         amp += step;
         ramp[i] = amp;
     }
+    return a;
+}
 
+void cq7voice::renderOscillators(float* w)
+{
     if (firstChunk)
         for (int k = 0; k < 3; ++k)
             osc[k].initpw(int32_t(b(kRowOsc1Startphase + kOscRows * k)), w[kDstO1Wave + kOscDestinations * k],
@@ -703,7 +748,11 @@ int cq7voice::process16()
     osc[2].process16(obuf[2], &w[kDstO3Pitch], nullptr);
     osc[1].process16(obuf[1], &w[kDstO2Pitch], &w[kDstO2SubDiv]);
     noise.process16(nbuf, v(kRowNoiseColour));
+}
 
+// Mixer, filters with drive, panning and the gain ramp into the voice's output.
+void cq7voice::renderFilters(float* w, const float* ramp)
+{
     mix(w);
     float* p = glb->filterInput[0];
     float* q = glb->filterInput[1];
@@ -738,9 +787,6 @@ int cq7voice::process16()
         outL[i] = finite(l);
         outR[i] = finite(r);
     }
-    prevAmp = a;
-    firstChunk = 0;
-    return 1;
 }
 
 void cq7voice::process(float* left, float* right, int count, int add)

@@ -132,6 +132,17 @@ public:
     cq7filter filter[2];
 
 private:
+    // The steps of process16, in order.
+    void glidePitch();
+    void smoothTargets(float* w);
+    void updateSources();
+    void liveTargets(float* w);
+    void applyMatrix(float* w);
+    void applyRoutings(float* w);
+    float amplitudeRamp(const float* w, float* ramp);
+    void renderOscillators(float* w);
+    void renderFilters(float* w, const float* ramp);
+
     float v(int row) const;
     uint32_t b(int row) const;
     float bal(int row) const;
