@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstring>
 
+using cq7fxsupport::advance;
 using cq7fxsupport::bounded;
 using cq7fxsupport::rateOf;
-using cq7fxsupport::advance;
 
 namespace
 {

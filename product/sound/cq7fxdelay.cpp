@@ -8,10 +8,10 @@
 #include <cmath>
 #include <cstring>
 
-using cq7fxsupport::kSlowest;
-using cq7fxsupport::bounded;
-using cq7fxsupport::rateOf;
 using cq7fxsupport::advance;
+using cq7fxsupport::bounded;
+using cq7fxsupport::kSlowest;
+using cq7fxsupport::rateOf;
 
 namespace
 {
