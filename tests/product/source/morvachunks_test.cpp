@@ -72,10 +72,11 @@ TEST_F(InstrumentChunks, TheBankRoundTripsAndOldProgramsMigrate)
     ASSERT_EQ(program.size(), 8041u);
     writeBigEndianFloat(&program[4 * 1], 5.0f / 127.0f);
     for (int64_t part = 0; part < kNumParts; ++part)
-        writeBigEndianFloat(&program[4 * (part * kNumPartParameters + 211)], 0.0f);
+        writeBigEndianFloat(&program[4 * (part * kNumPartParameters + kRowLFO3StepCount)], 0.0f);
     target.setChunk(program.data(), static_cast<VstInt32>(program.size()), true);
     for (int64_t part = 0; part < kNumParts; ++part)
-        EXPECT_FLOAT_EQ(target.getCurrentProgram()->getValueReal(part * kNumPartParameters + 211), 15.0f)
+        EXPECT_FLOAT_EQ(
+            target.getCurrentProgram()->getValueReal(part * kNumPartParameters + kRowLFO3StepCount), 15.0f)
             << part;
     EXPECT_FLOAT_EQ(target.getCurrentProgram()->getValueReal(kRowFormatVersion), 9.0f);
 }
