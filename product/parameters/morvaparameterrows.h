@@ -453,7 +453,6 @@ enum PartRow : int32_t
 
 inline constexpr int32_t kSoundNameLength = 16;
 inline constexpr int32_t kCategoryLength = 4;
-inline constexpr int32_t kArpSteps = 16;
 
 // Repeated blocks: the rows of unit k are those of unit 1 plus k times the block's stride.
 inline constexpr int32_t kOscRows = kRowOsc2Active - kRowOsc1Active;

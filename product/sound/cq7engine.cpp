@@ -763,8 +763,8 @@ void cq7engine::updateEq(int part, int row)
 {
     if (row < kRowEQLowFrequency || row > kRowEQHighGain)
         return;
-    const int band = (row - kRowEQLowFrequency) / 3;
-    const int kind = (row - kRowEQLowFrequency) % 3;
+    const int band = (row - kRowEQLowFrequency) / kEQBandRows;
+    const int kind = (row - kRowEQLowFrequency) % kEQBandRows;
     const float v = eqNormal(float(soundBytes[part][row]) / 128.0f);
     for (auto& channel : eq[part])
         channel[band].setValueNormalized(kEQParameter[kind], v);
@@ -803,8 +803,8 @@ void cq7engine::getValueDisplayForRealValue(int part, int row, float value, char
     const float real = std::isfinite(value) ? std::clamp(value, 0.0f, 127.0f) : 0.0f;
     // The value shown is the one the band plays.
     const float normalized = eqNormal(real / 128.0f);
-    const int band = (row - kRowEQLowFrequency) / 3;
-    eq[part][0][band].getValueDisplayForNormalizedValue(kEQParameter[(row - kRowEQLowFrequency) % 3],
+    const int band = (row - kRowEQLowFrequency) / kEQBandRows;
+    eq[part][0][band].getValueDisplayForNormalizedValue(kEQParameter[(row - kRowEQLowFrequency) % kEQBandRows],
                                                         normalized, text, size);
 }
 
