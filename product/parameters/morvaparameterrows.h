@@ -442,10 +442,10 @@ enum PartRow : int32_t
     kRowCategory3 = 499,
     kRowCategory4 = 500,
 
-    // Rows the table shows no name for, named by what the engine makes of them.
-    kRowInputLeft = 82,      // the noise of filter path 1 is the external input
-    kRowInputRight = 83,     // the same for filter path 2
-    kRowInputChannels = 136, // which input channels those paths read: 1 left, 2 right, 3 both
+    // Rows the table shows no name for, named by what the code makes of them.
+    kRowInputLeft = 82,      // non-zero: the noise paths read the external input
+    kRowInputRight = 83,     // beside it; without an external input the plug-in keeps both 0
+    kRowInputChannels = 136, // which noise path reads which input channel, a bit per path
     kRowInput = 139,         // the external input is added to the part's output
     kRowAutoNote = 140,      // the arpeggiator plays on its own
     kRowSoundName = 481,     // first of kSoundNameLength rows, one character each
