@@ -464,6 +464,7 @@ inline constexpr int32_t kModifierRows = kRowModifier2SourceA - kRowModifier1Sou
 inline constexpr int32_t kModulationRows = kRowModulation2Source - kRowModulation1Source;
 inline constexpr int32_t kEQBandRows = kRowEQMid1Frequency - kRowEQLowFrequency;
 static_assert(kRowOsc3Brilliance - kRowOsc2Brilliance == kOscRows);
+static_assert(kRowF2PanModAmount - kRowF1PanModAmount == kFilterRows);
 static_assert(kRowFX2Extra2 - kRowFX1Extra2 == kFXRows);
 static_assert(kRowLFO3Keytrack - kRowLFO2Keytrack == kLFORows);
 static_assert(kRowE4Trigger - kRowE3Trigger == kEnvelopeRows &&
@@ -471,7 +472,8 @@ static_assert(kRowE4Trigger - kRowE3Trigger == kEnvelopeRows &&
 static_assert(kRowModifier4Constant - kRowModifier3Constant == kModifierRows);
 static_assert(kRowModulation16Amount - kRowModulation15Amount == kModulationRows);
 static_assert(kRowEQHighGain - kRowEQMid2Gain == kEQBandRows);
-static_assert(kRowSoundName + kSoundNameLength == kRowCategory && kRowCategory4 + 1 == kNumPartParameters);
+static_assert(kRowSoundName + kSoundNameLength == kRowCategory && kRowCategory + kCategoryLength == kRowCategory4 + 1 &&
+              kRowCategory4 + 1 == kNumPartParameters);
 
 // Rows of the multi block, named as the part rows are.
 enum MultiRow : int32_t
