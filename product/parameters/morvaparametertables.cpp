@@ -1,6 +1,10 @@
 #include "morvaparametertables.h"
 
+#include "morvaparameterrows.h"
+
 #include <initializer_list>
+#include <iterator>
+#include <string_view>
 
 namespace
 {
@@ -163,6 +167,181 @@ constexpr const char* kPartNames[kNumPartParameters] = {
     "Category", "Category2", "Category3", "Category4",
 };
 // clang-format on
+
+// Each named row's enumerator, checked against the table: its name is kRow and the row's name
+// with the spaces taken out and each word capitalised, and every named row has one.
+struct NamedRow
+{
+    int32_t row;
+    std::string_view enumerator;
+};
+
+constexpr NamedRow named(int32_t row, std::string_view enumerator)
+{
+    return {row, enumerator};
+}
+#define NAMED(e) named(e, #e)
+// clang-format off
+constexpr NamedRow kNamedRows[] = {
+    NAMED(kRowOsc1Active), NAMED(kRowOsc1Octave), NAMED(kRowOsc1Semitone), NAMED(kRowOsc1Detune),
+    NAMED(kRowOsc1BendRange), NAMED(kRowOsc1Keytrack), NAMED(kRowOsc1FMSource), NAMED(kRowOsc1FMAmount),
+    NAMED(kRowOsc1Shape), NAMED(kRowOsc1Wave), NAMED(kRowOsc1WaveSource), NAMED(kRowOsc1WaveAmount),
+    NAMED(kRowOsc1SubOscOctave), NAMED(kRowOsc1SubOscLevel), NAMED(kRowOsc1LimitWavetable),
+    NAMED(kRowOsc1Startphase), NAMED(kRowOsc1Brilliance), NAMED(kRowOsc2Active), NAMED(kRowOsc2Octave),
+    NAMED(kRowOsc2Semitone), NAMED(kRowOsc2Detune), NAMED(kRowOsc2BendRange), NAMED(kRowOsc2Keytrack),
+    NAMED(kRowOsc2FMSource), NAMED(kRowOsc2FMAmount), NAMED(kRowOsc2Shape), NAMED(kRowOsc2Wave),
+    NAMED(kRowOsc2WaveSource), NAMED(kRowOsc2WaveAmount), NAMED(kRowOsc2SubOscOctave),
+    NAMED(kRowOsc2SubOscLevel), NAMED(kRowOsc2LimitWavetable), NAMED(kRowOsc2Startphase),
+    NAMED(kRowOsc2Brilliance), NAMED(kRowOsc3Active), NAMED(kRowOsc3Octave), NAMED(kRowOsc3Semitone),
+    NAMED(kRowOsc3Detune), NAMED(kRowOsc3BendRange), NAMED(kRowOsc3Keytrack), NAMED(kRowOsc3FMSource),
+    NAMED(kRowOsc3FMAmount), NAMED(kRowOsc3Shape), NAMED(kRowOsc3Wave), NAMED(kRowOsc3WaveSource),
+    NAMED(kRowOsc3WaveAmount), NAMED(kRowOsc3Startphase), NAMED(kRowOsc3Brilliance),
+    NAMED(kRowOsc2SyncToOsc3), NAMED(kRowPitchModSource), NAMED(kRowPitchModAmount), NAMED(kRowGlideActive),
+    NAMED(kRowGlideSteps), NAMED(kRowGlideMode), NAMED(kRowGlideTime), NAMED(kRowAllocation),
+    NAMED(kRowUnisonoVoices), NAMED(kRowUnisonoDetune), NAMED(kRowUnisonoSpread), NAMED(kRowOsc1Level),
+    NAMED(kRowOsc1Balance), NAMED(kRowOsc2Level), NAMED(kRowOsc2Balance), NAMED(kRowOsc3Level),
+    NAMED(kRowOsc3Balance), NAMED(kRowNoiseLevel), NAMED(kRowNoiseBalance), NAMED(kRowNoiseColour),
+    NAMED(kRowRingModulation), NAMED(kRowRingModBalance), NAMED(kRowF1Active), NAMED(kRowF1Type),
+    NAMED(kRowF1Cutoff), NAMED(kRowF1Resonance), NAMED(kRowF1Level), NAMED(kRowF1Drive),
+    NAMED(kRowF1DriveCurve), NAMED(kRowF1Keytrack), NAMED(kRowF1EnvelopeAmount),
+    NAMED(kRowF1EnvelopeVelocity), NAMED(kRowF1CutoffModSource), NAMED(kRowF1CutoffModAmount),
+    NAMED(kRowF1FMSource), NAMED(kRowF1FMAmount), NAMED(kRowF1Pan), NAMED(kRowF1PanModSource),
+    NAMED(kRowF1PanModAmount), NAMED(kRowF2Active), NAMED(kRowF2Type), NAMED(kRowF2Cutoff),
+    NAMED(kRowF2Resonance), NAMED(kRowF2Level), NAMED(kRowF2Drive), NAMED(kRowF2DriveCurve),
+    NAMED(kRowF2Keytrack), NAMED(kRowF2EnvelopeAmount), NAMED(kRowF2EnvelopeVelocity),
+    NAMED(kRowF2CutoffModSource), NAMED(kRowF2CutoffModAmount), NAMED(kRowF2FMSource), NAMED(kRowF2FMAmount),
+    NAMED(kRowF2Pan), NAMED(kRowF2PanModSource), NAMED(kRowF2PanModAmount), NAMED(kRowFilterRouting),
+    NAMED(kRowBassBoost), NAMED(kRowPartActive), NAMED(kRowPartVolume), NAMED(kRowAmpVelocity),
+    NAMED(kRowAmpModSource), NAMED(kRowAmpModAmount), NAMED(kRowFX1Active), NAMED(kRowFX1Type),
+    NAMED(kRowFX1Mix), NAMED(kRowFX1SpeedCoarse), NAMED(kRowFX1SpeedFine), NAMED(kRowFX1Depth),
+    NAMED(kRowFX1Feedback), NAMED(kRowFX1Drive), NAMED(kRowFX1TimeCoarse), NAMED(kRowFX1TimeFine),
+    NAMED(kRowFX1CutoffHigh), NAMED(kRowFX1CutoffLow), NAMED(kRowFX1Resonance), NAMED(kRowFX1Sync),
+    NAMED(kRowFX1Pan), NAMED(kRowFX1Extra1), NAMED(kRowFX1Extra2), NAMED(kRowFX2Active), NAMED(kRowFX2Type),
+    NAMED(kRowFX2Mix), NAMED(kRowFX2SpeedCoarse), NAMED(kRowFX2SpeedFine), NAMED(kRowFX2Depth),
+    NAMED(kRowFX2Feedback), NAMED(kRowFX2Drive), NAMED(kRowFX2TimeCoarse), NAMED(kRowFX2TimeFine),
+    NAMED(kRowFX2CutoffHigh), NAMED(kRowFX2CutoffLow), NAMED(kRowFX2Resonance), NAMED(kRowFX2Sync),
+    NAMED(kRowFX2Pan), NAMED(kRowFX2Extra1), NAMED(kRowFX2Extra2), NAMED(kRowLFO1Shape),
+    NAMED(kRowLFO1Speed), NAMED(kRowLFO1Sync), NAMED(kRowLFO1Clock), NAMED(kRowLFO1Startphase),
+    NAMED(kRowLFO1Delay), NAMED(kRowLFO1Fade), NAMED(kRowLFO1Keytrack), NAMED(kRowLFO2Shape),
+    NAMED(kRowLFO2Speed), NAMED(kRowLFO2Sync), NAMED(kRowLFO2Clock), NAMED(kRowLFO2Startphase),
+    NAMED(kRowLFO2Delay), NAMED(kRowLFO2Fade), NAMED(kRowLFO2Keytrack), NAMED(kRowLFO3Shape),
+    NAMED(kRowLFO3Speed), NAMED(kRowLFO3Sync), NAMED(kRowLFO3Clock), NAMED(kRowLFO3Startphase),
+    NAMED(kRowLFO3Delay), NAMED(kRowLFO3Fade), NAMED(kRowLFO3Keytrack), NAMED(kRowLFO3StepCount),
+    NAMED(kRowLFO3Step1), NAMED(kRowLFO3Step2), NAMED(kRowLFO3Step3), NAMED(kRowLFO3Step4),
+    NAMED(kRowLFO3Step5), NAMED(kRowLFO3Step6), NAMED(kRowLFO3Step7), NAMED(kRowLFO3Step8),
+    NAMED(kRowLFO3Step9), NAMED(kRowLFO3Step10), NAMED(kRowLFO3Step11), NAMED(kRowLFO3Step12),
+    NAMED(kRowLFO3Step13), NAMED(kRowLFO3Step14), NAMED(kRowLFO3Step15), NAMED(kRowLFO3Step16),
+    NAMED(kRowLFO3Contour), NAMED(kRowFEMode), NAMED(kRowFEAttack), NAMED(kRowFEAttackLevel),
+    NAMED(kRowFEDecay), NAMED(kRowFESustain), NAMED(kRowFEDecay2), NAMED(kRowFESustain2),
+    NAMED(kRowFERelease), NAMED(kRowFETrigger), NAMED(kRowAEMode), NAMED(kRowAEAttack),
+    NAMED(kRowAEAttackLevel), NAMED(kRowAEDecay), NAMED(kRowAESustain), NAMED(kRowAEDecay2),
+    NAMED(kRowAESustain2), NAMED(kRowAERelease), NAMED(kRowAETrigger), NAMED(kRowE3Mode),
+    NAMED(kRowE3Attack), NAMED(kRowE3AttackLevel), NAMED(kRowE3Decay), NAMED(kRowE3Sustain),
+    NAMED(kRowE3Decay2), NAMED(kRowE3Sustain2), NAMED(kRowE3Release), NAMED(kRowE3Trigger),
+    NAMED(kRowE4Mode), NAMED(kRowE4Attack), NAMED(kRowE4AttackLevel), NAMED(kRowE4Decay),
+    NAMED(kRowE4Sustain), NAMED(kRowE4Decay2), NAMED(kRowE4Sustain2), NAMED(kRowE4Release),
+    NAMED(kRowE4Trigger), NAMED(kRowModifier1SourceA), NAMED(kRowModifier1SourceB),
+    NAMED(kRowModifier1Operand), NAMED(kRowModifier1Constant), NAMED(kRowModifier2SourceA),
+    NAMED(kRowModifier2SourceB), NAMED(kRowModifier2Operand), NAMED(kRowModifier2Constant),
+    NAMED(kRowModifier3SourceA), NAMED(kRowModifier3SourceB), NAMED(kRowModifier3Operand),
+    NAMED(kRowModifier3Constant), NAMED(kRowModifier4SourceA), NAMED(kRowModifier4SourceB),
+    NAMED(kRowModifier4Operand), NAMED(kRowModifier4Constant), NAMED(kRowModulation1Source),
+    NAMED(kRowModulation1Destination), NAMED(kRowModulation1Amount), NAMED(kRowModulation2Source),
+    NAMED(kRowModulation2Destination), NAMED(kRowModulation2Amount), NAMED(kRowModulation3Source),
+    NAMED(kRowModulation3Destination), NAMED(kRowModulation3Amount), NAMED(kRowModulation4Source),
+    NAMED(kRowModulation4Destination), NAMED(kRowModulation4Amount), NAMED(kRowModulation5Source),
+    NAMED(kRowModulation5Destination), NAMED(kRowModulation5Amount), NAMED(kRowModulation6Source),
+    NAMED(kRowModulation6Destination), NAMED(kRowModulation6Amount), NAMED(kRowModulation7Source),
+    NAMED(kRowModulation7Destination), NAMED(kRowModulation7Amount), NAMED(kRowModulation8Source),
+    NAMED(kRowModulation8Destination), NAMED(kRowModulation8Amount), NAMED(kRowModulation9Source),
+    NAMED(kRowModulation9Destination), NAMED(kRowModulation9Amount), NAMED(kRowModulation10Source),
+    NAMED(kRowModulation10Destination), NAMED(kRowModulation10Amount), NAMED(kRowModulation11Source),
+    NAMED(kRowModulation11Destination), NAMED(kRowModulation11Amount), NAMED(kRowModulation12Source),
+    NAMED(kRowModulation12Destination), NAMED(kRowModulation12Amount), NAMED(kRowModulation13Source),
+    NAMED(kRowModulation13Destination), NAMED(kRowModulation13Amount), NAMED(kRowModulation14Source),
+    NAMED(kRowModulation14Destination), NAMED(kRowModulation14Amount), NAMED(kRowModulation15Source),
+    NAMED(kRowModulation15Destination), NAMED(kRowModulation15Amount), NAMED(kRowModulation16Source),
+    NAMED(kRowModulation16Destination), NAMED(kRowModulation16Amount), NAMED(kRowArpStep1),
+    NAMED(kRowArpStep2), NAMED(kRowArpStep3), NAMED(kRowArpStep4), NAMED(kRowArpStep5), NAMED(kRowArpStep6),
+    NAMED(kRowArpStep7), NAMED(kRowArpStep8), NAMED(kRowArpStep9), NAMED(kRowArpStep10),
+    NAMED(kRowArpStep11), NAMED(kRowArpStep12), NAMED(kRowArpStep13), NAMED(kRowArpStep14),
+    NAMED(kRowArpStep15), NAMED(kRowArpStep16), NAMED(kRowGlide1), NAMED(kRowGlide2), NAMED(kRowGlide3),
+    NAMED(kRowGlide4), NAMED(kRowGlide5), NAMED(kRowGlide6), NAMED(kRowGlide7), NAMED(kRowGlide8),
+    NAMED(kRowGlide9), NAMED(kRowGlide10), NAMED(kRowGlide11), NAMED(kRowGlide12), NAMED(kRowGlide13),
+    NAMED(kRowGlide14), NAMED(kRowGlide15), NAMED(kRowGlide16), NAMED(kRowPosition1), NAMED(kRowLength1),
+    NAMED(kRowPosition2), NAMED(kRowLength2), NAMED(kRowPosition3), NAMED(kRowLength3), NAMED(kRowPosition4),
+    NAMED(kRowLength4), NAMED(kRowPosition5), NAMED(kRowLength5), NAMED(kRowPosition6), NAMED(kRowLength6),
+    NAMED(kRowPosition7), NAMED(kRowLength7), NAMED(kRowPosition8), NAMED(kRowLength8), NAMED(kRowPosition9),
+    NAMED(kRowLength9), NAMED(kRowPosition10), NAMED(kRowLength10), NAMED(kRowPosition11),
+    NAMED(kRowLength11), NAMED(kRowPosition12), NAMED(kRowLength12), NAMED(kRowPosition13),
+    NAMED(kRowLength13), NAMED(kRowPosition14), NAMED(kRowLength14), NAMED(kRowPosition15),
+    NAMED(kRowLength15), NAMED(kRowPosition16), NAMED(kRowLength16), NAMED(kRowAccent1), NAMED(kRowAccent2),
+    NAMED(kRowAccent3), NAMED(kRowAccent4), NAMED(kRowAccent5), NAMED(kRowAccent6), NAMED(kRowAccent7),
+    NAMED(kRowAccent8), NAMED(kRowAccent9), NAMED(kRowAccent10), NAMED(kRowAccent11), NAMED(kRowAccent12),
+    NAMED(kRowAccent13), NAMED(kRowAccent14), NAMED(kRowAccent15), NAMED(kRowAccent16), NAMED(kRowArpActive),
+    NAMED(kRowArpMode), NAMED(kRowArpPattern), NAMED(kRowArpMaximumNotes), NAMED(kRowArpClock),
+    NAMED(kRowArpLength), NAMED(kRowArpOctaveRange), NAMED(kRowArpDirection), NAMED(kRowArpSortOrder),
+    NAMED(kRowArpVelocityMode), NAMED(kRowArpTimingFactor), NAMED(kRowArpSameNoteOverlap),
+    NAMED(kRowArpPatternReset), NAMED(kRowArpPatternLength), NAMED(kRowArpTempo), NAMED(kRowEQActive),
+    NAMED(kRowEQLowFrequency), NAMED(kRowEQLowQuality), NAMED(kRowEQLowGain), NAMED(kRowEQMid1Frequency),
+    NAMED(kRowEQMid1Quality), NAMED(kRowEQMid1Gain), NAMED(kRowEQMid2Frequency), NAMED(kRowEQMid2Quality),
+    NAMED(kRowEQMid2Gain), NAMED(kRowEQHighFrequency), NAMED(kRowEQHighQuality), NAMED(kRowEQHighGain),
+    NAMED(kRowCategory), NAMED(kRowCategory2), NAMED(kRowCategory3), NAMED(kRowCategory4),
+};
+// clang-format on
+#undef NAMED
+
+// The rows the table leaves nameless that the code names.
+constexpr int32_t kNamelessRows[] = {kRowFormat,        kRowFormatVersion, kRowInputLeft, kRowInputRight,
+                                     kRowInputChannels, kRowInput,         kRowAutoNote,  kRowSoundName};
+
+constexpr bool enumeratorMatches(const NamedRow& entry)
+{
+    if (entry.row < 0 || entry.row >= kNumPartParameters)
+        return false;
+    const std::string_view name = kPartNames[entry.row];
+    std::string_view rest = entry.enumerator;
+    if (name.empty() || rest.substr(0, 4) != "kRow")
+        return false;
+    rest.remove_prefix(4);
+    bool wordStart = false;
+    for (const char c : name)
+    {
+        if (c == ' ')
+        {
+            wordStart = true;
+            continue;
+        }
+        const char wanted = wordStart && c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+        if (rest.empty() || rest.front() != wanted)
+            return false;
+        rest.remove_prefix(1);
+        wordStart = false;
+    }
+    return rest.empty();
+}
+
+constexpr bool rowEnumerationMatchesTable()
+{
+    int named = 0;
+    for (const char* name : kPartNames)
+        named += name[0] != 0 ? 1 : 0;
+    // One entry per named row: two enumerators cannot both match one name.
+    if (named != int(std::size(kNamedRows)))
+        return false;
+    for (const NamedRow& entry : kNamedRows)
+    {
+        if (!enumeratorMatches(entry))
+            return false;
+    }
+    for (const int32_t row : kNamelessRows)
+    {
+        if (kPartNames[row][0] != 0)
+            return false;
+    }
+    return true;
+}
+static_assert(rowEnumerationMatchesTable(), "the row enumeration names every named row of the table");
 
 // Reaching one of these while the table is built at compile time stops the build.
 void rowOutsideTable() {}
@@ -462,6 +641,13 @@ constexpr StaticParameterType kProgramMultiParameter[kNumMultiParameters + 1] = 
     row(5, "", 0, 127, 128, 0, 0x1003, 255, "Level of Input"),
     {},
 };
+
+static_assert(std::string_view(kProgramMultiParameter[kMultiPart].name) == "Part" &&
+                  std::string_view(kProgramMultiParameter[kMultiPartSelect].name) == "Part Select" &&
+                  std::string_view(kProgramMultiParameter[kMultiNumberOfVoices].name) == "Number of Voices" &&
+                  std::string_view(kProgramMultiParameter[kMultiStereoOnly].name) == "Stereo Only" &&
+                  std::string_view(kProgramMultiParameter[kMultiInputLevel].helpText) == "Level of Input",
+              "the multi rows sit where their enumeration says");
 
 constexpr StaticParameterType kGlobalParameter[kNumGlobalParameters + 1] = {
     row(0, "Master Tune", 0, 127, 128, 64, 0x1016, 255, "Master Tune"),

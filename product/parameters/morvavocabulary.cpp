@@ -1,5 +1,8 @@
 #include "morvavocabulary.h"
 
+#include "morvaparameterrows.h"
+
+#include <iterator>
 #include <string_view>
 
 // clang-format off
@@ -190,3 +193,91 @@ constexpr const char* const kMainCategory[14] = {
 constexpr const char* const kKeyName[12] = {
     "C%i ", "C#%i", "D%i ", "D#%i", "E%i ", "F%i ", "F#%i", "G%i ", "G#%i", "A%i ", "A#%i", "B%i ",
 };
+
+namespace
+{
+// The destination enumeration against the texts a destination row shows: kDst and the text
+// without its spaces and stops, each word capitalised.
+constexpr int kFirstDestinationText = 132;
+
+constexpr bool sameName(std::string_view text, std::string_view enumerator)
+{
+    bool wordStart = false;
+    for (const char c : text)
+    {
+        if (c == ' ' || c == '.')
+        {
+            wordStart = true;
+            continue;
+        }
+        const char wanted = wordStart && c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+        if (enumerator.empty() || enumerator.front() != wanted)
+            return false;
+        enumerator.remove_prefix(1);
+        wordStart = false;
+    }
+    return enumerator.empty();
+}
+
+struct NamedDestination
+{
+    int32_t destination;
+    std::string_view name;
+};
+
+constexpr NamedDestination named(int32_t destination, std::string_view enumerator)
+{
+    return {destination, enumerator.substr(4)}; // without its kDst
+}
+#define NAMED(e) named(e, #e)
+// clang-format off
+constexpr NamedDestination kNamedDestinations[] = {
+    NAMED(kDstPitch), NAMED(kDstO1Pitch), NAMED(kDstO1FM), NAMED(kDstO1Wave), NAMED(kDstO2Pitch),
+    NAMED(kDstO2FM), NAMED(kDstO2Wave), NAMED(kDstO3Pitch), NAMED(kDstO3FM), NAMED(kDstO3Wave),
+    NAMED(kDstO1Level), NAMED(kDstO1Balance), NAMED(kDstO2Level), NAMED(kDstO2Balance), NAMED(kDstO3Level),
+    NAMED(kDstO3Balance), NAMED(kDstRingLevel), NAMED(kDstRingBalance), NAMED(kDstNoiseLevel),
+    NAMED(kDstNoiseBalance), NAMED(kDstF1Cutoff), NAMED(kDstF1Reson), NAMED(kDstF1FM), NAMED(kDstF1Drive),
+    NAMED(kDstF1Pan), NAMED(kDstF2Cutoff), NAMED(kDstF2Reson), NAMED(kDstF2FM), NAMED(kDstF2Drive),
+    NAMED(kDstF2Pan), NAMED(kDstVolume), NAMED(kDstLFO1Speed), NAMED(kDstLFO2Speed), NAMED(kDstLFO3Speed),
+    NAMED(kDstFEAttack), NAMED(kDstFEDecay), NAMED(kDstFESustain), NAMED(kDstFERelease), NAMED(kDstAEAttack),
+    NAMED(kDstAEDecay), NAMED(kDstAESustain), NAMED(kDstAERelease), NAMED(kDstE3Attack), NAMED(kDstE3Decay),
+    NAMED(kDstE3Sustain), NAMED(kDstE3Release), NAMED(kDstE4Attack), NAMED(kDstE4Decay),
+    NAMED(kDstE4Sustain), NAMED(kDstE4Release), NAMED(kDstM1Amount), NAMED(kDstM2Amount),
+    NAMED(kDstM3Amount), NAMED(kDstM4Amount), NAMED(kDstO1SubDiv), NAMED(kDstO1SubVol), NAMED(kDstO2SubDiv),
+    NAMED(kDstO2SubVol),
+};
+// clang-format on
+#undef NAMED
+
+constexpr bool destinationsMatchTexts()
+{
+    if (int(std::size(kNamedDestinations)) != kNumModDestinations ||
+        std::string_view(kTextList[kFirstDestinationText + kNumModDestinations]) != "Light")
+        return false;
+    for (int32_t d = 0; d < kNumModDestinations; ++d)
+    {
+        const NamedDestination& entry = kNamedDestinations[d];
+        if (entry.destination != d || !sameName(kTextList[kFirstDestinationText + d], entry.name))
+            return false;
+    }
+    return true;
+}
+static_assert(destinationsMatchTexts(), "the destination enumeration follows the destination texts");
+
+// An offset names what its kinds show there.
+constexpr bool entryIs(const FXParameterTable& kind, int32_t offset, std::string_view name)
+{
+    return std::string_view(kind.entries[offset].name) == name;
+}
+static_assert(entryIs(Chorfx, kFxSpeed, "Speed") && entryIs(Chorfx, kFxDepth, "Depth") &&
+                  entryIs(Chorfx, kFxSpread, "Spread") && entryIs(Chorfx, kFxDelay, "Delay") &&
+                  entryIs(Chorfx, kFxFeedback, "Feedback") && entryIs(Chorfx, kFxPolarity, "Polarity") &&
+                  entryIs(Chorfx, kFxStages, "Stages") && entryIs(Flfx, kFxDelay, "Delay") &&
+                  entryIs(Phasefx, kFxCenter, "Center") && entryIs(Phasefx, kFxSpacing, "Spacing") &&
+                  entryIs(Overfx, kFxDrive, "Drive") && entryIs(Overfx, kFxPostGain, "Post Gain") &&
+                  entryIs(Overfx, kFxCutoff, "Cutoff") && entryIs(Dlfx, kFxDelay, "Delay") &&
+                  entryIs(Dlfx, kFxLowPass, "Low Pass") && entryIs(Dlfx, kFxClock, "Clock") &&
+                  entryIs(Dlfx, kFxSpread, "Spread") && entryIs(Dlfx, kFxFeedback, "Feedback"),
+              "the effect row offsets name the entries of their kinds");
+static_assert(std::size(Chorfx.entries) == kNumFxRows);
+} // namespace

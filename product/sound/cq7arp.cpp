@@ -576,7 +576,34 @@ bool Arpeggiator::processMIDI(int32_t time, const uint8_t* m)
         sendMIDI(m[0], m[1], m[2], m[3]);
         return false;
     }
+    if (status == 0xF8 || status == 0xF7 || status == 0xFF)
+        return systemMessage(m);
 
+    // An all-notes-off switches us off until the next clock; a key played before that clock
+    // (hosts send both at the start of playback) is still ours to arpeggiate.
+    if (mode == kOff)
+        followMode();
+    if (mode == kOff)
+    {
+        sendMIDI(m[0], m[1], m[2], m[3]);
+        return false;
+    }
+
+    const uint8_t kind = status & 0xF0;
+    if (kind == 0xB0)
+        return controller(m);
+    if (kind == 0x90 && m[2] != 0)
+        return keyDownMessage(time, m);
+    if (kind == 0x80 || kind == 0x90)
+        return keyUpMessage(m);
+    sendMIDI(m[0], m[1], m[2], m[3]);
+    return false;
+}
+
+// The clock, the stop and the reset.
+bool Arpeggiator::systemMessage(const uint8_t* m)
+{
+    const uint8_t status = m[0];
     if (status == 0xF8)
     {
         followMode();
@@ -608,112 +635,102 @@ bool Arpeggiator::processMIDI(int32_t time, const uint8_t* m)
         nextOff = 0;
         return false;
     }
-    // An all-notes-off switches us off until the next clock; a key played before that clock
-    // (hosts send both at the start of playback) is still ours to arpeggiate.
-    if (mode == kOff)
-        followMode();
-    if (mode == kOff)
-    {
-        sendMIDI(m[0], m[1], m[2], m[3]);
-        return false;
-    }
+    return false;
+}
 
-    const uint8_t kind = status & 0xF0;
-    const uint8_t note = m[1] & 0x7F;
-    if (kind == 0xB0)
+bool Arpeggiator::controller(const uint8_t* m)
+{
+    const uint8_t number = m[1] & 0x7F;
+    if (number == 64)
     {
-        if (note == 64)
+        sustain = m[2];
+        if (sustain <= 63)
         {
-            sustain = m[2];
-            if (sustain <= 63)
+            if (mode == kKey)
             {
-                if (mode == kKey)
-                {
-                    for (int32_t i = count - 1; i >= 0; --i)
-                        if (keyDown[notes[i][0]] == 0)
-                            removeNote(i);
-                    if (count == 0)
-                        clear(0);
-                }
-                // The voices' own pedal must never be left down by a swallowed release.
-                sendMIDI(m[0], m[1], m[2], m[3]);
+                for (int32_t i = count - 1; i >= 0; --i)
+                    if (keyDown[notes[i][0]] == 0)
+                        removeNote(i);
+                if (count == 0)
+                    clear(0);
             }
-            return false;
+            // The voices' own pedal must never be left down by a swallowed release.
+            sendMIDI(m[0], m[1], m[2], m[3]);
         }
-        if (note == 66)
-            return false;
-        if (note == 120 || note == 123)
-        {
-            // Notes are forgotten too, or a latched chord would start again at the next clock.
-            clear(0);
-            mode = kOff;
-            if (glide != nullptr)
-                *glide = 0;
-        }
+        return false;
+    }
+    if (number == 66)
+        return false;
+    if (number == 120 || number == 123)
+    {
+        // Notes are forgotten too, or a latched chord would start again at the next clock.
+        clear(0);
+        mode = kOff;
+        if (glide != nullptr)
+            *glide = 0;
+    }
+    sendMIDI(m[0], m[1], m[2], m[3]);
+    return false;
+}
+
+bool Arpeggiator::keyDownMessage(int32_t time, const uint8_t* m)
+{
+    const uint8_t note = m[1] & 0x7F;
+    const uint8_t velocity = m[2] & 0x7F;
+    keyDown[note] = 1;
+    const bool wasEmpty = count == 0;
+    if (!wasEmpty && mode == kOneShot && (latch & ~kNewNote) == (kPatternDone | kOctavesDone))
+        reset();
+    latch |= kNewNote;
+    if (!wasEmpty && held > 0)
+        held = held < kNotes ? held + 1 : kNotes;
+    else if (!wasEmpty)
+    {
+        // A new key over a latched chord starts a new chord; the steps run on.
+        count = 0;
+        held = 1;
+        firstVelocity = velocity;
+    }
+    else
+    {
+        reset();
+        latch = kNewNote;
+        held = 1;
+        firstVelocity = velocity;
+    }
+    lastVelocity = velocity;
+    lastTime = clampTo(time, 0, 255);
+    addNote(note, velocity);
+    if (!wasEmpty)
+        return false;
+    // The first note sounds at once instead of waiting for the next clock.
+    sendMIDI(0xFA, uint8_t(part), 0xFF, 0);
+    processOff();
+    return process();
+}
+
+bool Arpeggiator::keyUpMessage(const uint8_t* m)
+{
+    const uint8_t note = m[1] & 0x7F;
+    keyDown[note] = 0;
+    if (held > 0)
+        --held;
+    bool listed = false;
+    for (int32_t i = 0; i < count; ++i)
+        listed = listed || notes[i][0] == note;
+    // A note that sounded before we took the keys is released as usual, in every mode.
+    if (!listed)
+    {
         sendMIDI(m[0], m[1], m[2], m[3]);
         return false;
     }
-
-    if (kind == 0x90 && m[2] != 0)
+    if (mode == kKey && sustain <= 63)
     {
-        const uint8_t velocity = m[2] & 0x7F;
-        keyDown[note] = 1;
-        const bool wasEmpty = count == 0;
-        if (!wasEmpty && mode == kOneShot && (latch & ~kNewNote) == (kPatternDone | kOctavesDone))
-            reset();
-        latch |= kNewNote;
-        if (!wasEmpty && held > 0)
-            held = held < kNotes ? held + 1 : kNotes;
-        else if (!wasEmpty)
-        {
-            // A new key over a latched chord starts a new chord; the steps run on.
-            count = 0;
-            held = 1;
-            firstVelocity = velocity;
-        }
-        else
-        {
-            reset();
-            latch = kNewNote;
-            held = 1;
-            firstVelocity = velocity;
-        }
-        lastVelocity = velocity;
-        lastTime = clampTo(time, 0, 255);
-        addNote(note, velocity);
-        if (!wasEmpty)
-            return false;
-        // The first note sounds at once instead of waiting for the next clock.
-        sendMIDI(0xFA, uint8_t(part), 0xFF, 0);
-        processOff();
-        return process();
+        for (int32_t i = count - 1; i >= 0; --i)
+            if (notes[i][0] == note)
+                removeNote(i);
+        if (count == 0)
+            clear(0);
     }
-
-    if (kind == 0x80 || kind == 0x90)
-    {
-        keyDown[note] = 0;
-        if (held > 0)
-            --held;
-        bool listed = false;
-        for (int32_t i = 0; i < count; ++i)
-            listed = listed || notes[i][0] == note;
-        // A note that sounded before we took the keys is released as usual, in every mode.
-        if (!listed)
-        {
-            sendMIDI(m[0], m[1], m[2], m[3]);
-            return false;
-        }
-        if (mode == kKey && sustain <= 63)
-        {
-            for (int32_t i = count - 1; i >= 0; --i)
-                if (notes[i][0] == note)
-                    removeNote(i);
-            if (count == 0)
-                clear(0);
-        }
-        return false;
-    }
-
-    sendMIDI(m[0], m[1], m[2], m[3]);
     return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cq7arpclock.h"
+#include "morvaparameterrows.h"
 
 #include <cstdint>
 
@@ -16,20 +17,20 @@ class Arpeggiator
 {
 public:
     // Offsets from the first arpeggiator row.
-    static constexpr int kActive = 0;
-    static constexpr int kMode = 1;
-    static constexpr int kPattern = 2;
-    static constexpr int kMaxNotes = 3;
-    static constexpr int kClock = 4;
-    static constexpr int kLength = 5;
-    static constexpr int kOctaves = 6;
-    static constexpr int kDirection = 7;
-    static constexpr int kSort = 8;
-    static constexpr int kVelocity = 9;
-    static constexpr int kTiming = 10;
-    static constexpr int kOverlap = 11;
-    static constexpr int kPatternReset = 12;
-    static constexpr int kPatternLength = 13;
+    static constexpr int kActive = kRowArpActive - kRowArpActive;
+    static constexpr int kMode = kRowArpMode - kRowArpActive;
+    static constexpr int kPattern = kRowArpPattern - kRowArpActive;
+    static constexpr int kMaxNotes = kRowArpMaximumNotes - kRowArpActive;
+    static constexpr int kClock = kRowArpClock - kRowArpActive;
+    static constexpr int kLength = kRowArpLength - kRowArpActive;
+    static constexpr int kOctaves = kRowArpOctaveRange - kRowArpActive;
+    static constexpr int kDirection = kRowArpDirection - kRowArpActive;
+    static constexpr int kSort = kRowArpSortOrder - kRowArpActive;
+    static constexpr int kVelocity = kRowArpVelocityMode - kRowArpActive;
+    static constexpr int kTiming = kRowArpTimingFactor - kRowArpActive;
+    static constexpr int kOverlap = kRowArpSameNoteOverlap - kRowArpActive;
+    static constexpr int kPatternReset = kRowArpPatternReset - kRowArpActive;
+    static constexpr int kPatternLength = kRowArpPatternLength - kRowArpActive;
     static constexpr int kRowCount = 14;
 
     // Offsets in the user pattern.
@@ -95,6 +96,11 @@ public:
 
     // Feeds one message; true when a step sounded.
     bool processMIDI(int32_t time, const uint8_t* message);
+    // The steps of processMIDI for a message of this part, each answering as it does.
+    bool systemMessage(const uint8_t* message);
+    bool controller(const uint8_t* message);
+    bool keyDownMessage(int32_t time, const uint8_t* message);
+    bool keyUpMessage(const uint8_t* message);
     const uint8_t* getMIDI();
     void reset();
     void clear(int32_t state);

@@ -2,7 +2,7 @@
 
 #include "aeffectx.h"
 #include "cq7tables.h"
-#include "morvaparametertables.h"
+#include "morvaparameterrows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,21 +17,6 @@
 
 namespace
 {
-constexpr int kRowGlideActive = 57;
-constexpr int kRowGlideMode = 60;
-constexpr int kRowAllocation = 63;
-constexpr int kRowUnison = 64;
-constexpr int kRowBassBoost = 130;
-constexpr int kRowPartActive = 131;
-constexpr int kRowInput = 139;
-constexpr int kRowAutoNote = 140;
-constexpr int kRowArpPattern = 348;
-constexpr int kRowArp = 428;
-
-constexpr int kMultiPart = 0;
-constexpr int kMultiVoices = 2;
-constexpr int kMultiStereoOnly = 4;
-
 // Controllers 0..19 to modulation sources; 0 means none.
 constexpr uint8_t kCtr2mod[20] = {0, 16, 19, 0, 18, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 20, 21, 22, 23};
 
@@ -70,12 +55,12 @@ cq7engine::cq7engine()
     for (int p = 0; p < kParts; ++p)
     {
         arp[p].part = p;
-        arp[p].rows = &soundBytes[p][kRowArp];
-        arp[p].user = &soundBytes[p][kRowArpPattern];
+        arp[p].rows = &soundBytes[p][kRowArpActive];
+        arp[p].user = &soundBytes[p][kRowArpStep1];
         arp[p].glide = &arpglide[p];
         const uint8_t resetArp[4] = {0xFF, 0, 0, 0};
         arp[p].processMIDI(0, resetArp);
-        for (int r = 0; r < kRows; ++r)
+        for (int r = 0; r < kNumPartParameters; ++r)
             initSound[p][r] = kProgramPartParameter[r].defaultValue / 128.0f;
         setsound(p, initSound[p]);
     }
@@ -98,7 +83,7 @@ void cq7engine::setsound(int part, float* array)
     if (part < 0 || part >= kParts)
         return;
     sound[part] = array != nullptr ? array : initSound[part];
-    for (int r = 0; r < kRows; ++r)
+    for (int r = 0; r < kNumPartParameters; ++r)
         quantise(part, r);
     setfx(part, -1);
     chpanic(part);
@@ -125,7 +110,7 @@ void cq7engine::refreshVoices(int part)
 
 bool cq7engine::updateRow(int part, int row, float value)
 {
-    if (part == 4)
+    if (part == kParts) // the multi block
     {
         if (!std::isfinite(value))
             return false;
@@ -133,7 +118,7 @@ bool cq7engine::updateRow(int part, int row, float value)
             omni.store(value != 0.0f, std::memory_order_relaxed);
         else if (row == kMultiStereoOnly)
             stereoOnly = value != 0.0f;
-        else if (row == kMultiVoices)
+        else if (row == kMultiNumberOfVoices)
         {
             const float c = std::floor(value * 256.0f + 1.0f);
             const uint32_t n = c < 1.0f ? 7u : (c < 256.0f ? uint32_t(c) + kSpare : uint32_t(kVoices));
@@ -147,7 +132,7 @@ bool cq7engine::updateRow(int part, int row, float value)
         }
         return false;
     }
-    if (part < 0 || part >= kParts || row > 500)
+    if (part < 0 || part >= kParts || row >= kNumPartParameters)
         return false;
     if (row < 0)
     {
@@ -160,7 +145,7 @@ bool cq7engine::updateRow(int part, int row, float value)
     const bool changed = before != after;
     if ((row == kRowAllocation || row == kRowPartActive) && changed)
         chpanic(part);
-    if (row == kRowUnison && changed && soundBytes[part][kRowAllocation] != 0)
+    if (row == kRowUnisonoVoices && changed && soundBytes[part][kRowAllocation] != 0)
         chpanic(part);
     if (row == kRowBassBoost)
         bassState[part][0] = bassState[part][1] = 0.0f;
@@ -378,7 +363,7 @@ void cq7engine::msgwork(const uint8_t* message)
     const int s = message[0] & 0xF0;
     const int p = message[0] & 0x0F;
     const uint8_t n = message[1] & 0x7F;
-    uint8_t v = message[2] & 0x7F;
+    const uint8_t v = message[2] & 0x7F;
     if (p == 4)
     {
         for (int q = 0; q < kParts; ++q)
@@ -390,96 +375,18 @@ void cq7engine::msgwork(const uint8_t* message)
     }
     if (p > 4)
         return;
-    PartState& ps = partState[p];
-    const uint8_t* bytes = soundBytes[p];
     const uint32_t key = uint32_t(n) * 256 + uint32_t(p);
 
     if (s == 0x90 && v > 0)
     {
-        if (bytes[kRowPartActive] == 0)
+        if (!noteOn(p, n, message))
             return;
-        cq7voice* last = ps.lastVoice;
-        const bool lastOurs = last != nullptr && voiceActive(*last) && last->part == p;
-        if (bytes[kRowAllocation] != 0 && lastOurs)
-        {
-            ps.heldNotes[ps.heldCount] = n;
-            ps.heldCount = ps.heldCount + 1 > 31 ? 31 : ps.heldCount + 1;
-            const uint32_t lastKey = last->key;
-            for (uint32_t i = 0; i < numVoices; ++i)
-                if (voiceActive(voices[i]) && voices[i].key == lastKey)
-                    voices[i].retrigger(message, voices[i].counter);
-            return;
-        }
-        if (ps.sustain != 0)
-            ps.sustainedOffs[n] = 0;
-        // A last voice stolen by another part is no glide source.
-        const bool lastPart = last != nullptr && last->part == p;
-        float startPitch = float(n) / 128.0f;
-        if ((arpglide[p] != 0 || bytes[kRowGlideActive] != 0) && lastPart)
-        {
-            if (bytes[kRowGlideMode] == 0 || (voiceActive(*last) && last->env[1].getrank() >= 3.0f))
-                startPitch = last->pitch;
-        }
-        uint32_t unison = uint32_t(bytes[kRowUnison] > 5 ? 5 : bytes[kRowUnison]) + 1;
-        if (unison > numVoices - kSpare)
-            unison = numVoices - kSpare;
-        for (uint32_t u = 0; u < unison; ++u)
-        {
-            cq7voice* voice = choosevoice();
-            needKill = 1;
-            voice->trigger(message, soundBytes[p], sound[p], startPitch, ps.partSource, ps.unisonCounter);
-            if (unison > 1)
-                voice->setuni(int(u), int(unison));
-            if (u == 0)
-                ps.lastVoice = voice;
-        }
-        if (bytes[kRowAllocation] != 0)
-        {
-            ps.heldNotes[0] = n;
-            ps.heldCount = 1;
-        }
-        else
-            ps.heldCount = 0;
-        ps.unisonCounter = (ps.unisonCounter + 1) % 32;
     }
     else if (s == 0x80 || s == 0x90)
     {
-        if (s == 0x90)
-            v = 64;
-        if (ps.sustain != 0)
-        {
-            ++ps.sustainedOffs[n];
+        // A note-on at velocity 0 releases as a note-off at 64.
+        if (!noteOff(p, n, s == 0x90 ? uint8_t(64) : v, key))
             return;
-        }
-        const uint8_t off[4] = {uint8_t(0x80 | p), n, v, 0};
-        bool releaseNote = true;
-        if (bytes[kRowAllocation] != 0)
-        {
-            for (int64_t i = ps.heldCount - 1; i >= 0; --i)
-                if (ps.heldNotes[i] == n)
-                {
-                    for (int64_t j = i; j + 1 < ps.heldCount; ++j)
-                        ps.heldNotes[j] = ps.heldNotes[j + 1];
-                    --ps.heldCount;
-                    break;
-                }
-            if (ps.heldCount > 0 && ps.lastVoice != nullptr && ps.lastVoice->part == p)
-            {
-                releaseNote = false;
-                const uint8_t top = ps.heldNotes[ps.heldCount - 1];
-                if (top != n)
-                    for (uint32_t i = 0; i < numVoices; ++i)
-                        if (voiceActive(voices[i]) && voices[i].key == key)
-                        {
-                            const uint8_t back[4] = {uint8_t(0x90 | p), top, voices[i].velocity, 0};
-                            voices[i].retrigger(back, voices[i].counter);
-                        }
-            }
-        }
-        if (releaseNote)
-            for (uint32_t i = 0; i < numVoices; ++i)
-                if (voiceActive(voices[i]) && voices[i].key == key)
-                    voices[i].release(off);
     }
     else if (s == 0xA0)
     {
@@ -488,29 +395,7 @@ void cq7engine::msgwork(const uint8_t* message)
                 voices[i].src[cq7voice::kSrcPolyPressure] = float(v) / 128.0f;
     }
     else if (s == 0xB0)
-    {
-        if (n < 20)
-        {
-            const int source = kCtr2mod[n];
-            if (isControllerSource(source))
-                setsource(p, source, float(v) / 128.0f);
-        }
-        else if (n == 123)
-            allNotesOff(p);
-        else if (n == 120)
-            chpanic(p);
-        else if (n == 64)
-        {
-            ps.sustain = v;
-            if (v == 0)
-                for (int note = 0; note < 128; ++note)
-                    for (; ps.sustainedOffs[note] > 0; --ps.sustainedOffs[note])
-                    {
-                        const uint8_t off[4] = {uint8_t(0x80 | p), uint8_t(note), 64, 0};
-                        msgwork(off);
-                    }
-        }
-    }
+        controller(p, n, v);
     else if (s == 0xD0)
         setsource(p, cq7voice::kSrcPressure, float(n) / 128.0f);
     else if (s == 0xE0)
@@ -518,6 +403,124 @@ void cq7engine::msgwork(const uint8_t* message)
 
     if (needKill)
         killadditionals();
+}
+
+bool cq7engine::noteOn(int p, uint8_t n, const uint8_t* message)
+{
+    PartState& ps = partState[p];
+    const uint8_t* bytes = soundBytes[p];
+    if (bytes[kRowPartActive] == 0)
+        return false;
+    cq7voice* last = ps.lastVoice;
+    const bool lastOurs = last != nullptr && voiceActive(*last) && last->part == p;
+    if (bytes[kRowAllocation] != 0 && lastOurs)
+    {
+        ps.heldNotes[ps.heldCount] = n;
+        ps.heldCount = ps.heldCount + 1 > 31 ? 31 : ps.heldCount + 1;
+        const uint32_t lastKey = last->key;
+        for (uint32_t i = 0; i < numVoices; ++i)
+            if (voiceActive(voices[i]) && voices[i].key == lastKey)
+                voices[i].retrigger(message, voices[i].counter);
+        return false;
+    }
+    if (ps.sustain != 0)
+        ps.sustainedOffs[n] = 0;
+    // A last voice stolen by another part is no glide source.
+    const bool lastPart = last != nullptr && last->part == p;
+    float startPitch = float(n) / 128.0f;
+    if ((arpglide[p] != 0 || bytes[kRowGlideActive] != 0) && lastPart)
+    {
+        if (bytes[kRowGlideMode] == 0 || (voiceActive(*last) && last->env[1].getrank() >= 3.0f))
+            startPitch = last->pitch;
+    }
+    uint32_t unison = uint32_t(bytes[kRowUnisonoVoices] > 5 ? 5 : bytes[kRowUnisonoVoices]) + 1;
+    if (unison > numVoices - kSpare)
+        unison = numVoices - kSpare;
+    for (uint32_t u = 0; u < unison; ++u)
+    {
+        cq7voice* voice = choosevoice();
+        needKill = 1;
+        voice->trigger(message, soundBytes[p], sound[p], startPitch, ps.partSource, ps.unisonCounter);
+        if (unison > 1)
+            voice->setuni(int(u), int(unison));
+        if (u == 0)
+            ps.lastVoice = voice;
+    }
+    if (bytes[kRowAllocation] != 0)
+    {
+        ps.heldNotes[0] = n;
+        ps.heldCount = 1;
+    }
+    else
+        ps.heldCount = 0;
+    ps.unisonCounter = (ps.unisonCounter + 1) % 32;
+    return true;
+}
+
+bool cq7engine::noteOff(int p, uint8_t n, uint8_t v, uint32_t key)
+{
+    PartState& ps = partState[p];
+    if (ps.sustain != 0)
+    {
+        ++ps.sustainedOffs[n];
+        return false;
+    }
+    const uint8_t off[4] = {uint8_t(0x80 | p), n, v, 0};
+    bool releaseNote = true;
+    if (soundBytes[p][kRowAllocation] != 0)
+    {
+        for (int64_t i = ps.heldCount - 1; i >= 0; --i)
+            if (ps.heldNotes[i] == n)
+            {
+                for (int64_t j = i; j + 1 < ps.heldCount; ++j)
+                    ps.heldNotes[j] = ps.heldNotes[j + 1];
+                --ps.heldCount;
+                break;
+            }
+        if (ps.heldCount > 0 && ps.lastVoice != nullptr && ps.lastVoice->part == p)
+        {
+            releaseNote = false;
+            const uint8_t top = ps.heldNotes[ps.heldCount - 1];
+            if (top != n)
+                for (uint32_t i = 0; i < numVoices; ++i)
+                    if (voiceActive(voices[i]) && voices[i].key == key)
+                    {
+                        const uint8_t back[4] = {uint8_t(0x90 | p), top, voices[i].velocity, 0};
+                        voices[i].retrigger(back, voices[i].counter);
+                    }
+        }
+    }
+    if (releaseNote)
+        for (uint32_t i = 0; i < numVoices; ++i)
+            if (voiceActive(voices[i]) && voices[i].key == key)
+                voices[i].release(off);
+    return true;
+}
+
+void cq7engine::controller(int p, uint8_t n, uint8_t v)
+{
+    PartState& ps = partState[p];
+    if (n < 20)
+    {
+        const int source = kCtr2mod[n];
+        if (isControllerSource(source))
+            setsource(p, source, float(v) / 128.0f);
+    }
+    else if (n == 123)
+        allNotesOff(p);
+    else if (n == 120)
+        chpanic(p);
+    else if (n == 64)
+    {
+        ps.sustain = v;
+        if (v == 0)
+            for (int note = 0; note < 128; ++note)
+                for (; ps.sustainedOffs[note] > 0; --ps.sustainedOffs[note])
+                {
+                    const uint8_t off[4] = {uint8_t(0x80 | p), uint8_t(note), 64, 0};
+                    msgwork(off);
+                }
+    }
 }
 
 void cq7engine::process(float** out, float** in, int count, const VstTimeInfo* timeInfo)
@@ -534,6 +537,24 @@ void cq7engine::process(float** out, float** in, int count, const VstTimeInfo* t
     blockStart.store(start, std::memory_order_release);
     arpwork();
 
+    writeDither(out, count);
+    addInput(out, in, count);
+    BlockClock clock = startClock(timeInfo);
+    renderVoices(out, count, start, clock);
+    processEq(out, count);
+    processParts(out, count);
+    if (stereoOnly)
+        foldToStereo(out, count);
+
+    ticksLeft = clock.tick - count;
+    glb.samplePosition = clock.position + double(count);
+    position = start + count;
+    blockStart.store(position, std::memory_order_release);
+    processing = 0;
+}
+
+void cq7engine::writeDither(float** out, int count)
+{
     for (int i = 0; i < count; ++i)
     {
         const bool low = int32_t(ditherReg) <= 0;
@@ -542,7 +563,10 @@ void cq7engine::process(float** out, float** in, int count, const VstTimeInfo* t
     }
     for (int c = 1; c < 8; ++c)
         std::memcpy(out[c], out[0], sizeof(float) * size_t(count));
+}
 
+void cq7engine::addInput(float** out, float** in, int count)
+{
     // External input at unity gain: no engine row is meant as its level.
     if (in != nullptr && in[0] != nullptr && in[1] != nullptr)
         for (int p = 0; p < kParts; ++p)
@@ -552,7 +576,10 @@ void cq7engine::process(float** out, float** in, int count, const VstTimeInfo* t
                     out[2 * p][i] += in[0][i];
                     out[2 * p + 1][i] += in[1][i];
                 }
+}
 
+cq7engine::BlockClock cq7engine::startClock(const VstTimeInfo* timeInfo)
+{
     // Host timing is taken only when sane; the engine's own rate stays authoritative.
     if (timeInfo != nullptr && std::isfinite(timeInfo->tempo) && timeInfo->tempo > 0.0)
         tempo = timeInfo->tempo < 999.0 ? timeInfo->tempo : 999.0;
@@ -563,22 +590,28 @@ void cq7engine::process(float** out, float** in, int count, const VstTimeInfo* t
     glb.tempo = float(tempo);
     glb.samplesPerTick = float(double(glb.rate) * 60.0 / (tempo * 24.0));
     const double perTick = std::ceil(double(glb.samplesPerTick));
-    const int period = perTick >= 1.0 && perTick < 1e7 ? int(perTick) : 1;
-    int tick = ticksLeft < 0 ? 0 : (ticksLeft > period ? period : ticksLeft);
-    double clockPos = glb.samplePosition;
+    BlockClock clock;
+    clock.period = perTick >= 1.0 && perTick < 1e7 ? int(perTick) : 1;
+    clock.tick = ticksLeft < 0 ? 0 : (ticksLeft > clock.period ? clock.period : ticksLeft);
+    clock.position = glb.samplePosition;
     const bool playing = timeInfo != nullptr && (timeInfo->flags & kVstTransportPlaying) != 0;
     if (playing && std::isfinite(timeInfo->ppqPos) && std::isfinite(timeInfo->samplePos))
     {
         const double q = timeInfo->ppqPos * 24.0;
-        tick = int(double(period) * (std::ceil(q) - q));
-        clockPos = timeInfo->samplePos;
+        clock.tick = int(double(clock.period) * (std::ceil(q) - q));
+        clock.position = timeInfo->samplePos;
     }
+    return clock;
+}
 
+void cq7engine::renderVoices(float** out, int count, int64_t start, BlockClock& clock)
+{
+    // The block runs in spans that end at the next clock tick or the next due message.
     int offset = 0;
     int rendered = 0;
     while (offset < count)
     {
-        int end = tick < count ? tick : count;
+        int end = clock.tick < count ? clock.tick : count;
         for (int r = 0; r < kProducers; ++r)
             if (const cq7msg* m = ring[r].peek())
             {
@@ -589,7 +622,7 @@ void cq7engine::process(float** out, float** in, int count, const VstTimeInfo* t
         const int n = end - offset;
         if (n > 0)
         {
-            glb.samplePosition = clockPos + double(offset);
+            glb.samplePosition = clock.position + double(offset);
             glb.sampleCounter = int32_t(uint32_t(int64_t(std::fmod(glb.samplePosition, 0x1p32))));
             rendered = 0;
             for (uint32_t i = 0; i < numVoices; ++i)
@@ -603,23 +636,25 @@ void cq7engine::process(float** out, float** in, int count, const VstTimeInfo* t
             }
             offset = end;
         }
-        if (offset == tick)
+        if (offset == clock.tick)
         {
-            const int64_t at = int64_t(clockPos) + offset;
+            const int64_t at = int64_t(clock.position) + offset;
             // A host looping back must not stall the clock until it passes the old position.
             if (at - lastTickPos > 32 || at < lastTickPos)
             {
                 lastTickPos = at;
                 arptick();
             }
-            tick += period;
+            clock.tick += clock.period;
         }
         msgcheck(offset);
     }
     activeVoices = rendered;
+}
 
-    processEq(out, count);
-    // Each active part: its equalizer (above), its two effect slots, then the bass boost.
+void cq7engine::processParts(float** out, int count)
+{
+    // Each active part: its equalizer (before), its two effect slots, then the bass boost.
     for (int p = 0; p < kParts; ++p)
     {
         if (soundBytes[p][kRowPartActive] == 0)
@@ -639,33 +674,23 @@ void cq7engine::process(float** out, float** in, int count, const VstTimeInfo* t
             bassState[p][c] = s;
         }
     }
+}
 
-    if (stereoOnly)
-        for (int c = 2; c < 8; ++c)
-        {
-            float* sum = out[c & 1];
-            for (int i = 0; i < count; ++i)
-                sum[i] += out[c][i];
-            std::memset(out[c], 0, sizeof(float) * size_t(count));
-        }
-
-    ticksLeft = tick - count;
-    glb.samplePosition = clockPos + double(count);
-    position = start + count;
-    blockStart.store(position, std::memory_order_release);
-    processing = 0;
+void cq7engine::foldToStereo(float** out, int count)
+{
+    for (int c = 2; c < 8; ++c)
+    {
+        float* sum = out[c & 1];
+        for (int i = 0; i < count; ++i)
+            sum[i] += out[c][i];
+        std::memset(out[c], 0, sizeof(float) * size_t(count));
+    }
 }
 
 // Equalizer, filter display and wavetable access.
 
 namespace
 {
-constexpr int kRowFilter1Type = 85;
-constexpr int kRowFilter2Type = 107;
-constexpr int kRowEqActive = 445;
-constexpr int kRowEqFirst = 446;
-constexpr int kRowEqLast = 457;
-
 // CResonator parameters of a band's rows: frequency, quality, gain.
 constexpr int kEQParameter[3] = {2, 4, 1};
 
@@ -698,16 +723,16 @@ void cq7engine::setupEq(int part)
             channel[b].setType(kEqBands[b].type);
             channel[b].setCutoffNormals(kEqBands[b].lowest, kEqBands[b].highest);
         }
-    for (int row = kRowEqFirst; row <= kRowEqLast; ++row)
+    for (int row = kRowEQLowFrequency; row <= kRowEQHighGain; ++row)
         updateEq(part, row);
 }
 
 void cq7engine::updateEq(int part, int row)
 {
-    if (row < kRowEqFirst || row > kRowEqLast)
+    if (row < kRowEQLowFrequency || row > kRowEQHighGain)
         return;
-    const int band = (row - kRowEqFirst) / 3;
-    const int kind = (row - kRowEqFirst) % 3;
+    const int band = (row - kRowEQLowFrequency) / kEQBandRows;
+    const int kind = (row - kRowEQLowFrequency) % kEQBandRows;
     const float v = eqNormal(float(soundBytes[part][row]) / 128.0f);
     for (auto& channel : eq[part])
         channel[band].setValueNormalized(kEQParameter[kind], v);
@@ -717,7 +742,7 @@ void cq7engine::processEq(float** out, int count)
 {
     for (int p = 0; p < kParts; ++p)
     {
-        if (soundBytes[p][kRowPartActive] == 0 || soundBytes[p][kRowEqActive] == 0)
+        if (soundBytes[p][kRowPartActive] == 0 || soundBytes[p][kRowEQActive] == 0)
             continue;
         for (int c = 0; c < 2; ++c)
             for (CResonator& band : eq[p][c])
@@ -727,7 +752,7 @@ void cq7engine::processEq(float** out, int count)
 
 float cq7engine::getEqGain(int part, float frequency)
 {
-    if (part < 0 || part >= kParts || soundBytes[part][kRowEqActive] == 0 || !std::isfinite(frequency))
+    if (part < 0 || part >= kParts || soundBytes[part][kRowEQActive] == 0 || !std::isfinite(frequency))
         return 1.0f;
     double magnitude = 1.0;
     for (CResonator& band : eq[part][0])
@@ -740,14 +765,15 @@ float cq7engine::getEqGain(int part, float frequency)
 
 void cq7engine::getValueDisplayForRealValue(int part, int row, float value, char* text, size_t size)
 {
-    if (part < 0 || part >= kParts || row < kRowEqFirst || row > kRowEqLast || text == nullptr || size == 0)
+    if (part < 0 || part >= kParts || row < kRowEQLowFrequency || row > kRowEQHighGain || text == nullptr ||
+        size == 0)
         return;
     const float real = std::isfinite(value) ? std::clamp(value, 0.0f, 127.0f) : 0.0f;
     // The value shown is the one the band plays.
     const float normalized = eqNormal(real / 128.0f);
-    const int band = (row - kRowEqFirst) / 3;
-    eq[part][0][band].getValueDisplayForNormalizedValue(kEQParameter[(row - kRowEqFirst) % 3], normalized,
-                                                        text, size);
+    const int band = (row - kRowEQLowFrequency) / kEQBandRows;
+    eq[part][0][band].getValueDisplayForNormalizedValue(kEQParameter[(row - kRowEQLowFrequency) % kEQBandRows],
+                                                        normalized, text, size);
 }
 
 void cq7engine::plotResponse(float* points, int count, int filter, int part)
@@ -760,7 +786,7 @@ void cq7engine::plotResponse(float* points, int count, int filter, int part)
         return;
     }
     const uint8_t* bytes = soundBytes[part];
-    const int typeRow = filter == 0 ? kRowFilter1Type : kRowFilter2Type;
+    const int typeRow = filter == 0 ? kRowF1Type : kRowF2Type;
     const int type = bytes[typeRow] > 11 ? 0 : bytes[typeRow];
     const float value = float(bytes[typeRow + 1]) / 128.0f;
     const float Q = getTables().Qtable[bytes[typeRow + 3] & 127];
@@ -795,10 +821,10 @@ const char* cq7engine::getWavetableName(int i) const
 
 float cq7engine::getValueReal(int part, int row) const
 {
-    if (part < 0 || part >= kParts || row < 0 || row >= kRows)
+    if (part < 0 || part >= kParts || row < 0 || row >= kNumPartParameters)
         return 0.0f;
-    if (row >= kRowArpPattern && row < kRowArpPattern + Arpeggiator::kUserCells)
-        return arp[part].getValueReal(row - kRowArpPattern);
+    if (row >= kRowArpStep1 && row < kRowArpStep1 + Arpeggiator::kUserCells)
+        return arp[part].getValueReal(row - kRowArpStep1);
     // The engine keeps rows as quantised bytes: the byte is the real value.
     return float(soundBytes[part][row]);
 }

@@ -2,10 +2,17 @@
 
 #include "cq7arp.h"
 #include "cq7fx.h"
+#include "cq7fxchorus.h"
+#include "cq7fxdelay.h"
+#include "cq7fxdrive.h"
+#include "cq7fxflanger.h"
+#include "cq7fxphaser.h"
+#include "cq7fxreverb.h"
 #include "cq7glb.h"
 #include "cq7voice.h"
 #include "cresonator.h"
 #include "handoverring.h"
+#include "morvaparametertables.h"
 
 #include <atomic>
 #include <cstddef>
@@ -28,7 +35,6 @@ class cq7engine
 {
 public:
     static constexpr int kParts = 4;
-    static constexpr int kRows = 501;
     static constexpr int kVoices = 262;
     static constexpr int kSpare = 6;
     static constexpr int kProducers = 2; // 0: the host's audio thread, 1: the main thread
@@ -67,21 +73,43 @@ public:
     // The drawn equalizer curve: the magnitude of the part's left-channel bands at frequency,
     // 1 while the equalizer is off.
     float getEqGain(int part, float frequency);
-    // The text of an equalizer row (446..457) at a real value; other rows write nothing.
+    // The text of an equalizer row (EQ Low Frequency..EQ High Gain) at a real value; other rows write
+    // nothing.
     void getValueDisplayForRealValue(int part, int row, float value, char* text,
                                      size_t size = CResonator::kTextSize);
     // count log10 magnitudes of filter 0 or 1 of a part at its current settings and the
     // engine's rate, for the filter display: point k at 5 Hz × 2000^(k / count), a comb's at
     // k / count × 44100 / 2π Hz (its teeth stay where they sound at any rate).
     void plotResponse(float* points, int count, int filter, int part);
-    // Band types and ranges of a part's equalizer, then its rows 446..457.
+    // Band types and ranges of a part's equalizer, then its rows from EQ Low Frequency on.
     void setupEq(int part);
     // Applies one equalizer row from its quantised byte.
     void updateEq(int part, int row);
     void processEq(float** out, int count);
 
+    // The steps of process: the noise floor over all outputs, the external input, the block's
+    // clock from the host's timing, the voices span by span between clock ticks and due
+    // messages, each part's effects and bass boost, the fold to one stereo pair.
+    struct BlockClock
+    {
+        int tick;        // offset of the next clock tick in the block
+        int period;      // samples per tick
+        double position; // the clock's sample position at the block's start
+    };
+    void writeDither(float** out, int count);
+    void addInput(float** out, float** in, int count);
+    BlockClock startClock(const VstTimeInfo* timeInfo);
+    void renderVoices(float** out, int count, int64_t start, BlockClock& clock);
+    void processParts(float** out, int count);
+    void foldToStereo(float** out, int count);
+
     void msgcheck(int offset);
     void msgwork(const uint8_t* message);
+    // The steps of msgwork for one part; false where the message ends there, before the
+    // voices beyond the pool are released.
+    bool noteOn(int part, uint8_t note, const uint8_t* message);
+    bool noteOff(int part, uint8_t note, uint8_t velocity, uint32_t key);
+    void controller(int part, uint8_t number, uint8_t value);
     void killadditionals();
     cq7voice* choosevoice();
     void stopvoice(cq7voice& v);
@@ -98,8 +126,8 @@ public:
     // Every playing voice of the part is released, as controller 123 does.
     void allNotesOff(int part);
 
-    // A row's real value; rows 348..427 are cells of the part's current step pattern, as
-    // its arpeggiator plays it. 0 for a part or row outside the sound.
+    // A row's real value; the rows from Arp Step 1 to Accent 16 are cells of the part's current step pattern,
+    // as its arpeggiator plays it. 0 for a part or row outside the sound.
     float getValueReal(int part, int row) const;
     // User wavetables do not exist in this engine: there is none to get, and setting one
     // or its name changes nothing.
@@ -108,9 +136,9 @@ public:
     void setWavetableName(int index, const char* name);
 
     float* sound[kParts] = {};
-    uint8_t soundBytes[kParts][kRows] = {};
+    uint8_t soundBytes[kParts][kNumPartParameters] = {};
     // Each engine's own copy of the initial sound: quantising rewrites the floats in place.
-    float initSound[kParts][kRows] = {};
+    float initSound[kParts][kNumPartParameters] = {};
     PartState partState[kParts] = {};
     cq7voice voices[kVoices];
     // Equalizer bands by part, channel (left, right) and band (low, mid 1, mid 2, high).

@@ -1,14 +1,10 @@
 // The engine's effect slots: two per part, in series after the part's equalizer.
 
 #include "cq7engine.h"
+#include "morvaparameterrows.h"
 
 namespace
 {
-constexpr int kRowFX1Active = 142;
-constexpr int kRowFX1Type = 143;
-constexpr int kRowFX1Last = 158;
-constexpr int kSlotRows = 17;
-constexpr int kRowFX2Last = kRowFX1Last + kSlotRows;
 // Passed for a forced rebuild; every effect takes a negative index as all parameters.
 constexpr int kForced = -144;
 } // namespace
@@ -23,15 +19,15 @@ void cq7engine::attachfx()
             for (cq7fx* k : kinds)
                 k->glb = &glb;
             fx[p][s] = &bypass[p][s];
-            fx[p][s]->init(soundBytes[p] + kRowFX1Type + s * kSlotRows,
-                           initSound[p] + kRowFX1Type + s * kSlotRows);
+            fx[p][s]->init(soundBytes[p] + kRowFX1Type + s * kFXRows,
+                           initSound[p] + kRowFX1Type + s * kFXRows);
         }
 }
 
 cq7fx* cq7engine::fxfor(int part, int slot)
 {
-    const uint8_t active = soundBytes[part][kRowFX1Active + slot * kSlotRows];
-    switch (active != 0 ? soundBytes[part][kRowFX1Type + slot * kSlotRows] : -1)
+    const uint8_t active = soundBytes[part][kRowFX1Active + slot * kFXRows];
+    switch (active != 0 ? soundBytes[part][kRowFX1Type + slot * kFXRows] : -1)
     {
     case cq7fx::kChorus:
         return &chorus[part][slot];
@@ -52,8 +48,8 @@ cq7fx* cq7engine::fxfor(int part, int slot)
 
 void cq7engine::switchfx(int part, int slot, int index)
 {
-    uint8_t* bytes = soundBytes[part] + kRowFX1Type + slot * kSlotRows;
-    float* values = sound[part] + kRowFX1Type + slot * kSlotRows;
+    uint8_t* bytes = soundBytes[part] + kRowFX1Type + slot * kFXRows;
+    float* values = sound[part] + kRowFX1Type + slot * kFXRows;
     cq7fx* current = fx[part][slot];
     // The part's array may have been replaced since the object last read it.
     current->bytes = bytes;
@@ -77,17 +73,17 @@ void cq7engine::setfx(int part, int row)
     }
     else if (row == -2)
         switchfx(part, 1, kForced);
-    else if (row > kRowFX1Last && row <= kRowFX2Last)
-        switchfx(part, 1, row - kSlotRows - kRowFX1Type);
-    else if (row >= kRowFX1Active && row <= kRowFX1Last)
+    else if (row > kRowFX1Extra2 && row <= kRowFX2Extra2)
+        switchfx(part, 1, row - kFXRows - kRowFX1Type);
+    else if (row >= kRowFX1Active && row <= kRowFX1Extra2)
         switchfx(part, 0, row - kRowFX1Type);
 }
 
 void cq7engine::initfx(int part)
 {
     for (int s = 0; s < kSlots; ++s)
-        fx[part][s]->init(soundBytes[part] + kRowFX1Type + s * kSlotRows,
-                          sound[part] + kRowFX1Type + s * kSlotRows);
+        fx[part][s]->init(soundBytes[part] + kRowFX1Type + s * kFXRows,
+                          sound[part] + kRowFX1Type + s * kFXRows);
 }
 
 void cq7engine::ratefx()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "morvaparameterrows.h"
+
 #include <cstdint>
 
 class cq7glb;
@@ -28,9 +30,9 @@ public:
     static constexpr uint32_t kLoopAll = 4;
 
     // Offsets from the envelope's first row of what is read straight from the sound.
-    static constexpr int kAttackLevel = 4;
-    static constexpr int kDecay2Time = 7;
-    static constexpr int kSustain2 = 8;
+    static constexpr int kAttackLevel = kRowFEAttackLevel - kRowFEMode;
+    static constexpr int kDecay2Time = kRowFEDecay2 - kRowFEMode;
+    static constexpr int kSustain2 = kRowFESustain2 - kRowFEMode;
 
     // Indexes of process's inputs.
     static constexpr int kInAttack = 0;

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "cphaser.h"
-#include "cq7filter.h"
-#include "gardnerreverb.h"
+#include "morvaparameterrows.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -51,8 +49,8 @@ public:
     void addfx(float* left, float* right, int count);
     void process_fx2(float* left, float* right, int count);
 
-    bool active() const { return bytes != nullptr && bytes[-1] != 0; }
-    float mix() const { return values != nullptr ? values[1] : 0.0f; }
+    bool active() const { return bytes != nullptr && bytes[kFxActive] != 0; }
+    float mix() const { return values != nullptr ? values[kFxMix] : 0.0f; }
 
     float wet[2][kWetSize] = {};
     uint8_t* bytes = nullptr;
@@ -60,131 +58,8 @@ public:
     cq7glb* glb = nullptr;
 
 protected:
-    int replaced(int ownType) const { return bytes[-1] == 0 || bytes[0] != ownType; }
+    int replaced(int ownType) const { return bytes[kFxActive] == 0 || bytes[kFxType] != ownType; }
     virtual void clear() {}
-};
-
-class cq7chorus : public cq7fx
-{
-public:
-    static constexpr int kLine = 2048;
-
-    int update(int index) override;
-    void process(float* left, float* right, int count) override;
-    void process2Stages(float* left, float* right, int count);
-    void process4Stages(float* left, float* right, int count);
-    void process6Stages(float* left, float* right, int count);
-
-    uint8_t stages = 0;
-    float feedback = 0.0f;
-    float offset = 0.66f;
-    float line[2][kLine] = {};
-    uint32_t write = 0;
-    float phase[3] = {};
-    float increment[3] = {};
-    float depth = 0.0f;
-    int32_t base[3] = {};
-    uint8_t realign = 0;
-
-protected:
-    void clear() override;
-};
-
-class cq7flanger : public cq7fx
-{
-public:
-    static constexpr int kLine = 256;
-
-    int update(int index) override;
-    void process(float* left, float* right, int count) override;
-
-    float line[2][kLine] = {};
-    uint8_t write = 0;
-    float phase = 0.0f;
-    float increment = 0.0f;
-    float depth = 0.0f;
-    float feedback = 0.0f;
-
-protected:
-    void clear() override;
-};
-
-class CNewPhaser : public cq7fx
-{
-public:
-    CNewPhaser();
-    int update(int index) override;
-    void process(float* left, float* right, int count) override;
-
-    CPhaser phaser[2];
-    float lfo[kWetSize] = {};
-
-protected:
-    void clear() override;
-};
-
-class cq7drive : public cq7fx
-{
-public:
-    int update(int index) override;
-    void process(float* left, float* right, int count) override;
-
-    cq7filter filter[2];
-    // The filters' own Active and Type rows: active, "24dB LP".
-    uint8_t filterRows[2][2] = {{1, 0}, {1, 0}};
-    float params[3] = {};
-    float gain = 1.0f;
-
-protected:
-    void clear() override;
-};
-
-class cq7delay : public cq7fx
-{
-public:
-    static constexpr int kLine = 131072;
-
-    int update(int index) override;
-    void process(float* left, float* right, int count) override;
-    void setdelay();
-
-    float line[2][kLine] = {};
-    float tap[3] = {};
-    uint32_t write = 0;
-    float longDelay = 1.0f;
-    float shortDelay = 1.0f;
-    float shortDepth = 0.0f;
-    float longDepth = 0.0f;
-    float feedback = 0.0f;
-    float lowpass = 1.0f;
-    float phase = 0.0f;
-    float increment = 0.0f;
-    float tempo = 120.0f;
-    float samplesPerTick = 0.0f;
-    // Samples written since the lines were cleared, up to kLine: a read further back finds
-    // what they held before, which counts as silence, so clearing them touches no memory.
-    uint32_t written = kLine;
-
-protected:
-    void clear() override;
-};
-
-// Effect parameter k to the reverb's parameter, -1 where none is passed.
-extern const int kMorvaToGardnerIndex[16];
-
-class MorvaReverb : public cq7fx
-{
-public:
-    int update(int index) override;
-    void process(float* left, float* right, int count) override;
-
-    GardnerReverb reverb;
-    // A value equal to the reverb's is not passed again (a new size silences the tail), but
-    // until the first update has passed them all, the reverb's zeros stand for no value.
-    bool primed = false;
-
-protected:
-    void clear() override;
 };
 
 // Delay-time texts of a value 0..1 (arpd2a: of the arpeggiator's value), ended within size.

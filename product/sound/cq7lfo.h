@@ -1,5 +1,7 @@
 #pragma once
 
+#include "morvaparameterrows.h"
+
 #include <cstdint>
 
 class cq7glb;
@@ -19,19 +21,19 @@ public:
     static constexpr uint32_t kStep = 6;
 
     // Offsets from the LFO's first row (Shape).
-    static constexpr int kShapeRow = 0;
-    static constexpr int kSpeedRow = 1;
-    static constexpr int kSyncRow = 3;
-    static constexpr int kClockRow = 4;
-    static constexpr int kStartphaseRow = 5;
-    static constexpr int kDelayRow = 6;
-    static constexpr int kFadeRow = 7;
-    static constexpr int kKeytrackRow = 10;
+    static constexpr int kShapeRow = kRowLFO1Shape - kRowLFO1Shape;
+    static constexpr int kSpeedRow = kRowLFO1Speed - kRowLFO1Shape;
+    static constexpr int kSyncRow = kRowLFO1Sync - kRowLFO1Shape;
+    static constexpr int kClockRow = kRowLFO1Clock - kRowLFO1Shape;
+    static constexpr int kStartphaseRow = kRowLFO1Startphase - kRowLFO1Shape;
+    static constexpr int kDelayRow = kRowLFO1Delay - kRowLFO1Shape;
+    static constexpr int kFadeRow = kRowLFO1Fade - kRowLFO1Shape;
+    static constexpr int kKeytrackRow = kRowLFO1Keytrack - kRowLFO1Shape;
 
     // Offsets in the step bytes, which begin at the Step Count row.
-    static constexpr int kStepCount = 0;
-    static constexpr int kFirstStep = 1;
-    static constexpr int kContour = 17;
+    static constexpr int kStepCount = kRowLFO3StepCount - kRowLFO3StepCount;
+    static constexpr int kFirstStep = kRowLFO3Step1 - kRowLFO3StepCount;
+    static constexpr int kContour = kRowLFO3Contour - kRowLFO3StepCount;
 
     static constexpr int kSlots = 12;
 

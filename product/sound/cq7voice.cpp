@@ -9,25 +9,17 @@
 
 namespace
 {
-constexpr int kRows = 501;
-
-struct Routing
-{
-    int sourceRow;
-    int amountRow;
-    int destination;
-};
-
-constexpr Routing Dmod[9] = {{54, 55, 0},    {12, 13, 3},    {29, 30, 6},    {46, 47, 9},   {98, 99, 20},
-                             {120, 121, 25}, {103, 104, 24}, {125, 126, 29}, {134, 135, 30}};
-
 constexpr int Gfmslow[7] = {1, 3, 5, 6, 7, 8, 9};
 
 // First rows of each oscillator's block (Active) and envelope's block (Mode).
-constexpr int kOscRow[3] = {2, 19, 36};
-constexpr int kEnvRow[4] = {229, 242, 255, 268};
-constexpr int kLfoRow[3] = {176, 188, 200};
-constexpr int kLfo3Steps = 211;
+constexpr int kOscRow[3] = {kRowOsc1Active, kRowOsc2Active, kRowOsc3Active};
+constexpr int kEnvRow[4] = {kRowFEMode, kRowAEMode, kRowE3Mode, kRowE4Mode};
+constexpr int kLfoRow[3] = {kRowLFO1Shape, kRowLFO2Shape, kRowLFO3Shape};
+
+// An oscillator's destinations (pitch, FM, wave) and an envelope's (attack, decay, sustain,
+// release) repeat at these strides.
+constexpr int kOscDestinations = kDstO2Pitch - kDstO1Pitch;
+constexpr int kEnvDestinations = kDstAEAttack - kDstFEAttack;
 
 // Written so that NaN gives the lower bound.
 float clampf(float x, float lo, float hi)
@@ -74,12 +66,12 @@ cq7voice::cq7voice() : tables(&getTables()) {}
 
 float cq7voice::v(int row) const
 {
-    return sound != nullptr && row >= 0 && row < kRows ? clampf(sound[row], 0.0f, 1.0f) : 0.0f;
+    return sound != nullptr && row >= 0 && row < kNumPartParameters ? clampf(sound[row], 0.0f, 1.0f) : 0.0f;
 }
 
 uint32_t cq7voice::b(int row) const
 {
-    if (bytes == nullptr || row < 0 || row >= kRows)
+    if (bytes == nullptr || row < 0 || row >= kNumPartParameters)
         return 0;
     return bytes[row] < 127 ? bytes[row] : 127;
 }
@@ -176,7 +168,7 @@ void cq7voice::startLfos()
         return;
     for (int k = 0; k < 3; ++k)
         lfo[k].start(bytes + kLfoRow[k], sound + kLfoRow[k], int32_t(part) + 4 * k, speedIn[k],
-                     k == 2 ? bytes + kLfo3Steps : nullptr);
+                     k == 2 ? bytes + kRowLFO3StepCount : nullptr);
 }
 
 void cq7voice::vstart()
@@ -196,24 +188,24 @@ void cq7voice::vstart()
         env[k].start(bytes + kEnvRow[k], sound + kEnvRow[k]);
 
     // Shape bytes beyond their lists play silence.
-    const uint32_t shape1 = b(10) <= 71 ? b(10) + 1 : 0;
-    const uint32_t shape2 = b(27) <= 71 ? b(27) + 1 : 0;
-    const uint32_t shape3 = b(44) <= 3 ? b(44) + 1 : 0;
-    osc[0].setshape(b(2) != 0 ? shape1 : 0, b(16) != 0);
-    osc[1].setshape(b(19) != 0 ? shape2 : 0, b(33) != 0);
-    osc[2].setshape(b(36) != 0 ? shape3 : 0, false);
+    const uint32_t shape1 = b(kRowOsc1Shape) <= 71 ? b(kRowOsc1Shape) + 1 : 0;
+    const uint32_t shape2 = b(kRowOsc2Shape) <= 71 ? b(kRowOsc2Shape) + 1 : 0;
+    const uint32_t shape3 = b(kRowOsc3Shape) <= 3 ? b(kRowOsc3Shape) + 1 : 0;
+    osc[0].setshape(b(kRowOsc1Active) != 0 ? shape1 : 0, b(kRowOsc1LimitWavetable) != 0);
+    osc[1].setshape(b(kRowOsc2Active) != 0 ? shape2 : 0, b(kRowOsc2LimitWavetable) != 0);
+    osc[2].setshape(b(kRowOsc3Active) != 0 ? shape3 : 0, false);
     osc[0].sync = 0;
-    osc[1].sync = b(53) != 0;
+    osc[1].sync = b(kRowOsc2SyncToOsc3) != 0;
     osc[2].sync = 0;
     for (int k = 0; k < 3; ++k)
-        osc[k].fmSource = fmsrc(b(kOscRow[k] + 6), osc[k].fmStep);
+        osc[k].fmSource = fmsrc(b(kRowOsc1FMSource + kOscRows * k), osc[k].fmStep);
 
-    filter[0].init(bytes + 85);
-    filter[1].init(bytes + 107);
-    filter[0].fmSource = fmsrc(b(100), filter[0].fmStep);
-    filter[1].fmSource = fmsrc(b(122), filter[1].fmStep);
-    filter[0].fmOn = filter[0].fmSource != nullptr && b(101) != 0;
-    filter[1].fmOn = filter[1].fmSource != nullptr && b(123) != 0;
+    filter[0].init(bytes + kRowF1Type);
+    filter[1].init(bytes + kRowF2Type);
+    filter[0].fmSource = fmsrc(b(kRowF1FMSource), filter[0].fmStep);
+    filter[1].fmSource = fmsrc(b(kRowF2FMSource), filter[1].fmStep);
+    filter[0].fmOn = filter[0].fmSource != nullptr && b(kRowF1FMAmount) != 0;
+    filter[1].fmOn = filter[1].fmSource != nullptr && b(kRowF2FMAmount) != 0;
 
     std::memset(obuf, 0, sizeof obuf);
     std::memset(nbuf, 0, sizeof nbuf);
@@ -221,10 +213,10 @@ void cq7voice::vstart()
 
     calcmd();
     for (int k = 0; k < 3; ++k)
-        speedIn[k] = base[kDstLfo1Speed + k];
+        speedIn[k] = base[kDstLFO1Speed + k];
     for (int k = 0; k < 4; ++k)
         for (int j = 0; j < 4; ++j)
-            envIn[k][j] = base[kDstFeAttack + 4 * k + j];
+            envIn[k][j] = base[kDstFEAttack + kEnvDestinations * k + j];
     startLfos();
 
     src[kSrcMinimum] = -1.0f;
@@ -242,7 +234,7 @@ void cq7voice::retrigger(const uint8_t* message, uint64_t noteCounter)
     target = float(note) / 128.0f;
 
     const bool arp = arpglide != nullptr && arpglide[part & 3] != 0;
-    if (b(57) != 0 || arp)
+    if (b(kRowGlideActive) != 0 || arp)
     {
         gliss = pitch;
         gliding = pitch != target;
@@ -256,7 +248,7 @@ void cq7voice::retrigger(const uint8_t* message, uint64_t noteCounter)
     if (env[1].state > cq7env::kLoopRelease)
     {
         for (int k = 0; k < 4; ++k)
-            if (b(kEnvRow[k] + 12) == 0)
+            if (b(kRowFETrigger + kEnvelopeRows * k) == 0)
                 env[k].retrigger();
     }
     else
@@ -295,10 +287,10 @@ void cq7voice::update(int)
 
 float cq7voice::oscp(int k) const
 {
-    const int r = kOscRow[k] + 1;
-    return tables->kOct[int(v(r) * 32.0f)] - 0.5703125f + v(r + 1) +
-           (v(r + 4) - 0.5f) * (4.0f * pitch - 2.0f) + (v(r + 3) - 0.5f) * src[kSrcPitchbend] +
-           v(r + 2) / 64.0f;
+    const int o = kOscRows * k;
+    return tables->kOct[int(v(kRowOsc1Octave + o) * 32.0f)] - 0.5703125f + v(kRowOsc1Semitone + o) +
+           (v(kRowOsc1Keytrack + o) - 0.5f) * (4.0f * pitch - 2.0f) +
+           (v(kRowOsc1BendRange + o) - 0.5f) * src[kSrcPitchbend] + v(kRowOsc1Detune + o) / 64.0f;
 }
 
 void cq7voice::calcmd()
@@ -307,50 +299,51 @@ void cq7voice::calcmd()
         return;
     const cq7tables& t = *tables;
     float* d = base;
-    d[0] = 0.0f;
+    d[kDstPitch] = 0.0f;
     for (int k = 0; k < 3; ++k)
     {
-        const int r = kOscRow[k];
-        d[1 + 3 * k] = oscp(k);
-        d[2 + 3 * k] = v(r + 7);
-        osc[k].setBrilliance(v(r + 16));
+        d[kDstO1Pitch + kOscDestinations * k] = oscp(k);
+        d[kDstO1FM + kOscDestinations * k] = v(kRowOsc1FMAmount + kOscRows * k);
+        osc[k].setBrilliance(v(kRowOsc1Brilliance + kOscRows * k));
     }
-    d[3] = b(10) >= 2 ? 2.0f * v(11) - 1.0f : v(11);
-    d[6] = b(27) >= 2 ? 2.0f * v(28) - 1.0f : v(28);
-    d[9] = v(45);
-    d[10] = sq(v(68));
-    d[11] = bal(69);
-    d[12] = sq(v(70));
-    d[13] = bal(71);
-    d[14] = sq(v(72));
-    d[15] = bal(73);
-    d[16] = sq(v(78));
-    d[17] = bal(79);
-    d[18] = sq(v(74));
-    d[19] = bal(75);
-    d[20] = 2.0f * v(86) - 1.0f;
-    d[21] = t.Qtable[b(88)];
-    d[22] = sq(v(101));
-    d[23] = v(90);
-    d[24] = bal(102);
-    d[25] = 2.0f * v(108) - 1.0f;
-    d[26] = t.Qtable[b(110)];
-    d[27] = sq(v(123));
-    d[28] = v(112);
-    d[29] = bal(124);
-    d[30] = v(132);
+    d[kDstO1Wave] = b(kRowOsc1Shape) >= 2 ? 2.0f * v(kRowOsc1Wave) - 1.0f : v(kRowOsc1Wave);
+    d[kDstO2Wave] = b(kRowOsc2Shape) >= 2 ? 2.0f * v(kRowOsc2Wave) - 1.0f : v(kRowOsc2Wave);
+    d[kDstO3Wave] = v(kRowOsc3Wave);
+    d[kDstO1Level] = sq(v(kRowOsc1Level));
+    d[kDstO1Balance] = bal(kRowOsc1Balance);
+    d[kDstO2Level] = sq(v(kRowOsc2Level));
+    d[kDstO2Balance] = bal(kRowOsc2Balance);
+    d[kDstO3Level] = sq(v(kRowOsc3Level));
+    d[kDstO3Balance] = bal(kRowOsc3Balance);
+    d[kDstRingLevel] = sq(v(kRowRingModulation));
+    d[kDstRingBalance] = bal(kRowRingModBalance);
+    d[kDstNoiseLevel] = sq(v(kRowNoiseLevel));
+    d[kDstNoiseBalance] = bal(kRowNoiseBalance);
+    d[kDstF1Cutoff] = 2.0f * v(kRowF1Cutoff) - 1.0f;
+    d[kDstF1Reson] = t.Qtable[b(kRowF1Resonance)];
+    d[kDstF1FM] = sq(v(kRowF1FMAmount));
+    d[kDstF1Drive] = v(kRowF1Drive);
+    d[kDstF1Pan] = bal(kRowF1Pan);
+    d[kDstF2Cutoff] = 2.0f * v(kRowF2Cutoff) - 1.0f;
+    d[kDstF2Reson] = t.Qtable[b(kRowF2Resonance)];
+    d[kDstF2FM] = sq(v(kRowF2FMAmount));
+    d[kDstF2Drive] = v(kRowF2Drive);
+    d[kDstF2Pan] = bal(kRowF2Pan);
+    d[kDstVolume] = v(kRowPartVolume);
     for (int k = 0; k < 3; ++k)
-        d[31 + k] = cq7lfo::keytrackSpeed(v(177 + 12 * k), v(186 + 12 * k), note);
-    constexpr int kStage[4] = {3, 5, 6, 9}; // attack, decay, sustain, release from Mode
+        d[kDstLFO1Speed + k] =
+            cq7lfo::keytrackSpeed(v(kRowLFO1Speed + kLFORows * k), v(kRowLFO1Keytrack + kLFORows * k), note);
+    constexpr int kStage[4] = {kRowFEAttack - kRowFEMode, kRowFEDecay - kRowFEMode,
+                               kRowFESustain - kRowFEMode, kRowFERelease - kRowFEMode};
     for (int k = 0; k < 4; ++k)
         for (int j = 0; j < 4; ++j)
-            d[34 + 4 * k + j] = v(kEnvRow[k] + kStage[j]);
-    for (int k = 50; k < 54; ++k)
+            d[kDstFEAttack + kEnvDestinations * k + j] = v(kEnvRow[k] + kStage[j]);
+    for (int k = kDstM1Amount; k <= kDstM4Amount; ++k)
         d[k] = 0.0f;
-    d[54] = float(b(14)) * 0.25f;
-    d[55] = v(15);
-    d[56] = float(b(31)) * 0.25f;
-    d[57] = v(32);
+    d[kDstO1SubDiv] = float(b(kRowOsc1SubOscOctave)) * 0.25f;
+    d[kDstO1SubVol] = v(kRowOsc1SubOscLevel);
+    d[kDstO2SubDiv] = float(b(kRowOsc2SubOscOctave)) * 0.25f;
+    d[kDstO2SubVol] = v(kRowOsc2SubOscLevel);
 }
 
 void cq7voice::modify()
@@ -358,19 +351,19 @@ void cq7voice::modify()
     float result = 0.0f;
     for (int k = 0; k < 4; ++k)
     {
-        const int r = 282 + 4 * k;
-        const uint32_t sa = b(r);
-        const uint32_t sb = b(r + 1);
+        const int o = kModifierRows * k;
+        const uint32_t sa = b(kRowModifier1SourceA + o);
+        const uint32_t sb = b(kRowModifier1SourceB + o);
         const float a = sa <= uint32_t(kLastSelectableSource) ? src[sa] : 0.0f;
         float c = 0.0f;
         // Constant 64 gives 0 and 127 about 0.98, as the display prints it.
         if (sb == 0)
-            c = 2.0f * v(r + 3) - 1.0f;
+            c = 2.0f * v(kRowModifier1Constant + o) - 1.0f;
         else if (sb <= uint32_t(kLastSelectableSource))
             c = src[sb];
         // Bounded so that the bit operands fit 32 bits.
         const auto fixed = [](float x) { return int32_t(clampf(x, -32767.0f, 32767.0f) * 65536.0f); };
-        switch (b(r + 2))
+        switch (b(kRowModifier1Operand + o))
         {
         case 0:
             result = a + c;
@@ -436,12 +429,12 @@ void cq7voice::mix(const float* w)
 
     const float* noise1 = nbuf;
     const float* noise2 = nbuf;
-    if (b(82) != 0)
+    if (b(kRowInputLeft) != 0)
     {
         extcpy();
-        if (b(136) & 1)
+        if (b(kRowInputChannels) & 1)
             noise1 = extbuf[0];
-        if (b(136) & 2)
+        if (b(kRowInputChannels) & 2)
             noise2 = extbuf[1];
     }
 
@@ -568,12 +561,29 @@ int cq7voice::process16()
         }
         return 0;
     }
-    const cq7tables& t = *tables;
+    glidePitch();
+    float w[kDestinations];
+    smoothTargets(w);
+    updateSources();
+    liveTargets(w);
+    applyMatrix(w);
+    applyRoutings(w);
+    float ramp[kChunk];
+    const float a = amplitudeRamp(w, ramp);
+    renderOscillators(w);
+    renderFilters(w, ramp);
+    prevAmp = a;
+    firstChunk = 0;
+    return 1;
+}
 
+// The pitch a step toward the note's: a glide, or a glissando on the grid of semitones.
+void cq7voice::glidePitch()
+{
     if (gliding)
     {
-        const float g = v(61);
-        if (b(59) == 0)
+        const float g = v(kRowGlideTime);
+        if (b(kRowGlideSteps) == 0)
             pitch += (target - pitch) * sq(0.5f - 0.5f * g);
         else
         {
@@ -586,8 +596,12 @@ int cq7voice::process16()
                 gliding = 0;
         }
     }
+}
 
-    float w[kDestinations];
+// The chunk's destination values: the working values of the voice a step toward their targets.
+void cq7voice::smoothTargets(float* w)
+{
+    const cq7tables& t = *tables;
     if (!smoothing)
     {
         std::memcpy(smooth, base, sizeof smooth);
@@ -595,8 +609,12 @@ int cq7voice::process16()
     }
     else
         glide(smooth, base, t.Softcoeff);
-    std::memcpy(w, smooth, sizeof w);
+    std::memcpy(w, smooth, sizeof(float) * kDestinations);
+}
 
+// The modulation sources of the chunk: LFOs, envelopes, keytrack, unison and the modifiers.
+void cq7voice::updateSources()
+{
     for (int k = 0; k < 3; ++k)
         src[kSrcLfo1 + 2 * k] = lfo[k].process(speedIn[k]);
     src[kSrcLfo1Wheel] = src[kSrcLfo1] * src[kSrcModwheel];
@@ -604,43 +622,54 @@ int cq7voice::process16()
     for (int k = 0; k < 4; ++k)
         src[kSrcFilterEnv + k] = env[k].process(envIn[k]);
     src[kSrcKeytrack] = 2.0f * pitch - 1.0f;
+    src[kSrcUnison] = uni;
+    src[kSrcUniDetune] = v(kRowUnisonoDetune) * uni;
+    src[kSrcUniSpread] = v(kRowUnisonoSpread) * uni;
+    modify();
+}
 
-    const float s = 2.0f * v(133) - 1.0f;
+// Destinations read afresh every chunk: the volume by velocity, the sounding oscillators' pitch.
+void cq7voice::liveTargets(float* w)
+{
+    const float s = 2.0f * v(kRowAmpVelocity) - 1.0f;
     const float vel = src[kSrcVelocity];
     w[kDstVolume] *= s < 0.0f ? 1.0f + vel * s : 1.0f - s + vel * s;
 
     // A silent oscillator reads neither its pitch nor its sub-oscillator's.
     for (int k = 0; k < 3; ++k)
         if (osc[k].shape >= cq7osc::kPulse && osc[k].shape <= cq7osc::kLastWavetable)
-            w[kDstO1Pitch + 3 * k] = oscp(k);
+            w[kDstO1Pitch + kOscDestinations * k] = oscp(k);
+}
 
-    src[kSrcUnison] = uni;
-    src[kSrcUniDetune] = v(65) * uni;
-    src[kSrcUniSpread] = v(66) * uni;
-    modify();
-
+// The sixteen matrix slots, then the fixed modulations; the slots' amounts for the next chunk.
+void cq7voice::applyMatrix(float* w)
+{
+    const cq7tables& t = *tables;
     for (int k = 0; k < 4; ++k)
     {
-        const uint32_t sn = b(298 + 3 * k);
+        const int o = kModulationRows * k;
+        const uint32_t sn = b(kRowModulation1Source + o);
         if (sn == 0 || sn > uint32_t(kLastSelectableSource))
             continue;
-        const uint32_t dn = b(299 + 3 * k);
-        const float amount = clampf(4.0f * slotAmount[k] + 2.0f * t.Amount[b(300 + 3 * k)], -2.0f, 2.0f);
+        const uint32_t dn = b(kRowModulation1Destination + o);
+        const float amount =
+            clampf(4.0f * slotAmount[k] + 2.0f * t.Amount[b(kRowModulation1Amount + o)], -2.0f, 2.0f);
         if (dn < uint32_t(kDestinations) && amount != 0.0f)
             w[dn] += amount * src[sn];
     }
     for (int k = 4; k < 16; ++k)
     {
         // Most slots are empty: their source byte alone decides.
-        const uint32_t sn = b(298 + 3 * k);
+        const int o = kModulationRows * k;
+        const uint32_t sn = b(kRowModulation1Source + o);
         if (sn == 0 || sn > uint32_t(kLastSelectableSource))
             continue;
-        const uint32_t dn = b(299 + 3 * k);
-        const uint32_t an = b(300 + 3 * k);
+        const uint32_t dn = b(kRowModulation1Destination + o);
+        const uint32_t an = b(kRowModulation1Amount + o);
         if (an != 64 && dn < uint32_t(kDestinations))
             w[dn] += 2.0f * t.Amount[an] * src[sn];
     }
-    for (const Routing& r : Dmod)
+    for (const FixedModulation& r : kFixedModulations)
     {
         // These rows usually hold no amount: that byte first.
         const uint32_t an = b(r.amountRow);
@@ -650,11 +679,16 @@ int cq7voice::process16()
         if (sn != 0 && sn <= uint32_t(kLastSelectableSource))
             w[r.destination] += 2.0f * t.Amount[an] * src[sn];
     }
-    for (float& x : w)
-        x = finite(x);
+    for (int d = 0; d < kDestinations; ++d)
+        w[d] = finite(w[d]);
     for (int k = 0; k < 4; ++k)
         slotAmount[k] = w[kDstM1Amount + k];
+}
 
+// The routings outside the matrix: unison, the overall pitch, the filter envelopes, the
+// modulators' inputs and the cutoffs' keytrack.
+void cq7voice::applyRoutings(float* w)
+{
     if (uni != 0.0f)
     {
         w[kDstPitch] += src[kSrcUniDetune] * 0.008828f;
@@ -663,61 +697,75 @@ int cq7voice::process16()
     }
     if (w[kDstPitch] != 0.0f)
         for (int k = 0; k < 3; ++k)
-            w[kDstO1Pitch + 3 * k] += w[kDstPitch];
+            w[kDstO1Pitch + kOscDestinations * k] += w[kDstPitch];
 
-    if (b(96) != 64 || b(97) != 64)
-        w[kDstF1Cutoff] +=
-            src[kSrcFilterEnv] * 4.0f * (v(96) - 0.5f + (v(97) / 128.0f - 1.0f / 256.0f) * float(velocity));
-    if (b(118) != 64 || b(119) != 64)
-        w[kDstF2Cutoff] +=
-            src[kSrcFilterEnv] * 4.0f * (v(118) - 0.5f + (v(119) / 128.0f - 1.0f / 256.0f) * float(velocity));
+    if (b(kRowF1EnvelopeAmount) != 64 || b(kRowF1EnvelopeVelocity) != 64)
+        w[kDstF1Cutoff] += src[kSrcFilterEnv] * 4.0f *
+                           (v(kRowF1EnvelopeAmount) - 0.5f +
+                            (v(kRowF1EnvelopeVelocity) / 128.0f - 1.0f / 256.0f) * float(velocity));
+    if (b(kRowF2EnvelopeAmount) != 64 || b(kRowF2EnvelopeVelocity) != 64)
+        w[kDstF2Cutoff] += src[kSrcFilterEnv] * 4.0f *
+                           (v(kRowF2EnvelopeAmount) - 0.5f +
+                            (v(kRowF2EnvelopeVelocity) / 128.0f - 1.0f / 256.0f) * float(velocity));
 
     for (int k = 0; k < 3; ++k)
-        speedIn[k] = w[kDstLfo1Speed + k];
+        speedIn[k] = w[kDstLFO1Speed + k];
     for (int k = 0; k < 4; ++k)
         for (int j = 0; j < 4; ++j)
-            envIn[k][j] = w[kDstFeAttack + 4 * k + j];
+            envIn[k][j] = w[kDstFEAttack + kEnvDestinations * k + j];
     const float fromKey = float(int(note) - 64) * 0.0625f;
-    w[kDstF1Cutoff] += (v(95) - 0.5f) * fromKey;
-    w[kDstF2Cutoff] += (v(117) - 0.5f) * fromKey;
+    w[kDstF1Cutoff] += (v(kRowF1Keytrack) - 0.5f) * fromKey;
+    w[kDstF2Cutoff] += (v(kRowF2Keytrack) - 0.5f) * fromKey;
+}
 
+// The chunk's gain ramp from the last chunk's amplitude to this one's, which it answers.
+float cq7voice::amplitudeRamp(const float* w, float* ramp)
+{
     float a = 2.0f * w[kDstVolume] * src[kSrcAmpEnv];
     a = a > 0.0f ? a : 0.0f;
-    const bool jump = firstChunk && !(w[kDstAeAttack] > 0.0f);
+    const bool jump = firstChunk && !(w[kDstAEAttack] > 0.0f);
     const float step = jump ? 0.0f : (a - prevAmp) / float(kChunk);
     float amp = jump ? a : prevAmp;
     // The gain ramp before the audio: its running sum, kept as it always was, then overlaps
     // the oscillators and filters, and the output products vectorise.
-    float ramp[kChunk];
     for (int i = 0; i < kChunk; ++i)
     {
         amp += step;
         ramp[i] = amp;
     }
+    return a;
+}
 
+void cq7voice::renderOscillators(float* w)
+{
     if (firstChunk)
         for (int k = 0; k < 3; ++k)
-            osc[k].initpw(int32_t(b(17 + 17 * k)), w[3 + 3 * k], w[kDstO1Pitch + 3 * k]);
+            osc[k].initpw(int32_t(b(kRowOsc1Startphase + kOscRows * k)), w[kDstO1Wave + kOscDestinations * k],
+                          w[kDstO1Pitch + kOscDestinations * k]);
 
     // Oscillator 2 after 3, whose edges it may sync to.
     osc[0].process16(obuf[0], &w[kDstO1Pitch], &w[kDstO1SubDiv]);
     osc[2].process16(obuf[2], &w[kDstO3Pitch], nullptr);
     osc[1].process16(obuf[1], &w[kDstO2Pitch], &w[kDstO2SubDiv]);
-    noise.process16(nbuf, v(76));
+    noise.process16(nbuf, v(kRowNoiseColour));
+}
 
+// Mixer, filters with drive, panning and the gain ramp into the voice's output.
+void cq7voice::renderFilters(float* w, const float* ramp)
+{
     mix(w);
     float* p = glb->filterInput[0];
     float* q = glb->filterInput[1];
 
     filter[0].process16(p, p, &w[kDstF1Cutoff]);
     if (w[kDstF1Drive] > 0.0f)
-        drive2(p, w[kDstF1Drive], b(91), fuzzMean[0]);
+        drive2(p, w[kDstF1Drive], b(kRowF1DriveCurve), fuzzMean[0]);
 
-    const float level1 = v(89);
-    const float level2 = v(111);
+    const float level1 = v(kRowF1Level);
+    const float level2 = v(kRowF2Level);
     float gl1 = 0.0f;
     float gr1 = 0.0f;
-    if (b(128) == 0)
+    if (b(kRowFilterRouting) == 0)
     {
         gl1 = gain((1.0f - w[kDstF1Pan]) * level1, 1.0f);
         gr1 = gain((1.0f + w[kDstF1Pan]) * level1, 1.0f);
@@ -727,7 +775,7 @@ int cq7voice::process16()
             q[i] += level1 * p[i];
     filter[1].process16(q, q, &w[kDstF2Cutoff]);
     if (w[kDstF2Drive] > 0.0f)
-        drive2(q, w[kDstF2Drive], b(113), fuzzMean[1]);
+        drive2(q, w[kDstF2Drive], b(kRowF2DriveCurve), fuzzMean[1]);
     const float gl2 = gain((1.0f - w[kDstF2Pan]) * level2, 1.0f);
     const float gr2 = gain((1.0f + w[kDstF2Pan]) * level2, 1.0f);
 
@@ -739,9 +787,6 @@ int cq7voice::process16()
         outL[i] = finite(l);
         outR[i] = finite(r);
     }
-    prevAmp = a;
-    firstChunk = 0;
-    return 1;
 }
 
 void cq7voice::process(float* left, float* right, int count, int add)

@@ -5,6 +5,7 @@
 #include "cq7lfo.h"
 #include "cq7noise.h"
 #include "cq7osc.h"
+#include "morvaparameterrows.h"
 
 #include <cstdint>
 
@@ -23,7 +24,7 @@ class cq7voice
 public:
     static constexpr int kChunk = 16;
     static constexpr int kSources = 40;
-    static constexpr int kDestinations = 58;
+    static constexpr int kDestinations = kNumModDestinations;
     static constexpr uint32_t kFreeKey = 0xFFFFFFFFu;
     static constexpr uint8_t kFreePart = 255;
 
@@ -52,31 +53,11 @@ public:
     static constexpr int kSrcUniSpread = 38;
     static constexpr int kLastSelectableSource = 38;
 
-    // Destination numbers.
-    static constexpr int kDstPitch = 0;
-    static constexpr int kDstO1Pitch = 1;
-    static constexpr int kDstO2Pitch = 4;
-    static constexpr int kDstO3Pitch = 7;
-    static constexpr int kDstO1Level = 10;
-    static constexpr int kDstF1Cutoff = 20;
-    static constexpr int kDstF1Drive = 23;
-    static constexpr int kDstF1Pan = 24;
-    static constexpr int kDstF2Cutoff = 25;
-    static constexpr int kDstF2Drive = 28;
-    static constexpr int kDstF2Pan = 29;
-    static constexpr int kDstVolume = 30;
-    static constexpr int kDstLfo1Speed = 31;
-    static constexpr int kDstFeAttack = 34;
-    static constexpr int kDstAeAttack = 38;
-    static constexpr int kDstM1Amount = 50;
-    static constexpr int kDstO1SubDiv = 54;
-    static constexpr int kDstO2SubDiv = 56;
-
     cq7voice();
 
     // message: the engine's four-byte MIDI message. bytes and sound: the part's byte copy and
-    // sound array (501 rows). partSources: the part's controller sources by source number
-    // (at least 24 floats), or null. counter: the part's note counter.
+    // sound array (kNumPartParameters rows). partSources: the part's controller sources by
+    // source number (at least 24 floats), or null. counter: the part's note counter.
     void trigger(const uint8_t* message, uint8_t* bytes, const float* sound, float startPitch,
                  const float* partSources, uint64_t counter);
     void retrigger(const uint8_t* message, uint64_t counter);
@@ -151,6 +132,17 @@ public:
     cq7filter filter[2];
 
 private:
+    // The steps of process16, in order.
+    void glidePitch();
+    void smoothTargets(float* w);
+    void updateSources();
+    void liveTargets(float* w);
+    void applyMatrix(float* w);
+    void applyRoutings(float* w);
+    float amplitudeRamp(const float* w, float* ramp);
+    void renderOscillators(float* w);
+    void renderFilters(float* w, const float* ramp);
+
     float v(int row) const;
     uint32_t b(int row) const;
     float bal(int row) const;

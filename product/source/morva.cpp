@@ -18,12 +18,10 @@
 
 namespace
 {
-constexpr int64_t kRowInputLeft = 82;
-constexpr int64_t kRowInputRight = 83;
-constexpr int64_t kIndexPartSelect = 2005;
-constexpr int64_t kIndexVoices = 2006;
+constexpr int64_t kIndexPartSelect = kMultiOffset + kMultiPartSelect;
+constexpr int64_t kIndexVoices = kMultiOffset + kMultiNumberOfVoices;
 constexpr int64_t kIndexOldVoices = 2011;
-constexpr int64_t kIndexPart2Active = kNumPartParameters + Morva::kRowPartActive; // 632
+constexpr int64_t kIndexPart2Active = kNumPartParameters + kRowPartActive;
 constexpr int32_t kLastOldVersion = 0x200;
 
 bool isPartIndex(int64_t index)
@@ -215,9 +213,9 @@ ParameterType* Morva::getParameterType(int64_t index)
     if (isPartIndex(index))
     {
         int64_t base = -1;
-        if (row >= kRowFX1Type + 2 && row <= kRowFX1Type + 15)
+        if (row >= kRowFX1Type + kFxSpeed && row < kRowFX1Type + kNumFxRows)
             base = kRowFX1Type;
-        else if (row >= kRowFX2Type + 2 && row <= kRowFX2Type + 15)
+        else if (row >= kRowFX2Type + kFxSpeed && row < kRowFX2Type + kNumFxRows)
             base = kRowFX2Type;
         if (base >= 0 && handler)
         {
@@ -283,7 +281,7 @@ void Morva::setParameter(VstInt32 index, float value)
         return;
     if (row == kRowFX1Type || row == kRowFX2Type)
         readEffectParameterCache(part, row == kRowFX2Type ? 1 : 0);
-    else if (row >= kRowFX1Type + 1 && row <= kRowFX2Type + 15)
+    else if (row >= kRowFX1Type + kFxMix && row < kRowFX2Type + kNumFxRows)
         writeParameterToEffectParameterCache(part, row, value);
 }
 

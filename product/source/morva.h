@@ -2,6 +2,7 @@
 
 #include "cq7engine.h"
 #include "handoverring.h"
+#include "morvaparameterrows.h"
 #include "morvaparametertables.h"
 #include "morvavocabulary.h"
 #include "plugin.h"
@@ -22,10 +23,6 @@ public:
     static constexpr VstInt32 kNumPrograms = 128;
     static constexpr int kNumScratch = 8;
     static constexpr int kNumSlots = 2;
-    static constexpr int64_t kRowFX1Type = 143;
-    static constexpr int64_t kRowFX2Type = 160;
-    static constexpr int64_t kRowPartActive = 131;
-    static constexpr int64_t kRowCategory = 497;
     static constexpr int32_t kCurrentVersion = 0x10800;
 
     explicit Morva(audioMasterCallback audioMaster);

@@ -11,7 +11,6 @@
 
 namespace
 {
-constexpr int kCategoryLength = 4;
 constexpr char kSpace = 32;
 
 char categoryCharacter(float real)

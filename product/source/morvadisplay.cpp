@@ -21,13 +21,7 @@ constexpr uint32_t kPartNumberCode = 0x1006;
 constexpr uint32_t kLfoClockCode = 0x1015;
 constexpr uint32_t kDelayClockCode = 0x101C;
 constexpr uint32_t kPlainNumberCode = 0x1003;
-constexpr int64_t kRowOsc1Shape = 10;
-constexpr int64_t kRowOsc2Shape = 27;
-constexpr int64_t kFirstEqRow = 446;
-constexpr int64_t kLastEqRow = 457;
 constexpr long kDelayKind = 4;
-constexpr int64_t kDelayRow = 5; // "Delay" of the delay kind, from the Type row
-constexpr int64_t kClockRow = 9; // "Clock" of the delay kind
 
 int32_t roundValue(float real)
 {
@@ -99,10 +93,11 @@ void Morva::getValueDisplayForRealValue(int64_t index, float real, char* text)
             copyText(text, table >= 0 && table < kNumWavetables ? kWavetableName[table] : "");
             return;
         }
-        if ((row == 177 || row == 189 || row == 201) && program && program->getValueReal(index + 3) > 0.0f)
+        const bool lfoSpeed = row == kRowLFO1Speed || row == kRowLFO2Speed || row == kRowLFO3Speed;
+        if (lfoSpeed && program && program->getValueReal(index + (kRowLFO1Clock - kRowLFO1Speed)) > 0.0f)
             code = kLfoClockCode;
-        const bool fx1 = row >= kRowFX1Type + 2 && row <= kRowFX1Type + 15;
-        const bool fx2 = row >= kRowFX2Type + 2 && row <= kRowFX2Type + 15;
+        const bool fx1 = row >= kRowFX1Type + kFxSpeed && row < kRowFX1Type + kNumFxRows;
+        const bool fx2 = row >= kRowFX2Type + kFxSpeed && row < kRowFX2Type + kNumFxRows;
         if ((fx1 || fx2) && program)
         {
             const int64_t base = fx1 ? kRowFX1Type : kRowFX2Type;
@@ -110,15 +105,15 @@ void Morva::getValueDisplayForRealValue(int64_t index, float real, char* text)
             const long kind = std::isfinite(kindValue) ? long(kindValue) : 0;
             if (kind >= 0 && kind < kNumFXKinds)
                 code = uint64_t(kFX2List[kind].table->entries[row - base].displayType);
-            if (std::lround(kindValue) == kDelayKind && row - base == kDelayRow &&
-                program->getValueReal(partBase + base + kClockRow) > 0.0f)
+            if (std::lround(kindValue) == kDelayKind && row - base == kFxDelay &&
+                program->getValueReal(partBase + base + kFxClock) > 0.0f)
                 code = kDelayClockCode;
             const float shown = code == 0x141 || code == 0x1018 ? std::fmin(real, 1.0f) : real;
             xprint(buffer, sizeof buffer, int64_t(code), roundValue(shown));
             copyText(text, buffer);
             return;
         }
-        if (row >= kFirstEqRow && row <= kLastEqRow)
+        if (row >= kRowEQLowFrequency && row <= kRowEQHighGain)
         {
             engine.getValueDisplayForRealValue(part, int(row), real, buffer);
             copyText(text, buffer);

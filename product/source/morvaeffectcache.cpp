@@ -5,12 +5,12 @@
 
 namespace
 {
-constexpr int64_t kEntries = 16;
+constexpr int64_t kEntries = kNumFxRows;
 constexpr int64_t kEffectParameterCount = 2014;
 
 int64_t slotBase(int32_t slot)
 {
-    return slot == 0 ? Morva::kRowFX1Type : Morva::kRowFX2Type;
+    return slot == 0 ? kRowFX1Type : kRowFX2Type;
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "morvabank.h"
 #include "morvaeditor.h"
+#include "morvaparameterrows.h"
 #include "morvaparametertables.h"
 #include "morvaprogram.h"
 #include "morvatypesets.h"
@@ -8,15 +9,12 @@
 
 namespace
 {
-// A new program sounds: part 0 plays.
-constexpr int64_t kPartActiveOfPart0 = 131;
-
 struct MorvaFactory final : ProgramFactory
 {
     ParameterHandler* createProgram() const override
     {
         auto* program = new MorvaProgram();
-        program->setValueNormalized(kPartActiveOfPart0, 1.0f);
+        program->setValueNormalized(kRowPartActive, 1.0f); // a new program sounds: part 0 plays
         return program;
     }
 

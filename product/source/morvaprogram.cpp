@@ -2,6 +2,7 @@
 
 #include "byteorder.h"
 #include "cq7arpclock.h"
+#include "morvaparameterrows.h"
 #include "morvaparametertables.h"
 #include "morvatypesets.h"
 #include "morvavocabulary.h"
@@ -19,45 +20,7 @@
 namespace
 {
 constexpr int64_t kRowsPerPart = kNumPartParameters;
-constexpr int64_t kCategoryIndex = 497;
-constexpr int64_t kPartSelectIndex = 2005;
-constexpr size_t kCategoryLength = 4;
-
-// Rows of one part that the migration reads or rewrites.
-enum Row : int64_t
-{
-    kOsc1Shape = 10,
-    kOsc1Brilliance = 18,
-    kOsc2Shape = 27,
-    kOsc2Brilliance = 35,
-    kOsc3Shape = 44,
-    kOsc3Brilliance = 52,
-    kF1Type = 85,
-    kF1Resonance = 88,
-    kF1DriveCurve = 91,
-    kF1FMSource = 100,
-    kF1FMAmount = 101,
-    kF1Rows = 22, // filter 2 repeats filter 1's rows 22 further on
-    kSpare1 = 139,
-    kSpare2 = 140,
-    kFX1Type = 143,
-    kFX1First = 144,
-    kFX1Last = 158,
-    kFX2First = 159,
-    kFX2Type = 160,
-    kFX2Mix = 161,
-    kFX2Last = 175,
-    kLFO1Clock = 180,
-    kLFO1Fade = 183,
-    kLFORows = 12,
-    kLFO3StepCount = 211,
-    kArpStep1 = 348,
-    kArpStep16 = 363,
-    kArpClock = 432,
-    kArpLength = 433,
-    kEQFirst = 445,
-    kEQLast = 457,
-};
+constexpr int64_t kPartSelectIndex = kMultiOffset + kMultiPartSelect;
 
 // Effect kinds the migration tells apart.
 constexpr int32_t kChorus = 0;
@@ -93,9 +56,9 @@ public:
         {
             for (int64_t k = 0; k < kNumParts; ++k)
             {
-                if (t > 104 + kRowsPerPart * k)
+                if (t > kRowF1PanModAmount + kRowsPerPart * k)
                     --t;
-                if (t > 126 + kRowsPerPart * k)
+                if (t > kRowF2PanModAmount + kRowsPerPart * k)
                     --t;
             }
         }
@@ -115,9 +78,9 @@ public:
 
         if (version <= 1)
         {
-            if ((row == kOsc1Shape || row == kOsc2Shape) && part >= 1)
+            if ((row == kRowOsc1Shape || row == kRowOsc2Shape) && part >= 1)
                 v *= 0.083333336f;
-            if (row >= kEQFirst && row <= kEQLast)
+            if (row >= kRowEQActive && row <= kRowEQHighGain)
             {
                 program.resetValue(t);
                 v = program.getValueNormalized(t);
@@ -125,37 +88,38 @@ public:
         }
         if (version <= 2)
         {
-            if (row == kF1DriveCurve || row == kF1DriveCurve + kF1Rows)
+            if (row == kRowF1DriveCurve || row == kRowF1DriveCurve + kFilterRows)
                 v *= 0.8571429f;
-            if (row == kArpClock || row == kArpLength)
+            if (row == kRowArpClock || row == kRowArpLength)
             {
                 const int32_t clock = static_cast<int32_t>(std::clamp(v * 128.0f, 0.0f, 127.0f));
                 v = static_cast<float>(arpConvertOldToNewClock(clock, version)) * 0.0078125f;
             }
-            if ((row == kLFO1Clock || row == kLFO1Clock + kLFORows || row == kLFO1Clock + 2 * kLFORows) &&
+            if ((row == kRowLFO1Clock || row == kRowLFO1Clock + kLFORows ||
+                 row == kRowLFO1Clock + 2 * kLFORows) &&
                 v > 0.0f)
             {
                 // The speed row now counts in clock values; the clock switch keeps what was read.
-                const int64_t speed = t - 3;
+                const int64_t speed = t + (kRowLFO1Speed - kRowLFO1Clock);
                 const auto oldSpeed =
                     static_cast<int32_t>(std::clamp<int64_t>(truncated(program.getValueReal(speed)), 0, 255));
                 program.setValueReal(speed, static_cast<float>(lfoConvertOldToNewClock(oldSpeed, version)));
             }
         }
-        if (version <= 4 && part >= 1 && row >= kFX2First && row <= kFX2Last && row != kFX2Mix)
+        if (version <= 4 && part >= 1 && row >= kRowFX2Active && row <= kRowFX2Extra2 && row != kRowFX2Mix)
             v = program.getValueNormalized(row);
-        if (version <= 5 && row == kLFO3StepCount)
+        if (version <= 5 && row == kRowLFO3StepCount)
             v = 1.0f;
-        if (version <= 6 && row == kFX2First + 11 && kindOf(base + kFX2Type) == kDelay)
+        if (version <= 6 && row == kRowFX2Type + kFxPolarity && kindOf(base + kRowFX2Type) == kDelay)
         {
-            program.setValueNormalized(base + 162, 0.0f);
-            program.setValueNormalized(base + 163, 0.0f);
-            program.setValueNormalized(base + 164, 0.5f);
+            program.setValueNormalized(base + kRowFX2Type + kFxSpeed, 0.0f);
+            program.setValueNormalized(base + kRowFX2Type + kFxDepth, 0.0f);
+            program.setValueNormalized(base + kRowFX2Type + kFxSpread, 0.5f);
             if (v > 0.0f)
             {
-                program.setValueNormalized(base + 164, 0.75f);
-                const int64_t time = base + 165;
-                if (program.getValueReal(base + 169) == 0.0f)
+                program.setValueNormalized(base + kRowFX2Type + kFxSpread, 0.75f);
+                const int64_t time = base + kRowFX2Type + kFxDelay;
+                if (program.getValueReal(base + kRowFX2Type + kFxClock) == 0.0f)
                 {
                     const float n = program.getValueNormalized(time);
                     program.setValueNormalized(time, std::min(std::fabs(n) * 1.4142135f, 1.0f));
@@ -170,27 +134,29 @@ public:
         }
         if (version <= 7)
         {
-            if (row == kFX1Type)
+            if (row == kRowFX1Type)
                 v *= 0.6f;
-            if (row == kOsc1Brilliance || row == kOsc2Brilliance || row == kOsc3Brilliance)
-                v = program.getValueReal(base + row - 8) < 2.0f ? 0.395f : 0.0f;
-            if ((row == kLFO1Fade || row == kLFO1Fade + kLFORows || row == kLFO1Fade + 2 * kLFORows) &&
+            if (row == kRowOsc1Brilliance || row == kRowOsc2Brilliance || row == kRowOsc3Brilliance)
+                v = program.getValueReal(base + row + (kRowOsc1Shape - kRowOsc1Brilliance)) < 2.0f ? 0.395f
+                                                                                                   : 0.0f;
+            if ((row == kRowLFO1Fade || row == kRowLFO1Fade + kLFORows ||
+                 row == kRowLFO1Fade + 2 * kLFORows) &&
                 v < 0.5f)
                 v = 0.4921875f - v;
-            if (row >= kArpStep1 && row <= kArpStep16)
+            if (row >= kRowArpStep1 && row <= kRowArpStep16)
                 v = v > 0.0f ? 0.0f : 0.14285715f;
         }
         if (version <= 8)
         {
             v = migrateChorus(base, row, v);
-            if ((row == 146 && kindOf(base + kFX1Type) == kDelay) ||
-                (row == 163 && kindOf(base + kFX2Type) == kDelay))
+            if ((row == kRowFX1Type + kFxDepth && kindOf(base + kRowFX1Type) == kDelay) ||
+                (row == kRowFX2Type + kFxDepth && kindOf(base + kRowFX2Type) == kDelay))
                 v = std::min(std::sqrt(std::max(v, 0.0f)), 1.0f);
-            if (row == kF1Resonance || row == kF1Resonance + kF1Rows)
-                v = migrateResonance(base, row == kF1Resonance ? int64_t(0) : int64_t(kF1Rows), v);
+            if (row == kRowF1Resonance || row == kRowF1Resonance + kFilterRows)
+                v = migrateResonance(base, row == kRowF1Resonance ? int64_t(0) : int64_t(kFilterRows), v);
         }
 
-        if (row == kSpare1 || row == kSpare2)
+        if (row == kRowInput || row == kRowAutoNote)
             v = 0.0f;
         if (isSwitchEntry(base, row))
             v = std::min(v, 0.0078125f);
@@ -206,15 +172,15 @@ private:
 
     float migrateChorus(int64_t base, int64_t row, float v)
     {
-        for (int64_t type : {int64_t(kFX1Type), int64_t(kFX2Type)})
+        for (int64_t type : {int64_t(kRowFX1Type), int64_t(kRowFX2Type)})
         {
-            const int64_t first = type + 1;
-            if (row < first || row > type + 15 || kindOf(base + type) != kChorus)
+            const int64_t first = type + kFxMix;
+            if (row < first || row >= type + kNumFxRows || kindOf(base + type) != kChorus)
                 continue;
             const int64_t entry = row - type;
-            if (entry == 4)
+            if (entry == kFxSpread)
                 v = 0.5f;
-            else if (entry == 6 || entry == 10 || entry == 11)
+            else if (entry == kFxFeedback || entry == kFxPolarity || entry == kFxStages)
                 v = 0.0f;
         }
         return v;
@@ -224,11 +190,11 @@ private:
     // are taken from the block itself, not from whatever the program held before.
     float migrateResonance(int64_t base, int64_t filter, float v)
     {
-        const int64_t type = program.getValueAsLong(base + kF1Type + filter);
+        const int64_t type = program.getValueAsLong(base + kRowF1Type + filter);
         if (type == 8 || type == 9)
             return std::max(v, 0.182f);
-        const float source = later(base + kF1FMSource + filter);
-        const float amount = later(base + kF1FMAmount + filter);
+        const float source = later(base + kRowF1FMSource + filter);
+        const float amount = later(base + kRowF1FMAmount + filter);
         if (source > 0.0f && amount > 0.0f)
             return v < 0.182f ? 0.182f : std::min(1.0f, (v - 0.182f) * 1.5f + 0.182f);
         return v;
@@ -242,9 +208,9 @@ private:
 
     bool isSwitchEntry(int64_t base, int64_t row)
     {
-        for (int64_t type : {int64_t(kFX1Type), int64_t(kFX2Type)})
+        for (int64_t type : {int64_t(kRowFX1Type), int64_t(kRowFX2Type)})
         {
-            if (row <= type || row > type + 15)
+            if (row <= type || row >= type + kNumFxRows)
                 continue;
             const int64_t display = kFX2List[kindOf(base + type)].table->entries[row - type].displayType;
             return display == kPolarityDisplay || display == kSwitchDisplay;
@@ -328,9 +294,9 @@ std::string MorvaProgram::getInfo(const std::string& key) const
         return NewParameterGraph::getInfo(key);
     std::string text;
     auto* self = const_cast<MorvaProgram*>(this);
-    for (size_t k = 0; k < kCategoryLength; ++k)
+    for (size_t k = 0; k < size_t(kCategoryLength); ++k)
     {
-        const int64_t code = truncated(self->getValueReal(kCategoryIndex + static_cast<int64_t>(k)));
+        const int64_t code = truncated(self->getValueReal(kRowCategory + static_cast<int64_t>(k)));
         if (code == 0)
             break;
         text.push_back(static_cast<char>(code));
@@ -345,12 +311,12 @@ void MorvaProgram::setInfo(const std::string& key, const std::string& value)
         NewParameterGraph::setInfo(key, value);
         return;
     }
-    for (size_t k = 0; k < kCategoryLength; ++k)
+    for (size_t k = 0; k < size_t(kCategoryLength); ++k)
     {
         int code = k < value.size() ? static_cast<unsigned char>(value[k]) : ' ';
         if (code < 33 || code >= 128)
             code = ' ';
-        setValueReal(kCategoryIndex + static_cast<int64_t>(k), static_cast<float>(code));
+        setValueReal(kRowCategory + static_cast<int64_t>(k), static_cast<float>(code));
     }
 }
 

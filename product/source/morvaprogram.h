@@ -1,5 +1,6 @@
 #pragma once
 
+#include "morvaparameterrows.h"
 #include "newparametergraph.h"
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 class MorvaProgram : public NewParameterGraph
 {
 public:
-    static constexpr int64_t kFormatVersionIndex = 1;
+    static constexpr int64_t kFormatVersionIndex = kRowFormatVersion;
     static constexpr int32_t kCurrentFormatVersion = 9;
 
     MorvaProgram();

@@ -12,20 +12,10 @@
 namespace
 {
 constexpr int kModulationSlots = 16;
-constexpr int64_t kFirstSlotSource = 298;
 constexpr int64_t kFreeAmount = 64;
-
-struct FixedRouting
-{
-    int64_t sourceRow;
-    int64_t amountRow;
-    int64_t destination;
-};
-
-// The voice's fixed modulation routings, each with its own source and amount rows.
-constexpr FixedRouting kFixedRoutings[] = {{54, 55, 0},    {12, 13, 3},    {29, 30, 6},
-                                           {46, 47, 9},    {98, 99, 20},   {120, 121, 25},
-                                           {103, 104, 24}, {125, 126, 29}, {134, 135, 30}};
+// A matrix slot's rows from its Source row.
+constexpr int64_t kToDestination = kRowModulation1Destination - kRowModulation1Source;
+constexpr int64_t kToAmount = kRowModulation1Amount - kRowModulation1Source;
 } // namespace
 
 int64_t Morva::getControllerRow(int32_t channel, int32_t controller) const
@@ -108,11 +98,12 @@ void Morva::cleanupProgram(int32_t number)
         bool marked[4] = {};
         for (int j = 0; j < kModulationSlots; ++j)
         {
-            const long destination = std::lround(real(kFirstSlotSource + 3 * j + 1));
-            if (destination >= 50 && destination <= 53)
-                marked[destination - 50] = true;
+            const long destination =
+                std::lround(real(kRowModulation1Source + kModulationRows * j + kToDestination));
+            if (destination >= kDstM1Amount && destination <= kDstM4Amount)
+                marked[destination - kDstM1Amount] = true;
         }
-        for (const FixedRouting& routing : kFixedRoutings)
+        for (const FixedModulation& routing : kFixedModulations)
         {
             if (std::lround(real(routing.sourceRow)) != 0 &&
                 std::lround(real(routing.amountRow)) != kFreeAmount)
@@ -121,15 +112,15 @@ void Morva::cleanupProgram(int32_t number)
             {
                 if (j <= 3 && marked[j])
                     continue;
-                const int64_t source = kFirstSlotSource + 3 * j;
-                if (std::lround(real(source + 1)) != routing.destination || real(source) <= 0.0f ||
-                    std::lround(real(source + 2)) == kFreeAmount)
+                const int64_t source = kRowModulation1Source + kModulationRows * j;
+                if (std::lround(real(source + kToDestination)) != routing.destination ||
+                    real(source) <= 0.0f || std::lround(real(source + kToAmount)) == kFreeAmount)
                     continue;
                 setValueRealFromGUI(part, routing.sourceRow, real(source));
-                setValueRealFromGUI(part, routing.amountRow, real(source + 2));
+                setValueRealFromGUI(part, routing.amountRow, real(source + kToAmount));
                 setValueRealFromGUI(part, source, 0.0f);
-                setValueRealFromGUI(part, source + 2, float(kFreeAmount));
-                setValueRealFromGUI(part, source + 1, 0.0f);
+                setValueRealFromGUI(part, source + kToAmount, float(kFreeAmount));
+                setValueRealFromGUI(part, source + kToDestination, 0.0f);
                 break;
             }
         }
@@ -153,7 +144,7 @@ bool Morva::WriteProgAndCategory(const std::string& folder)
     char category[8];
     for (VstInt32 n = 0; n < numPrograms; ++n)
     {
-        setParameter(VstInt32(kMultiOffset + 1), 0.0f);
+        setParameter(VstInt32(kMultiOffset + kMultiPartSelect), 0.0f);
         setProgram(n);
         ParameterHandler* program = getCurrentProgram();
         const std::string name = program ? program->getName() : "";

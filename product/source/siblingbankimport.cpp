@@ -112,7 +112,7 @@ void convertStrovelinParameter(int64_t& index, float& value)
     if (index >= kSiblingPartActiveFirst && index <= kSiblingPartActiveLast)
     {
         // Part p's row of the sibling lands on part p's Part Active.
-        index = (index - kSiblingPartActiveFirst) * kNumPartParameters + Morva::kRowPartActive;
+        index = (index - kSiblingPartActiveFirst) * kNumPartParameters + kRowPartActive;
         value *= kStepScale;
     }
     else if (index >= kSiblingFullRangeFirst && index <= kSiblingFullRangeLast)

@@ -18,9 +18,9 @@ void BM_Engine(benchmark::State& state)
     const int block = int(state.range(2));
     auto e = std::make_unique<cq7engine>();
     e->setRate(rate);
-    e->update(4, 2, 1.0f); // 256 voices
+    e->update(4, kMultiNumberOfVoices, 1.0f); // 256 voices
     for (int p = 0; p < 4; ++p)
-        e->update(p, 131, 1.0f / 128.0f);
+        e->update(p, kRowPartActive, 1.0f / 128.0f);
 
     std::vector<float> buffer(size_t(8 * block));
     float* out[8];
@@ -72,10 +72,10 @@ void BM_EngineEffects(benchmark::State& state)
     const int voices = int(state.range(0));
     const int block = int(state.range(1));
     auto e = std::make_unique<cq7engine>();
-    e->update(4, 2, 1.0f);
+    e->update(4, kMultiNumberOfVoices, 1.0f);
     for (int p = 0; p < 4; ++p)
     {
-        e->update(p, 131, 1.0f / 128.0f);
+        e->update(p, kRowPartActive, 1.0f / 128.0f);
         for (int s = 0; s < 2; ++s)
         {
             e->update(p, 142 + 17 * s, 1.0f / 128.0f);

@@ -3,6 +3,12 @@
 
 #include "cq7engine.h"
 #include "cq7fx.h"
+#include "cq7fxchorus.h"
+#include "cq7fxdelay.h"
+#include "cq7fxdrive.h"
+#include "cq7fxflanger.h"
+#include "cq7fxphaser.h"
+#include "cq7fxreverb.h"
 #include "cq7glb.h"
 #include "morvavocabulary.h"
 

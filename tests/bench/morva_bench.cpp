@@ -126,8 +126,8 @@ void BM_ProgramChangeOnTheAudioThread(benchmark::State& state)
             for (int64_t part = 0; part < 4; ++part)
                 for (int64_t row : {142, 159})
                 {
-                    morva->getProgramWithNumber(n)->setValueReal(part * 501 + row, 1.0f);
-                    morva->getProgramWithNumber(n)->setValueReal(part * 501 + row + 1, 5.0f);
+                    morva->getProgramWithNumber(n)->setValueReal(part * kNumPartParameters + row, 1.0f);
+                    morva->getProgramWithNumber(n)->setValueReal(part * kNumPartParameters + row + 1, 5.0f);
                 }
     std::vector<std::vector<float>> buffers(8, std::vector<float>(256));
     float* outputs[8];
@@ -189,14 +189,10 @@ double threadSeconds()
 
 void BM_BlocksUnderAParameterFlood(benchmark::State& state)
 {
-    constexpr int64_t kRowAllocation = 63;
-    constexpr int64_t kRowUnison = 64;
-    constexpr int64_t kRowPartActive = 131;
-    constexpr VstInt32 kIndexVoices = 2006;
     auto morva = startedInstance();
-    morva->setParameter(kIndexVoices, 1.0f);
+    morva->setParameter(VstInt32(kMultiOffset + kMultiNumberOfVoices), 1.0f);
     for (int64_t part = 0; part < 4; ++part)
-        morva->setParameter(VstInt32(part * 501 + kRowPartActive), 1.0f);
+        morva->setParameter(VstInt32(part * kNumPartParameters + kRowPartActive), 1.0f);
     std::vector<std::vector<float>> buffers(8, std::vector<float>(256));
     float* outputs[8];
     for (int i = 0; i < 8; ++i)
@@ -208,8 +204,8 @@ void BM_BlocksUnderAParameterFlood(benchmark::State& state)
     std::vector<VstInt32> indexes;
     for (int64_t part = 0; part < 4; ++part)
         for (int64_t row = 0; row < 501; ++row)
-            if (row != kRowAllocation && row != kRowUnison && row != kRowPartActive)
-                indexes.push_back(VstInt32(part * 501 + row));
+            if (row != kRowAllocation && row != kRowUnisonoVoices && row != kRowPartActive)
+                indexes.push_back(VstInt32(part * kNumPartParameters + row));
     AEffect* effect = morva->getAeffect();
 
     const int64_t flood = state.range(0);

@@ -1,6 +1,7 @@
 // The factory bank as a musician meets it: every program of the built Morva.so, loaded from
 // disk, played with a held chord and single notes on every part it has active.
 
+#include "morvaparameterrows.h"
 #include "signalmeasure.h"
 #include "vst2host.h"
 
@@ -25,7 +26,6 @@ constexpr VstInt32 kBlock = 512;
 constexpr int kNumPrograms = 128;
 constexpr int kShards = 8;
 constexpr unsigned char kAllParts = 0x94; // note-on on channel 5 reaches every active part
-constexpr VstInt32 kCategoryRow = 497;    // part 1's first category character, shown as the category
 
 struct Render
 {
@@ -107,7 +107,7 @@ protected:
     std::string category(int program)
     {
         host.dispatch(effSetProgram, 0, program);
-        return host.getString(effGetParamDisplay, kCategoryRow).substr(0, 4);
+        return host.getString(effGetParamDisplay, kRowCategory).substr(0, 4);
     }
 
     std::filesystem::path home;

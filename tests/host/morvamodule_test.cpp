@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "morvaparameterrows.h"
 #include "morvaparametertables.h"
 
 #include <algorithm>
@@ -129,7 +130,7 @@ TEST_F(MorvaModule, MidiReachesThePartsThroughTheHostsRoad)
     AEffect* effect = host.getEffect();
     host.start(48000.0f, 512);
     for (int part = 0; part < 4; ++part)
-        effect->setParameter(effect, part * 501 + 131, 1.0f);
+        effect->setParameter(effect, part * kNumPartParameters + kRowPartActive, 1.0f);
 
     // A controller on channel 2 moves part 2's volume.
     host.sendMidi({Vst2Host::midiEvent(0xB1, 7, 100)});
@@ -155,13 +156,14 @@ TEST_F(MorvaModule, MidiReachesThePartsThroughTheHostsRoad)
     // A program change switches all four parts.
     host.dispatch(effSetProgram, 0, 3);
     for (int part = 0; part < 4; ++part)
-        effect->setParameter(effect, part * 501 + 132, float(10 + part) / 127.0f);
+        effect->setParameter(effect, part * kNumPartParameters + kRowPartVolume, float(10 + part) / 127.0f);
     host.dispatch(effSetProgram, 0, 0);
     host.sendMidi({Vst2Host::midiEvent(0xC5, 3, 0)});
     host.process(64);
     EXPECT_EQ(host.dispatch(effGetProgram), 3);
     for (int part = 0; part < 4; ++part)
-        EXPECT_FLOAT_EQ(effect->getParameter(effect, part * 501 + 132), float(10 + part) / 127.0f);
+        EXPECT_FLOAT_EQ(effect->getParameter(effect, part * kNumPartParameters + kRowPartVolume),
+                        float(10 + part) / 127.0f);
     host.stop();
 }
 

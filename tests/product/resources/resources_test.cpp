@@ -24,7 +24,7 @@ TEST(CompiledResources, CarryTheDefaultBank)
         const size_t used = program.readBuffer(position, static_cast<size_t>(bank->data + bank->size - position));
         ASSERT_EQ(used, 8100u) << number;
         EXPECT_EQ(program.getInfo("Category").size(), 4u) << number;
-        EXPECT_FLOAT_EQ(program.getValueReal(131), 1.0f) << "part 1 of every program plays";
+        EXPECT_FLOAT_EQ(program.getValueReal(kRowPartActive), 1.0f) << "part 1 of every program plays";
         // Read through the version migration and written again, the block is unchanged.
         std::vector<uint8_t> again(used);
         ASSERT_EQ(program.writeBuffer(again.data(), again.size(), true), used) << number;

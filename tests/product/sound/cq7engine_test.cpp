@@ -72,7 +72,7 @@ std::unique_ptr<cq7engine> makeEngine(std::initializer_list<int> activeParts = {
 {
     auto e = std::make_unique<cq7engine>();
     for (int p : activeParts)
-        e->update(p, 131, 1.0f / 128.0f);
+        e->update(p, kRowPartActive, 1.0f / 128.0f);
     return e;
 }
 
@@ -204,7 +204,7 @@ TEST(Engine, VoiceLimitFadesTheStolenVoice)
     for (const Case& k : {Case{0.0f, false}, Case{1.0f, true}})
     {
         auto e = makeEngine();
-        e->update(4, 2, k.voicesNorm);
+        e->update(4, kMultiNumberOfVoices, k.voicesNorm);
         const Channels out = render(*e, {on(0, 60), on(8192, 64)}, 8192 + 16384);
         const double oldPart = amplitudeAt(out[0], c4, kRate, 8192 + 1024, 8192 + 16384);
         const double newPart = amplitudeAt(out[0], e4, kRate, 8192 + 1024, 8192 + 16384);
@@ -255,7 +255,7 @@ TEST(Engine, PanicStopsEveryVoiceAndAllNotesOffReleasesOnePart)
 TEST(Engine, GetValueRealAnswersRowsAndPatternCells)
 {
     auto e = makeEngine();
-    e->update(0, 30, 77.0f / 128.0f);
+    e->update(0, kRowOsc2WaveAmount, 77.0f / 128.0f);
     EXPECT_EQ(e->getValueReal(0, 30), 77.0f);
     // The 80 pattern rows show the pattern the arpeggiator plays, cell by cell.
     for (int cell = 0; cell < 80; ++cell)
@@ -272,7 +272,7 @@ TEST(Engine, GetValueRealAnswersRowsAndPatternCells)
 TEST(Engine, StereoOnlyLeavesOutputsThreeToEightSilent)
 {
     auto e = makeEngine({0, 1, 2, 3});
-    e->update(4, 4, 1.0f);
+    e->update(4, kMultiStereoOnly, 1.0f);
     const Channels out = render(*e, {{0, {0x94, 60, 100, 0}}}, 8192);
     EXPECT_GT(rms(out[0], 1024, 8192), 0.005);
     for (int c = 2; c < 8; ++c)
@@ -322,19 +322,19 @@ TEST(Engine, InsaneHostTimingNeverHangsAndStaysFinite)
 TEST(Engine, NanRowsAreSanitisedBeforeTheVoicesSeeThem)
 {
     auto e = makeEngine();
-    std::vector<float> bad(cq7engine::kRows, std::numeric_limits<float>::quiet_NaN());
-    bad[131] = 1.0f / 128.0f;
-    bad[5] = 1e30f;
-    bad[6] = -3.0f;
+    std::vector<float> bad(kNumPartParameters, std::numeric_limits<float>::quiet_NaN());
+    bad[kRowPartActive] = 1.0f / 128.0f;
+    bad[kRowOsc1Detune] = 1e30f;
+    bad[kRowOsc1BendRange] = -3.0f;
     e->setsound(0, bad.data());
-    for (int r = 0; r < cq7engine::kRows; ++r)
+    for (int r = 0; r < kNumPartParameters; ++r)
     {
         ASSERT_LE(e->soundBytes[0][r], 127);
         ASSERT_TRUE(std::isfinite(bad[size_t(r)]));
     }
     EXPECT_EQ(e->soundBytes[0][5], 127);
     EXPECT_EQ(e->soundBytes[0][6], 0);
-    e->update(0, 10, std::numeric_limits<float>::quiet_NaN());
+    e->update(0, kRowOsc1Shape, std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ(e->soundBytes[0][10], uint8_t(kProgramPartParameter[10].minValue));
     const Channels out = render(*e, {on(0, 69)}, 4096);
     for (float v : out[0])
@@ -389,7 +389,7 @@ TEST(Engine, MonoReturnsToTheHeldNote)
     for (const Case& k : cases)
     {
         auto e = makeEngine();
-        e->update(0, 63, 1.0f / 128.0f);
+        e->update(0, kRowAllocation, 1.0f / 128.0f);
         const Channels out = render(*e, k.events, 8192 + 16384);
         const double heard = amplitudeAt(out[0], k.heard, kRate, 8192 + 1024, 8192 + 16384);
         EXPECT_GT(heard, 1e-3);
@@ -407,8 +407,8 @@ TEST(Engine, UnisonIsLimitedByThePolyphony)
     for (const Case& k : {Case{2.0f / 256.0f, 3}, Case{1.0f, 6}})
     {
         auto e = makeEngine();
-        e->update(4, 2, k.voicesNorm);
-        e->update(0, 64, 5.0f / 128.0f);
+        e->update(4, kMultiNumberOfVoices, k.voicesNorm);
+        e->update(0, kRowUnisonoVoices, 5.0f / 128.0f);
         render(*e, {on(0, 69)}, 1024);
         EXPECT_EQ(e->activeVoices, k.expected);
     }
@@ -417,8 +417,8 @@ TEST(Engine, UnisonIsLimitedByThePolyphony)
 TEST(Engine, BassBoostLiftsLowsByTheShelfGain)
 {
     auto e = makeEngine();
-    e->update(0, 139, 1.0f / 128.0f);
-    e->update(0, 130, 1.0f / 128.0f);
+    e->update(0, kRowInput, 1.0f / 128.0f);
+    e->update(0, kRowBassBoost, 1.0f / 128.0f);
     const int n = 8192;
     std::vector<float> dc(n, 0.1f);
     float* in[2] = {dc.data(), dc.data()};
@@ -485,9 +485,9 @@ TEST(Engine, ProcessAllocatesNothing)
 TEST(Engine, ArpeggiatorAllocatesNothing)
 {
     auto e = makeEngine({0, 1});
-    e->update(0, 428, 1.0f / 128.0f);
-    e->update(1, 428, 1.0f / 128.0f);
-    e->update(1, 430, 12.0f / 128.0f); // chord stabs
+    e->update(0, kRowArpActive, 1.0f / 128.0f);
+    e->update(1, kRowArpActive, 1.0f / 128.0f);
+    e->update(1, kRowArpPattern, 12.0f / 128.0f); // chord stabs
     Channels out(8, std::vector<float>(512));
     float* ptr[8];
     for (int c = 0; c < 8; ++c)

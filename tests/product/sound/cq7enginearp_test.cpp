@@ -24,10 +24,10 @@ void setRow(cq7engine& e, int part, int row, int value)
 std::unique_ptr<cq7engine> makeArpEngine(int part = 0)
 {
     auto e = std::make_unique<cq7engine>();
-    setRow(*e, part, 131, 1);
-    setRow(*e, part, 251, 0); // amplitude release
-    setRow(*e, part, 428, 1); // Arp Active
-    setRow(*e, part, 433, 4); // Arp Length 1/16
+    setRow(*e, part, kRowPartActive, 1);
+    setRow(*e, part, kRowAERelease, 0); // amplitude release
+    setRow(*e, part, kRowArpActive, 1); // Arp Active
+    setRow(*e, part, kRowArpLength, 4); // Arp Length 1/16
     for (int s = 0; s < 16; ++s)
         setRow(*e, part, 381 + 2 * s, 1); // user pattern lengths: two ticks
     return e;
@@ -214,7 +214,7 @@ TEST(EngineArpeggiator, TwoEnginesDoNotDisturbEachOther)
             setRow(e, 0, 348 + s, s % 2 ? 7 : 0); // normal and random steps
             setRow(e, 0, 364 + s, s % 3 == 0);    // glides
         }
-        setRow(e, 0, 434, 2); // octave range
+        setRow(e, 0, kRowArpOctaveRange, 2); // octave range
     };
     const int64_t length = 520 * 512;
     const int block = 512;
@@ -269,12 +269,12 @@ TEST(EngineArpeggiator, TwoEnginesDoNotDisturbEachOther)
 TEST(EngineArpeggiator, AutoNotePlaysThroughTheArpeggiator)
 {
     auto e = makeArpEngine();
-    setRow(*e, 0, 140, 1);
+    setRow(*e, 0, kRowAutoNote, 1);
     Rendering run;
     const Host host = [](int64_t at) { return Transport{false, 120, double(at)}; };
     run.render(*e, 12 * 5514, 512, host);
     EXPECT_GE(run.onsets.size(), 10u);
-    setRow(*e, 0, 140, 0);
+    setRow(*e, 0, kRowAutoNote, 0);
     Rendering after;
     after.quiet = 0; // the last note's tail is no onset
     after.render(*e, 12 * 5514, 512, host);
@@ -305,7 +305,7 @@ TEST(EngineArpeggiator, ArptickClocksTheStepsAndArpgetPlaysWhatIsQueued)
 
     // With the arpeggiator off a note passes through, and arpget starts its voice.
     auto plain = std::make_unique<cq7engine>();
-    setRow(*plain, 0, 131, 1);
+    setRow(*plain, 0, kRowPartActive, 1);
     plain->arp[0].processMIDI(0, noteOn);
     int active = 0;
     for (const cq7voice& v : plain->voices)

@@ -20,7 +20,6 @@ namespace
 constexpr double kPi = 3.141592653589793;
 
 // Rows of the equalizer: 445 active, then frequency, quality and gain of each band.
-constexpr int kEqActive = 445;
 int freqRow(int band)
 {
     return 446 + 3 * band;
@@ -40,9 +39,9 @@ struct Rig
 
     Rig()
     {
-        row(131, 1); // Part Active
-        row(139, 1); // the input pair into the part
-        row(kEqActive, 1);
+        row(kRowPartActive, 1); // Part Active
+        row(kRowInput, 1);      // the input pair into the part
+        row(kRowEQActive, 1);
         for (int b = 0; b < 4; ++b)
             row(gainRow(b), 64); // 0 dB
     }
@@ -121,7 +120,7 @@ TEST(Cq7engineEq, OffMeansFlatAndUntouched)
     Rig rig;
     rig.row(gainRow(1), 127);
     EXPECT_GT(rig.drawnDb(1000.0f), 1.0);
-    rig.row(kEqActive, 0);
+    rig.row(kRowEQActive, 0);
     EXPECT_EQ(rig.e->getEqGain(0, 1000.0f), 1.0f);
     EXPECT_NEAR(rig.heardDb(1000.0, 44100.0f), 0.0, 1e-4);
     EXPECT_EQ(rig.e->getEqGain(7, 1000.0f), 1.0f);
@@ -178,12 +177,12 @@ TEST(Cq7engineFilterDisplay, CurvesOfTheFilterTypes)
     EXPECT_EQ(curve[0], 42.0f);
 
     // Low passes at cutoff 0 (466 Hz): flat at 5 Hz, 24 dB falling about twice as far.
-    rig.row(86, 64);
-    rig.row(88, 0);
+    rig.row(kRowF1Cutoff, 64);
+    rig.row(kRowF1Resonance, 0);
     float lp12[n], lp24[n];
-    rig.row(85, 1);
+    rig.row(kRowF1Type, 1);
     rig.e->plotResponse(lp12, n, 0, 0);
-    rig.row(85, 0);
+    rig.row(kRowF1Type, 0);
     rig.e->plotResponse(lp24, n, 0, 0);
     EXPECT_NEAR(lp12[0], 0.0f, 0.001f);
     EXPECT_NEAR(lp24[0], 0.0f, 0.001f);
@@ -194,11 +193,11 @@ TEST(Cq7engineFilterDisplay, CurvesOfTheFilterTypes)
 
     // Resonance raises a peak; the lowest row has none. Filter 2 reads its own rows.
     float flat[n], peaked[n];
-    rig.row(107, 3);
-    rig.row(108, 64);
-    rig.row(110, 0);
+    rig.row(kRowF2Type, 3);
+    rig.row(kRowF2Cutoff, 64);
+    rig.row(kRowF2Resonance, 0);
     rig.e->plotResponse(flat, n, 1, 0);
-    rig.row(110, 110);
+    rig.row(kRowF2Resonance, 110);
     rig.e->plotResponse(peaked, n, 1, 0);
     EXPECT_LE(*std::max_element(flat, flat + n), 0.01f);
     EXPECT_GT(*std::max_element(peaked, peaked + n), 0.5f);
@@ -216,13 +215,13 @@ TEST(Cq7engineFilterDisplay, CombTeethSitWhereTheCombPlaysThem)
     // 44.1 kHz).
     Rig rig;
     constexpr int n = 512;
-    rig.row(86, 32);
-    rig.row(88, 100);
+    rig.row(kRowF1Cutoff, 32);
+    rig.row(kRowF1Resonance, 100);
     const double d = 44100.0 / 880.0 * std::exp2(5.3333335 * 0.5);
     for (int type : {8, 9})
     {
         SCOPED_TRACE(type);
-        rig.row(85, type);
+        rig.row(kRowF1Type, type);
         float curve[n];
         rig.e->plotResponse(curve, n, 0, 0);
         const double expected = (type == 8 ? 2.0 : 1.0) * kPi * n / d;

@@ -16,9 +16,6 @@
 
 namespace
 {
-constexpr int kActive1 = 142;
-constexpr int kType1 = 143;
-constexpr int kSlotRows = 17;
 
 float row(int value)
 {
@@ -29,19 +26,19 @@ std::unique_ptr<cq7engine> makeEngine()
 {
     auto e = std::make_unique<cq7engine>();
     for (int p = 0; p < 4; ++p)
-        e->update(p, 131, row(1));
+        e->update(p, kRowPartActive, row(1));
     return e;
 }
 
 // Slot s of a part set active with a type; k = 1 is Mix, 2 the first parameter.
 void setSlot(cq7engine& e, int part, int slot, int type)
 {
-    e.update(part, kActive1 + slot * kSlotRows, row(1));
-    e.update(part, kType1 + slot * kSlotRows, row(type));
+    e.update(part, kRowFX1Active + slot * kFXRows, row(1));
+    e.update(part, kRowFX1Type + slot * kFXRows, row(type));
 }
 void setParam(cq7engine& e, int part, int slot, int k, int value)
 {
-    e.update(part, kType1 + slot * kSlotRows + k, row(value));
+    e.update(part, kRowFX1Type + slot * kFXRows + k, row(value));
 }
 
 struct Output
@@ -86,21 +83,21 @@ TEST(EngineEffects, ParameterChangesKeepTheObjectAndItsLinesWhileTypeSwitchesObj
         int slot, activeRow, active, type;
         cq7fx* expected;
     } steps[] = {
-        {0, kActive1, 1, cq7fx::kDelay, &e->delay[0][0]},
-        {1, kActive1 + kSlotRows, 1, cq7fx::kReverb, &e->reverb[0][1]},
-        {1, kActive1 + kSlotRows, 1, cq7fx::kFlanger, &e->flanger[0][1]},
-        {0, kActive1, 1, cq7fx::kOverdrive, &e->drive[0][0]},
-        {0, kActive1, 1, cq7fx::kPhaser, &e->phaser[0][0]},
-        {0, kActive1, 1, 9, &e->bypass[0][0]},
-        {0, kActive1, 0, cq7fx::kChorus, &e->bypass[0][0]},
-        {1, kActive1 + kSlotRows, 0, cq7fx::kFlanger, &e->bypass[0][1]},
+        {0, kRowFX1Active, 1, cq7fx::kDelay, &e->delay[0][0]},
+        {1, kRowFX1Active + kFXRows, 1, cq7fx::kReverb, &e->reverb[0][1]},
+        {1, kRowFX1Active + kFXRows, 1, cq7fx::kFlanger, &e->flanger[0][1]},
+        {0, kRowFX1Active, 1, cq7fx::kOverdrive, &e->drive[0][0]},
+        {0, kRowFX1Active, 1, cq7fx::kPhaser, &e->phaser[0][0]},
+        {0, kRowFX1Active, 1, 9, &e->bypass[0][0]},
+        {0, kRowFX1Active, 0, cq7fx::kChorus, &e->bypass[0][0]},
+        {1, kRowFX1Active + kFXRows, 0, cq7fx::kFlanger, &e->bypass[0][1]},
     };
     for (const auto& s : steps)
     {
         e->update(0, s.activeRow, row(s.active));
         e->update(0, s.activeRow + 1, row(s.type));
         EXPECT_EQ(e->fx[0][s.slot], s.expected) << "type " << s.type << " active " << s.active;
-        EXPECT_EQ(e->fx[0][s.slot]->bytes, e->soundBytes[0] + kType1 + s.slot * kSlotRows);
+        EXPECT_EQ(e->fx[0][s.slot]->bytes, e->soundBytes[0] + kRowFX1Type + s.slot * kFXRows);
     }
     EXPECT_EQ(e->fx[1][0], &e->bypass[1][0]) << "other parts keep their slots";
 }
@@ -152,7 +149,7 @@ TEST(EngineEffects, AReverbChangedMidSoundKeepsThePartSounding)
                     note(*e, 0, key);
             }
             setParam(*unused, 0, 0, 2, 60);
-            unused->update(0, kActive1, row(0));
+            unused->update(0, kRowFX1Active, row(0));
             Output out(block);
             for (int at = 0; at < 44100; at += block)
             {
@@ -160,7 +157,7 @@ TEST(EngineEffects, AReverbChangedMidSoundKeepsThePartSounding)
                 unused->process(out.ptr, nullptr, block, nullptr);
             }
             setParam(*used, 0, 0, 2, 60);
-            unused->update(0, kActive1, row(1));
+            unused->update(0, kRowFX1Active, row(1));
             if (reinit)
                 for (cq7engine* e : {used.get(), unused.get()})
                 {
@@ -282,10 +279,10 @@ TEST(EngineEffects, TypeAutomationEveryBlockWhileNotesPlayAllocatesNothing)
                 const int part = block % 4;
                 const int slot = (block / 4) % 2;
                 // Type 6 lies outside the kinds: the slot bypasses.
-                e->update(part, kType1 + slot * kSlotRows, row((block / 8) % 7));
+                e->update(part, kRowFX1Type + slot * kFXRows, row((block / 8) % 7));
                 setParam(*e, part, 1 - slot, 2, block % 128);
                 if (block % 29 == 0)
-                    e->update(part, kActive1 + slot * kSlotRows, row((block / 29) % 2));
+                    e->update(part, kRowFX1Active + slot * kFXRows, row((block / 29) % 2));
                 if (block % 60 == 30)
                     e->setsound(part, e->sound[part]);
                 note(*e, part, 40 + block % 40);

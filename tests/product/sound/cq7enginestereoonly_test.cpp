@@ -11,9 +11,7 @@
 
 namespace
 {
-constexpr int kRowPartActive = 131;
 constexpr int kMulti = 4; // the part number that carries the multi settings
-constexpr int kMultiStereoOnly = 4;
 constexpr int kLength = 8192;
 
 using Outputs = std::vector<std::vector<float>>;

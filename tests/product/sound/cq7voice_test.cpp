@@ -25,27 +25,40 @@ struct PitchCase
     double expectedNote;
 };
 
-constexpr int kSlot1 = 298;
-constexpr int kSlot5 = 298 + 3 * 4;
 constexpr int kMaximum = cq7voice::kSrcMaximum;
 
 const PitchCase kPitchCases[] = {
     {"initial sound", 69, {}, 69.0},
     {"octave up", 81, {}, 81.0},
-    {"slot 5 at 64", 69, {{kSlot5, kMaximum}, {kSlot5 + 1, 0}, {kSlot5 + 2, 64}}, 69.0},
-    {"slot 1 at 64", 69, {{kSlot1, kMaximum}, {kSlot1 + 1, 0}, {kSlot1 + 2, 64}}, 69.0},
-    {"slot 5 at 88 up", 69, {{kSlot5, kMaximum}, {kSlot5 + 1, 0}, {kSlot5 + 2, 88}}, 70.0},
-    {"slot 5 at 40 down", 69, {{kSlot5, kMaximum}, {kSlot5 + 1, 0}, {kSlot5 + 2, 40}}, 68.0},
-    {"slot 1 at 88 up", 69, {{kSlot1, kMaximum}, {kSlot1 + 1, 0}, {kSlot1 + 2, 88}}, 70.0},
+    {"slot 5 at 64",
+     69,
+     {{kRowModulation5Source, kMaximum}, {kRowModulation5Destination, 0}, {kRowModulation5Amount, 64}},
+     69.0},
+    {"slot 1 at 64",
+     69,
+     {{kRowModulation1Source, kMaximum}, {kRowModulation1Destination, 0}, {kRowModulation1Amount, 64}},
+     69.0},
+    {"slot 5 at 88 up",
+     69,
+     {{kRowModulation5Source, kMaximum}, {kRowModulation5Destination, 0}, {kRowModulation5Amount, 88}},
+     70.0},
+    {"slot 5 at 40 down",
+     69,
+     {{kRowModulation5Source, kMaximum}, {kRowModulation5Destination, 0}, {kRowModulation5Amount, 40}},
+     68.0},
+    {"slot 1 at 88 up",
+     69,
+     {{kRowModulation1Source, kMaximum}, {kRowModulation1Destination, 0}, {kRowModulation1Amount, 88}},
+     70.0},
     // Slot 1 at 64 is live once slot 5 modulates its amount (M1 Amount): 4 × 1/128 of pitch.
     {"slot 1 at 64 with M1 Amount",
      69,
-     {{kSlot1, kMaximum},
-      {kSlot1 + 1, 0},
-      {kSlot1 + 2, 64},
-      {kSlot5, kMaximum},
-      {kSlot5 + 1, 50},
-      {kSlot5 + 2, 88}},
+     {{kRowModulation1Source, kMaximum},
+      {kRowModulation1Destination, 0},
+      {kRowModulation1Amount, 64},
+      {kRowModulation5Source, kMaximum},
+      {kRowModulation5Destination, kDstM1Amount},
+      {kRowModulation5Amount, 88}},
      73.0},
 };
 
@@ -70,7 +83,7 @@ TEST(Cq7voicePitch, SlotAtCentreLeavesTheOutputUnchanged)
     Rig plain;
     plain.start(69);
     const Stereo reference = plain.render(8192);
-    for (int slot : {kSlot1, kSlot5})
+    for (int slot : {kRowModulation1Source, kRowModulation5Source})
     {
         Rig rig;
         rig.sound.set(slot, kMaximum);
@@ -101,10 +114,10 @@ TEST(Cq7voiceAmplitude, VelocityLawFollowsAmpVelocity)
     {
         SCOPED_TRACE(testing::Message() << "Amp Velocity " << c.ampVelocity << ", velocity " << c.velocity);
         Rig neutral;
-        neutral.sound.set(133, 64);
+        neutral.sound.set(kRowAmpVelocity, 64);
         neutral.start(69, c.velocity);
         Rig rig;
-        rig.sound.set(133, c.ampVelocity);
+        rig.sound.set(kRowAmpVelocity, c.ampVelocity);
         rig.start(69, c.velocity);
         const double ratio = rms(rig.render(22050).left, 4096) / rms(neutral.render(22050).left, 4096);
         EXPECT_NEAR(ratio, c.factor, 1e-4 * c.factor + 1e-6);
@@ -116,7 +129,7 @@ std::vector<double> gainPerSample(int attackByte, size_t samples)
 {
     Rig rig;
     rig.sound.bypassFilters();
-    rig.sound.set(245, attackByte);
+    rig.sound.set(kRowAEAttack, attackByte);
     rig.start(69);
     const Stereo out = rig.render(samples);
 
@@ -221,8 +234,8 @@ TEST(Cq7voiceUnison, FourVoicesSpreadEvenly)
     {
         Rig rig;
         // Levels and spread low enough that no pan gain reaches its limit of 1.
-        rig.sound.set(66, 32);
-        rig.sound.set(89, 32);
+        rig.sound.set(kRowUnisonoSpread, 32);
+        rig.sound.set(kRowF1Level, 32);
         rig.start(69);
         rig.voice->setuni(i, 4);
         const Stereo out = rig.render(16384);
@@ -245,8 +258,8 @@ TEST(Cq7voiceGlide, GlideStepsMoveInSemitonesAndStopOnTheTarget)
     {
         SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
         Rig rig;
-        rig.sound.set(57, 1);
-        rig.sound.set(59, 1);
+        rig.sound.set(kRowGlideActive, 1);
+        rig.sound.set(kRowGlideSteps, 1);
         rig.start(c.to, 100, float(c.from) / 128.0f);
         EXPECT_EQ(rig.voice->gliding != 0, c.from != c.to);
         float previous = rig.voice->pitch;
@@ -287,13 +300,13 @@ TEST(Cq7voiceModifier, OperandsCombineSourceAAndConstant)
     {
         SCOPED_TRACE(c.name);
         Rig rig;
-        rig.sound.set(282, kMaximum);
-        rig.sound.set(283, 0);
-        rig.sound.set(284, c.operand);
-        rig.sound.set(285, c.constant);
-        rig.sound.set(kSlot5, cq7voice::kSrcModifier1);
-        rig.sound.set(kSlot5 + 1, cq7voice::kDstPitch);
-        rig.sound.set(kSlot5 + 2, 88);
+        rig.sound.set(kRowModifier1SourceA, kMaximum);
+        rig.sound.set(kRowModifier1SourceB, 0);
+        rig.sound.set(kRowModifier1Operand, c.operand);
+        rig.sound.set(kRowModifier1Constant, c.constant);
+        rig.sound.set(kRowModulation5Source, cq7voice::kSrcModifier1);
+        rig.sound.set(kRowModulation5Destination, kDstPitch);
+        rig.sound.set(kRowModulation5Amount, 88);
         rig.start(69);
         const Stereo out = rig.render(size_t(kRate));
         // Between semitones the pitch table is linear in period, within a cent of the curve.
@@ -330,10 +343,10 @@ TEST(Cq7voiceRouting, BalanceRoutingAndPanSetTheChannelGains)
         SCOPED_TRACE(c.name);
         Rig rig;
         rig.sound.bypassFilters();
-        rig.sound.set(128, c.routing);
-        rig.sound.set(69, c.balance);
-        rig.sound.set(89, c.f1Level);
-        rig.sound.set(102, c.f1Pan);
+        rig.sound.set(kRowFilterRouting, c.routing);
+        rig.sound.set(kRowOsc1Balance, c.balance);
+        rig.sound.set(kRowF1Level, c.f1Level);
+        rig.sound.set(kRowF1Pan, c.f1Pan);
         rig.start(69);
         const Stereo out = rig.render(8192);
         EXPECT_NEAR(rms(out.left, 1024) / reference, c.left, 1e-4);
@@ -357,11 +370,11 @@ TEST(Cq7voiceRouting, RingModulationMultipliesOscillatorsOneAndTwo)
 {
     Rig rig;
     rig.sound.bypassFilters();
-    rig.sound.set(19, 1);   // Osc 2 Active, same pitch and shape as oscillator 1
-    rig.sound.set(68, 0);   // Osc 1 Level
-    rig.sound.set(70, 0);   // Osc 2 Level
-    rig.sound.set(72, 0);   // Osc 3 Level
-    rig.sound.set(78, 127); // Ring Modulation
+    rig.sound.set(kRowOsc2Active, 1);       // Osc 2 Active, same pitch and shape as oscillator 1
+    rig.sound.set(kRowOsc1Level, 0);        // Osc 1 Level
+    rig.sound.set(kRowOsc2Level, 0);        // Osc 2 Level
+    rig.sound.set(kRowOsc3Level, 0);        // Osc 3 Level
+    rig.sound.set(kRowRingModulation, 127); // Ring Modulation
     rig.start(69);
     const Stereo out = rig.render(4096);
 
@@ -404,10 +417,10 @@ TEST(Cq7voiceLegato, RetriggerRestartsOnlyMultipleEnvelopes)
     {
         SCOPED_TRACE(c.name);
         Rig rig;
-        rig.sound.set(245, 30); // AE Attack
-        rig.sound.set(247, 30); // AE Decay
-        rig.sound.set(248, 64); // AE Sustain: half level
-        rig.sound.set(254, c.trigger);
+        rig.sound.set(kRowAEAttack, 30);  // AE Attack
+        rig.sound.set(kRowAEDecay, 30);   // AE Decay
+        rig.sound.set(kRowAESustain, 64); // AE Sustain: half level
+        rig.sound.set(kRowAETrigger, c.trigger);
         rig.start(69);
         const Stereo before = rig.render(size_t(kRate));
         const uint8_t legato[4] = {0x90, 76, 100, 0};
@@ -463,8 +476,8 @@ TEST(Cq7voiceDrive, HardClipHoldsTheFilterOutputAtItsLevel)
     plain.start(69);
     plain.render(8192);
     Rig rig;
-    rig.sound.set(90, 127); // F1 Drive
-    rig.sound.set(91, 3);   // Hard
+    rig.sound.set(kRowF1Drive, 127);    // F1 Drive
+    rig.sound.set(kRowF1DriveCurve, 3); // Hard
     rig.start(69);
     const Stereo out = rig.render(8192);
     double peak = 0.0;
@@ -482,7 +495,7 @@ TEST(Cq7voiceDrive, HardClipHoldsTheFilterOutputAtItsLevel)
 TEST(Cq7voiceGlide, PortamentoApproachesTheTargetWithoutEnding)
 {
     Rig rig;
-    rig.sound.set(57, 1);
+    rig.sound.set(kRowGlideActive, 1);
     rig.start(64, 100, 60.0f / 128.0f);
     rig.render(size_t(kRate));
     EXPECT_NE(rig.voice->gliding, 0);
@@ -495,7 +508,7 @@ TEST(Cq7voiceAmplitude, SoundChangesWhilePlayingGlideIn)
     Rig rig;
     rig.start(69);
     const double before = rms(rig.render(size_t(kRate / 2)).left, 16384);
-    rig.sound.set(132, 55); // Part Volume halved
+    rig.sound.set(kRowPartVolume, 55); // Part Volume halved
     rig.voice->update(-1);
     const double soon = rms(rig.render(256).left);
     rig.render(size_t(kRate));

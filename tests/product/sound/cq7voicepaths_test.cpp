@@ -34,39 +34,7 @@ enum class Measure
 constexpr size_t kLength = 32768;
 constexpr size_t kSettle = 16384; // envelopes at their sustain, cutoffs done gliding
 
-// Rows of the part table the cases set.
-constexpr int kOsc1FMSource = 8;
-constexpr int kOsc1FMAmount = 9;
-constexpr int kOsc1Shape = 10;
-constexpr int kOsc1SubLevel = 15;
-constexpr int kOsc1Brilliance = 18;
-constexpr int kOsc3Active = 36;
-constexpr int kOsc3Semitone = 38;
-constexpr int kOsc3Shape = 44;
-constexpr int kOsc1Level = 68;
-constexpr int kOsc3Level = 72;
-constexpr int kNoiseLevel = 74;
-constexpr int kF1Active = 84;
-constexpr int kF1Cutoff = 86;
-constexpr int kF1Keytrack = 95;
-constexpr int kF1EnvAmount = 96;
-constexpr int kF1EnvVelocity = 97;
-constexpr int kF1FMSource = 100;
-constexpr int kF1FMAmount = 101;
-constexpr int kAmpModSource = 134;
-constexpr int kAmpModAmount = 135;
-constexpr int kFEDecay = 234;
-constexpr int kFESustain = 235;
-constexpr int kAEAttack = 245;
-constexpr int kE3Decay = 260;
-constexpr int kE3Sustain = 261;
-constexpr int kE4Decay = 273;
-constexpr int kE4Sustain = 274;
-constexpr int kSlot5Source = 310;
-constexpr int kSlot5Destination = 311;
-constexpr int kSlot5Amount = 312;
-
-// Values of the rows above.
+// Values of the rows the cases set.
 constexpr int kShapePulse = 0;
 constexpr int kShapeSine = 3;
 constexpr int kOsc3ShapeSine = 3;
@@ -77,13 +45,6 @@ constexpr int kFMEnv3 = 10;
 constexpr int kFMEnv4 = 11;
 constexpr int kSourceLFO1 = 1;
 constexpr int kSourceMaximum = 30;
-constexpr int kDestF1Cutoff = 20;
-constexpr int kDestF1Pan = 24;
-constexpr int kDestVolume = 30;
-constexpr int kDestLFO1Speed = 31;
-constexpr int kDestAEAttack = 38;
-constexpr int kDestO1SubDiv = 54;
-constexpr int kDestO1SubVol = 55;
 // Matrix amount bytes: 2 × Amount[byte] added per unit of source.
 constexpr int kPlusEighth = 104;  // +0.125
 constexpr int kPlusQuarter = 108; // +0.25
@@ -100,19 +61,20 @@ Changes operator+(Changes a, const Changes& b)
 
 // White noise into filter 1 alone: its brightness follows the cutoff, about an octave per
 // octave, and no pitch is involved.
-const Changes kNoiseThroughFilter = {{kOsc1Level, 0}, {kNoiseLevel, 127}, {kF1Cutoff, 64}};
+const Changes kNoiseThroughFilter = {{kRowOsc1Level, 0}, {kRowNoiseLevel, 127}, {kRowF1Cutoff, 64}};
 // Oscillator 1 as a sine with nothing after it.
-const Changes kBareSine = {{kOsc1Shape, kShapeSine}, {kF1Active, 0}};
-const Changes kSineUnderLowPass = {{kOsc1Shape, kShapeSine}, {kF1Cutoff, 34}};
+const Changes kBareSine = {{kRowOsc1Shape, kShapeSine}, {kRowF1Active, 0}};
+const Changes kSineUnderLowPass = {{kRowOsc1Shape, kShapeSine}, {kRowF1Cutoff, 34}};
 // Oscillator 3 as a sine a fourth above (±0.25), unheard.
 const Changes kOsc3Unheard = {
-    {kOsc3Active, 1}, {kOsc3Shape, kOsc3ShapeSine}, {kOsc3Semitone, 69}, {kOsc3Level, 0}};
+    {kRowOsc3Active, 1}, {kRowOsc3Shape, kOsc3ShapeSine}, {kRowOsc3Semitone, 69}, {kRowOsc3Level, 0}};
 // Envelopes 3 and 4 quickly at their sustain: 0.5 and 0.
-const Changes kEnv3HalfEnv4Zero = {{kE3Decay, 0}, {kE3Sustain, 64}, {kE4Decay, 0}, {kE4Sustain, 0}};
-const Changes kFilterEnvFull = {{kFEDecay, 0}, {kFESustain, 127}};
+const Changes kEnv3HalfEnv4Zero = {
+    {kRowE3Decay, 0}, {kRowE3Sustain, 64}, {kRowE4Decay, 0}, {kRowE4Sustain, 0}};
+const Changes kFilterEnvFull = {{kRowFEDecay, 0}, {kRowFESustain, 127}};
 Changes slot5(int destination)
 {
-    return {{kSlot5Source, kSourceMaximum}, {kSlot5Destination, destination}};
+    return {{kRowModulation5Source, kSourceMaximum}, {kRowModulation5Destination, destination}};
 }
 
 struct Take
@@ -202,40 +164,40 @@ const PathCase kCases[] = {
     // of source, so amount 96 and the ±0.25 sine of oscillator 3 move 440 Hz to 932 Hz.
     {"osc FM from osc 3, amount 96",
      Measure::Brightness,
-     {kBareSine + kOsc3Unheard + Changes{{kOsc1FMSource, kFMOsc3}}},
-     {kBareSine + kOsc3Unheard + Changes{{kOsc1FMSource, kFMOsc3}, {kOsc1FMAmount, 96}}},
+     {kBareSine + kOsc3Unheard + Changes{{kRowOsc1FMSource, kFMOsc3}}},
+     {kBareSine + kOsc3Unheard + Changes{{kRowOsc1FMSource, kFMOsc3}, {kRowOsc1FMAmount, 96}}},
      2.0,
      2.25},
     {"osc FM from an inactive osc 3",
      Measure::Brightness,
-     {kBareSine + Changes{{kOsc1FMSource, kFMOsc3}}},
-     {kBareSine + Changes{{kOsc1FMSource, kFMOsc3}, {kOsc1FMAmount, 96}}},
+     {kBareSine + Changes{{kRowOsc1FMSource, kFMOsc3}}},
+     {kBareSine + Changes{{kRowOsc1FMSource, kFMOsc3}, {kRowOsc1FMAmount, 96}}},
      0.99,
      1.01},
     {"osc FM source off",
      Measure::Brightness,
      {kBareSine + kOsc3Unheard},
-     {kBareSine + kOsc3Unheard + Changes{{kOsc1FMSource, kFMOff}, {kOsc1FMAmount, 96}}},
+     {kBareSine + kOsc3Unheard + Changes{{kRowOsc1FMSource, kFMOff}, {kRowOsc1FMAmount, 96}}},
      0.99,
      1.01},
     // White noise of about ±1 and amount 48 deviate by 580 Hz RMS: sqrt(440² + 580²) = 730 Hz.
     {"osc FM from noise",
      Measure::Brightness,
-     {kBareSine + Changes{{kOsc1FMSource, kFMNoise}}},
-     {kBareSine + Changes{{kOsc1FMSource, kFMNoise}, {kOsc1FMAmount, 48}}},
+     {kBareSine + Changes{{kRowOsc1FMSource, kFMNoise}}},
+     {kBareSine + Changes{{kRowOsc1FMSource, kFMNoise}, {kRowOsc1FMAmount, 48}}},
      1.5,
      1.9},
     // A control source holds the deviation: 0.5 × 0.25³ × rate / 4 = 86 Hz above 440 Hz.
     {"osc FM from env 3 at 0.5 shifts the pitch",
      Measure::Pitch,
-     {kBareSine + kEnv3HalfEnv4Zero + Changes{{kOsc1FMSource, kFMEnv3}}},
-     {kBareSine + kEnv3HalfEnv4Zero + Changes{{kOsc1FMSource, kFMEnv3}, {kOsc1FMAmount, 32}}},
+     {kBareSine + kEnv3HalfEnv4Zero + Changes{{kRowOsc1FMSource, kFMEnv3}}},
+     {kBareSine + kEnv3HalfEnv4Zero + Changes{{kRowOsc1FMSource, kFMEnv3}, {kRowOsc1FMAmount, 32}}},
      1.17,
      1.22},
     {"osc FM from env 4 at 0 does not",
      Measure::Pitch,
-     {kBareSine + kEnv3HalfEnv4Zero + Changes{{kOsc1FMSource, kFMEnv4}}},
-     {kBareSine + kEnv3HalfEnv4Zero + Changes{{kOsc1FMSource, kFMEnv4}, {kOsc1FMAmount, 32}}},
+     {kBareSine + kEnv3HalfEnv4Zero + Changes{{kRowOsc1FMSource, kFMEnv4}}},
+     {kBareSine + kEnv3HalfEnv4Zero + Changes{{kRowOsc1FMSource, kFMEnv4}, {kRowOsc1FMAmount, 32}}},
      0.999,
      1.001},
 
@@ -243,14 +205,14 @@ const PathCase kCases[] = {
     // times: at full brilliance a low saw or pulse is half as bright again or more.
     {"brilliance on a saw",
      Measure::Brightness,
-     {{{kF1Active, 0}}, 45},
-     {{{kF1Active, 0}, {kOsc1Brilliance, 127}}, 45},
+     {{{kRowF1Active, 0}}, 45},
+     {{{kRowF1Active, 0}, {kRowOsc1Brilliance, 127}}, 45},
      1.5,
      3.0},
     {"brilliance on a pulse",
      Measure::Brightness,
-     {{{kF1Active, 0}, {kOsc1Shape, kShapePulse}}, 45},
-     {{{kF1Active, 0}, {kOsc1Shape, kShapePulse}, {kOsc1Brilliance, 127}}, 45},
+     {{{kRowF1Active, 0}, {kRowOsc1Shape, kShapePulse}}, 45},
+     {{{kRowF1Active, 0}, {kRowOsc1Shape, kShapePulse}, {kRowOsc1Brilliance, 127}}, 45},
      1.5,
      3.0},
 
@@ -258,39 +220,39 @@ const PathCase kCases[] = {
     {"envelope amount 76 opens 2 octaves",
      Measure::Brightness,
      {kNoiseThroughFilter + kFilterEnvFull},
-     {kNoiseThroughFilter + kFilterEnvFull + Changes{{kF1EnvAmount, 76}}},
+     {kNoiseThroughFilter + kFilterEnvFull + Changes{{kRowF1EnvelopeAmount, 76}}},
      octaves(1.7),
      octaves(2.3)},
     {"envelope amount 52 closes 2 octaves",
      Measure::Brightness,
      {kNoiseThroughFilter + kFilterEnvFull},
-     {kNoiseThroughFilter + kFilterEnvFull + Changes{{kF1EnvAmount, 52}}},
+     {kNoiseThroughFilter + kFilterEnvFull + Changes{{kRowF1EnvelopeAmount, 52}}},
      octaves(-2.3),
      octaves(-1.7)},
     {"envelope velocity 80, velocity 1 to 127, opens 2.6 octaves",
      Measure::Brightness,
-     {kNoiseThroughFilter + kFilterEnvFull + Changes{{kF1EnvVelocity, 80}}, 69, 1},
-     {kNoiseThroughFilter + kFilterEnvFull + Changes{{kF1EnvVelocity, 80}}, 69, 127},
+     {kNoiseThroughFilter + kFilterEnvFull + Changes{{kRowF1EnvelopeVelocity, 80}}, 69, 1},
+     {kNoiseThroughFilter + kFilterEnvFull + Changes{{kRowF1EnvelopeVelocity, 80}}, 69, 127},
      octaves(2.3),
      octaves(2.95)},
     {"envelope velocity 64 leaves velocity out",
      Measure::Brightness,
-     {kNoiseThroughFilter + kFilterEnvFull + Changes{{kF1EnvAmount, 76}}, 69, 1},
-     {kNoiseThroughFilter + kFilterEnvFull + Changes{{kF1EnvAmount, 76}}, 69, 127},
+     {kNoiseThroughFilter + kFilterEnvFull + Changes{{kRowF1EnvelopeAmount, 76}}, 69, 1},
+     {kNoiseThroughFilter + kFilterEnvFull + Changes{{kRowF1EnvelopeAmount, 76}}, 69, 127},
      0.99,
      1.01},
 
     // Keytrack: (row − 0.5) × (note − 64) / 16 units; an octave up with 127 is about 2 octaves.
     {"keytrack 127, an octave up",
      Measure::Brightness,
-     {kNoiseThroughFilter + Changes{{kF1Keytrack, 127}}, 64},
-     {kNoiseThroughFilter + Changes{{kF1Keytrack, 127}}, 76},
+     {kNoiseThroughFilter + Changes{{kRowF1Keytrack, 127}}, 64},
+     {kNoiseThroughFilter + Changes{{kRowF1Keytrack, 127}}, 76},
      octaves(1.7),
      octaves(2.3)},
     {"keytrack 0, an octave up",
      Measure::Brightness,
-     {kNoiseThroughFilter + Changes{{kF1Keytrack, 0}}, 64},
-     {kNoiseThroughFilter + Changes{{kF1Keytrack, 0}}, 76},
+     {kNoiseThroughFilter + Changes{{kRowF1Keytrack, 0}}, 64},
+     {kNoiseThroughFilter + Changes{{kRowF1Keytrack, 0}}, 76},
      octaves(-2.3),
      octaves(-1.7)},
     {"keytrack 64, an octave up",
@@ -304,70 +266,72 @@ const PathCase kCases[] = {
     // row 45 and a source of 0.5 make it about 3 times, 1.6 octaves.
     {"filter FM from env 3 at 0.5, not env 4 at 0",
      Measure::Brightness,
-     {kNoiseThroughFilter + kEnv3HalfEnv4Zero + Changes{{kF1FMSource, kFMEnv4}, {kF1FMAmount, 45}}},
-     {kNoiseThroughFilter + kEnv3HalfEnv4Zero + Changes{{kF1FMSource, kFMEnv3}, {kF1FMAmount, 45}}},
+     {kNoiseThroughFilter + kEnv3HalfEnv4Zero + Changes{{kRowF1FMSource, kFMEnv4}, {kRowF1FMAmount, 45}}},
+     {kNoiseThroughFilter + kEnv3HalfEnv4Zero + Changes{{kRowF1FMSource, kFMEnv3}, {kRowF1FMAmount, 45}}},
      2.5,
      3.4},
 
     // The matrix, with the constant source Maximum.
     {"destination F1 cutoff +0.25",
      Measure::Brightness,
-     {kNoiseThroughFilter + slot5(kDestF1Cutoff)},
-     {kNoiseThroughFilter + slot5(kDestF1Cutoff) + Changes{{kSlot5Amount, kPlusQuarter}}},
+     {kNoiseThroughFilter + slot5(kDstF1Cutoff)},
+     {kNoiseThroughFilter + slot5(kDstF1Cutoff) + Changes{{kRowModulation5Amount, kPlusQuarter}}},
      octaves(1.03),
      octaves(1.63)},
     // Volume 110 / 128 = 0.86 at full velocity.
     {"destination volume +0.25",
      Measure::Level,
-     {kBareSine + slot5(kDestVolume)},
-     {kBareSine + slot5(kDestVolume) + Changes{{kSlot5Amount, kPlusQuarter}}},
+     {kBareSine + slot5(kDstVolume)},
+     {kBareSine + slot5(kDstVolume) + Changes{{kRowModulation5Amount, kPlusQuarter}}},
      1.25,
      1.33},
     {"destination volume -0.25",
      Measure::Level,
-     {kBareSine + slot5(kDestVolume)},
-     {kBareSine + slot5(kDestVolume) + Changes{{kSlot5Amount, kMinusQuarter}}},
+     {kBareSine + slot5(kDstVolume)},
+     {kBareSine + slot5(kDstVolume) + Changes{{kRowModulation5Amount, kMinusQuarter}}},
      0.67,
      0.75},
     {"destination F1 pan +0.5",
      Measure::RightOverLeft,
-     {kBareSine + slot5(kDestF1Pan)},
-     {kBareSine + slot5(kDestF1Pan) + Changes{{kSlot5Amount, kPlusHalf}}},
+     {kBareSine + slot5(kDstF1Pan)},
+     {kBareSine + slot5(kDstF1Pan) + Changes{{kRowModulation5Amount, kPlusHalf}}},
      1.95,
      2.05},
     {"destination F1 pan -0.5",
      Measure::RightOverLeft,
-     {kBareSine + slot5(kDestF1Pan)},
-     {kBareSine + slot5(kDestF1Pan) + Changes{{kSlot5Amount, kMinusHalf}}},
+     {kBareSine + slot5(kDstF1Pan)},
+     {kBareSine + slot5(kDstF1Pan) + Changes{{kRowModulation5Amount, kMinusHalf}}},
      0.49,
      0.51},
     // LFO 1 swings the volume; speed 46 is 4 Hz, 62 two octaves or so faster.
     {"destination LFO 1 speed +0.125",
      Measure::TremoloRate,
-     {kBareSine + slot5(kDestLFO1Speed) + Changes{{kAmpModSource, kSourceLFO1}, {kAmpModAmount, 112}}},
-     {kBareSine + slot5(kDestLFO1Speed) +
-      Changes{{kAmpModSource, kSourceLFO1}, {kAmpModAmount, 112}, {kSlot5Amount, kPlusEighth}}},
+     {kBareSine + slot5(kDstLFO1Speed) + Changes{{kRowAmpModSource, kSourceLFO1}, {kRowAmpModAmount, 112}}},
+     {kBareSine + slot5(kDstLFO1Speed) +
+      Changes{
+          {kRowAmpModSource, kSourceLFO1}, {kRowAmpModAmount, 112}, {kRowModulation5Amount, kPlusEighth}}},
      2.0,
      5.0},
     // The attack's step per chunk falls by 2^(17 × 0.125) = 4.4.
     {"destination AE attack +0.125",
      Measure::RiseTime,
-     {kBareSine + slot5(kDestAEAttack) + Changes{{kAEAttack, 40}}},
-     {kBareSine + slot5(kDestAEAttack) + Changes{{kAEAttack, 40}, {kSlot5Amount, kPlusEighth}}},
+     {kBareSine + slot5(kDstAEAttack) + Changes{{kRowAEAttack, 40}}},
+     {kBareSine + slot5(kDstAEAttack) + Changes{{kRowAEAttack, 40}, {kRowModulation5Amount, kPlusEighth}}},
      3.5,
      5.5},
     // The sub-oscillator's square, under a low-pass at 82 Hz that all but removes the sine of
     // 220 Hz: one octave below, then at division 2 three octaves below.
     {"destination O1 sub level +1",
      Measure::Pitch,
-     {kSineUnderLowPass + slot5(kDestO1SubVol), 57},
-     {kSineUnderLowPass + slot5(kDestO1SubVol) + Changes{{kSlot5Amount, kPlusOne}}, 57},
+     {kSineUnderLowPass + slot5(kDstO1SubVol), 57},
+     {kSineUnderLowPass + slot5(kDstO1SubVol) + Changes{{kRowModulation5Amount, kPlusOne}}, 57},
      0.49,
      0.51},
     {"destination O1 sub division +0.5",
      Measure::Pitch,
-     {kSineUnderLowPass + slot5(kDestO1SubDiv) + Changes{{kOsc1SubLevel, 127}}, 57},
-     {kSineUnderLowPass + slot5(kDestO1SubDiv) + Changes{{kOsc1SubLevel, 127}, {kSlot5Amount, kPlusHalf}},
+     {kSineUnderLowPass + slot5(kDstO1SubDiv) + Changes{{kRowOsc1SubOscLevel, 127}}, 57},
+     {kSineUnderLowPass + slot5(kDstO1SubDiv) +
+          Changes{{kRowOsc1SubOscLevel, 127}, {kRowModulation5Amount, kPlusHalf}},
       57},
      0.24,
      0.26},

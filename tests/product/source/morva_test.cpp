@@ -11,8 +11,6 @@
 
 namespace
 {
-constexpr int64_t kPartVolume = 132;
-constexpr int64_t kNumberOfVoices = 2006;
 constexpr int64_t kOldVoices = 2011;
 
 std::vector<uint8_t> chunkOf(Morva& plugIn, bool isPreset)
@@ -34,15 +32,15 @@ TEST_F(MorvaTest, ConstructionGivesTheInstrumentsShapeAndControllerMap)
     EXPECT_NE(effect->flags & effFlagsProgramChunks, 0);
     EXPECT_EQ(morva->getNumGlobalParameters(), 3);
 
-    EXPECT_EQ(morva->getControllerRow(1, 7), kPartVolume);
+    EXPECT_EQ(morva->getControllerRow(1, 7), kRowPartVolume);
     EXPECT_EQ(morva->getControllerRow(0, 27), 3);
     for (int part = 0; part < 4; ++part)
         EXPECT_EQ(morva->getControllerRow(part, 0), -1);
 
     // The engine was given arrays that already hold the first program.
     for (int part = 0; part < 4; ++part)
-        EXPECT_FLOAT_EQ(morva->getSound(part)[kPartVolume], 110.0f / 128.0f);
-    EXPECT_FLOAT_EQ(morva->getSound(0)[131], 1.0f / 128.0f);
+        EXPECT_FLOAT_EQ(morva->getSound(part)[kRowPartVolume], 110.0f / 128.0f);
+    EXPECT_FLOAT_EQ(morva->getSound(0)[kRowPartActive], 1.0f / 128.0f);
 }
 
 TEST_F(MorvaTest, WithoutAHostTheObjectIsInert)
@@ -65,7 +63,7 @@ TEST_F(MorvaTest, EveryValueChangeReachesTheSoundArrayAndTheEngine)
     const Case cases[] = {
         {633, 100.0f / 127.0f, 1, 132, 100.0f / 128.0f}, // part 2's volume
         {82, 1.0f, 0, 82, 0.0f},                         // no external input in an instrument
-        {3 * 501 + 83, 1.0f, 3, 83, 0.0f},
+        {3 * kNumPartParameters + kRowInputRight, 1.0f, 3, 83, 0.0f},
         {1503 + 5, 64.0f / 127.0f, 3, 5, 64.0f / 128.0f},
     };
     for (const Case& c : cases)
@@ -75,7 +73,7 @@ TEST_F(MorvaTest, EveryValueChangeReachesTheSoundArrayAndTheEngine)
         EXPECT_EQ(morva->getEngine().soundBytes[c.part][c.row], uint8_t(c.expected * 128.0f)) << c.index;
     }
     // A multi value reaches the engine as it is: 32 voices and the spares.
-    morva->setParameter(VstInt32(kNumberOfVoices), 31.0f / 255.0f);
+    morva->setParameter(VstInt32(kMultiOffset + kMultiNumberOfVoices), 31.0f / 255.0f);
     EXPECT_EQ(morva->getEngine().numVoices, 32u + cq7engine::kSpare);
     morva->setParameter(2008, 1.0f);
     EXPECT_EQ(morva->getEngine().stereoOnly, 1);
@@ -85,19 +83,19 @@ TEST_F(MorvaTest, SelectingAProgramReloadsAllFourParts)
 {
     ParameterHandler* five = morva->getProgramWithNumber(5);
     for (int part = 0; part < 4; ++part)
-        five->setValueReal(part * 501 + kPartVolume, float(20 + part));
+        five->setValueReal(part * kNumPartParameters + kRowPartVolume, float(20 + part));
     morva->setProgram(5);
     EXPECT_EQ(morva->getProgram(), 5);
     for (int part = 0; part < 4; ++part)
     {
-        EXPECT_FLOAT_EQ(morva->getSound(part)[kPartVolume], float(20 + part) / 128.0f);
-        EXPECT_EQ(morva->getEngine().soundBytes[part][kPartVolume], 20 + part);
+        EXPECT_FLOAT_EQ(morva->getSound(part)[kRowPartVolume], float(20 + part) / 128.0f);
+        EXPECT_EQ(morva->getEngine().soundBytes[part][kRowPartVolume], 20 + part);
     }
     for (VstInt32 outside : {-1, 128, 1000})
     {
         morva->setProgram(outside);
         EXPECT_EQ(morva->getProgram(), 5);
-        EXPECT_FLOAT_EQ(morva->getSound(0)[kPartVolume], 20.0f / 128.0f);
+        EXPECT_FLOAT_EQ(morva->getSound(0)[kRowPartVolume], 20.0f / 128.0f);
     }
 }
 
@@ -105,7 +103,7 @@ TEST_F(MorvaTest, OldDataTakesItsVoiceCountFromTheGlobalSetting)
 {
     morva->setParameter(VstInt32(kOldVoices), 63.0f / 255.0f); // 64 voices, as old versions kept them
     ParameterHandler* program = morva->getCurrentProgram();
-    program->setValueReal(kNumberOfVoices, 16.0f);
+    program->setValueReal(kMultiOffset + kMultiNumberOfVoices, 16.0f);
     const std::vector<uint8_t> chunk = chunkOf(*morva, true);
 
     struct Case
@@ -116,7 +114,7 @@ TEST_F(MorvaTest, OldDataTakesItsVoiceCountFromTheGlobalSetting)
     };
     for (const Case& c : {Case{true, 0x200, 64.0f}, Case{true, 0x10800, 16.0f}, Case{false, 0, 16.0f}})
     {
-        program->setValueReal(kNumberOfVoices, 16.0f);
+        program->setValueReal(kMultiOffset + kMultiNumberOfVoices, 16.0f);
         if (c.announce)
         {
             VstPatchChunkInfo info{};
@@ -125,7 +123,7 @@ TEST_F(MorvaTest, OldDataTakesItsVoiceCountFromTheGlobalSetting)
         }
         std::vector<uint8_t> copy = chunk;
         ASSERT_EQ(morva->setChunk(copy.data(), VstInt32(copy.size()), true), 1);
-        EXPECT_FLOAT_EQ(program->getValueReal(kNumberOfVoices), c.voices) << c.version;
+        EXPECT_FLOAT_EQ(program->getValueReal(kMultiOffset + kMultiNumberOfVoices), c.voices) << c.version;
         // The engine hears the count the program now holds.
         EXPECT_EQ(morva->getEngine().numVoices, uint32_t(c.voices) + cq7engine::kSpare) << c.version;
     }
@@ -139,34 +137,35 @@ TEST_F(MorvaTest, TheDefaultBankLoadsOnOpenAndCanBeRecalled)
     EXPECT_STREQ(name, "Init Sound");
     char stored[kVstMaxProgNameLen] = {};
     morva->getProgramNameIndexed(0, 3, stored);
-    const float volume = morva->getProgramWithNumber(3)->getValueReal(kPartVolume);
+    const float volume = morva->getProgramWithNumber(3)->getValueReal(kRowPartVolume);
     ASSERT_STRNE(stored, "Edited");
 
     morva->getProgramWithNumber(3)->setName("Edited");
-    morva->getProgramWithNumber(3)->setValueReal(kPartVolume, 5.0f);
-    morva->setParameter(VstInt32(kPartVolume), 0.0f);
+    morva->getProgramWithNumber(3)->setValueReal(kRowPartVolume, 5.0f);
+    morva->setParameter(VstInt32(kRowPartVolume), 0.0f);
     morva->recallDefaultBank();
     morva->getProgramNameIndexed(0, 3, name);
     EXPECT_STREQ(name, stored);
-    EXPECT_FLOAT_EQ(morva->getProgramWithNumber(3)->getValueReal(kPartVolume), volume);
-    EXPECT_FLOAT_EQ(morva->getSound(0)[kPartVolume], 110.0f / 128.0f) << "program 0 is current";
+    EXPECT_FLOAT_EQ(morva->getProgramWithNumber(3)->getValueReal(kRowPartVolume), volume);
+    EXPECT_FLOAT_EQ(morva->getSound(0)[kRowPartVolume], 110.0f / 128.0f) << "program 0 is current";
 }
 
 TEST_F(MorvaTest, ProgramOperationsKeepToTheirTargets)
 {
     ParameterHandler* current = morva->getCurrentProgram();
-    current->setValueReal(131, 0.0f);
+    current->setValueReal(kRowPartActive, 0.0f);
     morva->initProgram(9);
-    EXPECT_FLOAT_EQ(current->getValueReal(131), 0.0f) << "another program's init leaves this one alone";
-    EXPECT_FLOAT_EQ(morva->getProgramWithNumber(9)->getValueReal(131), 1.0f);
+    EXPECT_FLOAT_EQ(current->getValueReal(kRowPartActive), 0.0f)
+        << "another program's init leaves this one alone";
+    EXPECT_FLOAT_EQ(morva->getProgramWithNumber(9)->getValueReal(kRowPartActive), 1.0f);
     EXPECT_EQ(morva->getProgramWithNumber(9)->getName(), "Init Program");
 
     // Rows that may never be randomized keep their defaults: the sound's name and category.
     morva->randomizeProgram(9);
     ParameterHandler* nine = morva->getProgramWithNumber(9);
     EXPECT_EQ(nine->getName(), "Randomized");
-    EXPECT_FLOAT_EQ(nine->getValueReal(497), float('I'));
-    EXPECT_FLOAT_EQ(nine->getValueReal(481), float('I'));
+    EXPECT_FLOAT_EQ(nine->getValueReal(kRowCategory), float('I'));
+    EXPECT_FLOAT_EQ(nine->getValueReal(kRowSoundName), float('I'));
     int changed = 0;
     for (int64_t index = 0; index < 2004; ++index)
         if (nine->getValueReal(index) != morva->getProgramWithNumber(10)->getValueReal(index))
@@ -176,20 +175,22 @@ TEST_F(MorvaTest, ProgramOperationsKeepToTheirTargets)
 
 TEST_F(MorvaTest, PartOperationsWorkOnOnePart)
 {
-    morva->setParameter(VstInt32(501 + kPartVolume), 30.0f / 127.0f);
+    morva->setParameter(VstInt32(501 + kRowPartVolume), 30.0f / 127.0f);
     morva->copyPart(1);
     morva->pastePart(2);
-    EXPECT_FLOAT_EQ(morva->getSound(2)[kPartVolume], 30.0f / 128.0f);
+    EXPECT_FLOAT_EQ(morva->getSound(2)[kRowPartVolume], 30.0f / 128.0f);
     morva->initPart(2);
-    EXPECT_FLOAT_EQ(morva->getCurrentProgram()->getValueReal(2 * 501 + kPartVolume), 110.0f);
-    EXPECT_FLOAT_EQ(morva->getCurrentProgram()->getValueReal(2 * 501 + 131), 1.0f);
+    EXPECT_FLOAT_EQ(morva->getCurrentProgram()->getValueReal(2 * kNumPartParameters + kRowPartVolume),
+                    110.0f);
+    EXPECT_FLOAT_EQ(morva->getCurrentProgram()->getValueReal(2 * kNumPartParameters + kRowPartActive), 1.0f);
     morva->setProgram(0); // the recall copy is the program as selected
-    morva->setParameter(VstInt32(3 * 501 + kPartVolume), 0.0f);
+    morva->setParameter(VstInt32(3 * kNumPartParameters + kRowPartVolume), 0.0f);
     morva->recallPart(3);
-    EXPECT_FLOAT_EQ(morva->getSound(3)[kPartVolume], 110.0f / 128.0f);
+    EXPECT_FLOAT_EQ(morva->getSound(3)[kRowPartVolume], 110.0f / 128.0f);
     // A randomized part keeps the rows that may never change.
     morva->randomizePart(3);
-    EXPECT_FLOAT_EQ(morva->getCurrentProgram()->getValueReal(3 * 501 + kPartVolume), 110.0f);
+    EXPECT_FLOAT_EQ(morva->getCurrentProgram()->getValueReal(3 * kNumPartParameters + kRowPartVolume),
+                    110.0f);
     for (int32_t outside : {-1, 4})
     {
         morva->copyPart(outside);
@@ -234,10 +235,10 @@ TEST_F(MorvaTest, CategoriesAreListedSortedAndChosen)
 
     ASSERT_TRUE(morva->setProgramCategoryName(4, "Pa"));
     ParameterHandler* four = morva->getProgramWithNumber(4);
-    EXPECT_FLOAT_EQ(four->getValueReal(497), 80.0f);
-    EXPECT_FLOAT_EQ(four->getValueReal(498), 97.0f);
-    EXPECT_FLOAT_EQ(four->getValueReal(499), 32.0f);
-    EXPECT_FLOAT_EQ(four->getValueReal(500), 32.0f);
+    EXPECT_FLOAT_EQ(four->getValueReal(kRowCategory), 80.0f);
+    EXPECT_FLOAT_EQ(four->getValueReal(kRowCategory2), 97.0f);
+    EXPECT_FLOAT_EQ(four->getValueReal(kRowCategory3), 32.0f);
+    EXPECT_FLOAT_EQ(four->getValueReal(kRowCategory4), 32.0f);
     morva->setProgramCategoryName(5, "Lead\x01xyz");
     morva->updateCategories();
     EXPECT_EQ(morva->getCategories(), (std::vector<std::string>{"Init", "Lead", "Pa  "}));

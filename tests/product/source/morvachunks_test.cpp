@@ -1,4 +1,5 @@
 #include "byteorder.h"
+#include "morvaparameterrows.h"
 #include "morvaparametertables.h"
 #include "plugin.h"
 
@@ -55,7 +56,7 @@ TEST_F(InstrumentChunks, TheBankRoundTripsAndOldProgramsMigrate)
 {
     Instrument source;
     source.getProgramWithNumber(7)->setName("Seven");
-    source.getProgramWithNumber(7)->setValueReal(132, 99.0f);
+    source.getProgramWithNumber(7)->setValueReal(kRowPartVolume, 99.0f);
     source.setProgram(7);
     std::vector<uint8_t> bank = chunkOf(source, false);
     ASSERT_EQ(bank.size(), 1036873u);
@@ -63,7 +64,7 @@ TEST_F(InstrumentChunks, TheBankRoundTripsAndOldProgramsMigrate)
     Instrument target;
     target.setChunk(bank.data(), static_cast<VstInt32>(bank.size()), false);
     EXPECT_EQ(target.getProgram(), 7);
-    EXPECT_FLOAT_EQ(target.getProgramWithNumber(7)->getValueReal(132), 99.0f);
+    EXPECT_FLOAT_EQ(target.getProgramWithNumber(7)->getValueReal(kRowPartVolume), 99.0f);
     EXPECT_EQ(chunkOf(target, false), bank);
 
     // A program chunk of format version 5 arrives with every part's LFO3 steps at 15.
@@ -71,10 +72,11 @@ TEST_F(InstrumentChunks, TheBankRoundTripsAndOldProgramsMigrate)
     ASSERT_EQ(program.size(), 8041u);
     writeBigEndianFloat(&program[4 * 1], 5.0f / 127.0f);
     for (int64_t part = 0; part < kNumParts; ++part)
-        writeBigEndianFloat(&program[4 * (part * kNumPartParameters + 211)], 0.0f);
+        writeBigEndianFloat(&program[4 * (part * kNumPartParameters + kRowLFO3StepCount)], 0.0f);
     target.setChunk(program.data(), static_cast<VstInt32>(program.size()), true);
     for (int64_t part = 0; part < kNumParts; ++part)
-        EXPECT_FLOAT_EQ(target.getCurrentProgram()->getValueReal(part * kNumPartParameters + 211), 15.0f)
+        EXPECT_FLOAT_EQ(
+            target.getCurrentProgram()->getValueReal(part * kNumPartParameters + kRowLFO3StepCount), 15.0f)
             << part;
-    EXPECT_FLOAT_EQ(target.getCurrentProgram()->getValueReal(1), 9.0f);
+    EXPECT_FLOAT_EQ(target.getCurrentProgram()->getValueReal(kRowFormatVersion), 9.0f);
 }

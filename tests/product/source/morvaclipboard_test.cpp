@@ -11,8 +11,6 @@ namespace
 {
 namespace fs = std::filesystem;
 
-constexpr int64_t kPartVolume = 132;
-
 struct FolderSelector : FileSelector
 {
     std::vector<std::string> run(const FileSelectorRequest&) override { return answer; }
@@ -45,7 +43,7 @@ TEST_F(MorvaClipboardTest, ProgramsCopiedInOneInstrumentPasteIntoAnother)
     {
         morva->setProgram(n);
         morva->getProgramWithNumber(n)->setName("Copied " + std::to_string(n));
-        morva->setParameter(VstInt32(kPartVolume), float(n * 10) / 127.0f);
+        morva->setParameter(VstInt32(kRowPartVolume), float(n * 10) / 127.0f);
     }
     std::vector<int32_t> copied{3, 7};
     morva->executeEdit(0, kInternalProgramList, copied, kCommandCopy);
@@ -61,7 +59,7 @@ TEST_F(MorvaClipboardTest, ProgramsCopiedInOneInstrumentPasteIntoAnother)
     EXPECT_EQ(other.getProgramWithNumber(10)->getName(), "Copied 3");
     EXPECT_EQ(other.getProgramWithNumber(11)->getName(), "Copied 7");
     // The current program was written, so the engine hears it.
-    EXPECT_FLOAT_EQ(other.getSound(0)[kPartVolume], 70.0f / 128.0f);
+    EXPECT_FLOAT_EQ(other.getSound(0)[kRowPartVolume], 70.0f / 128.0f);
 
     // An exchanging paste in the first instrument swaps 3 and 8.
     const std::string eight = morva->getProgramWithNumber(8)->getName();
@@ -78,7 +76,7 @@ TEST_F(MorvaClipboardTest, ADraggedPresetLandsAsThatProgram)
     start();
     morva->setProgram(5);
     morva->getProgramWithNumber(5)->setName("Dragged");
-    morva->setParameter(VstInt32(kPartVolume), 33.0f / 127.0f);
+    morva->setParameter(VstInt32(kRowPartVolume), 33.0f / 127.0f);
     const std::string path = (root / "dragged.aupreset").string();
     ASSERT_TRUE(saveAUFile(morva.get(), path, true));
 
@@ -91,7 +89,7 @@ TEST_F(MorvaClipboardTest, ADraggedPresetLandsAsThatProgram)
     std::vector<int32_t> at{20};
     ASSERT_TRUE(other.pasteFromDrag(0, kInternalProgramList, at, &drag, 3));
     EXPECT_EQ(other.getProgramWithNumber(20)->getName(), "Dragged");
-    EXPECT_NEAR(other.getProgramWithNumber(20)->getValueReal(kPartVolume), 33.0f, 0.5f);
+    EXPECT_NEAR(other.getProgramWithNumber(20)->getValueReal(kRowPartVolume), 33.0f, 0.5f);
 }
 
 TEST_F(MorvaClipboardTest, SaveAllNamesFilesByCategoryAndNameInsideTheFolder)

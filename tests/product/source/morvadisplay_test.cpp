@@ -63,7 +63,7 @@ TEST_F(MorvaTest, ValuesReadAsTheirRowsShowThem)
         {2005, 2.0f, "003"},
         {kInternalPart, 1.0f, "002"},
         {497, 0.0f, "Init"},
-        {3 * 501 + 497, 0.0f, "Init"}, // every part shows the program's category
+        {3 * kNumPartParameters + kRowCategory, 0.0f, "Init"}, // every part shows the program's category
         {-1, 5.0f, ""},
     };
     for (const Case& c : cases)
@@ -71,16 +71,16 @@ TEST_F(MorvaTest, ValuesReadAsTheirRowsShowThem)
     EXPECT_NE(display(*morva, 10, 3.0f), kWavetableName[0]) << "shapes below 4 are not wavetables";
 
     // A clocked LFO shows its speed as a clock value.
-    program->setValueReal(180, 1.0f);
+    program->setValueReal(kRowLFO1Clock, 1.0f);
     EXPECT_EQ(display(*morva, 177, 46.0f), printed(0x1015, 46));
 
     // The effect rows follow the kind in their slot; on/off texts show at most 1.
-    program->setValueReal(143, 0.0f); // chorus
+    program->setValueReal(kRowFX1Type, 0.0f); // chorus
     EXPECT_EQ(display(*morva, 153, 5.0f), "Negative");
-    program->setValueReal(143, 4.0f); // delay
-    program->setValueReal(152, 0.0f);
+    program->setValueReal(kRowFX1Type, 4.0f); // delay
+    program->setValueReal(kRowFX1Type + kFxClock, 0.0f);
     EXPECT_EQ(display(*morva, 148, 40.0f), printed(0x1003, 40));
-    program->setValueReal(152, 1.0f);
+    program->setValueReal(kRowFX1Type + kFxClock, 1.0f);
     EXPECT_EQ(display(*morva, 148, 40.0f), printed(0x101C, 40));
 
     // The category list shows the bank's categories.
@@ -154,7 +154,7 @@ TEST_F(MorvaTest, TypedTextBecomesTheValueItShows)
 TEST_F(MorvaTest, HostsLearnStepsAndCategoriesOfEachParameter)
 {
     VstParameterProperties properties{};
-    ASSERT_TRUE(morva->getParameterProperties(131, &properties)); // Part Active: two steps
+    ASSERT_TRUE(morva->getParameterProperties(kRowPartActive, &properties)); // Part Active: two steps
     EXPECT_FLOAT_EQ(properties.stepFloat, 1.0f);
     EXPECT_EQ(properties.flags, kVstParameterIsSwitch);
     EXPECT_STREQ(properties.label, "Part Active");

@@ -5,7 +5,6 @@
 
 namespace
 {
-constexpr int64_t kPartVolume = 132;
 } // namespace
 
 TEST_F(MorvaTest, PresetFilesHaveTheInstrumentsSizes)
@@ -26,7 +25,7 @@ TEST_F(MorvaTest, LoadingIntoTheCurrentProgramReachesTheEngine)
 {
     start();
     morva->setProgram(3);
-    morva->setParameter(VstInt32(kPartVolume), 40.0f / 127.0f);
+    morva->setParameter(VstInt32(kRowPartVolume), 40.0f / 127.0f);
     const std::string fxp = (root / "loud.fxp").string();
     const std::string au = (root / "loud.aupreset").string();
     ASSERT_TRUE(saveVSTFile(morva.get(), true, fxp));
@@ -34,12 +33,12 @@ TEST_F(MorvaTest, LoadingIntoTheCurrentProgramReachesTheEngine)
 
     for (const std::string& path : {fxp, au})
     {
-        morva->setParameter(VstInt32(kPartVolume), 0.0f);
-        ASSERT_FLOAT_EQ(morva->getSound(0)[kPartVolume], 0.0f);
+        morva->setParameter(VstInt32(kRowPartVolume), 0.0f);
+        ASSERT_FLOAT_EQ(morva->getSound(0)[kRowPartVolume], 0.0f);
         ASSERT_TRUE(path == fxp ? loadVSTFile(morva.get(), path, true, nullptr)
                                 : loadAUFile(morva.get(), path, true, nullptr));
         EXPECT_EQ(morva->getProgram(), 3);
-        EXPECT_FLOAT_EQ(morva->getSound(0)[kPartVolume], 40.0f / 128.0f) << path;
+        EXPECT_FLOAT_EQ(morva->getSound(0)[kRowPartVolume], 40.0f / 128.0f) << path;
     }
 
     // The default bank as a file is another instance's default bank.

@@ -11,8 +11,6 @@
 
 namespace
 {
-constexpr int64_t kPartActive = 131;
-constexpr int64_t kPartVolume = 132;
 
 // The messages waiting for the engine from one producer, oldest first.
 std::vector<std::array<uint8_t, 4>> queued(cq7engine& engine, int producer)
@@ -34,7 +32,7 @@ protected:
         MorvaTest::SetUp();
         start();
         for (int part = 0; part < 4; ++part)
-            morva->setParameter(VstInt32(part * 501 + kPartActive), 1.0f);
+            morva->setParameter(VstInt32(part * kNumPartParameters + kRowPartActive), 1.0f);
     }
 };
 } // namespace
@@ -61,8 +59,8 @@ TEST_F(MorvaProcessing, EventsMoveParametersSelectProgramsAndReachTheEngine)
     VstMidiEvent tagged = midi(0xB1, 7, 100);
     tagged.midiData[3] = 9; // outside messages carry no tick offset
     sendMidi({tagged});
-    EXPECT_FLOAT_EQ(morva->getCurrentProgram()->getValueReal(501 + kPartVolume), 100.0f);
-    EXPECT_FLOAT_EQ(morva->getSound(1)[kPartVolume], 100.0f / 128.0f);
+    EXPECT_FLOAT_EQ(morva->getCurrentProgram()->getValueReal(501 + kRowPartVolume), 100.0f);
+    EXPECT_FLOAT_EQ(morva->getSound(1)[kRowPartVolume], 100.0f / 128.0f);
     const auto volume = queued(engine, 0);
     ASSERT_EQ(volume.size(), 1u);
     EXPECT_EQ(volume[0], (std::array<uint8_t, 4>{0xB1, 7, 100, 0}));
@@ -70,7 +68,7 @@ TEST_F(MorvaProcessing, EventsMoveParametersSelectProgramsAndReachTheEngine)
     // Channels beyond the four parts change nothing here but reach the engine unchanged.
     sendMidi({midi(0xB4, 7, 3), midi(0xBF, 7, 3)});
     for (int part = 0; part < 4; ++part)
-        EXPECT_NE(morva->getCurrentProgram()->getValueReal(part * 501 + kPartVolume), 3.0f);
+        EXPECT_NE(morva->getCurrentProgram()->getValueReal(part * kNumPartParameters + kRowPartVolume), 3.0f);
     EXPECT_EQ(queued(engine, 0).size(), 2u);
 
     sendMidi({midi(0xC8, 5, 0)});
@@ -169,8 +167,8 @@ TEST_F(MorvaProcessing, ChangesFromAnotherThreadReachTheEngineAtABlockStart)
         std::this_thread::yield();
     for (int round = 0; round < 200; ++round)
     {
-        morva->setParameter(VstInt32(kPartVolume), float(round % 128) / 127.0f);
-        morva->setParameter(VstInt32(2 * 501 + kPartVolume), 0.5f);
+        morva->setParameter(VstInt32(kRowPartVolume), float(round % 128) / 127.0f);
+        morva->setParameter(VstInt32(2 * kNumPartParameters + kRowPartVolume), 0.5f);
         if (round % 50 == 0)
             morva->setProgram(round / 50);
         // The on-screen keyboard's road.
@@ -180,32 +178,32 @@ TEST_F(MorvaProcessing, ChangesFromAnotherThreadReachTheEngineAtABlockStart)
         one.events[0] = reinterpret_cast<VstEvent*>(&key);
         morva->processEvents(&one);
     }
-    morva->setParameter(VstInt32(kPartVolume), 77.0f / 127.0f);
+    morva->setParameter(VstInt32(kRowPartVolume), 77.0f / 127.0f);
     const int seen = blocks.load();
     while (blocks.load() < seen + 2)
         std::this_thread::yield();
     running = false;
     audio.join();
-    EXPECT_EQ(morva->getEngine().soundBytes[0][kPartVolume], 77);
+    EXPECT_EQ(morva->getEngine().soundBytes[0][kRowPartVolume], 77);
     EXPECT_EQ(morva->getProgram(), 3);
 }
 
 TEST_F(MorvaProcessing, AProgramChangeFromMidiLeavesTheHostRefreshToTheMainThread)
 {
     ParameterHandler* seven = morva->getProgramWithNumber(7);
-    seven->setValueReal(kPartVolume, 33.0f);
+    seven->setValueReal(kRowPartVolume, 33.0f);
     const int updates = host.displayUpdates.load();
     render(64, {midi(0xC0, 7, 0)});
     EXPECT_EQ(morva->getProgram(), 7);
-    EXPECT_EQ(morva->getEngine().soundBytes[0][kPartVolume], 33) << "the engine is reloaded at once";
+    EXPECT_EQ(morva->getEngine().soundBytes[0][kRowPartVolume], 33) << "the engine is reloaded at once";
     EXPECT_EQ(host.displayUpdates.load(), updates) << "not from the audio thread";
     // Any main-thread call of the host runs what was left.
     morva->dispatcher(effGetProgram, 0, 0, nullptr, 0.0f);
     EXPECT_EQ(host.displayUpdates.load(), updates + 1);
     // The recall copy is the program as it was selected.
-    morva->setParameter(VstInt32(kPartVolume), 0.0f);
+    morva->setParameter(VstInt32(kRowPartVolume), 0.0f);
     morva->recallProgram();
-    EXPECT_FLOAT_EQ(morva->getCurrentProgram()->getValueReal(kPartVolume), 33.0f);
+    EXPECT_FLOAT_EQ(morva->getCurrentProgram()->getValueReal(kRowPartVolume), 33.0f);
 }
 
 // The same held note, with and without a volume change while it sounds.
@@ -215,10 +213,10 @@ TEST_F(MorvaProcessing, AVolumeChangeReachesAHeldNote)
     {
         for (int part = 0; part < 4; ++part)
             morva->getEngine().chpanic(part);
-        morva->setParameter(VstInt32(kPartVolume), 110.0f / 127.0f);
+        morva->setParameter(VstInt32(kRowPartVolume), 110.0f / 127.0f);
         render(64, {midi(0x90, 60, 100)});
         if (change)
-            morva->setParameter(VstInt32(kPartVolume), 0.0f);
+            morva->setParameter(VstInt32(kRowPartVolume), 0.0f);
         for (int block = 0; block < 160; ++block)
             render(256);
         return rms(render(1024)[0]);
@@ -240,13 +238,13 @@ TEST_F(MorvaProcessing, AVolumeChangeFromAnotherThreadReachesAHeldNote)
         audio.join();
         return outputs;
     };
-    morva->setParameter(VstInt32(kPartVolume), 110.0f / 127.0f);
+    morva->setParameter(VstInt32(kRowPartVolume), 110.0f / 127.0f);
     renderOnTheAudioThread(64, {midi(0x90, 60, 100)});
     for (int block = 0; block < 40; ++block)
         renderOnTheAudioThread(256);
     const double before = rms(renderOnTheAudioThread(1024)[0]);
-    morva->setParameter(VstInt32(kPartVolume), 0.0f);
-    EXPECT_GT(morva->getEngine().soundBytes[0][kPartVolume], 0) << "the change waits for the audio thread";
+    morva->setParameter(VstInt32(kRowPartVolume), 0.0f);
+    EXPECT_GT(morva->getEngine().soundBytes[0][kRowPartVolume], 0) << "the change waits for the audio thread";
     for (int block = 0; block < 160; ++block)
         renderOnTheAudioThread(256);
     const double after = rms(renderOnTheAudioThread(1024)[0]);
@@ -258,8 +256,8 @@ TEST_F(MorvaProcessing, AVolumeChangeFromAnotherThreadReachesAHeldNote)
 // plays the new program.
 TEST_F(MorvaProcessing, AProgramChangeMidNoteSwitchesTheSound)
 {
-    morva->getProgramWithNumber(6)->setValueReal(kPartActive, 1.0f);
-    morva->getProgramWithNumber(6)->setValueReal(kPartVolume, 20.0f);
+    morva->getProgramWithNumber(6)->setValueReal(kRowPartActive, 1.0f);
+    morva->getProgramWithNumber(6)->setValueReal(kRowPartVolume, 20.0f);
     render(64, {midi(0x90, 60, 100)});
     for (int block = 0; block < 40; ++block)
         render(256);
@@ -280,16 +278,12 @@ TEST_F(MorvaProcessing, AProgramChangeMidNoteSwitchesTheSound)
 // each change reaches the slot at a block start, and nothing the audio thread runs is freed.
 TEST_F(MorvaProcessing, EffectTypesAutomatedFromBothThreadsWhileNotesPlay)
 {
-    constexpr int64_t kFX1Active = 142;
-    constexpr int64_t kFX1Type = 143;
-    constexpr int64_t kFX2Active = 159;
-    constexpr int64_t kFX2Type = 160;
-    const float top = kProgramPartParameter[kFX1Type].maxValue;
+    const float top = kProgramPartParameter[kRowFX1Type].maxValue;
     auto type = [&](int t) { return float(t) / top; };
     for (int part = 0; part < 4; ++part)
     {
-        morva->setParameter(VstInt32(part * 501 + kFX1Active), 1.0f);
-        morva->setParameter(VstInt32(part * 501 + kFX2Active), 1.0f);
+        morva->setParameter(VstInt32(part * kNumPartParameters + kRowFX1Active), 1.0f);
+        morva->setParameter(VstInt32(part * kNumPartParameters + kRowFX2Active), 1.0f);
     }
     std::atomic<bool> running{true};
     std::atomic<int> blocks{0};
@@ -311,7 +305,8 @@ TEST_F(MorvaProcessing, EffectTypesAutomatedFromBothThreadsWhileNotesPlay)
                 note.midiData[1] = char(48 + block % 24);
                 effect->dispatcher(effect, effProcessEvents, 0, 0, &events, 0.0f);
                 // Host automation that arrives on the audio thread.
-                effect->setParameter(effect, VstInt32((block % 4) * 501 + kFX1Type), type(block % 6));
+                effect->setParameter(effect, VstInt32((block % 4) * kNumPartParameters + kRowFX1Type),
+                                     type(block % 6));
                 effect->processReplacing(effect, nullptr, pointers, 256);
                 ++blocks;
             }
@@ -320,13 +315,13 @@ TEST_F(MorvaProcessing, EffectTypesAutomatedFromBothThreadsWhileNotesPlay)
         std::this_thread::yield();
     for (int round = 0; round < 120; ++round)
     {
-        morva->setParameter(VstInt32((round % 4) * 501 + kFX2Type), type((round / 4) % 6));
+        morva->setParameter(VstInt32((round % 4) * kNumPartParameters + kRowFX2Type), type((round / 4) % 6));
         if (round % 30 == 29)
             morva->setProgram(round / 30);
         std::this_thread::yield();
     }
-    morva->setParameter(VstInt32(2 * 501 + kFX2Active), 1.0f);
-    morva->setParameter(VstInt32(2 * 501 + kFX2Type), type(4));
+    morva->setParameter(VstInt32(2 * kNumPartParameters + kRowFX2Active), 1.0f);
+    morva->setParameter(VstInt32(2 * kNumPartParameters + kRowFX2Type), type(4));
     const int seen = blocks.load();
     while (blocks.load() < seen + 2)
         std::this_thread::yield();
@@ -341,8 +336,6 @@ TEST_F(MorvaProcessing, EffectTypesAutomatedFromBothThreadsWhileNotesPlay)
 // as last set within the blocks it takes to apply them all.
 TEST_F(MorvaProcessing, AParameterFloodIsAppliedABoundedShareAtATime)
 {
-    constexpr int64_t kInputLeft = 82;
-    constexpr int64_t kInputRight = 83;
     constexpr int32_t kBound = Morva::kEngineChangesPerBlock;
     constexpr int kBlocksToDrain = int(kNumProgramParameters / kBound) + 2;
     std::atomic<bool> flooding{true};
@@ -397,7 +390,7 @@ TEST_F(MorvaProcessing, AParameterFloodIsAppliedABoundedShareAtATime)
     for (int64_t index = 0; index < kMultiOffset; ++index)
     {
         const int64_t row = index % kNumPartParameters;
-        if (row == kInputLeft || row == kInputRight)
+        if (row == kRowInputLeft || row == kRowInputRight)
             continue;
         const float expected = morva->convertNormalToRealValue(index, last[size_t(index)]) / 128.0f;
         const float given = morva->getSound(int32_t(index / kNumPartParameters))[row];

@@ -71,12 +71,12 @@ TEST(MorvaProgram, ANewProgramIsTheInitialSound)
 {
     auto program = newProgram();
     EXPECT_EQ(program->getNumParameters(), 2010u);
-    EXPECT_FLOAT_EQ(program->getValueReal(131), 1.0f);
+    EXPECT_FLOAT_EQ(program->getValueReal(kRowPartActive), 1.0f);
     EXPECT_FLOAT_EQ(program->getValueReal(632), 0.0f);
-    EXPECT_FLOAT_EQ(program->getValueReal(1), 9.0f);
+    EXPECT_FLOAT_EQ(program->getValueReal(kRowFormatVersion), 9.0f);
     EXPECT_EQ(program->getInfo(kCategory), "Init");
     std::string name;
-    for (int64_t row = 481; row <= 496; ++row)
+    for (int64_t row = kRowSoundName; row < kRowSoundName + kSoundNameLength; ++row)
         name.push_back(static_cast<char>(program->getValueAsLong(row)));
     EXPECT_EQ(name, "Init Sound V1.3 ");
 }
@@ -116,7 +116,7 @@ TEST(MorvaBank, EveryPartReadsTheOneSlot)
     bank->setProgram(0, 2);
     EXPECT_EQ(bank->getParameterHandler(3, 1510), bank->getProgramWithNumber(2));
     EXPECT_EQ(bank->getParameterIndex(0, "Master Tune"), 2010);
-    EXPECT_EQ(bank->getParameterIndex(0, "Part Active"), 131);
+    EXPECT_EQ(bank->getParameterIndex(0, "Part Active"), kRowPartActive);
     EXPECT_FLOAT_EQ(bank->getValueReal(0, 2010), 64.0f);
 }
 
@@ -127,8 +127,10 @@ TEST(MorvaProgram, CurrentBlocksReadBackAsWritten)
         source->setValueNormalized(i, static_cast<float>((i * 37) % 101) / 100.0f);
     for (int64_t part = 0; part < kNumParts; ++part)
     {
-        source->setValueReal(part * kNumPartParameters + 143, 1.0f); // FX1 Flanger: entry 10 is a polarity switch
-        source->setValueReal(part * kNumPartParameters + 160, 0.0f); // FX2 Chorus: entry 10 too, 11 is not
+        source->setValueReal(part * kNumPartParameters + kRowFX1Type,
+                             1.0f); // FX1 Flanger: entry 10 is a polarity switch
+        source->setValueReal(part * kNumPartParameters + kRowFX2Type,
+                             0.0f); // FX2 Chorus: entry 10 too, 11 is not
     }
     Bytes block(source->writeBuffer(nullptr, 0, false));
     source->writeBuffer(block.data(), block.size(), false);
@@ -138,11 +140,11 @@ TEST(MorvaProgram, CurrentBlocksReadBackAsWritten)
     for (int64_t i = 0; i < kNumProgramParameters; ++i)
     {
         const int64_t row = i % kNumPartParameters;
-        const bool partRow = i < 2004;
+        const bool partRow = i < kMultiOffset;
         float expected = source->getValueReal(i);
-        if (partRow && (row == 139 || row == 140))
+        if (partRow && (row == kRowInput || row == kRowAutoNote))
             expected = 0.0f;
-        else if (partRow && (row == 153 || row == 170))
+        else if (partRow && (row == kRowFX1Type + kFxPolarity || row == kRowFX2Type + kFxPolarity))
             expected = std::min(expected, 1.0f);
         EXPECT_FLOAT_EQ(target->getValueReal(i), expected) << i;
     }
@@ -159,94 +161,109 @@ TEST(MorvaProgram, OlderVersionsMigrate)
     };
     const Case cases[] = {
         {"chorus slots of version 8", 8,
-         [](Block& b) {
-             b.setRow(160, 0);
-             b.setRow(164, 100);
-             b.setRow(166, 100);
-             b.setRow(170, 1);
-             b.setRow(171, 1);
+         [](Block& b)
+         {
+             b.setRow(kRowFX2Type, 0);
+             b.setRow(kRowFX2Type + kFxSpread, 100);
+             b.setRow(kRowFX2Type + kFxFeedback, 100);
+             b.setRow(kRowFX2Type + kFxPolarity, 1);
+             b.setRow(kRowFX2Type + kFxStages, 1);
          },
-         [](MorvaProgram& p) {
+         [](MorvaProgram& p)
+         {
              for (int64_t part = 0; part < kNumParts; ++part)
              {
-                 EXPECT_FLOAT_EQ(real(p, part, 164), 64.0f) << part;
-                 EXPECT_FLOAT_EQ(normal(p, part, 166), 0.0f) << part;
-                 EXPECT_FLOAT_EQ(normal(p, part, 170), 0.0f) << part;
-                 EXPECT_FLOAT_EQ(normal(p, part, 171), 0.0f) << part;
+                 EXPECT_FLOAT_EQ(real(p, part, kRowFX2Type + kFxSpread), 64.0f) << part;
+                 EXPECT_FLOAT_EQ(normal(p, part, kRowFX2Type + kFxFeedback), 0.0f) << part;
+                 EXPECT_FLOAT_EQ(normal(p, part, kRowFX2Type + kFxPolarity), 0.0f) << part;
+                 EXPECT_FLOAT_EQ(normal(p, part, kRowFX2Type + kFxStages), 0.0f) << part;
              }
          }},
         {"version 9 keeps them", 9,
-         [](Block& b) {
-             b.setRow(160, 0);
-             b.setRow(164, 100);
-             b.setRow(166, 100);
+         [](Block& b)
+         {
+             b.setRow(kRowFX2Type, 0);
+             b.setRow(kRowFX2Type + kFxSpread, 100);
+             b.setRow(kRowFX2Type + kFxFeedback, 100);
          },
-         [](MorvaProgram& p) {
-             EXPECT_FLOAT_EQ(real(p, 2, 164), 100.0f);
-             EXPECT_FLOAT_EQ(real(p, 2, 166), 100.0f);
+         [](MorvaProgram& p)
+         {
+             EXPECT_FLOAT_EQ(real(p, 2, kRowFX2Type + kFxSpread), 100.0f);
+             EXPECT_FLOAT_EQ(real(p, 2, kRowFX2Type + kFxFeedback), 100.0f);
          }},
-        {"LFO3 step count of version 5", 5, [](Block& b) { b.setRow(211, 3); },
-         [](MorvaProgram& p) {
+        {"LFO3 step count of version 5", 5, [](Block& b) { b.setRow(kRowLFO3StepCount, 3); },
+         [](MorvaProgram& p)
+         {
              for (int64_t part = 0; part < kNumParts; ++part)
-                 EXPECT_FLOAT_EQ(real(p, part, 211), 15.0f) << part;
+                 EXPECT_FLOAT_EQ(real(p, part, kRowLFO3StepCount), 15.0f) << part;
          }},
         {"version 7: arp steps invert, brilliance follows the shape", 7,
-         [](Block& b) {
-             b.setRow(348, 3);
-             b.setRow(349, 0);
-             b.setRow(10, 1); // Pulse: brilliant
-             b.setRow(27, 9); // a wavetable: not
+         [](Block& b)
+         {
+             b.setRow(kRowArpStep1, 3);
+             b.setRow(kRowArpStep2, 0);
+             b.setRow(kRowOsc1Shape, 1); // Pulse: brilliant
+             b.setRow(kRowOsc2Shape, 9); // a wavetable: not
          },
-         [](MorvaProgram& p) {
-             EXPECT_FLOAT_EQ(normal(p, 0, 348), 0.0f);
-             EXPECT_FLOAT_EQ(real(p, 0, 349), 1.0f);
-             EXPECT_FLOAT_EQ(real(p, 1, 18), 50.0f); // 0.395 on the 128-step scale
-             EXPECT_FLOAT_EQ(real(p, 1, 35), 0.0f);
+         [](MorvaProgram& p)
+         {
+             EXPECT_FLOAT_EQ(normal(p, 0, kRowArpStep1), 0.0f);
+             EXPECT_FLOAT_EQ(real(p, 0, kRowArpStep2), 1.0f);
+             EXPECT_FLOAT_EQ(real(p, 1, kRowOsc1Brilliance), 50.0f); // 0.395 on the 128-step scale
+             EXPECT_FLOAT_EQ(real(p, 1, kRowOsc2Brilliance), 0.0f);
          }},
         {"version 2: drive curve and arp clock", 2,
-         [](Block& b) {
-             b.setRow(91, 127);
-             b.setRow(432, 127);
+         [](Block& b)
+         {
+             b.setRow(kRowF1DriveCurve, 127);
+             b.setRow(kRowArpClock, 127);
          },
-         [](MorvaProgram& p) {
-             EXPECT_FLOAT_EQ(real(p, 0, 91), 6.0f); // the old top of the range lands on 6/7
-             EXPECT_LE(real(p, 0, 432), 127.0f);
+         [](MorvaProgram& p)
+         {
+             EXPECT_FLOAT_EQ(real(p, 0, kRowF1DriveCurve), 6.0f); // the old top of the range lands on 6/7
+             EXPECT_LE(real(p, 0, kRowArpClock), 127.0f);
          }},
         {"version 4 copies slot 2 of part 0 into every part but its mix", 4,
-         [](Block& b) {
-             b.setRow(165, 10);
-             b.setRow(161, 20);
-             b.values[165] = 70.0f / 127.0f;
-             b.values[161] = 90.0f / 127.0f;
+         [](Block& b)
+         {
+             b.setRow(kRowFX2Type + kFxDelay, 10);
+             b.setRow(kRowFX2Mix, 20);
+             b.values[kRowFX2Type + kFxDelay] = 70.0f / 127.0f;
+             b.values[kRowFX2Mix] = 90.0f / 127.0f;
          },
-         [](MorvaProgram& p) {
+         [](MorvaProgram& p)
+         {
              for (int64_t part = 1; part < kNumParts; ++part)
              {
-                 EXPECT_FLOAT_EQ(real(p, part, 165), 70.0f) << part;
-                 EXPECT_FLOAT_EQ(real(p, part, 161), 20.0f) << part;
+                 EXPECT_FLOAT_EQ(real(p, part, kRowFX2Type + kFxDelay), 70.0f) << part;
+                 EXPECT_FLOAT_EQ(real(p, part, kRowFX2Mix), 20.0f) << part;
              }
          }},
         {"version 2: a clocked LFO's speed becomes a clock value, the clock stays on", 2,
-         [](Block& b) {
-             b.setRow(177, 51);
-             b.setRow(180, 1);
+         [](Block& b)
+         {
+             b.setRow(kRowLFO1Speed, 51);
+             b.setRow(kRowLFO1Clock, 1);
          },
-         [](MorvaProgram& p) {
-             EXPECT_FLOAT_EQ(real(p, 0, 177), static_cast<float>(lfoConvertOldToNewClock(51, 2)));
-             EXPECT_FLOAT_EQ(real(p, 3, 180), 1.0f);
+         [](MorvaProgram& p)
+         {
+             EXPECT_FLOAT_EQ(real(p, 0, kRowLFO1Speed), static_cast<float>(lfoConvertOldToNewClock(51, 2)));
+             EXPECT_FLOAT_EQ(real(p, 3, kRowLFO1Clock), 1.0f);
          }},
         {"a delay in slot 2 of version 6 turns ping-pong into one long delay", 6,
-         [](Block& b) {
-             b.setRow(160, 4);
-             b.setRow(169, 0);
-             b.setRow(165, 40);
-             b.setRow(170, 1);
+         [](Block& b)
+         {
+             b.setRow(kRowFX2Type, 4);
+             b.setRow(kRowFX2Type + kFxClock, 0);
+             b.setRow(kRowFX2Type + kFxDelay, 40);
+             b.setRow(kRowFX2Type + kFxPolarity, 1);
          },
-         [](MorvaProgram& p) {
-             EXPECT_FLOAT_EQ(normal(p, 0, 162), 0.0f);
-             EXPECT_FLOAT_EQ(normal(p, 0, 163), 0.0f);
-             EXPECT_FLOAT_EQ(real(p, 0, 164), 96.0f);
-             EXPECT_FLOAT_EQ(real(p, 0, 165), 57.0f); // 40/127 times the square root of 2
+         [](MorvaProgram& p)
+         {
+             EXPECT_FLOAT_EQ(normal(p, 0, kRowFX2Type + kFxSpeed), 0.0f);
+             EXPECT_FLOAT_EQ(normal(p, 0, kRowFX2Type + kFxDepth), 0.0f);
+             EXPECT_FLOAT_EQ(real(p, 0, kRowFX2Type + kFxSpread), 96.0f);
+             EXPECT_FLOAT_EQ(real(p, 0, kRowFX2Type + kFxDelay), 57.0f); // 40/127 times the square root of 2
          }},
     };
     for (const auto& c : cases)
@@ -257,7 +274,7 @@ TEST(MorvaProgram, OlderVersionsMigrate)
         const Bytes bytes = block.bytes();
         auto program = newProgram();
         EXPECT_EQ(program->readBuffer(bytes.data(), bytes.size()), bytes.size());
-        EXPECT_FLOAT_EQ(program->getValueReal(1), 9.0f);
+        EXPECT_FLOAT_EQ(program->getValueReal(kRowFormatVersion), 9.0f);
         c.check(*program);
     }
 }
@@ -265,18 +282,17 @@ TEST(MorvaProgram, OlderVersionsMigrate)
 // A stored value that is no number is refused as in a current block, not migrated into one.
 TEST(MorvaProgram, OldValuesThatAreNoNumberAreRefused)
 {
-    constexpr int64_t kArpClock = 432;
     for (const float stored : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                                -std::numeric_limits<float>::infinity()})
     {
         SCOPED_TRACE(stored);
         Block block(2);
-        block.values[kArpClock] = stored;
+        block.values[kRowArpClock] = stored;
         const Bytes bytes = block.bytes();
         auto program = newProgram();
-        program->setValueReal(kArpClock, 40.0f);
+        program->setValueReal(kRowArpClock, 40.0f);
         EXPECT_EQ(program->readBuffer(bytes.data(), bytes.size()), bytes.size());
-        EXPECT_FLOAT_EQ(program->getValueReal(kArpClock), 40.0f);
+        EXPECT_FLOAT_EQ(program->getValueReal(kRowArpClock), 40.0f);
     }
 }
 
@@ -289,35 +305,35 @@ TEST(MorvaProgram, TheOldestFormatHeldTwoMoreValuesPerPart)
     block.values.insert(block.values.begin() + 128 + 502, 0.0f);
     ASSERT_EQ(block.values.size(), 2014u);
     block.values[105] = 10.0f / 127.0f;
-    block.values[106] = 20.0f / 127.0f;
+    block.values[kRowF2Active] = 20.0f / 127.0f;
     const Bytes bytes = block.bytes();
     auto program = newProgram();
     program->readBuffer(bytes.data(), bytes.size());
-    EXPECT_FLOAT_EQ(program->getValueReal(104), 10.0f);
+    EXPECT_FLOAT_EQ(program->getValueReal(kRowF1PanModAmount), 10.0f);
     EXPECT_FLOAT_EQ(program->getValueReal(105), 20.0f);
 }
 
 TEST(MorvaProgram, ResonanceLooksAtTheBlocksOwnFMSettings)
 {
     Block block(8);
-    block.setRow(85, 0);
-    block.setRow(88, 10);
-    block.setRow(100, 3);
-    block.setRow(101, 50);
+    block.setRow(kRowF1Type, 0);
+    block.setRow(kRowF1Resonance, 10);
+    block.setRow(kRowF1FMSource, 3);
+    block.setRow(kRowF1FMAmount, 50);
     const Bytes bytes = block.bytes();
     // What the program held before must not decide.
     auto program = newProgram();
-    program->setValueReal(100, 0.0f);
-    program->setValueReal(101, 0.0f);
+    program->setValueReal(kRowF1FMSource, 0.0f);
+    program->setValueReal(kRowF1FMAmount, 0.0f);
     program->readBuffer(bytes.data(), bytes.size());
-    EXPECT_NEAR(program->getValueNormalized(88), 0.182f, 1.0f / 127.0f);
+    EXPECT_NEAR(program->getValueNormalized(kRowF1Resonance), 0.182f, 1.0f / 127.0f);
 }
 
 TEST(MorvaProgram, ForeignShortAndHostileBlocks)
 {
     auto source = newProgram();
     source->setName("Theirs");
-    source->setValueReal(132, 50.0f);
+    source->setValueReal(kRowPartVolume, 50.0f);
     Bytes block(source->writeBuffer(nullptr, 0, true));
     source->writeBuffer(block.data(), block.size(), true);
 
@@ -349,7 +365,7 @@ TEST(MorvaProgram, ForeignShortAndHostileBlocks)
         program->setName("Mine");
         EXPECT_EQ(program->readBuffer(c.data.data(), c.data.size()), c.answer);
         EXPECT_EQ(program->getName(), c.changes ? "Theirs" : "Mine");
-        EXPECT_FLOAT_EQ(program->getValueReal(132), c.changes ? 50.0f : 110.0f);
+        EXPECT_FLOAT_EQ(program->getValueReal(kRowPartVolume), c.changes ? 50.0f : 110.0f);
         EXPECT_FLOAT_EQ(kInvalidParameter->getValueReal(), 1.0f);
     }
 
@@ -360,6 +376,6 @@ TEST(MorvaProgram, ForeignShortAndHostileBlocks)
     const Bytes bytes = old.bytes();
     EXPECT_EQ(program->readBuffer(bytes.data(), 4 * 600 + 2), 2400u);
     EXPECT_FLOAT_EQ(program->getValueReal(1500), 33.0f);
-    EXPECT_FLOAT_EQ(program->getValueReal(1), 9.0f);
-    EXPECT_FLOAT_EQ(program->getValueReal(211), 15.0f);
+    EXPECT_FLOAT_EQ(program->getValueReal(kRowFormatVersion), 9.0f);
+    EXPECT_FLOAT_EQ(program->getValueReal(kRowLFO3StepCount), 15.0f);
 }

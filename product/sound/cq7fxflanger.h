@@ -1,0 +1,24 @@
+#pragma once
+
+#include "cq7fx.h"
+
+#include <cstdint>
+
+class cq7flanger : public cq7fx
+{
+public:
+    static constexpr int kLine = 256;
+
+    int update(int index) override;
+    void process(float* left, float* right, int count) override;
+
+    float line[2][kLine] = {};
+    uint8_t write = 0;
+    float phase = 0.0f;
+    float increment = 0.0f;
+    float depth = 0.0f;
+    float feedback = 0.0f;
+
+protected:
+    void clear() override;
+};

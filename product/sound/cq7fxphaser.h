@@ -1,0 +1,20 @@
+#pragma once
+
+#include "cphaser.h"
+#include "cq7fx.h"
+
+#include <cstdint>
+
+class CNewPhaser : public cq7fx
+{
+public:
+    CNewPhaser();
+    int update(int index) override;
+    void process(float* left, float* right, int count) override;
+
+    CPhaser phaser[2];
+    float lfo[kWetSize] = {};
+
+protected:
+    void clear() override;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "cq7fx.h"
+#include "cq7glb.h"
+
+#include <cstdint>
+
+// What the effects of the slots share: bounds, the rate and the LFO phase. For the effect
+// files only.
+namespace cq7fxsupport
+{
+inline constexpr float kSlowest = 1.513671875e-6f;
+
+inline int bounded(int count)
+{
+    return count < 0 ? 0 : (count > cq7fx::kWetSize ? cq7fx::kWetSize : count);
+}
+
+inline float rateOf(const cq7glb* glb)
+{
+    return glb != nullptr && glb->rate > 0.0f ? glb->rate : 44100.0f;
+}
+
+// An LFO phase runs over -1..1 and wraps from 1 to -1.
+inline float advance(float phase, float increment)
+{
+    phase += increment;
+    return phase > 1.0f ? phase - 2.0f : phase;
+}
+} // namespace cq7fxsupport
