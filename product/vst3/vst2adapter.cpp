@@ -1,5 +1,7 @@
 #include "vst2adapter.h"
 
+#include "viewadapter.h"
+
 #include "audioeffect.h"
 #include "morvaparametertables.h"
 
@@ -290,10 +292,19 @@ tresult PLUGIN_API VST2Adapter::getParamValueByString(ParamID id, TChar* string,
     return kResultTrue;
 }
 
-// The view adapter wraps the plug-in object's own editor; until it exists there is no view.
-IPlugView* PLUGIN_API VST2Adapter::createView(FIDString)
+// A new view of the object's own editor on each request; only one of them is open at a time.
+IPlugView* PLUGIN_API VST2Adapter::createView(FIDString name)
 {
-    return nullptr;
+    if (!name || std::strcmp(name, ViewType::kEditor) != 0)
+        return nullptr;
+    try
+    {
+        return new ViewAdapter(this);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
 }
 
 void VST2Adapter::editorAttached(EditorView* view)

@@ -1,0 +1,449 @@
+// The instrument's VST 3 view as a Linux host shows it: Morva.vst3 loaded from disk, its view
+// attached to a window of the host's on a real X server and driven by the host's run loop,
+// and worked with the pointer through XTest.
+
+#include "hostplugframe.h"
+#include "hostprocessing.h"
+#include "vst2host.h"
+#include "vst3module.h"
+#include "xserver.h"
+
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "public.sdk/source/vst/hosting/hostclasses.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <thread>
+#include <vector>
+
+// Last: Xlib's macros clash with names above.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <cairo.h>
+#include <xcb/xcb.h>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using namespace std::chrono_literals;
+
+namespace
+{
+constexpr int32 kBlock = 128;
+
+// "Osc 1 Octave", the first knob of the oscillator panel: part 1's row 3.
+constexpr int kKnobX = 10 + 20 + 24;
+constexpr int kKnobY = 70 + 48 + 24;
+constexpr ParamID kKnobId = 3;
+
+// The host's window the view is attached to, at the screen's origin so both coordinates agree.
+class HostWindow
+{
+public:
+    HostWindow(uint16_t width, uint16_t height)
+    {
+        connection = xcb_connect(nullptr, nullptr);
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        window = xcb_generate_id(connection);
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, width, height, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        xcb_map_window(connection, window);
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+    ~HostWindow()
+    {
+        xcb_destroy_window(connection, window);
+        xcb_disconnect(connection);
+    }
+    void* handle() const { return reinterpret_cast<void*>(uintptr_t(window)); }
+
+    // What the screen shows where the window is, 0xRRGGBB.
+    std::vector<uint32_t> capture(int width, int height) const
+    {
+        std::vector<uint32_t> pixels(size_t(width) * size_t(height), 0);
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        auto* reply = xcb_get_image_reply(connection,
+                                          xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0,
+                                                        uint16_t(width), uint16_t(height), ~0u),
+                                          nullptr);
+        if (reply && xcb_get_image_data_length(reply) >= int(pixels.size() * 4))
+        {
+            const auto* data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(reply));
+            for (size_t i = 0; i < pixels.size(); ++i)
+                pixels[i] = data[i] & 0xffffff;
+        }
+        std::free(reply);
+        return pixels;
+    }
+
+    xcb_connection_t* connection;
+    xcb_window_t window;
+};
+
+void savePng(const std::vector<uint32_t>& pixels, int width, int height, const std::string& path)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    auto* row = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    cairo_surface_flush(surface);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(row + y * stride, pixels.data() + size_t(y) * size_t(width), size_t(width) * 4);
+    cairo_surface_mark_dirty(surface);
+    cairo_surface_write_to_png(surface, path.c_str());
+    cairo_surface_destroy(surface);
+}
+
+// One instance: the component with its processor and controller faces, initialized and set
+// up for processing.
+struct Instance
+{
+    explicit Instance(IPluginFactory* factory, const TUID cid)
+    {
+        void* made = nullptr;
+        TUID iid;
+        IComponent::iid.toTUID(iid);
+        if (factory->createInstance(reinterpret_cast<FIDString>(cid), reinterpret_cast<FIDString>(iid),
+                                    &made) != kResultOk)
+            return;
+        component = static_cast<IComponent*>(made);
+        component->queryInterface(IAudioProcessor::iid, reinterpret_cast<void**>(&processor));
+        component->queryInterface(IEditController::iid, reinterpret_cast<void**>(&controller));
+        initialized = component->initialize(&hostApplication) == kResultOk;
+        if (!ok())
+            return;
+        controller->setComponentHandler(&handler);
+        ProcessSetup setup{kRealtime, kSample32, kBlock, 48000.0};
+        processor->setupProcessing(setup);
+        component->setActive(true);
+        processor->setProcessing(true);
+    }
+    ~Instance()
+    {
+        if (processor)
+        {
+            processor->setProcessing(false);
+            processor->release();
+        }
+        if (controller)
+        {
+            controller->setComponentHandler(nullptr);
+            controller->release();
+        }
+        if (component)
+        {
+            component->setActive(false);
+            if (initialized)
+                component->terminate();
+            component->release();
+        }
+    }
+    bool ok() const { return component && processor && controller && initialized; }
+
+    IPlugView* makeView() const { return controller->createView(ViewType::kEditor); }
+
+    HostApplication hostApplication;
+    RecordingComponentHandler handler;
+    IComponent* component = nullptr;
+    IAudioProcessor* processor = nullptr;
+    IEditController* controller = nullptr;
+    bool initialized = false;
+};
+
+// Blocks without input, over and over on a thread of their own, until stopped.
+class AudioThread
+{
+public:
+    explicit AudioThread(IAudioProcessor* processor)
+        : processor(processor), buffers(4, kBlock), thread([this] { loop(); })
+    {
+    }
+    ~AudioThread()
+    {
+        running = false;
+        thread.join();
+    }
+    size_t getBlocks() const { return blocks.load(); }
+
+private:
+    void loop()
+    {
+        ParameterChanges outputChanges;
+        while (running)
+        {
+            ProcessData& data = buffers.data(kBlock);
+            data.outputParameterChanges = &outputChanges;
+            processor->process(data);
+            outputChanges.clear();
+            ++blocks;
+        }
+    }
+
+    IAudioProcessor* processor;
+    ProcessBuffers buffers;
+    std::atomic<bool> running{true};
+    std::atomic<size_t> blocks{0};
+    std::thread thread;
+};
+
+class MorvaView : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!server.available())
+            GTEST_SKIP() << server.reason();
+        char pattern[] = "/tmp/morva-view-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        home = pattern;
+        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"})
+            setenv(variable, (home / variable).c_str(), 1);
+        ASSERT_TRUE(module.load(MORVA_BUNDLE_PATH)) << module.getError();
+        PClassInfo info{};
+        ASSERT_EQ(module.getFactory()->getClassInfo(0, &info), kResultOk);
+        std::memcpy(cid, info.cid, sizeof(TUID));
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+    }
+    void TearDown() override
+    {
+        if (display)
+            XCloseDisplay(display);
+        module.unload();
+        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"})
+            unsetenv(variable);
+        if (!home.empty())
+            std::filesystem::remove_all(home);
+    }
+
+    static ViewRect sizeOf(IPlugView* view)
+    {
+        ViewRect size;
+        view->getSize(&size);
+        return size;
+    }
+    static tresult attach(IPlugView* view, HostPlugFrame& host, const HostWindow& window)
+    {
+        view->setFrame(&host);
+        return view->attached(window.handle(), kPlatformTypeX11EmbedWindowID);
+    }
+
+    void pointerTo(HostPlugFrame& host, int x, int y)
+    {
+        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+        XFlush(display);
+        host.run(30ms);
+    }
+    void button(HostPlugFrame& host, bool down)
+    {
+        XTestFakeButtonEvent(display, 1, down, CurrentTime);
+        XFlush(display);
+        host.run(30ms);
+    }
+    // An upward drag on the octave knob, as a user makes it.
+    void dragKnob(HostPlugFrame& host)
+    {
+        pointerTo(host, kKnobX, kKnobY);
+        button(host, true);
+        for (int step = 1; step <= 10; ++step)
+            pointerTo(host, kKnobX, kKnobY - 4 * step);
+        button(host, false);
+        host.run(60ms);
+    }
+
+    VSTGUI::harness::XServer server;
+    std::filesystem::path home;
+    Vst3Module module;
+    TUID cid{};
+    Display* display = nullptr;
+};
+
+// Where the calls for the knob are in the handler's record: the first begin, the first
+// perform after it and the last end.
+struct Gesture
+{
+    int begin = -1, perform = -1, end = -1;
+};
+Gesture findGesture(const std::vector<std::string>& calls, ParamID id)
+{
+    Gesture found;
+    const std::string suffix = " " + std::to_string(id);
+    for (size_t i = 0; i < calls.size(); ++i)
+    {
+        if (calls[i] == "begin" + suffix && found.begin < 0)
+            found.begin = int(i);
+        if (calls[i].rfind("perform" + suffix + " ", 0) == 0 && found.begin >= 0 && found.perform < 0)
+            found.perform = int(i);
+        if (calls[i] == "end" + suffix)
+            found.end = int(i);
+    }
+    return found;
+}
+} // namespace
+
+TEST_F(MorvaView, AttachedToTheHostsWindowItRunsOnTheHostsLoopAndTellsTheHostOfADrag)
+{
+    Instance instance(module.getFactory(), cid);
+    ASSERT_TRUE(instance.ok());
+    IPtr<IPlugView> view(instance.makeView(), false);
+    ASSERT_TRUE(view);
+    const ViewRect size = sizeOf(view);
+    const int width = size.getWidth();
+    const int height = size.getHeight();
+    EXPECT_GE(width, 800);
+    EXPECT_LE(width, 1366);
+    EXPECT_LE(height, 768);
+    EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultTrue);
+
+    HostWindow window{uint16_t(width), uint16_t(height)};
+    HostPlugFrame host;
+    ASSERT_EQ(attach(view, host, window), kResultOk);
+    EXPECT_EQ(host.getWatches().size(), 1u) << "the X connection is watched";
+    ASSERT_EQ(host.getTimers().size(), 1u);
+    EXPECT_EQ(host.getTimers()[0].interval, 50u);
+    ASSERT_FALSE(host.resizes.empty());
+    EXPECT_EQ(host.resizes.back().getWidth(), width);
+    EXPECT_EQ(host.resizes.back().getHeight(), height);
+    host.run(300ms);
+    EXPECT_GE(host.getTimerCalls(), 4u);
+    const std::vector<uint32_t> shown = window.capture(width, height);
+    std::set<uint32_t> colours(shown.begin(), shown.end());
+    EXPECT_GT(colours.size(), 50u) << "the window shows the panels, knobs and sliders, not one colour";
+
+    // A second view of the instance waits for the first to be removed.
+    IPtr<IPlugView> second(instance.makeView(), false);
+    HostWindow secondWindow{uint16_t(width), uint16_t(height)};
+    HostPlugFrame secondHost;
+    EXPECT_EQ(attach(second, secondHost, secondWindow), kResultFalse);
+    EXPECT_TRUE(secondHost.getTimers().empty());
+    xcb_unmap_window(secondWindow.connection, secondWindow.window);
+    xcb_flush(secondWindow.connection);
+    host.run(150ms);
+    EXPECT_EQ(window.capture(width, height), shown) << "the first window is unchanged";
+
+    instance.handler.calls.clear();
+    dragKnob(host);
+    const Gesture gesture = findGesture(instance.handler.calls, kKnobId);
+    ASSERT_GE(gesture.begin, 0) << "no begin-edit for the knob";
+    EXPECT_GT(gesture.perform, gesture.begin) << "values come between the gestures";
+    EXPECT_GT(gesture.end, gesture.perform);
+    EXPECT_NE(instance.controller->getParamNormalized(kKnobId), 0.0);
+
+    ASSERT_EQ(view->removed(), kResultOk);
+    EXPECT_TRUE(host.getWatches().empty());
+    EXPECT_TRUE(host.getTimers().empty());
+
+    // Now the second view opens, and after it the first again.
+    xcb_map_window(secondWindow.connection, secondWindow.window);
+    xcb_flush(secondWindow.connection);
+    ASSERT_EQ(attach(second, secondHost, secondWindow), kResultOk);
+    secondHost.run(100ms);
+    ASSERT_EQ(second->removed(), kResultOk);
+    xcb_unmap_window(secondWindow.connection, secondWindow.window);
+    xcb_flush(secondWindow.connection);
+
+    ASSERT_EQ(attach(view, host, window), kResultOk);
+    host.run(200ms);
+    instance.handler.calls.clear();
+    dragKnob(host);
+    EXPECT_GE(findGesture(instance.handler.calls, kKnobId).end, 0) << "the view reattached works";
+    EXPECT_EQ(view->removed(), kResultOk);
+}
+
+TEST_F(MorvaView, ShowsWhatTheVst24EditorShows)
+{
+    std::vector<uint32_t> vst3;
+    int width = 0;
+    int height = 0;
+    {
+        Instance instance(module.getFactory(), cid);
+        ASSERT_TRUE(instance.ok());
+        IPtr<IPlugView> view(instance.makeView(), false);
+        const ViewRect size = sizeOf(view);
+        width = size.getWidth();
+        height = size.getHeight();
+        HostWindow window{uint16_t(width), uint16_t(height)};
+        HostPlugFrame host;
+        ASSERT_EQ(attach(view, host, window), kResultOk);
+        host.run(400ms);
+        vst3 = window.capture(width, height);
+        view->removed();
+    }
+    savePng(vst3, width, height, MORVA_ARTEFACT_DIR "/view-window.png");
+
+    Vst2Host vst2;
+    ASSERT_TRUE(vst2.load(MORVA_MODULE_PATH)) << vst2.getError();
+    vst2.start(48000.0f, kBlock);
+    ERect* rect = nullptr;
+    ASSERT_EQ(vst2.dispatch(effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_EQ(rect->right - rect->left, width);
+    ASSERT_EQ(rect->bottom - rect->top, height);
+    HostWindow window{uint16_t(width), uint16_t(height)};
+    ASSERT_EQ(vst2.dispatch(effEditOpen, 0, 0, window.handle()), 1);
+    for (int i = 0; i < 20; ++i)
+    {
+        vst2.dispatch(effEditIdle);
+        std::this_thread::sleep_for(20ms);
+    }
+    const std::vector<uint32_t> vst24 = window.capture(width, height);
+    vst2.dispatch(effEditClose);
+    savePng(vst24, width, height, MORVA_ARTEFACT_DIR "/view-vst24-window.png");
+    size_t differing = 0;
+    for (size_t i = 0; i < vst3.size(); ++i)
+        differing += vst3[i] != vst24[i];
+    EXPECT_EQ(differing, 0u) << "of " << vst3.size() << " pixels";
+}
+
+TEST_F(MorvaView, IsRemovedAndReattachedWhileTheHostProcessesAudio)
+{
+    Instance instance(module.getFactory(), cid);
+    ASSERT_TRUE(instance.ok());
+    IPtr<IPlugView> view(instance.makeView(), false);
+    const ViewRect size = sizeOf(view);
+    HostWindow window{uint16_t(size.getWidth()), uint16_t(size.getHeight())};
+    HostPlugFrame host;
+    {
+        AudioThread audio(instance.processor);
+        for (int round = 0; round < 3; ++round)
+        {
+            ASSERT_EQ(attach(view, host, window), kResultOk);
+            host.run(100ms);
+            instance.handler.calls.clear();
+            dragKnob(host);
+            EXPECT_GE(findGesture(instance.handler.calls, kKnobId).end, 0);
+            ASSERT_EQ(view->removed(), kResultOk);
+            host.run(20ms);
+        }
+        EXPECT_GT(audio.getBlocks(), 0u);
+    }
+}
+
+TEST_F(MorvaView, TheInstanceMayGoWhileItsViewIsAttached)
+{
+    HostPlugFrame host;
+    IPtr<IPlugView> view;
+    auto instance = std::make_unique<Instance>(module.getFactory(), cid);
+    ASSERT_TRUE(instance->ok());
+    view = IPtr<IPlugView>(instance->makeView(), false);
+    const ViewRect size = sizeOf(view);
+    HostWindow window{uint16_t(size.getWidth()), uint16_t(size.getHeight())};
+    ASSERT_EQ(attach(view, host, window), kResultOk);
+    {
+        AudioThread audio(instance->processor);
+        host.run(150ms);
+    }
+    // The host terminates and releases the instance first, then lets go of the view it
+    // never removed.
+    instance.reset();
+    host.run(100ms);
+    view = nullptr;
+    EXPECT_TRUE(host.getTimers().empty());
+    EXPECT_TRUE(host.getWatches().empty());
+}
