@@ -495,12 +495,14 @@ void cq7filter::process16comb(const float* in, float* out, const float* params)
     else
         for (int i = 0; i < 16; ++i)
         {
+            // Read first: the voice runs the filter in place.
+            const float x = in[i];
             const float o =
                 -(e * comb[(pos - taps) & kCombMask] + (1.0f - e) * comb[(pos - taps - 1) & kCombMask]);
-            out[i] = (in[i] + o) * scale;
+            out[i] = (x + o) * scale;
             // Held to ±1 like the positive comb: at full resonance the loop is lossless and
             // would otherwise grow without bound.
-            comb[pos] = clampTo(in[i] + o - loss * o, -1.0f, 1.0f);
+            comb[pos] = clampTo(x + o - loss * o, -1.0f, 1.0f);
             pos = (pos + 1) & kCombMask;
         }
     combPos = pos;

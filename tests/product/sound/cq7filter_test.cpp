@@ -370,6 +370,27 @@ TEST(Cq7filterComb, TeethSitAtTheCombFrequency)
             }
 }
 
+// The voice runs its filters in place; a comb must sound the same as with a buffer apart.
+TEST(Cq7filterComb, InPlaceSoundsAsWithABufferApart)
+{
+    for (int type : {8, 9})
+    {
+        SCOPED_TRACE(testing::Message() << "type " << type);
+        Rig apart(type), inPlace(type);
+        Signal in(4096);
+        for (size_t i = 0; i < in.size(); ++i)
+            in[i] = 0.3f * float(std::sin(0.05 * double(i))) * (i < 512 ? 1.0f : 0.0f);
+        const Signal expected = apart.run(in, 0.2f, Q(90));
+        Signal got = in;
+        for (size_t at = 0; at + 16 <= got.size(); at += 16)
+        {
+            float params[3] = {0.2f, Q(90), 0.0f};
+            inPlace.filter->process16(&got[at], &got[at], params);
+        }
+        EXPECT_EQ(got, expected);
+    }
+}
+
 TEST(Cq7filterComb, DelayIsClampedToTwoAnd4095Samples)
 {
     const struct
