@@ -129,10 +129,10 @@ std::unique_ptr<GLXChildView> GLXChildView::create(uint32_t parentWindow, const 
     XSetWindowAttributes attributes{};
     attributes.colormap = view->colormap;
     attributes.border_pixel = 0;
-    attributes.event_mask = StructureNotifyMask;
-    // The size until the owner places it.
+    // No events are asked for: nobody reads this connection's queue, so it must stay empty.
+    // The size holds until the owner places the window.
     view->window = uint32_t(XCreateWindow(display, parentWindow, 0, 0, 100, 100, 0, visual->depth, InputOutput,
-                                          visual->visual, CWColormap | CWBorderPixel | CWEventMask, &attributes));
+                                          visual->visual, CWColormap | CWBorderPixel, &attributes));
     XFree(visual);
     view->context = glXCreateNewContext(display, config, GLX_RGBA_TYPE, static_cast<GLXContext>(share), True);
     if (!trap.finish() || !view->context)
@@ -167,7 +167,7 @@ bool GLXChildView::makeActive()
 {
     contextLock.enter();
     bool made = false;
-    if (context)
+    if (context && !lost)
     {
         auto* x = static_cast<Display*>(display);
         if (needsUpdate)
@@ -176,9 +176,23 @@ bool GLXChildView::makeActive()
             XSync(x, False);
             needsUpdate = false;
         }
+        // The GL library asks for the window's geometry while drawing, outside any trap, so a
+        // window that went with its parent must be found here and never drawn on again.
         ErrorTrap trap(x);
-        made = glXMakeContextCurrent(x, window, window, static_cast<GLXContext>(context));
-        made = trap.finish() && made;
+        XWindowAttributes attributes;
+        XGetWindowAttributes(x, window, &attributes);
+        if (trap.finish())
+        {
+            ErrorTrap current(x);
+            made = glXMakeContextCurrent(x, window, window, static_cast<GLXContext>(context));
+            made = current.finish() && made;
+        }
+        else
+        {
+            lost = true;
+            ErrorTrap release(x);
+            glXMakeContextCurrent(x, None, None, nullptr);
+        }
     }
     contextLock.exit();
     return made;
@@ -210,8 +224,12 @@ void GLXChildView::setHidden(bool state)
 
 void GLXChildView::swapBuffers()
 {
-    if (context)
-        glXSwapBuffers(static_cast<Display*>(display), window);
+    if (!context || lost || !isActive())
+        return;
+    // The picture goes out in requests whose errors would otherwise arrive at the next call.
+    ErrorTrap trap(static_cast<Display*>(display));
+    glXSwapBuffers(static_cast<Display*>(display), window);
+    lost = !trap.finish();
 }
 
 void GLXChildView::flush()

@@ -68,6 +68,8 @@ private:
     CriticalSection contextLock;
     bool needsUpdate = false;
     bool hidden = false;
+    // The window went with its parent; the context is kept only to be destroyed.
+    bool lost = false;
     void* display = nullptr;
     void* context = nullptr;
     unsigned long colormap = 0;

@@ -175,6 +175,22 @@ TEST_F(OpenGLWindow, TwentyControlsMadeDrawnAndRemovedLeaveNothingBehind)
     EXPECT_EQ(openDescriptors(), descriptors) << "each round closes its X connection";
 }
 
+TEST_F(OpenGLWindow, AHostWindowGoneFirstLeavesTheControlToCloseQuietly)
+{
+    auto* control = new ClearingControl(CRect(0, 0, 40, 30));
+    container->addView(control);
+    control->draw(nullptr);
+    if (!control->getContext())
+        GTEST_SKIP() << "no GL context can be made on this X server";
+    XDestroyWindow(display, host);
+    host = 0;
+    XSync(display, False);
+    control->setViewSize(CRect(0, 0, 50, 30));
+    control->draw(nullptr);
+    container->removeView(control);
+    EXPECT_EQ(COpenGLContext::getLiveCount(), 0u);
+}
+
 TEST(OpenGLNoDisplay, NothingIsMadeWithoutAnXDisplay)
 {
     const char* previous = std::getenv("DISPLAY");
