@@ -13,6 +13,7 @@
 #include <X11/Xutil.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <string>
 
@@ -20,6 +21,14 @@ using namespace VSTGUI;
 
 namespace
 {
+// Mesa's driver keeps state in its own globals and is unloaded with the last display, after
+// which the leak checker finds that state unreachable on every unload. Loaded once for good,
+// the driver stays visible to it. Software rendering is what these tests are for.
+const bool driverKept = [] {
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    return dlopen(MESA_DRI_DIR "/swrast_dri.so", RTLD_NOW | RTLD_NODELETE) != nullptr;
+}();
+
 class ClearingControl : public COpenGLControl
 {
 public:
