@@ -3,6 +3,7 @@
 #include "cglxcontext.h"
 #include "copenglcontrol.h"
 #include "criticalsection.h"
+#include "openglsupport.h"
 #include "toolkitharness.h"
 
 #include <gtest/gtest.h>
@@ -248,6 +249,18 @@ TEST(OpenGLControl, AGLXContextInAFrameWithoutAWindowMakesNothing)
     EXPECT_EQ(control->getContext(), nullptr);
     EXPECT_EQ(control->renders, 0);
     EXPECT_EQ(COpenGLContext::getLiveCount(), 0u);
+}
+
+TEST(OpenGLControl, BitmapBytesAreACopyOfTheImageOrNullWithoutOne)
+{
+    CBitmap picture(3, 2);
+    uint8_t* bytes = createOpenGLBitmap(&picture);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_NE(static_cast<void*>(bytes), picture.getPlatformBitmap());
+    delete[] bytes;
+    EXPECT_EQ(createOpenGLBitmap(nullptr), nullptr);
+    CBitmap missing(CResourceDescription("no such picture"));
+    EXPECT_EQ(createOpenGLBitmap(&missing), nullptr);
 }
 
 TEST(CriticalSection, IsRecursiveAndKeepsOtherThreadsOut)

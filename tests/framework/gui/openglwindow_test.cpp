@@ -200,6 +200,22 @@ TEST_F(OpenGLWindow, AHostWindowGoneFirstLeavesTheControlToCloseQuietly)
     EXPECT_EQ(COpenGLContext::getLiveCount(), 0u);
 }
 
+TEST_F(OpenGLWindow, TheAvailableFormatSplitsTheAccumulationOverFourChannels)
+{
+    std::vector<COpenGLPixelFormat> formats{COpenGLPixelFormat()};
+    COpenGLPixelFormat::getAvailablePixelFormats(nullptr, formats);
+    if (formats.size() == 1)
+        GTEST_SKIP() << "the X server offers no buffers with accumulation";
+    ASSERT_EQ(formats.size(), 2u);
+    const COpenGLPixelFormat& format = formats[1];
+    EXPECT_GE(format.colorSize, 24);
+    EXPECT_GE(format.depthSize, 16);
+    EXPECT_GE(format.accumRedSize * 4, 32);
+    EXPECT_EQ(format.accumRedSize, format.accumGreenSize);
+    EXPECT_EQ(format.accumRedSize, format.accumBlueSize);
+    EXPECT_EQ(format.accumRedSize, format.accumAlphaSize);
+}
+
 TEST(OpenGLNoDisplay, NothingIsMadeWithoutAnXDisplay)
 {
     const char* previous = std::getenv("DISPLAY");
