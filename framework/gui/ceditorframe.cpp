@@ -1,11 +1,11 @@
 #include "ceditorframe.h"
 
 #include "cdragcontainer.h"
+#include "cedit.h"
 #include "ceditor.h"
 
 using VSTGUI::CButtonState;
 using VSTGUI::CMouseEventResult;
-using VSTGUI::CPoint;
 using VSTGUI::CView;
 
 CEditorFrame::CEditorFrame(const VSTGUI::CRect& size, void* systemWindow, VSTGUI::VSTGUIEditorInterface* editor)
@@ -20,33 +20,45 @@ CEditor* CEditorFrame::owner() const
     return dynamic_cast<CEditor*>(getEditor());
 }
 
-CMouseEventResult CEditorFrame::onMouseDown(CPoint& where, const CButtonState& buttons)
+CMouseEventResult CEditorFrame::onMouseDown(VSTGUI::CPoint& where, const CButtonState& buttons)
 {
-    if (CEditor* editor = owner())
+    // A click into the open field places its caret; any other click closes the field.
+    if (CEditor* editor = owner(); editor && !hitsInlineEdit(where))
         editor->hideControlEdit();
     showParameterDisplay(where, buttons);
     return CFrame::onMouseDown(where, buttons);
 }
 
-CMouseEventResult CEditorFrame::onMouseUp(CPoint& where, const CButtonState& buttons)
+bool CEditorFrame::hitsInlineEdit(const VSTGUI::CPoint& where) const
+{
+    CEditor* editor = owner();
+    CView* edit = editor ? editor->getInlineEdit() : nullptr;
+    if (!edit || !edit->isAttached())
+        return false;
+    VSTGUI::CPoint local = where;
+    edit->frameToLocal(local);
+    return edit->getViewSize().pointInside(local);
+}
+
+CMouseEventResult CEditorFrame::onMouseUp(VSTGUI::CPoint& where, const CButtonState& buttons)
 {
     const CMouseEventResult result = CFrame::onMouseUp(where, buttons);
     showParameterDisplay(where, buttons);
     return result;
 }
 
-CMouseEventResult CEditorFrame::onMouseMoved(CPoint& where, const CButtonState& buttons)
+CMouseEventResult CEditorFrame::onMouseMoved(VSTGUI::CPoint& where, const CButtonState& buttons)
 {
     const CMouseEventResult result = CFrame::onMouseMoved(where, buttons);
     showParameterDisplay(where, buttons);
     return result;
 }
 
-bool CEditorFrame::onWheel(const CPoint& where, const VSTGUI::CMouseWheelAxis& axis, const float& distance,
+bool CEditorFrame::onWheel(const VSTGUI::CPoint& where, const VSTGUI::CMouseWheelAxis& axis, const float& distance,
                            const CButtonState& buttons)
 {
     const bool result = CFrame::onWheel(where, axis, distance, buttons);
-    CPoint copy = where;
+    VSTGUI::CPoint copy = where;
     showParameterDisplay(copy, buttons);
     return result;
 }
@@ -54,7 +66,7 @@ bool CEditorFrame::onWheel(const CPoint& where, const VSTGUI::CMouseWheelAxis& a
 VSTGUI::int32 CEditorFrame::onKeyDown(VstKeyCode& keyCode)
 {
     const VSTGUI::int32 result = CFrame::onKeyDown(keyCode);
-    CPoint where;
+    VSTGUI::CPoint where;
     getCurrentMouseLocation(where);
     showParameterDisplay(where, getCurrentMouseButtons());
     return result;
@@ -63,13 +75,13 @@ VSTGUI::int32 CEditorFrame::onKeyDown(VstKeyCode& keyCode)
 VSTGUI::int32 CEditorFrame::onKeyUp(VstKeyCode& keyCode)
 {
     const VSTGUI::int32 result = CFrame::onKeyUp(keyCode);
-    CPoint where;
+    VSTGUI::CPoint where;
     getCurrentMouseLocation(where);
     showParameterDisplay(where, getCurrentMouseButtons());
     return result;
 }
 
-void CEditorFrame::showParameterDisplay(CPoint& where, const CButtonState& buttons)
+void CEditorFrame::showParameterDisplay(VSTGUI::CPoint& where, const CButtonState& buttons)
 {
     CEditor* editor = owner();
     if (!editor)
@@ -79,9 +91,9 @@ void CEditorFrame::showParameterDisplay(CPoint& where, const CButtonState& butto
         editor->showParameterDisplay(static_cast<VSTGUI::CControl*>(view));
 }
 
-CView* CEditorFrame::getViewAt(const CPoint& where, bool deep) const
+CView* CEditorFrame::getViewAt(const VSTGUI::CPoint& where, bool deep) const
 {
-    CPoint local = where;
+    VSTGUI::CPoint local = where;
     frameToLocal(local);
     for (auto child = children.rbegin(); child != children.rend(); ++child)
     {
@@ -96,7 +108,7 @@ CView* CEditorFrame::getViewAt(const CPoint& where, bool deep) const
     return nullptr;
 }
 
-bool CEditorFrame::checkDrag(VSTGUI::CDragContainer* drag, const CPoint&)
+bool CEditorFrame::checkDrag(VSTGUI::CDragContainer* drag, const VSTGUI::CPoint&)
 {
     if (!drag)
         return false;
@@ -111,14 +123,14 @@ bool CEditorFrame::checkDrag(VSTGUI::CDragContainer* drag, const CPoint&)
     return false;
 }
 
-void CEditorFrame::onDragEnter(VSTGUI::CDragContainer* drag, const CPoint& where)
+void CEditorFrame::onDragEnter(VSTGUI::CDragContainer* drag, const VSTGUI::CPoint& where)
 {
     CFrame::onDragEnter(drag, where);
     if (getCursor() == VSTGUI::kCursorNotAllowed)
         checkDrag(drag, where);
 }
 
-void CEditorFrame::onDragMove(VSTGUI::CDragContainer* drag, const CPoint& where)
+void CEditorFrame::onDragMove(VSTGUI::CDragContainer* drag, const VSTGUI::CPoint& where)
 {
     CFrame::onDragMove(drag, where);
     if (getCursor() == VSTGUI::kCursorNotAllowed)

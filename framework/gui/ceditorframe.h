@@ -34,4 +34,5 @@ public:
 
 private:
     CEditor* owner() const;
+    bool hitsInlineEdit(const VSTGUI::CPoint& where) const;
 };

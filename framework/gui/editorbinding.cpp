@@ -4,7 +4,8 @@
 
 #include "cmulticontrol.h"
 #include "coptionmenu.h"
-#include "ctextedit.h"
+#include "cedit.h"
+#include "cviewcontainer.h"
 #include "internalparameters.h"
 #include "parametertype.h"
 #include "plugin.h"
@@ -72,6 +73,14 @@ void CEditor::valueChanged(CControl* control)
     int64_t tag = control->getTag();
     float value = control->getValue();
     const int32_t part = getViewPart(control);
+    const bool fromInlineEdit = inlineEdit && control == inlineEdit;
+    if (fromInlineEdit)
+    {
+        // The field has done its work; the editor's reference keeps it until it is hidden.
+        if (auto* parent = static_cast<CViewContainer*>(inlineEdit->getParentView()))
+            parent->removeView(inlineEdit, true);
+        setDeferredInvalidation(inlineEdit);
+    }
     if (control->isTypeOf("CMultiControl"))
     {
         auto* multi = static_cast<CMultiControl*>(control);
@@ -80,8 +89,16 @@ void CEditor::valueChanged(CControl* control)
     }
     if (control->isTypeOf("CTextEdit"))
     {
-        plugIn->setValueAsStringFromGUI(part, tag, static_cast<VSTGUI::CTextEdit*>(control)->getText());
-        return;
+        const std::string text = static_cast<VSTGUI::CTextEdit*>(control)->getText();
+        if (!control->isTypeOf("CNameEdit"))
+        {
+            plugIn->setValueAsStringFromGUI(part, tag, text);
+            // The value is set inside the gesture, which the field out of the tree cannot end.
+            if (fromInlineEdit)
+                endEdit(long(tag));
+            return;
+        }
+        plugIn->setParameterDisplayForValue(part, tag, 0, text);
     }
     if (control->isTypeOf("COptionMenu"))
     {
@@ -238,6 +255,14 @@ void CEditor::updateControlValueRanges(CControl* control)
     if (!control)
         return;
     const int32_t part = getViewPart(control);
+    const bool fromInlineEdit = inlineEdit && control == inlineEdit;
+    if (fromInlineEdit)
+    {
+        // The field has done its work; the editor's reference keeps it until it is hidden.
+        if (auto* parent = static_cast<CViewContainer*>(inlineEdit->getParentView()))
+            parent->removeView(inlineEdit, true);
+        setDeferredInvalidation(inlineEdit);
+    }
     if (control->isTypeOf("CMultiControl"))
     {
         std::vector<long> tags;
