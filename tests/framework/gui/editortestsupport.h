@@ -67,7 +67,7 @@ struct GuiPlugIn : PlugIn
     }
     void getParameterLabel(VstInt32 index, char* label) override
     {
-        std::strcpy(label, index % kRowsPerPart == kLabelledRow ? labelText.c_str() : "");
+        std::snprintf(label, 256, "%s", index < 4 * kRowsPerPart && index % kRowsPerPart == kLabelledRow ? labelText.c_str() : "");
     }
     void getControllerDisplay(int64_t index, char* text) override
     {
