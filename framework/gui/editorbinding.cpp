@@ -11,6 +11,7 @@
 #include "plugin.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -307,6 +308,10 @@ void CEditor::valueListChanged(int64_t tag)
     PlugIn* plugIn = getPlugIn();
     if (!plugIn)
         return;
+    // The program menu lists the programs' names, which change under the program list's tag.
+    if (tag == kInternalProgramList && viewMap.count(kInternalProgram))
+        valueListChanged(kInternalProgram);
+    const int64_t textTag = tag == kInternalProgram ? kInternalProgramList : tag;
     const float low = plugIn->getMinValue(tag);
     const float high = plugIn->getMaxValue(tag);
     // A range-less parameter has no list: counting to 1e10 would hang the editor.
@@ -336,8 +341,11 @@ void CEditor::valueListChanged(int64_t tag)
             for (long value = minimum; value <= maximum; ++value)
             {
                 char text[256] = {};
-                plugIn->getValueDisplayForRealValue(tag, float(value), text);
+                plugIn->getValueDisplayForRealValue(textTag, float(value), text);
                 text[sizeof text - 1] = 0;
+                // A program without a name keeps its place in the program menu.
+                if (!text[0] && textTag == kInternalProgramList)
+                    std::strcpy(text, " ");
                 if (!text[0])
                     continue;
                 if (std::string_view(text) == "----")

@@ -30,6 +30,8 @@ constexpr const char* kDisplayLayout = R"(<Layout>
     <CNameEdit Size="100 150 100 16" Parameter="Program Name" Part="0"/>
     <CAnimKnob Size="200 150 20 40" Parameter="Row 13"/>
     <CAnimKnob Size="250 150 100 40" Parameter="Row 14"/>
+    <COptionMenu Size="150 50 60 16" Parameter="Internal/Edit" Part="0"/>
+    <COptionMenu Size="220 50 60 16" Parameter="Program" Part="0"/>
   </CFrame>
 </Layout>)";
 
@@ -239,6 +241,23 @@ TEST_F(EditorDisplayTest, TheProgramNameFieldRenamesTheProgram)
     char nameNow[kVstMaxProgNameLen + 1] = {};
     plugIn->getProgramName(nameNow);
     EXPECT_STREQ(nameNow, "Bell");
+}
+
+TEST_F(EditorDisplayTest, MenusListCommandsAndProgramNames)
+{
+    auto* commands = onlyView<COptionMenu>(editor, kInternalEdit);
+    ASSERT_NE(commands, nullptr);
+    ASSERT_GT(commands->getNbEntries(), 5);
+    EXPECT_STREQ(commands->getEntry(3)->getTitle(), "Init Program");
+    EXPECT_TRUE(commands->getEntry(4)->isSeparator());
+
+    auto* programs = onlyView<COptionMenu>(editor, kInternalProgram);
+    ASSERT_NE(programs, nullptr);
+    EXPECT_EQ(programs->getNbEntries(), 128);
+    plugIn->setParameterDisplayForValue(0, kInternalProgramList, 2, "Third");
+    editor->idle();
+    ASSERT_EQ(programs->getNbEntries(), 128);
+    EXPECT_STREQ(programs->getEntry(2)->getTitle(), "Third");
 }
 
 TEST_F(EditorDisplayTest, OnScreenMIDITakesThePartsChannel)
