@@ -3,6 +3,11 @@
 #include "cdragcontainer.h"
 #include "cedit.h"
 #include "ceditor.h"
+#include "clipboard.h"
+#include "internalparameters.h"
+#include "plugin.h"
+
+#include <vector>
 
 using VSTGUI::CButtonState;
 using VSTGUI::CMouseEventResult;
@@ -135,4 +140,54 @@ void CEditorFrame::onDragMove(VSTGUI::CDragContainer* drag, const VSTGUI::CPoint
     CFrame::onDragMove(drag, where);
     if (getCursor() == VSTGUI::kCursorNotAllowed)
         checkDrag(drag, where);
+}
+
+bool CEditorFrame::onDrop(VSTGUI::CDragContainer* drag, const VSTGUI::CPoint& where)
+{
+    if (CFrame::onDrop(drag, where))
+        return true;
+    CEditor* editor = owner();
+    PlugIn* plugIn = editor ? editor->getPlugIn() : nullptr;
+    if (!plugIn || !drag)
+        return false;
+    Clipboard board(true);
+    dragToClipboard(drag, board);
+    std::vector<int32_t> list;
+    bool sameInstance = false;
+    int64_t sourceTag = -1;
+    int32_t mode = 0;
+    if (plugIn->checkDrag(-1, -1, list, &board, nullptr, sameInstance, sourceTag, mode) && sameInstance &&
+        sourceTag == kInternalProgramList)
+        return false;
+    return plugIn->pasteFromDrag(-1, kInternalProgramList, list, &board, 1);
+}
+
+bool CEditorFrame::onDropFiles(VSTGUI::CDragContainer* drag, const VSTGUI::CPoint&, long index)
+{
+    CEditor* editor = owner();
+    PlugIn* plugIn = editor ? editor->getPlugIn() : nullptr;
+    if (!plugIn || !drag)
+        return false;
+    const VstInt32 start = plugIn->getProgram();
+    const long count = plugIn->getAeffect()->numPrograms;
+    if (index < 0 || index >= count)
+        index = start;
+    bool loaded = false;
+    for (VSTGUI::int32 i = 0; i < drag->getCount(); ++i)
+    {
+        plugIn->setProgram(VstInt32(index));
+        VSTGUI::int32 size = 0;
+        VSTGUI::int32 type = 0;
+        const auto* data = static_cast<const char*>(drag->getData(i, size, type));
+        if (data && type == VSTGUI::CDragContainer::kFile && plugIn->loadFile(data, true, nullptr))
+        {
+            loaded = true;
+            ++index;
+        }
+        if (index >= count)
+            index = 0;
+    }
+    if (index != start)
+        plugIn->setProgram(start);
+    return loaded;
 }

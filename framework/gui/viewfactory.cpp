@@ -6,6 +6,7 @@
 #include "ccontainer.h"
 #include "cedit.h"
 #include "ceditorframe.h"
+#include "cforwarddragcontainer.h"
 #include "cfontdesc.h"
 #include "cknob.h"
 #include "cmoviebuttonbc.h"
@@ -376,9 +377,11 @@ CEditor::CView* CEditor::createView(ezxml_t element, VSTGUI::CControlListener* l
             view = editorFrame;
         }
         break;
+    case 1:
     case 2:
     {
-        auto* container = new CContainer(size, frame, background);
+        auto* container = type == 1 ? new CForwardDragContainer(size, frame, background)
+                                    : new CContainer(size, frame, background);
         container->setBackgroundOffset(backOffset);
         container->setBackgroundColor(backColour);
         view = container;
