@@ -1,6 +1,7 @@
 #include "cedit.h"
 
 #include "cbitmap.h"
+#include "cbitmapfont.h"
 #include "cdrawcontext.h"
 #include "cframe.h"
 #include "ceditor.h"
@@ -101,9 +102,13 @@ void CEdit::drawText(VSTGUI::CDrawContext* context, const char* text, VSTGUI::CB
     context->popClipRect();
 }
 
-bool CEdit::drawWithBitmapFont(VSTGUI::CDrawContext*, const Rect&, const char*)
+bool CEdit::drawWithBitmapFont(VSTGUI::CDrawContext* context, const Rect& textRect, const char* text)
 {
-    return false;
+    if (!bitmapFont)
+        return false;
+    Rect rect = textRect;
+    bitmapFont->drawString(context, rect, text, horiTxtAlign, verticalAlign, 255);
+    return true;
 }
 
 VSTGUI::int32 CEdit::dragMode() const

@@ -1,6 +1,7 @@
 // The view factory: one configured view for one element of the layout document.
 #include "ceditor.h"
 
+#include "cbitmapfont.h"
 #include "cbitmapmanager.h"
 #include "cbuttons.h"
 #include "ccontainer.h"
@@ -350,6 +351,12 @@ CEditor::CView* CEditor::createView(ezxml_t element, VSTGUI::CControlListener* l
             unreadable(element, "Inset");
     }
     CBitmapFont* bitmapFont = nullptr;
+    if (std::string fontName; XMLGetStringProp(element, "Font", fontName))
+    {
+        CBitmap* named = getBitmap(fontName);
+        if (named && named->isTypeOf("CBitmapFont"))
+            bitmapFont = static_cast<CBitmapFont*>(named);
+    }
     if (plugIn && present(element, "Parameter"))
         tag = XMLGetParameter(element, long(part), "Parameter");
 
