@@ -108,6 +108,7 @@ struct Art
     int height = 0;
     int frames = 1;
     bool tiled = false;
+    bool font = false;
     int margins[4] = {0, 0, 0, 0};
 };
 
@@ -133,6 +134,9 @@ bool readManifest(const std::string& path)
         if (!fields || art.frames < 1 || art.width <= 0 || art.height <= 0)
             return false;
         art.tiled = tiled != 0;
+        // Glyph sheets end with their glyph widths.
+        std::string widths;
+        art.font = bool(fields >> widths) && !widths.empty();
         gArt[name] = art;
         gArtOrder.push_back(name);
     }
@@ -498,7 +502,9 @@ void writeHeader(Writer& out)
     for (int i = 0; i < 3; ++i)
     {
         auto display = bound(displays[i], rect(displayColumns[i][0], 28, displayColumns[i][1], 16));
-        display.push_back({"Align", i == 0 ? "Left" : "Center"});
+        display.push_back({"Align", i == 0 ? "Left Middle" : "Center Middle"});
+        display.push_back({"Font", "font_small"});
+        check(art("font_small").font, "font_small", "must be a glyph sheet");
         out.open("CLabel", display, false);
         out.open("Font", {{"Name", "kNormalFontSmall"}, {"Color", kTitleColour}}, true);
         out.close();
@@ -520,6 +526,8 @@ std::string layout()
     {
         const Art& a = gArt[name];
         std::vector<std::pair<std::string, std::string>> attributes = {{"Name", name}, {"File", a.file}};
+        if (a.font)
+            attributes.push_back({"IsFont", "true"});
         if (a.tiled)
         {
             attributes.push_back({"Tile", "true"});
