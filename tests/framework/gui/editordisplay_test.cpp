@@ -281,3 +281,22 @@ TEST_F(EditorDisplayTest, OnScreenMIDITakesThePartsChannel)
     EXPECT_EQ(plugIn->guiCalls, (std::vector<std::string>{"midi 92 3c 64", "midi f8 00 00"}));
 }
 } // namespace gui_test
+
+namespace gui_test
+{
+TEST(MIDIControl, AChangedListenModeClearsTheControlOnce)
+{
+    struct Control : IMIDIControl
+    {
+        void clear() override { ++clears; }
+        void sendMIDIEventToControl(VstMidiEvent*) override {}
+        int clears = 0;
+    } control;
+    control.setListenMode(IMIDIControl::kListenDefault);
+    EXPECT_EQ(control.clears, 0);
+    control.setListenMode(IMIDIControl::ListenMode(1));
+    control.setListenMode(IMIDIControl::ListenMode(1));
+    EXPECT_EQ(control.clears, 1);
+    EXPECT_EQ(control.getListenMode(), IMIDIControl::ListenMode(1));
+}
+} // namespace gui_test
