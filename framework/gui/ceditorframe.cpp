@@ -38,7 +38,8 @@ bool CEditorFrame::hitsInlineEdit(const VSTGUI::CPoint& where) const
 {
     CEditor* editor = owner();
     CView* edit = editor ? editor->getInlineEdit() : nullptr;
-    if (!edit || !edit->isAttached())
+    // A field left by Escape takes no more clicks: the click closes it and reaches the control.
+    if (!edit || !edit->isAttached() || !editor->getInlineEdit()->isEditing())
         return false;
     VSTGUI::CPoint local = where;
     edit->frameToLocal(local);

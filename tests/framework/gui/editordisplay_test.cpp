@@ -209,6 +209,11 @@ TEST_F(EditorDisplayTest, EscapeLeavesTheValueAndClosingWithAnOpenFieldFreesIt)
     harness::key(frame, VKEY_ESCAPE);
     EXPECT_TRUE(plugIn->guiCalls.empty());
     EXPECT_EQ(plugIn->getValueReal(0, 10), before);
+    // The next click on the knob closes the field and reaches the knob.
+    harness::mouseDown(frame, CPoint(20, 20));
+    EXPECT_EQ(editor->getInlineEdit(), nullptr);
+    EXPECT_EQ(frame->getFocusView(), knobAt(10));
+    harness::mouseUp(frame, CPoint(20, 20));
 
     // Open again and close the editor with the field open: freed once (the sanitizers watch).
     harness::mouseDown(frame, CPoint(20, 20), kLButton | kDoubleClick);
