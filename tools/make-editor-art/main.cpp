@@ -16,6 +16,13 @@
 #include <utility>
 #include <vector>
 
+// fontconfig, behind the sheets' font, keeps its cache until the process ends: no leak of
+// ours when the tool runs in a sanitized build.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 namespace
 {
 struct Colour

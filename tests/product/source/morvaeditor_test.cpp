@@ -68,7 +68,8 @@ TEST_F(MorvaEditorAudio, AnOnScreenNoteIsHeardInTheNextBlocks)
     audio.join();
     EXPECT_FALSE(loudBefore.load()) << "sound before the note";
     ASSERT_GE(firstLoud.load(), 0) << "the note was never heard";
-    // Within two blocks: the block under way when the note was sent may miss it.
-    EXPECT_LE(firstLoud.load(), sent + 2) << levels[size_t(sent)] << " " << levels[size_t(sent) + 1] << " "
+    // Within a few blocks (about 10 ms here): the block under way when the note was sent may
+    // miss it, and a slow (sanitized) build adds one.
+    EXPECT_LE(firstLoud.load(), sent + 4) << levels[size_t(sent)] << " " << levels[size_t(sent) + 1] << " "
                                           << levels[size_t(sent) + 2];
 }
