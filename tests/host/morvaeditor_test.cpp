@@ -256,6 +256,24 @@ TEST_F(MorvaEditorWindow, ADoubleClickOpensAFieldWhoseTypedValueReachesTheHost)
     auto window = openEditor();
     ASSERT_NE(window, nullptr);
 
+    // The header's parameter display describes the knob under the pointer.
+    auto displayArea = [&]
+    {
+        const std::vector<uint32_t> shown = window->capture(1040, 60);
+        std::vector<uint32_t> area;
+        for (int y = 38; y < 54; ++y)
+            for (int x = 700; x < 1020; ++x)
+                area.push_back(shown[size_t(y) * 1040 + size_t(x)]);
+        return area;
+    };
+    pointerTo(600, 400);
+    idle(4);
+    const std::vector<uint32_t> nothingShown = displayArea();
+    pointerTo(kAmountX, kAmountY);
+    idle(4);
+    EXPECT_NE(displayArea(), nothingShown) << "hovering the knob shows its name and value";
+    savePng(window->capture(1040, 60), 1040, 60, MORVA_ARTEFACT_DIR "/editor-display.png");
+
     // Escape leaves the value as it was.
     size_t before = host.getCalls().size();
     doubleClick(kAmountX, kAmountY);
