@@ -1,5 +1,7 @@
 #include "cbitmapmanager.h"
 
+#include "cbitmapfont.h"
+
 #include "cbitmap.h"
 #include "ctiledbitmap.h"
 #include "debugout.h"
@@ -37,14 +39,20 @@ void CBitmapManager::readBitmaps(ezxml_t element)
         }
         if (bitmaps.count(name))
             continue;
-        if (isFont)
-        {
-            // Glyph sheets are read by the bitmap fonts, which this registry does not make yet.
-            DebugOut("Bitmaps: the font \"%s\" is not registered\n", name.c_str());
-            continue;
-        }
         const VSTGUI::CResourceDescription description =
             hasFile ? VSTGUI::CResourceDescription(file.c_str()) : VSTGUI::CResourceDescription(int32_t(id));
+        if (isFont)
+        {
+            auto* font = new CBitmapFont(description);
+            if (!font->isLoaded())
+            {
+                DebugOut("Bitmaps: the font \"%s\" did not load\n", name.c_str());
+                font->forget();
+                continue;
+            }
+            bitmaps.emplace(name, font);
+            continue;
+        }
         auto* bitmap = new CTiledBitmap(description);
         bool tile = false;
         if (XMLGetBoolProp(child, "Tile", tile))
@@ -73,7 +81,9 @@ VSTGUI::CBitmap* CBitmapManager::getBitmap(const std::string& name)
     return found == bitmaps.end() ? nullptr : found->second;
 }
 
-void CBitmapManager::InitBitmapFonts(VSTGUI::CFrame*)
+void CBitmapManager::InitBitmapFonts(VSTGUI::CFrame* frame)
 {
-    // No bitmap fonts are registered yet (see readBitmaps), so none needs preparing.
+    for (auto& [name, bitmap] : bitmaps)
+        if (bitmap->isTypeOf("CBitmapFont"))
+            static_cast<CBitmapFont*>(bitmap)->checkBitmap(frame);
 }

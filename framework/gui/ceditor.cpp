@@ -5,6 +5,7 @@
 #include "cbitmap.h"
 #include "cbitmapmanager.h"
 #include "cfontdesc.h"
+#include "cedit.h"
 #include "cknob.h"
 #include "ctextedit.h"
 #include "debugout.h"
@@ -14,6 +15,7 @@
 
 #include <climits>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -181,6 +183,8 @@ void CEditor::close()
 void CEditor::releaseViews()
 {
     openFlag = false;
+    // A field still open goes with the tree; the editor's own reference is dropped after it.
+    CEdit* edit = std::exchange(inlineEdit, nullptr);
     // Views die with the frame; the map and lists must not point at them afterwards.
     if (VSTGUI::CFrame* old = frame)
     {
@@ -195,8 +199,9 @@ void CEditor::releaseViews()
     displayControl = nullptr;
     deferredInvalidationView = nullptr;
     deferredInvalidationCountdown = 0;
-    inlineEdit = nullptr;
     currentControl = nullptr;
+    if (edit)
+        edit->forget();
 }
 
 void CEditor::setDeferredInvalidation(CView* view)
@@ -268,9 +273,4 @@ void CEditor::InitBitmapFonts()
 {
     if (layoutRead && bitmapManager)
         bitmapManager->InitBitmapFonts(frame);
-}
-
-void CEditor::sendMIDIEventToPlugIn(IMIDIControl*, VstMidiEvent*)
-{
-    // On-screen MIDI reaches the instrument with the MIDI controls themselves.
 }

@@ -9,17 +9,21 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 class CBitmapManager;
+class CEdit;
+class Clipboard;
 class PlugIn;
 
 namespace VSTGUI
 {
 class CBitmap;
 class CFontDesc;
+class CDragContainer;
 class CTextEdit;
 class CViewContainer;
 } // namespace VSTGUI
@@ -66,9 +70,35 @@ public:
     void beginEdit(VSTGUI::int32 index) override { beginEdit(long(index)); }
     void endEdit(VSTGUI::int32 index) override { endEdit(long(index)); }
 
-    // The parameter display and the inline edit arrive with the editor's second half.
-    virtual void showParameterDisplay(CControl* control) { (void)control; }
-    virtual void hideControlEdit() {}
+    // The parameter display: the views of its three parameters describe this control.
+    virtual void showParameterDisplay(CControl* control);
+    CControl* getDisplayControl() const { return displayControl; }
+    // The text for a value of the view's parameter, or the text left unchanged; the view is
+    // the user data. The text holds 256 bytes.
+    static void stringConvert(float value, char* text, void* view);
+
+    // The inline edit: a double click on a control opens a field over it for a typed value.
+    VSTGUI::int32 controlModifierClicked(CControl* control, CButtonState buttons) override;
+    virtual bool showControlEdit(CControl* control, CButtonState buttons, const char* text);
+    virtual void hideControlEdit();
+    CEdit* getInlineEdit() const { return inlineEdit; }
+
+    // Requests of views, passed to the plug-in with the view's part; lists hold program numbers.
+    virtual void executeEdit(CView* view, int64_t tag, std::vector<int32_t>& list, int32_t command);
+    virtual bool isEditAvailable(CView* view, int64_t tag, int32_t command);
+    virtual bool canExecuteEdit(CView* view, int64_t tag, const std::vector<int32_t>& list, int32_t command);
+    virtual bool GetNewDragStartInfo(CView* view, int64_t tag, const int32_t* programs, int32_t count,
+                                     std::unique_ptr<char[]>& files, std::unique_ptr<char[]>& text);
+    virtual bool copyToClipboard(CView* view, int64_t tag, const std::vector<int32_t>& list, Clipboard& board,
+                                 int32_t mode);
+    virtual bool pasteFromClipboard(CView* view, int64_t tag, std::vector<int32_t>& list, Clipboard& board,
+                                    int32_t mode);
+    virtual bool checkDrag(CView* view, int64_t tag, const std::vector<int32_t>& list,
+                           VSTGUI::CDragContainer* drag, bool& sameInstance, int64_t& sourceTag, int32_t& mode);
+    virtual bool pasteFromDrag(CView* view, int64_t tag, std::vector<int32_t>& list, VSTGUI::CDragContainer* drag,
+                               int32_t mode);
+    virtual void drawShape(CControl* control, float* buffer, int32_t count, int64_t tag);
+    virtual void AddDragPathInternal(const char* path, bool freeAll);
 
     // Controls.
     void valueChanged(CControl* control) override;
@@ -142,7 +172,8 @@ protected:
     int64_t controlModeIndex;
     ViewMap viewMap;
     std::vector<IMIDIControl*> midiControls;
-    VSTGUI::CTextEdit* inlineEdit = nullptr;
+    // Held with a reference of the editor's own while it exists.
+    CEdit* inlineEdit = nullptr;
     CControl* currentControl = nullptr;
     CBitmapManager* bitmapManager = nullptr;
     CView* deferredInvalidationView = nullptr;
@@ -156,6 +187,9 @@ private:
     EditorDirtyMarks dirtyValues;
     EditorDirtyMarks dirtyValueLists;
 };
+
+// A drag's items on a board of their own: files as files, texts as texts.
+void dragToClipboard(VSTGUI::CDragContainer* drag, Clipboard& board);
 
 // One step of a parameter as a fraction of its range: 1 / (steps - 1) for two steps or more,
 // else 0.01.

@@ -1,11 +1,16 @@
 #include "ceditorframe.h"
 
 #include "cdragcontainer.h"
+#include "cedit.h"
 #include "ceditor.h"
+#include "clipboard.h"
+#include "internalparameters.h"
+#include "plugin.h"
+
+#include <vector>
 
 using VSTGUI::CButtonState;
 using VSTGUI::CMouseEventResult;
-using VSTGUI::CPoint;
 using VSTGUI::CView;
 
 CEditorFrame::CEditorFrame(const VSTGUI::CRect& size, void* systemWindow, VSTGUI::VSTGUIEditorInterface* editor)
@@ -20,33 +25,46 @@ CEditor* CEditorFrame::owner() const
     return dynamic_cast<CEditor*>(getEditor());
 }
 
-CMouseEventResult CEditorFrame::onMouseDown(CPoint& where, const CButtonState& buttons)
+CMouseEventResult CEditorFrame::onMouseDown(VSTGUI::CPoint& where, const CButtonState& buttons)
 {
-    if (CEditor* editor = owner())
+    // A click into the open field places its caret; any other click closes the field.
+    if (CEditor* editor = owner(); editor && !hitsInlineEdit(where))
         editor->hideControlEdit();
     showParameterDisplay(where, buttons);
     return CFrame::onMouseDown(where, buttons);
 }
 
-CMouseEventResult CEditorFrame::onMouseUp(CPoint& where, const CButtonState& buttons)
+bool CEditorFrame::hitsInlineEdit(const VSTGUI::CPoint& where) const
+{
+    CEditor* editor = owner();
+    CView* edit = editor ? editor->getInlineEdit() : nullptr;
+    // A field left by Escape takes no more clicks: the click closes it and reaches the control.
+    if (!edit || !edit->isAttached() || !editor->getInlineEdit()->isEditing())
+        return false;
+    VSTGUI::CPoint local = where;
+    edit->frameToLocal(local);
+    return edit->getViewSize().pointInside(local);
+}
+
+CMouseEventResult CEditorFrame::onMouseUp(VSTGUI::CPoint& where, const CButtonState& buttons)
 {
     const CMouseEventResult result = CFrame::onMouseUp(where, buttons);
     showParameterDisplay(where, buttons);
     return result;
 }
 
-CMouseEventResult CEditorFrame::onMouseMoved(CPoint& where, const CButtonState& buttons)
+CMouseEventResult CEditorFrame::onMouseMoved(VSTGUI::CPoint& where, const CButtonState& buttons)
 {
     const CMouseEventResult result = CFrame::onMouseMoved(where, buttons);
     showParameterDisplay(where, buttons);
     return result;
 }
 
-bool CEditorFrame::onWheel(const CPoint& where, const VSTGUI::CMouseWheelAxis& axis, const float& distance,
+bool CEditorFrame::onWheel(const VSTGUI::CPoint& where, const VSTGUI::CMouseWheelAxis& axis, const float& distance,
                            const CButtonState& buttons)
 {
     const bool result = CFrame::onWheel(where, axis, distance, buttons);
-    CPoint copy = where;
+    VSTGUI::CPoint copy = where;
     showParameterDisplay(copy, buttons);
     return result;
 }
@@ -54,7 +72,7 @@ bool CEditorFrame::onWheel(const CPoint& where, const VSTGUI::CMouseWheelAxis& a
 VSTGUI::int32 CEditorFrame::onKeyDown(VstKeyCode& keyCode)
 {
     const VSTGUI::int32 result = CFrame::onKeyDown(keyCode);
-    CPoint where;
+    VSTGUI::CPoint where;
     getCurrentMouseLocation(where);
     showParameterDisplay(where, getCurrentMouseButtons());
     return result;
@@ -63,13 +81,13 @@ VSTGUI::int32 CEditorFrame::onKeyDown(VstKeyCode& keyCode)
 VSTGUI::int32 CEditorFrame::onKeyUp(VstKeyCode& keyCode)
 {
     const VSTGUI::int32 result = CFrame::onKeyUp(keyCode);
-    CPoint where;
+    VSTGUI::CPoint where;
     getCurrentMouseLocation(where);
     showParameterDisplay(where, getCurrentMouseButtons());
     return result;
 }
 
-void CEditorFrame::showParameterDisplay(CPoint& where, const CButtonState& buttons)
+void CEditorFrame::showParameterDisplay(VSTGUI::CPoint& where, const CButtonState& buttons)
 {
     CEditor* editor = owner();
     if (!editor)
@@ -79,9 +97,9 @@ void CEditorFrame::showParameterDisplay(CPoint& where, const CButtonState& butto
         editor->showParameterDisplay(static_cast<VSTGUI::CControl*>(view));
 }
 
-CView* CEditorFrame::getViewAt(const CPoint& where, bool deep) const
+CView* CEditorFrame::getViewAt(const VSTGUI::CPoint& where, bool deep) const
 {
-    CPoint local = where;
+    VSTGUI::CPoint local = where;
     frameToLocal(local);
     for (auto child = children.rbegin(); child != children.rend(); ++child)
     {
@@ -96,7 +114,7 @@ CView* CEditorFrame::getViewAt(const CPoint& where, bool deep) const
     return nullptr;
 }
 
-bool CEditorFrame::checkDrag(VSTGUI::CDragContainer* drag, const CPoint&)
+bool CEditorFrame::checkDrag(VSTGUI::CDragContainer* drag, const VSTGUI::CPoint&)
 {
     if (!drag)
         return false;
@@ -111,16 +129,66 @@ bool CEditorFrame::checkDrag(VSTGUI::CDragContainer* drag, const CPoint&)
     return false;
 }
 
-void CEditorFrame::onDragEnter(VSTGUI::CDragContainer* drag, const CPoint& where)
+void CEditorFrame::onDragEnter(VSTGUI::CDragContainer* drag, const VSTGUI::CPoint& where)
 {
     CFrame::onDragEnter(drag, where);
     if (getCursor() == VSTGUI::kCursorNotAllowed)
         checkDrag(drag, where);
 }
 
-void CEditorFrame::onDragMove(VSTGUI::CDragContainer* drag, const CPoint& where)
+void CEditorFrame::onDragMove(VSTGUI::CDragContainer* drag, const VSTGUI::CPoint& where)
 {
     CFrame::onDragMove(drag, where);
     if (getCursor() == VSTGUI::kCursorNotAllowed)
         checkDrag(drag, where);
+}
+
+bool CEditorFrame::onDrop(VSTGUI::CDragContainer* drag, const VSTGUI::CPoint& where)
+{
+    if (CFrame::onDrop(drag, where))
+        return true;
+    CEditor* editor = owner();
+    PlugIn* plugIn = editor ? editor->getPlugIn() : nullptr;
+    if (!plugIn || !drag)
+        return false;
+    Clipboard board(true);
+    dragToClipboard(drag, board);
+    std::vector<int32_t> list;
+    bool sameInstance = false;
+    int64_t sourceTag = -1;
+    int32_t mode = 0;
+    if (plugIn->checkDrag(-1, -1, list, &board, nullptr, sameInstance, sourceTag, mode) && sameInstance &&
+        sourceTag == kInternalProgramList)
+        return false;
+    return plugIn->pasteFromDrag(-1, kInternalProgramList, list, &board, 1);
+}
+
+bool CEditorFrame::onDropFiles(VSTGUI::CDragContainer* drag, const VSTGUI::CPoint&, long index)
+{
+    CEditor* editor = owner();
+    PlugIn* plugIn = editor ? editor->getPlugIn() : nullptr;
+    if (!plugIn || !drag)
+        return false;
+    const VstInt32 start = plugIn->getProgram();
+    const long count = plugIn->getAeffect()->numPrograms;
+    if (index < 0 || index >= count)
+        index = start;
+    bool loaded = false;
+    for (VSTGUI::int32 i = 0; i < drag->getCount(); ++i)
+    {
+        plugIn->setProgram(VstInt32(index));
+        VSTGUI::int32 size = 0;
+        VSTGUI::int32 type = 0;
+        const auto* data = static_cast<const char*>(drag->getData(i, size, type));
+        if (data && type == VSTGUI::CDragContainer::kFile && plugIn->loadFile(data, true, nullptr))
+        {
+            loaded = true;
+            ++index;
+        }
+        if (index >= count)
+            index = 0;
+    }
+    if (index != start)
+        plugIn->setProgram(start);
+    return loaded;
 }

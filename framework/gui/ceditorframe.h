@@ -23,6 +23,11 @@ public:
     VSTGUI::int32 onKeyUp(VstKeyCode& keyCode) override;
     void onDragEnter(VSTGUI::CDragContainer* drag, const VSTGUI::CPoint& where) override;
     void onDragMove(VSTGUI::CDragContainer* drag, const VSTGUI::CPoint& where) override;
+    // A drop no view takes goes into the program list, unless it came from that very list.
+    bool onDrop(VSTGUI::CDragContainer* drag, const VSTGUI::CPoint& where) override;
+    // Loads the drag's files into consecutive programs from `index` (-1: the current one) on,
+    // wrapping after the last; answers whether any loaded.
+    virtual bool onDropFiles(VSTGUI::CDragContainer* drag, const VSTGUI::CPoint& where, long index);
     // The topmost visible child under the point, the innermost one when deep.
     VSTGUI::CView* getViewAt(const VSTGUI::CPoint& where, bool deep = false) const override;
 
@@ -34,4 +39,5 @@ public:
 
 private:
     CEditor* owner() const;
+    bool hitsInlineEdit(const VSTGUI::CPoint& where) const;
 };

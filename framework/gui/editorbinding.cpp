@@ -4,12 +4,14 @@
 
 #include "cmulticontrol.h"
 #include "coptionmenu.h"
-#include "ctextedit.h"
+#include "cedit.h"
+#include "cviewcontainer.h"
 #include "internalparameters.h"
 #include "parametertype.h"
 #include "plugin.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -72,6 +74,14 @@ void CEditor::valueChanged(CControl* control)
     int64_t tag = control->getTag();
     float value = control->getValue();
     const int32_t part = getViewPart(control);
+    const bool fromInlineEdit = inlineEdit && control == inlineEdit;
+    if (fromInlineEdit)
+    {
+        // The field has done its work; the editor's reference keeps it until it is hidden.
+        if (auto* parent = static_cast<CViewContainer*>(inlineEdit->getParentView()))
+            parent->removeView(inlineEdit, true);
+        setDeferredInvalidation(inlineEdit);
+    }
     if (control->isTypeOf("CMultiControl"))
     {
         auto* multi = static_cast<CMultiControl*>(control);
@@ -80,8 +90,16 @@ void CEditor::valueChanged(CControl* control)
     }
     if (control->isTypeOf("CTextEdit"))
     {
-        plugIn->setValueAsStringFromGUI(part, tag, static_cast<VSTGUI::CTextEdit*>(control)->getText());
-        return;
+        const std::string text = static_cast<VSTGUI::CTextEdit*>(control)->getText();
+        if (!control->isTypeOf("CNameEdit"))
+        {
+            plugIn->setValueAsStringFromGUI(part, tag, text);
+            // The value is set inside the gesture, which the field out of the tree cannot end.
+            if (fromInlineEdit)
+                endEdit(long(tag));
+            return;
+        }
+        plugIn->setParameterDisplayForValue(part, tag, 0, text);
     }
     if (control->isTypeOf("COptionMenu"))
     {
@@ -238,6 +256,14 @@ void CEditor::updateControlValueRanges(CControl* control)
     if (!control)
         return;
     const int32_t part = getViewPart(control);
+    const bool fromInlineEdit = inlineEdit && control == inlineEdit;
+    if (fromInlineEdit)
+    {
+        // The field has done its work; the editor's reference keeps it until it is hidden.
+        if (auto* parent = static_cast<CViewContainer*>(inlineEdit->getParentView()))
+            parent->removeView(inlineEdit, true);
+        setDeferredInvalidation(inlineEdit);
+    }
     if (control->isTypeOf("CMultiControl"))
     {
         std::vector<long> tags;
@@ -282,6 +308,10 @@ void CEditor::valueListChanged(int64_t tag)
     PlugIn* plugIn = getPlugIn();
     if (!plugIn)
         return;
+    // The program menu lists the programs' names, which change under the program list's tag.
+    if (tag == kInternalProgramList && viewMap.count(kInternalProgram))
+        valueListChanged(kInternalProgram);
+    const int64_t textTag = tag == kInternalProgram ? kInternalProgramList : tag;
     const float low = plugIn->getMinValue(tag);
     const float high = plugIn->getMaxValue(tag);
     // A range-less parameter has no list: counting to 1e10 would hang the editor.
@@ -311,8 +341,11 @@ void CEditor::valueListChanged(int64_t tag)
             for (long value = minimum; value <= maximum; ++value)
             {
                 char text[256] = {};
-                plugIn->getValueDisplayForRealValue(tag, float(value), text);
+                plugIn->getValueDisplayForRealValue(textTag, float(value), text);
                 text[sizeof text - 1] = 0;
+                // A program without a name keeps its place in the program menu.
+                if (!text[0] && textTag == kInternalProgramList)
+                    std::strcpy(text, " ");
                 if (!text[0])
                     continue;
                 if (std::string_view(text) == "----")

@@ -1,10 +1,13 @@
 // The view factory: one configured view for one element of the layout document.
 #include "ceditor.h"
 
+#include "cbitmapfont.h"
 #include "cbitmapmanager.h"
 #include "cbuttons.h"
 #include "ccontainer.h"
+#include "cedit.h"
 #include "ceditorframe.h"
+#include "cforwarddragcontainer.h"
 #include "cfontdesc.h"
 #include "cknob.h"
 #include "cmoviebuttonbc.h"
@@ -335,6 +338,25 @@ CEditor::CView* CEditor::createView(ezxml_t element, VSTGUI::CControlListener* l
     const std::string alignText = readText(element, "Align");
     const auto horizontalAlign = VSTGUI::CHoriTxtAlign(getHorizontalTextAlign(alignText));
     const int64_t part = readNumber<int64_t>(element, "Part", -1);
+    // Text margins: the tile margins of a tiled background unless the element gives its own.
+    CAbsRect insetDefault;
+    if (background && background->isTypeOf("CTiledBitmap"))
+        insetDefault = static_cast<CTiledBitmap*>(background)->getTileRect();
+    if (present(element, "Inset"))
+    {
+        CAbsRect given;
+        if (XMLGetAbsRectProp(element, "Inset", given))
+            insetDefault = given;
+        else
+            unreadable(element, "Inset");
+    }
+    CBitmapFont* bitmapFont = nullptr;
+    if (std::string fontName; XMLGetStringProp(element, "Font", fontName))
+    {
+        CBitmap* named = getBitmap(fontName);
+        if (named && named->isTypeOf("CBitmapFont"))
+            bitmapFont = static_cast<CBitmapFont*>(named);
+    }
     if (plugIn && present(element, "Parameter"))
         tag = XMLGetParameter(element, long(part), "Parameter");
 
@@ -362,9 +384,11 @@ CEditor::CView* CEditor::createView(ezxml_t element, VSTGUI::CControlListener* l
             view = editorFrame;
         }
         break;
+    case 1:
     case 2:
     {
-        auto* container = new CContainer(size, frame, background);
+        auto* container = type == 1 ? new CForwardDragContainer(size, frame, background)
+                                    : new CContainer(size, frame, background);
         container->setBackgroundOffset(backOffset);
         container->setBackgroundColor(backColour);
         view = container;
@@ -428,6 +452,44 @@ CEditor::CView* CEditor::createView(ezxml_t element, VSTGUI::CControlListener* l
     case 26:
         view = new VSTGUI::COptionMenu(size, listener, toolkitTag, background, clicked, style);
         break;
+    case 27:
+    case 28:
+    case 29:
+    {
+        const std::string text = readText(element, "Text");
+        CEdit* edit = nullptr;
+        if (type == 27)
+        {
+            if (!present(element, "Index") && !present(element, "Parameter"))
+                tag = kNoControlKey;
+            edit = new CLabel(size, listener, VSTGUI::int32(tag), text.c_str(), background, style);
+            edit->setWantsFocus(false);
+            if (tag != kNoControlKey)
+                edit->setStringConvert(stringConvert, nullptr);
+        }
+        else
+        {
+            if (type == 28)
+                edit = new CEdit(size, listener, toolkitTag, text.c_str(), background, style);
+            else
+                edit = new CNameEdit(size, listener, toolkitTag, text.c_str(), background, style);
+            edit->setStringConvert(stringConvert, nullptr);
+            const float initial = readNumber<float>(element, "Value", 0);
+            if (initial > maximum)
+            {
+                maximum = initial;
+                edit->setMax(initial);
+            }
+            edit->setValue(initial);
+        }
+        edit->setBackOffset(backOffset);
+        edit->setHoriAlign(horizontalAlign);
+        edit->setVerticalTextAlign(getVerticalTextAlign(alignText));
+        edit->setInsetRect(insetDefault);
+        edit->setBitmapFont(bitmapFont);
+        view = edit;
+        break;
+    }
     case 45:
     {
         CRect containerSize = size;

@@ -8,6 +8,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <cairo.h>
 #include <xcb/xcb.h>
 
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <thread>
 #include <vector>
@@ -127,6 +129,48 @@ protected:
         idle(2);
     }
 
+    void press(KeySym symbol)
+    {
+        const KeyCode code = XKeysymToKeycode(display, symbol);
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+        XFlush(display);
+        idle(2);
+    }
+    void doubleClick(int x, int y)
+    {
+        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+        for (int i = 0; i < 2; ++i)
+        {
+            XTestFakeButtonEvent(display, 1, True, CurrentTime);
+            XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        }
+        XFlush(display);
+        idle(4);
+    }
+    // The editor opened in a window of its size.
+    std::unique_ptr<HostWindow> openEditor()
+    {
+        ERect* rect = nullptr;
+        if (host.dispatch(effEditGetRect, 0, 0, &rect) != 1 || !rect)
+            return nullptr;
+        auto window = std::make_unique<HostWindow>(uint16_t(rect->right - rect->left),
+                                                   uint16_t(rect->bottom - rect->top));
+        if (host.dispatch(effEditOpen, 0, 0, window->handle()) != 1)
+            return nullptr;
+        idle(10);
+        return window;
+    }
+    // The first automation the host saw from `from` on, as index and value; index -1 when none.
+    std::pair<VstInt32, float> firstAutomation(size_t from)
+    {
+        const auto& calls = host.getCalls();
+        for (size_t i = from; i < calls.size(); ++i)
+            if (calls[i].opcode == audioMasterAutomate)
+                return {calls[i].index, calls[i].opt};
+        return {-1, 0.f};
+    }
+
     VSTGUI::harness::XServer server;
     std::filesystem::path home;
     Vst2Host host;
@@ -218,4 +262,101 @@ TEST_F(MorvaEditorWindow, OpensInTheHostsWindowAndTellsTheHostOfADrag)
         idle(2);
         host.dispatch(effEditClose);
     }
+}
+
+// "Osc 1 FM Amount", a knob whose values are plain numbers.
+constexpr int kAmountX = 10 + 236 + 24;
+constexpr int kAmountY = 70 + 48 + 24;
+
+TEST_F(MorvaEditorWindow, ADoubleClickOpensAFieldWhoseTypedValueReachesTheHost)
+{
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+
+    // The header's parameter display describes the knob under the pointer.
+    auto displayArea = [&]
+    {
+        const std::vector<uint32_t> shown = window->capture(1040, 60);
+        std::vector<uint32_t> area;
+        for (int y = 38; y < 54; ++y)
+            for (int x = 700; x < 1020; ++x)
+                area.push_back(shown[size_t(y) * 1040 + size_t(x)]);
+        return area;
+    };
+    pointerTo(600, 400);
+    idle(4);
+    const std::vector<uint32_t> nothingShown = displayArea();
+    pointerTo(kAmountX, kAmountY);
+    idle(4);
+    EXPECT_NE(displayArea(), nothingShown) << "hovering the knob shows its name and value";
+    savePng(window->capture(1040, 60), 1040, 60, MORVA_ARTEFACT_DIR "/editor-display.png");
+
+    // Escape leaves the value as it was.
+    size_t before = host.getCalls().size();
+    doubleClick(kAmountX, kAmountY);
+    press(XK_6);
+    press(XK_4);
+    press(XK_Escape);
+    idle(4);
+    EXPECT_EQ(firstAutomation(before).first, -1) << "Escape sent a value";
+
+    // A click elsewhere closes the field; a new double click opens a fresh one.
+    pointerTo(600, 400);
+    button(true);
+    button(false);
+    before = host.getCalls().size();
+    doubleClick(kAmountX, kAmountY);
+    press(XK_6);
+    press(XK_4);
+    press(XK_Return);
+    idle(4);
+    const auto [index, value] = firstAutomation(before);
+    ASSERT_GE(index, 0) << "the typed value never reached the host";
+    EXPECT_FLOAT_EQ(host.getEffect()->getParameter(host.getEffect(), index), value);
+    EXPECT_NE(host.getString(effGetParamDisplay, index).find("64"), std::string::npos)
+        << host.getString(effGetParamDisplay, index);
+    bool began = false, ended = false;
+    const auto& calls = host.getCalls();
+    for (size_t i = before; i < calls.size(); ++i)
+    {
+        began = began || (calls[i].opcode == audioMasterBeginEdit && calls[i].index == index);
+        ended = ended || (calls[i].opcode == audioMasterEndEdit && calls[i].index == index);
+    }
+    EXPECT_TRUE(began && ended) << "the typed value comes inside a gesture";
+
+    // Closed with a field open: it goes with the window.
+    doubleClick(kAmountX, kAmountY);
+    host.dispatch(effEditClose);
+    idle(2);
+}
+
+TEST_F(MorvaEditorWindow, TheEditMenusInitProgramInitializesTheProgram)
+{
+    AEffect* effect = host.getEffect();
+    effect->setParameter(effect, kKnobIndex, 1.0f);
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    // The keyboard follows a click into the window.
+    pointerTo(600, 400);
+    button(true);
+    button(false);
+
+    // The Edit menu of the header; its fourth entry is "Init Program".
+    XTestFakeMotionEvent(display, -1, 10 + 754 + 31, 10 + 4 + 10, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    const KeyCode down = XKeysymToKeycode(display, XK_Down);
+    const KeyCode enter = XKeysymToKeycode(display, XK_Return);
+    for (int i = 0; i < 4; ++i)
+    {
+        XTestFakeKeyEvent(display, down, True, CurrentTime);
+        XTestFakeKeyEvent(display, down, False, CurrentTime);
+    }
+    XTestFakeKeyEvent(display, enter, True, CurrentTime);
+    XTestFakeKeyEvent(display, enter, False, CurrentTime);
+    XFlush(display);
+    idle(10);
+    EXPECT_EQ(host.getString(effGetProgramName, 0), "Init Program");
+    EXPECT_NE(effect->getParameter(effect, kKnobIndex), 1.0f) << "the program's values were reset";
+    host.dispatch(effEditClose);
 }

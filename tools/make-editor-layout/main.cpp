@@ -108,6 +108,7 @@ struct Art
     int height = 0;
     int frames = 1;
     bool tiled = false;
+    bool font = false;
     int margins[4] = {0, 0, 0, 0};
 };
 
@@ -133,6 +134,9 @@ bool readManifest(const std::string& path)
         if (!fields || art.frames < 1 || art.width <= 0 || art.height <= 0)
             return false;
         art.tiled = tiled != 0;
+        // Glyph sheets end with their glyph widths.
+        std::string widths;
+        art.font = bool(fields >> widths) && !widths.empty();
         gArt[name] = art;
         gArtOrder.push_back(name);
     }
@@ -458,12 +462,53 @@ void writeHeader(Writer& out)
     check(art("part_highlight").width * kNumParts == buttons.width, "part_buttons", "must hold one button per part");
 
     label(out, 260, 18, 70, 14, "PROGRAM", "kNormalFontSmall", kCaptionColour, "Left");
-    auto program = bound("Program", rect(330, 13, 300, 24));
+    auto program = bound("Program", rect(330, 13, 190, 24));
     program.push_back({"Background", "field"});
     program.push_back({"Align", "Left"});
     out.open("COptionMenu", program, false);
     out.open("Font", {{"Name", "kNormalFontSmall"}, {"Color", kTitleColour}}, true);
     out.close();
+
+    // The current program's name, typed over.
+    auto name = bound("Program Name", rect(526, 13, 150, 24));
+    name.push_back({"Background", "field"});
+    name.push_back({"Align", "Left Middle"});
+    name.push_back({"Inset", "6 0 6 0"});
+    out.open("CNameEdit", name, false);
+    out.open("Font", {{"Name", "kNormalFontSmall"}, {"Color", kTitleColour}}, true);
+    out.close();
+
+    // The command menus in the upper row: each shows its title over a menu without text.
+    const char* const commands[][2] = {
+        {"Internal/File", "File"}, {"Internal/Edit", "Edit"}, {"Internal/Bank", "Bank"},
+        {"Internal/Sound", "Sound"}, {"Internal/All", "All"},
+    };
+    int x = 690;
+    for (const auto& [parameter, title] : commands)
+    {
+        auto menu = bound(parameter, rect(x, 4, 62, 20));
+        menu.push_back({"Background", "field"});
+        menu.push_back({"Style", "NoText"});
+        out.open("COptionMenu", menu, true);
+        label(out, x, 7, 62, 14, title, "kNormalFontSmall", kTitleColour, "Center");
+        x += 64;
+    }
+
+    // The parameter display in the lower row: name, value and controller of the control
+    // under the mouse.
+    const int displayColumns[][2] = {{690, 140}, {832, 100}, {934, 76}};
+    const char* const displays[] = {"Internal/Display Parameter", "Internal/Display Value",
+                                    "Internal/Display Controller"};
+    for (int i = 0; i < 3; ++i)
+    {
+        auto display = bound(displays[i], rect(displayColumns[i][0], 28, displayColumns[i][1], 16));
+        display.push_back({"Align", i == 0 ? "Left Middle" : "Center Middle"});
+        display.push_back({"Font", "font_small"});
+        check(art("font_small").font, "font_small", "must be a glyph sheet");
+        out.open("CLabel", display, false);
+        out.open("Font", {{"Name", "kNormalFontSmall"}, {"Color", kTitleColour}}, true);
+        out.close();
+    }
     out.close();
 }
 
@@ -481,6 +526,8 @@ std::string layout()
     {
         const Art& a = gArt[name];
         std::vector<std::pair<std::string, std::string>> attributes = {{"Name", name}, {"File", a.file}};
+        if (a.font)
+            attributes.push_back({"IsFont", "true"});
         if (a.tiled)
         {
             attributes.push_back({"Tile", "true"});

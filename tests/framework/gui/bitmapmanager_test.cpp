@@ -54,7 +54,9 @@ TEST_F(BitmapManagerTest, EntriesByFileOrNumberFirstNameWins)
     registry->readXMLBitmaps(root);
     XMLFree(root);
 
-    EXPECT_EQ(registry->getBitmapCount(), 4u);
+    EXPECT_EQ(registry->getBitmapCount(), 5u);
+    ASSERT_NE(registry->getBitmap("font"), nullptr);
+    EXPECT_TRUE(registry->getBitmap("font")->isTypeOf("CBitmapFont"));
     ASSERT_NE(registry->getBitmap("red"), nullptr);
     EXPECT_EQ(registry->getBitmap("red")->getPixel(0, 0), kRedCColor);
     ASSERT_NE(registry->getBitmap("seven"), nullptr);

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -54,6 +57,58 @@ struct GuiPlugIn : PlugIn
     }
     using PlugIn::getParameter;
 
+    // What the editor's text views, drags and MIDI ask of the plug-in, one line per call.
+    void setValueAsStringFromGUI(int32_t part, int64_t tag, const std::string& text) override
+    {
+        guiCalls.push_back("string " + std::to_string(part) + " " + std::to_string(tag) + " " + text);
+        float value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error == std::errc() && end == text.data() + text.size())
+            setValueRealFromGUI(part, tag, value);
+    }
+    void getParameterLabel(VstInt32 index, char* label) override
+    {
+        std::snprintf(label, 256, "%s", index < 4 * kRowsPerPart && index % kRowsPerPart == kLabelledRow ? labelText.c_str() : "");
+    }
+    void getControllerDisplay(int64_t index, char* text) override
+    {
+        std::snprintf(text, 32, "CC %d", int(index % kRowsPerPart));
+    }
+    int32_t getChannelForPart(int32_t part) override { return channelOffset + part; }
+    bool checkDrag(int32_t part, int64_t tag, const std::vector<int32_t>& list, Clipboard* drag, const char* text,
+                   bool& sameInstance, int64_t& sourceTag, int32_t& mode) override
+    {
+        guiCalls.push_back("checkDrag " + std::to_string(part) + " " + std::to_string(tag) + " mode " +
+                           std::to_string(mode));
+        if (acceptDrops)
+            return PlugIn::checkDrag(part, tag, list, drag, text, sameInstance, sourceTag, mode);
+        return false;
+    }
+    bool pasteFromDrag(int32_t part, int64_t tag, std::vector<int32_t>& list, Clipboard* drag,
+                       int32_t mode) override
+    {
+        guiCalls.push_back("pasteFromDrag " + std::to_string(part) + " " + std::to_string(tag) + " mode " +
+                           std::to_string(mode));
+        return acceptDrops && PlugIn::pasteFromDrag(part, tag, list, drag, mode);
+    }
+    VstInt32 processEvents(VstEvents* events) override
+    {
+        for (VstInt32 i = 0; events && i < events->numEvents; ++i)
+        {
+            const auto* midi = reinterpret_cast<const VstMidiEvent*>(events->events[i]);
+            char line[32];
+            std::snprintf(line, sizeof line, "midi %02x %02x %02x", uint8_t(midi->midiData[0]),
+                          uint8_t(midi->midiData[1]), uint8_t(midi->midiData[2]));
+            guiCalls.push_back(line);
+        }
+        return 1;
+    }
+
+    static constexpr int64_t kLabelledRow = 10;
+    std::string labelText = "%";
+    int32_t channelOffset = 0;
+    bool acceptDrops = true;
+    std::vector<std::string> guiCalls;
     std::string layout;
 };
 

@@ -27,6 +27,7 @@ struct ArtEntry
     int width = 0;
     int height = 0;
     int frames = 1;
+    std::vector<int> glyphWidths;
 };
 
 std::map<std::string, ArtEntry> readManifest()
@@ -42,8 +43,18 @@ std::map<std::string, ArtEntry> readManifest()
         std::string name;
         ArtEntry entry;
         fields >> name >> entry.file >> entry.width >> entry.height >> entry.frames;
-        if (fields)
-            entries[name] = entry;
+        if (!fields)
+            continue;
+        std::string skipped, widths;
+        for (int i = 0; i < 5; ++i)
+            fields >> skipped;
+        if (fields >> widths)
+        {
+            std::istringstream list(widths);
+            for (std::string width; std::getline(list, width, ',');)
+                entry.glyphWidths.push_back(std::stoi(width));
+        }
+        entries[name] = entry;
     }
     return entries;
 }
@@ -165,5 +176,35 @@ TEST_F(EditorLayoutTest, EveryBitmapIsRegisteredCompiledInAndOfTheManifestsSize)
             }
         }
     }
+}
+
+TEST_F(EditorLayoutTest, EveryGlyphSheetIsAFontWhoseAnalysisFindsTheDrawnGlyphs)
+{
+    const std::map<std::string, ArtEntry> manifest = readManifest();
+    std::map<std::string, bool> registeredAsFont;
+    for (ezxml_t entry = XMLGetFirstChild(XMLGetChild(layout.get(), "Bitmaps")); entry; entry = XMLGetNextChild(entry))
+    {
+        bool font = false;
+        XMLGetBoolProp(entry, "IsFont", font);
+        registeredAsFont[attribute(entry, "Name")] = font;
+    }
+    int fonts = 0;
+    for (const auto& [name, art] : manifest)
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(registeredAsFont[name], !art.glyphWidths.empty());
+        if (art.glyphWidths.empty())
+            continue;
+        ++fonts;
+        ASSERT_EQ(art.glyphWidths.size(), 96u) << "space to DEL";
+        std::vector<int> found;
+        int lineHeight = 0;
+        ASSERT_TRUE(analyseBundleFont(art.file, found, lineHeight));
+        EXPECT_EQ(found, art.glyphWidths);
+        EXPECT_GT(lineHeight, 0);
+        EXPECT_LE(lineHeight, 18);
+        EXPECT_EQ(art.height, 6 * (lineHeight + 2)) << "16 glyphs a line";
+    }
+    EXPECT_GE(fonts, 2);
 }
 } // namespace
