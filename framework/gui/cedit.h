@@ -1,7 +1,8 @@
 #pragma once
 
 #include "ctexteditbc.h"
-#include "guivalues.h"
+#include "cabsrect.h"
+#include "vstguitypes.h"
 
 class CBitmapFont;
 
