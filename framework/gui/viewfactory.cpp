@@ -10,6 +10,7 @@
 #include "cmoviebuttonbc.h"
 #include "coptionmenu.h"
 #include "crockerswitch.h"
+#include "cscopeview.h"
 #include "cscrollview.h"
 #include "cslider.h"
 #include "ctabview.h"
@@ -427,6 +428,9 @@ CEditor::CView* CEditor::createView(ezxml_t element, VSTGUI::CControlListener* l
     }
     case 26:
         view = new VSTGUI::COptionMenu(size, listener, toolkitTag, background, clicked, style);
+        break;
+    case 44:
+        view = new CScopeView(size, listener, toolkitTag, background);
         break;
     case 45:
     {
