@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 using namespace VSTGUI;
@@ -195,5 +197,31 @@ TEST(BufferDisplay, ZeroLineAndACapturedSine)
         const double expected = 50 - 50 * s;
         EXPECT_NEAR(inkRow(image, x, 100, 48, 52), expected, 1.5) << "column " << x;
     }
+}
+} // namespace gui_test
+
+namespace gui_test
+{
+// Views come and go on the main thread while the scope delivers and polls on its own.
+TEST(ScopeView, ComesAndGoesWhileTheScopeRuns)
+{
+    Scope scope;
+    std::atomic<bool> running{true};
+    std::thread audio([&] {
+        uint64_t time = 0;
+        while (running.load())
+            feed(scope, 4096, [](uint64_t t) { return (t / 100) % 2 ? 0.5f : -0.5f; }, time);
+    });
+    for (int i = 0; i < 300; ++i)
+    {
+        auto* view = new CScopeView(CRect(0, 0, 10, 10), nullptr, 0, nullptr);
+        view->getBuffer().setSize(64);
+        view->connect(&scope);
+        std::this_thread::yield();
+        view->forget();
+        EXPECT_EQ(scope.getView(), nullptr);
+    }
+    running.store(false);
+    audio.join();
 }
 } // namespace gui_test
