@@ -1,7 +1,8 @@
 #include "calertdialog.h"
 #include "ccontainer.h"
 #include "cdrag.h"
-#include "privatehome.h"
+#include "cscopeview.h"
+#include "editortestsupport.h"
 #include "toolkitharness.h"
 
 #include <gtest/gtest.h>
@@ -139,5 +140,35 @@ TEST_F(Drag, PlacesItselfOnTheScreenAndKeepsTheClipboardsFiles)
     }
     EXPECT_TRUE(std::filesystem::exists(kept));
     EXPECT_EQ(general.getItemCount(), 1);
+}
+
+// The layout's scope element, and an alert over the open editor that leaves its views as they were.
+TEST_F(EditorTest, ScopeViewFromTheLayoutAndAnAlertInTheFrame)
+{
+    CEditor* editor = makeEditor(R"(<Layout>
+  <CFrame Size="0 0 400 200">
+    <CScopeView Size="10 20 100 50" Index="3"/>
+  </CFrame>
+</Layout>)");
+    ASSERT_TRUE(editor->open(nullptr));
+    auto* scope = onlyView<CScopeView>(editor, 3);
+    ASSERT_NE(scope, nullptr);
+    EXPECT_EQ(scope->getViewSize(), CRect(10, 20, 110, 70));
+    CFrame* frame = editor->getFrame();
+    ASSERT_EQ(frame->getNbViews(), 1);
+
+    AlertRequest request;
+    request.buttons = kAlertOKCancel;
+    auto* probe = new CAlertDialog(frame->getViewSize(), request);
+    const CPoint cancel = centre(probe->getCancelRect());
+    probe->forget();
+    harness::ModalScript script;
+    // Drawn over the views: the panel stands where the scope view's corner was.
+    CColor underPanel;
+    script.then([&](CFrame* f) { underPanel = f->renderToImage()->getPixel(100, 65); }).click(cancel);
+    EXPECT_TRUE(showAlertDialog(frame, kAlertStop, kAlertOKCancel, "Replace?", "A file of that name exists."));
+    EXPECT_EQ(underPanel, (CColor{40, 40, 40, 255}));
+    EXPECT_EQ(frame->getNbViews(), 1);
+    EXPECT_EQ(frame->getView(0), scope);
 }
 } // namespace gui_test
