@@ -69,11 +69,12 @@ TEST(ScopeView, MadeByItselfAndLinkedToAScope)
 // and only then does the scope look for its next trigger.
 TEST(ScopeView, HandsTheCaptureOverOnceDrawn)
 {
+    // The view unlinks itself from a scope that must still be there.
+    Scope scope;
     CFrame frame(CRect(0, 0, 50, 50), nullptr, nullptr);
     auto* view = new CScopeView(CRect(0, 0, 20, 20), nullptr, 1, nullptr);
     view->getBuffer().setSize(4);
     frame.addView(view);
-    Scope scope;
     view->connect(&scope);
     frame.idle();
 
