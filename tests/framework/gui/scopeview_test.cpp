@@ -133,6 +133,15 @@ TEST(BufferDisplay, SamplesAndDirtyMarks)
     display.setViewSize(CRect(0, 0, 60, 30));
     EXPECT_EQ(display.getOffscreen()->getWidth(), 60);
 
+    display.scrollX(2);
+    auto* copy = static_cast<CBufferDisplay*>(display.newCopy());
+    ASSERT_EQ(copy->getBufferSize(), 16);
+    EXPECT_NE(copy->getSamples(), display.getSamples());
+    EXPECT_EQ(copy->getSamples()[15], 9.0f);
+    EXPECT_NE(copy->getOffscreen(), display.getOffscreen());
+    EXPECT_EQ(copy->getOffscreen()->getWidth(), 60);
+    copy->forget();
+
     for (long n : {0L, -5L})
     {
         display.setBufferSize(n);
@@ -208,12 +217,16 @@ TEST(ScopeView, ComesAndGoesWhileTheScopeRuns)
 {
     Scope scope;
     std::atomic<bool> running{true};
+    std::atomic<int> captures{0};
     std::thread audio([&] {
         uint64_t time = 0;
         while (running.load())
-            feed(scope, 4096, [](uint64_t t) { return (t / 100) % 2 ? 0.5f : -0.5f; }, time);
+        {
+            feed(scope, Scope::kBufferSize / 4, [](uint64_t t) { return (t / 100) % 2 ? 0.5f : -0.5f; }, time);
+            ++captures;
+        }
     });
-    for (int i = 0; i < 300; ++i)
+    while (captures.load() < 80)
     {
         auto* view = new CScopeView(CRect(0, 0, 10, 10), nullptr, 0, nullptr);
         view->getBuffer().setSize(64);
