@@ -1,9 +1,20 @@
 #include "scope.h"
 
+#include <thread>
+
 Scope::Scope()
 {
     setName("Scope");
     buffer.setSize(kBufferSize);
+}
+
+void Scope::setView(ScopeTarget* target)
+{
+    // Sequentially consistent on both sides: either the audio thread reads the new view, or
+    // this thread sees it inside the old one and waits for it to leave.
+    view.store(target);
+    while (inView.load())
+        std::this_thread::yield();
 }
 
 void Scope::process(float** in, float**, uint64_t count)
@@ -32,15 +43,23 @@ void Scope::process(float** in, uint64_t count)
             }
             break;
         case kDeliver:
-            if (view != nullptr)
-                view->copyBuffer(buffer);
+            inView.store(true);
+            if (ScopeTarget* target = view.load())
+                target->copyBuffer(buffer);
+            inView.store(false);
             state = kWait;
             break;
         case kWait:
-            if (view != nullptr && view->isDirty())
+        {
+            inView.store(true);
+            ScopeTarget* target = view.load();
+            const bool waiting = target != nullptr && target->isDirty();
+            inView.store(false);
+            if (waiting)
                 return;
             state = kArm;
             break;
+        }
         case kArm:
             while (i < count && !(x[i] < 0.0f))
                 ++i;

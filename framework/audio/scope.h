@@ -4,6 +4,7 @@
 #include "buffer.h"
 #include "scopetarget.h"
 
+#include <atomic>
 #include <cstdint>
 
 // Triggered capture of channel 0 for a scope view: fills its buffer, delivers it, waits
@@ -25,8 +26,10 @@ public:
 
     Scope();
 
-    void setView(ScopeTarget* target) { view = target; }
-    ScopeTarget* getView() const { return view; }
+    // Main thread. Once it returns, the audio thread no longer calls the previous view, so
+    // that view may be destroyed.
+    void setView(ScopeTarget* target);
+    ScopeTarget* getView() const { return view.load(); }
     // Consumes count samples of channel 0, keeping its state between blocks.
     void process(float** in, uint64_t count);
     using AudioObject::process;
@@ -36,5 +39,7 @@ public:
     int32_t state = kCapture;
     uint64_t writeIndex = 0;
     Buffer buffer;
-    ScopeTarget* view = nullptr;
+    std::atomic<ScopeTarget*> view{nullptr};
+    // Up while the audio thread is inside a call to the view.
+    std::atomic<bool> inView{false};
 };

@@ -13,6 +13,7 @@
 #include "cmoviebuttonbc.h"
 #include "coptionmenu.h"
 #include "crockerswitch.h"
+#include "cscopeview.h"
 #include "cscrollview.h"
 #include "cslider.h"
 #include "ctabview.h"
@@ -490,6 +491,9 @@ CEditor::CView* CEditor::createView(ezxml_t element, VSTGUI::CControlListener* l
         view = edit;
         break;
     }
+    case 44:
+        view = new CScopeView(size, listener, toolkitTag, background);
+        break;
     case 45:
     {
         CRect containerSize = size;

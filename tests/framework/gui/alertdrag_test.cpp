@@ -1,0 +1,174 @@
+#include "calertdialog.h"
+#include "ccontainer.h"
+#include "cdrag.h"
+#include "cscopeview.h"
+#include "editortestsupport.h"
+#include "toolkitharness.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace VSTGUI;
+
+namespace gui_test
+{
+namespace
+{
+CPoint centre(const CRect& rect)
+{
+    return CPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+}
+
+struct SpyDrag : CDrag
+{
+    using CDrag::CDrag;
+    void prepareForSystem() override { ++prepared; }
+    int prepared = 0;
+};
+} // namespace
+
+TEST(AlertDialog, ButtonsAndKeysAnswerInTheFrame)
+{
+    enum Action
+    {
+        kClickOK,
+        kClickCancel,
+        kReturn,
+        kEscape,
+        kNothing
+    };
+    struct Case
+    {
+        AlertDialogButtons buttons;
+        std::vector<Action> actions;
+        bool cancelled;
+    };
+    const Case cases[] = {
+        {kAlertOKCancel, {kClickOK}, false},
+        {kAlertOKCancel, {kClickCancel}, true},
+        {kAlertOKCancel, {kReturn}, false},
+        {kAlertOKCancel, {kEscape}, true},
+        // Left without a choice, the alert changes nothing.
+        {kAlertOKCancel, {kNothing}, true},
+        // Without Cancel its place and Escape do nothing.
+        {kAlertOK, {kClickCancel, kEscape, kClickOK}, false},
+        {kAlertOK, {kNothing}, false},
+    };
+    const CRect frameSize(0, 0, 400, 200);
+    for (const Case& test : cases)
+    {
+        CFrame frame(frameSize, nullptr, nullptr);
+        AlertRequest request;
+        request.buttons = kAlertOKCancel;
+        auto* probe = new CAlertDialog(frameSize, request);
+        const CPoint ok = centre(probe->getOKRect());
+        const CPoint cancel = centre(probe->getCancelRect());
+        probe->forget();
+
+        harness::ModalScript script;
+        for (Action action : test.actions)
+        {
+            if (action == kClickOK)
+                script.click(ok);
+            else if (action == kClickCancel)
+                script.click(cancel);
+            else if (action == kReturn)
+                script.key(VKEY_RETURN);
+            else if (action == kEscape)
+                script.key(VKEY_ESCAPE);
+        }
+        const bool cancelled = showAlertDialog(&frame, kAlertStop, test.buttons, "Title", "Message");
+        EXPECT_EQ(cancelled, test.cancelled) << "buttons " << test.buttons << ", first action " << test.actions[0];
+        EXPECT_EQ(script.remaining(), 0u);
+        EXPECT_EQ(frame.getNbViews(), 0);
+    }
+}
+
+TEST(AlertDialog, AResponderTakesTheAlert)
+{
+    AlertRequest seen;
+    AlertResponder previous = setAlertResponder([&](const AlertRequest& request) {
+        seen = request;
+        return true;
+    });
+    EXPECT_TRUE(showAlertDialog(nullptr, kAlertCaution, kAlertOKCancel, "T\xc3\xaftle", "Caf\xe9"));
+    EXPECT_EQ(seen.type, kAlertCaution);
+    EXPECT_EQ(seen.title, "T??tle");
+    EXPECT_EQ(seen.message, "Caf\xc3\xa9");
+    // Only an alert with Cancel can answer it.
+    EXPECT_FALSE(showAlertDialog(nullptr, kAlertNote, kAlertOK, "Title", "Caf\xc3\xa9"));
+    EXPECT_EQ(seen.message, "Caf\xc3\xa9");
+    EXPECT_FALSE(showAlertDialog(nullptr, kAlertNote, AlertDialogButtons(7), nullptr, nullptr));
+    EXPECT_EQ(seen.buttons, kAlertOK);
+    setAlertResponder(previous);
+    EXPECT_FALSE(showAlertDialog(nullptr, kAlertNote, kAlertOKCancel, "Title", "Message"));
+}
+
+class Drag : public PrivateHomeTest
+{
+};
+
+TEST_F(Drag, PlacesItselfOnTheScreenAndKeepsTheClipboardsFiles)
+{
+    Clipboard general(false);
+    ASSERT_TRUE(general.addDataAsTempFile(0, "kept.txt", "abc", 3));
+    const std::string kept = general.getTempFiles().at(0);
+
+    CFrame frame(CRect(0, 0, 200, 200), nullptr, nullptr);
+    frame.setPosition(CPoint(100, 200));
+    auto* container = new CContainer(CRect(10, 20, 110, 120), &frame, nullptr);
+    auto* view = new CView(CRect(5, 5, 25, 25));
+    container->addView(view);
+    frame.addView(container);
+
+    CPoint where(5, 5);
+    CPoint inFrame = where;
+    view->localToFrame(inFrame);
+    {
+        SpyDrag drag(view, where, CButtonState(kLButton | kShift));
+        EXPECT_TRUE(drag.isUnique());
+        EXPECT_NE(drag.getPasteboard(), general.getPasteboard());
+        EXPECT_EQ(drag.getPosition(), CPoint(inFrame.x + 100, inFrame.y + 200));
+        EXPECT_EQ(int32(drag.getButtons()), kLButton | kShift);
+        drag.addText(0, "dragged");
+        EXPECT_EQ(drag.getItemCount(), 1);
+        drag.startDrag();
+        EXPECT_EQ(drag.prepared, 1);
+        drag.createDrag();
+        EXPECT_EQ(drag.getItemCount(), 0);
+    }
+    EXPECT_TRUE(std::filesystem::exists(kept));
+    EXPECT_EQ(general.getItemCount(), 1);
+}
+
+// The layout's scope element, and an alert over the open editor that leaves its views as they were.
+TEST_F(EditorTest, ScopeViewFromTheLayoutAndAnAlertInTheFrame)
+{
+    CEditor* editor = makeEditor(R"(<Layout>
+  <CFrame Size="0 0 400 200">
+    <CScopeView Size="10 20 100 50" Index="3"/>
+  </CFrame>
+</Layout>)");
+    ASSERT_TRUE(editor->open(nullptr));
+    auto* scope = onlyView<CScopeView>(editor, 3);
+    ASSERT_NE(scope, nullptr);
+    EXPECT_EQ(scope->getViewSize(), CRect(10, 20, 110, 70));
+    CFrame* frame = editor->getFrame();
+    ASSERT_EQ(frame->getNbViews(), 1);
+
+    AlertRequest request;
+    request.buttons = kAlertOKCancel;
+    auto* probe = new CAlertDialog(frame->getViewSize(), request);
+    const CPoint cancel = centre(probe->getCancelRect());
+    probe->forget();
+    harness::ModalScript script;
+    // Drawn over the views: the panel stands where the scope view's corner was.
+    CColor underPanel;
+    script.then([&](CFrame* f) { underPanel = f->renderToImage()->getPixel(100, 65); }).click(cancel);
+    EXPECT_TRUE(showAlertDialog(frame, kAlertStop, kAlertOKCancel, "Replace?", "A file of that name exists."));
+    EXPECT_EQ(underPanel, (CColor{40, 40, 40, 255}));
+    EXPECT_EQ(frame->getNbViews(), 1);
+    EXPECT_EQ(frame->getView(0), scope);
+}
+} // namespace gui_test
