@@ -430,7 +430,8 @@ CEditor::CView* CEditor::createView(ezxml_t element, VSTGUI::CControlListener* l
         style |= VSTGUI::kHorizontal;
         if (!((style & VSTGUI::kLeft) && (style & VSTGUI::kRight)))
             style |= VSTGUI::kLeft;
-        auto* slider = new VSTGUI::CHorizontalSlider(size, listener, toolkitTag, minPos, right - maxPos - left, handle,
+        // The toolkit takes the travel's ends in the parent's coordinates, as the view's size.
+        auto* slider = new VSTGUI::CHorizontalSlider(size, listener, toolkitTag, left + minPos, right - maxPos, handle,
                                                      background, backOffset, style);
         slider->setBackOffset(backOffset);
         view = slider;
@@ -444,8 +445,9 @@ CEditor::CView* CEditor::createView(ezxml_t element, VSTGUI::CControlListener* l
         style |= VSTGUI::kVertical;
         if (!((style & VSTGUI::kTop) && (style & VSTGUI::kBottom)))
             style |= VSTGUI::kBottom;
-        auto* slider = new VSTGUI::CVerticalSlider(size, listener, toolkitTag, minPos, maxPos, handle, background,
-                                                   backOffset, style);
+        const int32_t top = int32_t(size.top);
+        auto* slider = new VSTGUI::CVerticalSlider(size, listener, toolkitTag, top + minPos, top + maxPos, handle,
+                                                   background, backOffset, style);
         slider->setBackOffset(backOffset);
         view = slider;
         break;

@@ -35,7 +35,7 @@ constexpr const char* kStockLayout = R"(<Layout>
                Transparent="false" Enabled="false"/>
     <CMovieButton Size="240 0 20 20" Parameter="Row 2" Background="knob"/>
     <CRockerSwitch Size="270 0 30 10" Index="4" Style="Vertical"/>
-    <CHorizontalSlider Size="0 110 100 10" Index="5" Handle="handle" MinPos="3" MaxPos="4"/>
+    <CHorizontalSlider Size="20 110 100 10" Index="5" Handle="handle" MinPos="3" MaxPos="4"/>
     <CVerticalSlider Size="110 110 10 100" Index="6" Handle="handle" Style="Top Bottom"/>
     <COptionMenu Size="130 110 60 16" Parameter="Row 20" Align="Right" ForeColor="9 8 7 255"/>
     <CTabView Size="200 110 100 100" TabPosition="Bottom"/>
@@ -137,12 +137,13 @@ TEST_F(EditorLayoutTest, OpenBuildsEveryStockTypeWithItsAttributes)
     ASSERT_NE(horizontal, nullptr);
     EXPECT_EQ(horizontal->getStyle(), kHorizontal | kLeft);
     EXPECT_EQ(horizontal->getHandle(), editor->getBitmap("handle"));
-    EXPECT_EQ(horizontal->getHandleStart(), 3);
+    EXPECT_EQ(horizontal->getHandleStart(), 3) << "within the view, wherever the view sits";
     EXPECT_EQ(horizontal->getHandleRange(), 100 - 3 - 4);
     auto* vertical = onlyView<CVerticalSlider>(editor, 6);
     ASSERT_NE(vertical, nullptr);
     EXPECT_EQ(vertical->getStyle(), kVertical | kTop | kBottom);
     EXPECT_EQ(vertical->getHandleRange(), 100);
+    EXPECT_EQ(vertical->getHandleStart(), 0) << "within the view, wherever the view sits";
 
     auto* menu = onlyView<COptionMenu>(editor, GuiPlugIn::kBipolarRow);
     ASSERT_NE(menu, nullptr);
