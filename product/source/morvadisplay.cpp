@@ -50,6 +50,17 @@ double parseNumber(const char* text)
     return value;
 }
 
+// A finite number the typed text begins with; text that is no number leaves the value alone.
+bool typedNumber(const char* text, double& value)
+{
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    if (*text == '+')
+        ++text;
+    const auto [end, code] = std::from_chars(text, text + std::strlen(text), value);
+    return code == std::errc() && end != text && std::isfinite(value);
+}
+
 bool startsWithAnyCase(const char* text, const char* prefix)
 {
     return strncasecmp(text, prefix, std::strlen(prefix)) == 0;
@@ -159,15 +170,17 @@ void Morva::setValueAsStringFromGUI(int32_t part, int64_t tag, const std::string
     const float steps = getStepCount(index);
     const float minimum = getMinValue(index);
     const float maximum = getMaxValue(index);
-    auto typedValue = [&](const char* number)
+    // The number itself, limited to the range; text that is no finite number changes nothing.
+    auto setTypedValue = [&](const char* number)
     {
-        const double value = parseNumber(number);
-        return float(std::fmax(double(minimum), std::fmin(double(maximum), value)));
+        double value = 0.0;
+        if (typedNumber(number, value))
+            setValueRealFromGUI(part, tag, float(std::fmax(double(minimum), std::fmin(double(maximum), value))));
     };
     // Too many values to list, or a single one: the text is the value itself.
     if (steps <= 1.0f || steps > 65536.0f || !(maximum > minimum))
     {
-        setValueRealFromGUI(part, tag, typedValue(text));
+        setTypedValue(text);
         return;
     }
     const float step = (maximum - minimum) / (steps - 1.0f);
@@ -189,7 +202,9 @@ void Morva::setValueAsStringFromGUI(int32_t part, int64_t tag, const std::string
     std::string wanted = typed;
     if (negativeTexts && text[0] != '+' && text[0] != '-')
         wanted = "+" + wanted;
-    const double target = parseNumber(wanted.c_str());
+    double target = 0.0;
+    if (!typedNumber(wanted.c_str(), target))
+        return;
     double previous = 0.0;
     for (int32_t i = 0; i < count; ++i)
     {
@@ -209,7 +224,7 @@ void Morva::setValueAsStringFromGUI(int32_t part, int64_t tag, const std::string
         }
         previous = number;
     }
-    setValueRealFromGUI(part, tag, typedValue(text));
+    setTypedValue(text);
 }
 
 bool Morva::getParameterProperties(VstInt32 index, VstParameterProperties* properties)

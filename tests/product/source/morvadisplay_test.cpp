@@ -129,6 +129,15 @@ TEST_F(MorvaTest, TypedTextBecomesTheValueItShows)
     }
     morva->setValueAsStringFromGUI(0, 132, "");
     EXPECT_FLOAT_EQ(real(132), 0.0f) << "an empty text changes nothing";
+    morva->setValueAsStringFromGUI(0, 132, "40");
+    const float semitone = real(4);
+    for (const char* wrong : {"abc", "nan", "NaN", "inf", "-inf", "1e999", "+", "."})
+    {
+        morva->setValueAsStringFromGUI(0, 132, wrong);
+        EXPECT_FLOAT_EQ(real(132), 40.0f) << "'" << wrong << "' is no value and changes nothing";
+        morva->setValueAsStringFromGUI(0, 4, wrong);
+        EXPECT_FLOAT_EQ(real(4), semitone) << "'" << wrong << "' on a row of listed texts";
+    }
 
     for (const char* random : {"rnd", "Random", "RAND"})
     {
