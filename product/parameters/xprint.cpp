@@ -1,6 +1,7 @@
 #include "xprint.h"
 
 #include "morvavocabulary.h"
+#include "textout.h"
 
 #include <algorithm>
 #include <array>
@@ -10,34 +11,6 @@
 
 namespace
 {
-// Appends formatted pieces to a caller's buffer, cutting at its end and keeping it ended.
-// Only integer conversions are used, so the texts do not follow the host's locale.
-class TextOut
-{
-public:
-    TextOut(char* buffer, size_t size) : buffer(size != 0 ? buffer : nullptr), size(size)
-    {
-        if (this->buffer != nullptr)
-            this->buffer[0] = 0;
-    }
-
-    __attribute__((format(printf, 2, 3))) void add(const char* format, ...)
-    {
-        if (buffer == nullptr || length + 1 >= size)
-            return;
-        va_list args;
-        va_start(args, format);
-        const int written = std::vsnprintf(buffer + length, size - length, format, args);
-        va_end(args);
-        if (written > 0)
-            length = std::min(length + size_t(written), size - 1);
-    }
-
-private:
-    char* buffer;
-    size_t size;
-    size_t length = 0;
-};
 
 int32_t toClockValue(long long value)
 {

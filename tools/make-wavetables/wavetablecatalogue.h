@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spectraltoolkit.h"
+#include "partialtoolkit.h"
 
 // The catalogue of the built-in wavetables: what each of the 68 tables holds, wave by wave.
 namespace wavetables

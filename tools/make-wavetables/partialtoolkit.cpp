@@ -1,4 +1,4 @@
-#include "spectraltoolkit.h"
+#include "partialtoolkit.h"
 
 #include "cq7fft.h"
 
