@@ -19,13 +19,28 @@
 
 using namespace VSTGUI;
 
+// The software driver's compiler holds more locks at once than the race checker's deadlock
+// detector can track; its lock order is the driver's own business, as are its races.
+extern "C" __attribute__((visibility("default"))) const char* __tsan_default_options()
+{
+    return "detect_deadlocks=0";
+}
+
+extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions()
+{
+    return "called_from_lib:swrast_dri.so\nrace:swrast_dri.so\n";
+}
+
 namespace
 {
 // Mesa's driver keeps state in its own globals and is unloaded with the last display, after
 // which the leak checker finds that state unreachable on every unload. Loaded once for good,
-// the driver stays visible to it. Software rendering is what these tests are for.
+// the driver stays visible to it. Software rendering is what these tests are for, on the
+// calling thread: the driver's own rasterizer threads are not built for the race checker.
 const bool driverKept = [] {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    setenv("LP_NUM_THREADS", "0", 0);
+    setenv("mesa_glthread", "false", 0);
     return dlopen(MESA_DRI_DIR "/swrast_dri.so", RTLD_NOW | RTLD_NODELETE) != nullptr;
 }();
 
