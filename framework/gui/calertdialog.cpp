@@ -143,8 +143,8 @@ CRect CAlertDialog::getCancelRect() const
 void CAlertDialog::draw(CDrawContext* context)
 {
     const CRect panel = panelRect();
-    context->setFillColor(CColor(40, 40, 40, 255));
-    context->setFrameColor(CColor(200, 200, 200, 255));
+    context->setFillColor(CColor{40, 40, 40, 255});
+    context->setFrameColor(CColor{200, 200, 200, 255});
     context->setLineWidth(1);
     context->drawRect(panel, kDrawFilledAndStroked);
     context->setFontColor(kWhiteCColor);
@@ -154,7 +154,7 @@ void CAlertDialog::draw(CDrawContext* context)
     line.offset(0, 26);
     context->drawString(request.message.c_str(), line, kLeftText);
     auto button = [&](const CRect& rect, const char* label) {
-        context->setFillColor(CColor(80, 80, 80, 255));
+        context->setFillColor(CColor{80, 80, 80, 255});
         context->drawRect(rect, kDrawFilledAndStroked);
         context->drawString(label, rect, kCenterText);
     };
