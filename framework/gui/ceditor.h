@@ -115,6 +115,8 @@ public:
     // From the plug-in.
     void updateControls() override;
     virtual void updateControlValueRanges(CControl* control);
+    // Takes the inline field out of the view tree when it is the control that just finished.
+    bool retireInlineEdit(CControl* control);
     virtual void updateControlValueRanges(int32_t part, int64_t tag);
     virtual void sendMIDIEventToControls(VstMidiEvent* event);
     void valueListChanged(int64_t tag) override;

@@ -74,14 +74,7 @@ void CEditor::valueChanged(CControl* control)
     int64_t tag = control->getTag();
     float value = control->getValue();
     const int32_t part = getViewPart(control);
-    const bool fromInlineEdit = inlineEdit && control == inlineEdit;
-    if (fromInlineEdit)
-    {
-        // The field has done its work; the editor's reference keeps it until it is hidden.
-        if (auto* parent = static_cast<CViewContainer*>(inlineEdit->getParentView()))
-            parent->removeView(inlineEdit, true);
-        setDeferredInvalidation(inlineEdit);
-    }
+    const bool fromInlineEdit = retireInlineEdit(control);
     if (control->isTypeOf("CMultiControl"))
     {
         auto* multi = static_cast<CMultiControl*>(control);
@@ -251,19 +244,23 @@ void CEditor::updateControls()
     }
 }
 
+bool CEditor::retireInlineEdit(CControl* control)
+{
+    if (!inlineEdit || control != inlineEdit)
+        return false;
+    // The field has done its work; the editor's reference keeps it until it is hidden.
+    if (auto* parent = static_cast<CViewContainer*>(inlineEdit->getParentView()))
+        parent->removeView(inlineEdit, true);
+    setDeferredInvalidation(inlineEdit);
+    return true;
+}
+
 void CEditor::updateControlValueRanges(CControl* control)
 {
     if (!control)
         return;
     const int32_t part = getViewPart(control);
-    const bool fromInlineEdit = inlineEdit && control == inlineEdit;
-    if (fromInlineEdit)
-    {
-        // The field has done its work; the editor's reference keeps it until it is hidden.
-        if (auto* parent = static_cast<CViewContainer*>(inlineEdit->getParentView()))
-            parent->removeView(inlineEdit, true);
-        setDeferredInvalidation(inlineEdit);
-    }
+    retireInlineEdit(control);
     if (control->isTypeOf("CMultiControl"))
     {
         std::vector<long> tags;
