@@ -1,5 +1,7 @@
 #include "cphaser.h"
 
+#include "phaserlfo.h"
+
 #include <cmath>
 
 bool CPhaser::mLFOInit = false;
@@ -49,27 +51,7 @@ CPhaser::CPhaser()
 
 void CPhaser::InitLFO()
 {
-    float angle = 0.0f;
-    for (int i = 0; i < 256; ++i)
-    {
-        mLFOWave[0][i] = float(0.5 + 0.5 * double(std::cos(angle)));
-        angle += 0.0245436728f;
-    }
-    float value = 1.0f;
-    float step = -1.0f / 128.0f;
-    mLFOWave[1][0] = value;
-    for (int i = 1; i < 256; ++i)
-    {
-        value += step;
-        if (!(value > 0.0f))
-        {
-            value = 0.0f;
-            step = -step;
-        }
-        mLFOWave[1][i] = value;
-    }
-    for (auto& row : mLFOWave)
-        row[256] = row[257] = row[255];
+    fillPhaserLFOWaves(mLFOWave, 0.0245436728f);
     mLFOInit = true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "audiotext.h"
 #include "denormalguard.h"
+#include "phaserlfo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,27 +36,7 @@ Phaser::Phaser()
 
 void Phaser::initLFO()
 {
-    float angle = 0.0f;
-    for (int i = 0; i < 256; ++i)
-    {
-        mLFOWave[0][i] = float(0.5 + 0.5 * double(std::cos(angle)));
-        angle += 0.024543693f;
-    }
-    float value = 1.0f;
-    float step = -1.0f / 128.0f;
-    mLFOWave[1][0] = value;
-    for (int i = 1; i < 256; ++i)
-    {
-        value += step;
-        if (!(value > 0.0f))
-        {
-            value = 0.0f;
-            step = -step;
-        }
-        mLFOWave[1][i] = value;
-    }
-    for (auto& row : mLFOWave)
-        row[256] = row[257] = row[255];
+    fillPhaserLFOWaves(mLFOWave, 0.024543693f);
     mLFOInit = true;
 }
 

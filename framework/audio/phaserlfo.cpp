@@ -1,0 +1,28 @@
+#include "phaserlfo.h"
+
+#include <cmath>
+
+void fillPhaserLFOWaves(float (&wave)[2][258], float angleStep)
+{
+    float angle = 0.0f;
+    for (int i = 0; i < 256; ++i)
+    {
+        wave[0][i] = float(0.5 + 0.5 * double(std::cos(angle)));
+        angle += angleStep;
+    }
+    float value = 1.0f;
+    float step = -1.0f / 128.0f;
+    wave[1][0] = value;
+    for (int i = 1; i < 256; ++i)
+    {
+        value += step;
+        if (!(value > 0.0f))
+        {
+            value = 0.0f;
+            step = -step;
+        }
+        wave[1][i] = value;
+    }
+    for (auto& row : wave)
+        row[256] = row[257] = row[255];
+}
