@@ -18,6 +18,7 @@ class CBitmapManager;
 class CEdit;
 class Clipboard;
 class PlugIn;
+struct ViewAttributes;
 
 namespace VSTGUI
 {
@@ -94,9 +95,10 @@ public:
     virtual bool pasteFromClipboard(CView* view, int64_t tag, std::vector<int32_t>& list, Clipboard& board,
                                     int32_t mode);
     virtual bool checkDrag(CView* view, int64_t tag, const std::vector<int32_t>& list,
-                           VSTGUI::CDragContainer* drag, bool& sameInstance, int64_t& sourceTag, int32_t& mode);
-    virtual bool pasteFromDrag(CView* view, int64_t tag, std::vector<int32_t>& list, VSTGUI::CDragContainer* drag,
-                               int32_t mode);
+                           VSTGUI::CDragContainer* drag, bool& sameInstance, int64_t& sourceTag,
+                           int32_t& mode);
+    virtual bool pasteFromDrag(CView* view, int64_t tag, std::vector<int32_t>& list,
+                               VSTGUI::CDragContainer* drag, int32_t mode);
     virtual void drawShape(CControl* control, float* buffer, int32_t count, int64_t tag);
     virtual void AddDragPathInternal(const char* path, bool freeAll);
 
@@ -134,6 +136,21 @@ public:
     virtual void readXMLStructure(ezxml_t element, CViewContainer* container);
     // One view for one element, or null; the caller owns it.
     virtual CView* createView(ezxml_t element, VSTGUI::CControlListener* listener, long tagOffset);
+    // The widget families of createView; each answers null for a type that is not its own.
+    virtual CView* createKnobView(int64_t type, ezxml_t element, ViewAttributes& attributes,
+                                  VSTGUI::CControlListener* listener);
+    virtual CView* createButtonView(int64_t type, ezxml_t element, ViewAttributes& attributes,
+                                    VSTGUI::CControlListener* listener);
+    virtual CView* createMenuView(int64_t type, ezxml_t element, ViewAttributes& attributes,
+                                  VSTGUI::CControlListener* listener);
+    virtual CView* createPageView(int64_t type, ezxml_t element, ViewAttributes& attributes,
+                                  VSTGUI::CControlListener* listener);
+    virtual CView* createGraphicView(int64_t type, ezxml_t element, ViewAttributes& attributes,
+                                     VSTGUI::CControlListener* listener);
+    virtual CView* createTableView(int64_t type, ezxml_t element, ViewAttributes& attributes,
+                                   VSTGUI::CControlListener* listener);
+    virtual CView* createBrowserView(int64_t type, ezxml_t element, ViewAttributes& attributes,
+                                     VSTGUI::CControlListener* listener);
     virtual void addView(CView* view, CViewContainer* container);
     virtual int64_t getViewType(const char* name);
     virtual CBitmap* getBitmap(const std::string& name);

@@ -7,8 +7,8 @@
 #include "ccontainer.h"
 #include "cedit.h"
 #include "ceditorframe.h"
-#include "cforwarddragcontainer.h"
 #include "cfontdesc.h"
+#include "cforwarddragcontainer.h"
 #include "cknob.h"
 #include "cmoviebuttonbc.h"
 #include "coptionmenu.h"
@@ -21,6 +21,7 @@
 #include "debugout.h"
 #include "parametertype.h"
 #include "plugin.h"
+#include "viewattributes.h"
 #include "xmlhelpers.h"
 
 #include <cmath>
@@ -95,10 +96,10 @@ struct Keyword
 };
 
 constexpr Keyword kStyleKeywords[] = {
-    {"Horizontal", 1},   {"Vertical", 2},    {"ShadowText", 4},   {"Left", 8},       {"Right", 16},
-    {"Top", 32},         {"Bottom", 64},     {"3DIn", 128},       {"3DOut", 256},    {"Popup", 512},
-    {"Check", 1024},     {"NoText", 2048},   {"NoDraw", 4096},    {"DoubleClick", 8192},
-    {"NoFrame", 16384},  {"MultipleCheck", 32768},
+    {"Horizontal", 1}, {"Vertical", 2},       {"ShadowText", 4},  {"Left", 8},
+    {"Right", 16},     {"Top", 32},           {"Bottom", 64},     {"3DIn", 128},
+    {"3DOut", 256},    {"Popup", 512},        {"Check", 1024},    {"NoText", 2048},
+    {"NoDraw", 4096},  {"DoubleClick", 8192}, {"NoFrame", 16384}, {"MultipleCheck", 32768},
 };
 
 constexpr Keyword kBrowserStyleKeywords[] = {
@@ -106,91 +107,13 @@ constexpr Keyword kBrowserStyleKeywords[] = {
     {"RowLines", 16},           {"ColLines", 32},         {"Header", 64},
 };
 
-template <size_t n>
-int32_t keywordBits(const std::string& text, const Keyword (&keywords)[n])
+template <size_t n> int32_t keywordBits(const std::string& text, const Keyword (&keywords)[n])
 {
     int32_t bits = 0;
     for (const Keyword& keyword : keywords)
         if (text.find(keyword.text) != std::string::npos)
             bits |= keyword.value;
     return bits;
-}
-
-// An attribute (or child element) that is present but did not read is worth a word.
-bool present(ezxml_t element, const char* name)
-{
-    return ezxml_attr(element, name) || XMLGetChild(element, name);
-}
-
-void unreadable(ezxml_t element, const char* name)
-{
-    DebugOut("layout: %s of %s does not read and is left out\n", name, ezxml_name(element));
-}
-
-bool readRect(ezxml_t element, const char* name, VSTGUI::CRect& rect)
-{
-    ::CRect read;
-    if (!XMLGetRectProp(element, name, read))
-    {
-        if (present(element, name))
-            unreadable(element, name);
-        return false;
-    }
-    rect = VSTGUI::CRect(read.left, read.top, read.right, read.bottom);
-    return true;
-}
-
-bool readPoint(ezxml_t element, const char* name, VSTGUI::CPoint& point)
-{
-    ::CPoint read;
-    if (!XMLGetPointProp(element, name, read))
-    {
-        if (present(element, name))
-            unreadable(element, name);
-        return false;
-    }
-    point = VSTGUI::CPoint(read.x, read.y);
-    return true;
-}
-
-VSTGUI::CColor readColour(ezxml_t element, const char* name, VSTGUI::CColor fallback)
-{
-    ::CColor colour{fallback.red, fallback.green, fallback.blue, fallback.alpha};
-    XMLGetColorProp(element, name, colour);
-    return VSTGUI::CColor{colour.red, colour.green, colour.blue, colour.alpha};
-}
-
-template <class Number>
-Number readNumber(ezxml_t element, const char* name, Number fallback)
-{
-    if constexpr (std::is_integral_v<Number>)
-    {
-        int64_t value = 0;
-        if (XMLGetLongProp(element, name, value))
-            return Number(value);
-    }
-    else
-    {
-        double value = 0;
-        if (XMLGetDoubleProp(element, name, value) && std::isfinite(value))
-            return Number(value);
-    }
-    if (present(element, name))
-        unreadable(element, name);
-    return fallback;
-}
-
-bool readBool(ezxml_t element, const char* name, bool fallback)
-{
-    XMLGetBoolProp(element, name, fallback);
-    return fallback;
-}
-
-std::string readText(ezxml_t element, const char* name)
-{
-    std::string text;
-    XMLGetStringProp(element, name, text);
-    return text;
 }
 
 // Knob angles are given in degrees, clockwise from the left of the dial's centre line.
@@ -292,7 +215,8 @@ int64_t CEditor::XMLGetParameter(ezxml_t element, long part, const char* attribu
         return kParameterInvalidIndex;
     const int64_t index = plugIn->getParameterIndex(part, name);
     if (index == kParameterInvalidIndex)
-        DebugOut("layout: %s of %s names no parameter (\"%s\")\n", attribute, ezxml_name(element), name.c_str());
+        DebugOut("layout: %s of %s names no parameter (\"%s\")\n", attribute, ezxml_name(element),
+                 name.c_str());
     return index;
 }
 
@@ -396,9 +320,9 @@ CEditor::CView* CEditor::createView(ezxml_t element, VSTGUI::CControlListener* l
         break;
     }
     case 4:
-        view = new VSTGUI::CTabView(size, frame, nullptr, background,
-                                    VSTGUI::CTabView::TabPosition(getTabPosition(readText(element, "TabPosition"))),
-                                    style);
+        view = new VSTGUI::CTabView(
+            size, frame, nullptr, background,
+            VSTGUI::CTabView::TabPosition(getTabPosition(readText(element, "TabPosition"))), style);
         break;
     case 5:
     {
@@ -431,8 +355,8 @@ CEditor::CView* CEditor::createView(ezxml_t element, VSTGUI::CControlListener* l
         if (!((style & VSTGUI::kLeft) && (style & VSTGUI::kRight)))
             style |= VSTGUI::kLeft;
         // The toolkit takes the travel's ends in the parent's coordinates, as the view's size.
-        auto* slider = new VSTGUI::CHorizontalSlider(size, listener, toolkitTag, left + minPos, right - maxPos, handle,
-                                                     background, backOffset, style);
+        auto* slider = new VSTGUI::CHorizontalSlider(size, listener, toolkitTag, left + minPos,
+                                                     right - maxPos, handle, background, backOffset, style);
         slider->setBackOffset(backOffset);
         view = slider;
         break;
@@ -446,8 +370,8 @@ CEditor::CView* CEditor::createView(ezxml_t element, VSTGUI::CControlListener* l
         if (!((style & VSTGUI::kTop) && (style & VSTGUI::kBottom)))
             style |= VSTGUI::kBottom;
         const int32_t top = int32_t(size.top);
-        auto* slider = new VSTGUI::CVerticalSlider(size, listener, toolkitTag, top + minPos, top + maxPos, handle,
-                                                   background, backOffset, style);
+        auto* slider = new VSTGUI::CVerticalSlider(size, listener, toolkitTag, top + minPos, top + maxPos,
+                                                   handle, background, backOffset, style);
         slider->setBackOffset(backOffset);
         view = slider;
         break;
@@ -508,9 +432,24 @@ CEditor::CView* CEditor::createView(ezxml_t element, VSTGUI::CControlListener* l
         break;
     }
     default:
-        // The widgets of the other types arrive with their own classes.
-        DebugOut("layout: <%s> is not built yet\n", ezxml_name(element));
+    {
+        // The widget families, each in a file of its own.
+        ViewAttributes attributes{size,       tag,       backOffset,      background, clicked,
+                                  handle,     font,      textColour,      backColour, style,
+                                  styleText,  alignText, horizontalAlign, part,       insetDefault,
+                                  bitmapFont, minimum,   maximum,         fraction};
+        for (auto family : {&CEditor::createKnobView, &CEditor::createButtonView, &CEditor::createMenuView,
+                            &CEditor::createPageView, &CEditor::createGraphicView, &CEditor::createTableView,
+                            &CEditor::createBrowserView})
+            if ((view = (this->*family)(type, element, attributes, listener)))
+                break;
+        tag = attributes.tag;
+        minimum = attributes.minimum;
+        maximum = attributes.maximum;
+        if (!view)
+            DebugOut("layout: <%s> is not built\n", ezxml_name(element));
         break;
+    }
     }
     if (!view)
     {

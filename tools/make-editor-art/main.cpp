@@ -4,6 +4,8 @@
 //
 // Everything is drawn from code, with no fonts: the same cairo gives the same bytes on every
 // run, so the files can be compared and reviewed.
+#include "art.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -25,57 +27,12 @@ extern "C" __attribute__((visibility("default"))) const char* __lsan_default_sup
 
 namespace
 {
-struct Colour
-{
-    double r, g, b;
-};
-
-// One visual language: dark slate panels, light text, one accent per section.
-constexpr Colour kBackground{0.106, 0.118, 0.137};
-constexpr Colour kPanel{0.165, 0.184, 0.216};
-constexpr Colour kPanelEdge{0.255, 0.282, 0.325};
-constexpr Colour kRecess{0.078, 0.086, 0.102};
-constexpr Colour kInk{0.86, 0.88, 0.90};
-constexpr Colour kDimInk{0.47, 0.50, 0.55};
-
-struct Accent
-{
-    const char* name;
-    Colour colour;
-};
-constexpr Accent kAccents[] = {
-    {"blue", {0.30, 0.62, 0.93}},
-    {"amber", {0.95, 0.65, 0.22}},
-    {"green", {0.40, 0.80, 0.45}},
-};
-
-constexpr double kPi = 3.14159265358979323846;
-
-void setColour(cairo_t* cr, const Colour& c, double alpha = 1.0)
-{
-    cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha);
-}
-
-Colour mix(const Colour& a, const Colour& b, double t)
-{
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
-
-void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r)
-{
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
-    cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
-    cairo_arc(cr, x + r, y + r, r, kPi, 3 * kPi / 2);
-    cairo_close_path(cr);
-}
-
 // Digits as strokes in a box of 1 × 1.6 units, so no font is needed.
 void strokeDigit(cairo_t* cr, int digit, double x, double y, double unit)
 {
     auto p = [&](double u, double v) { return std::pair<double, double>(x + u * unit, y + v * unit); };
-    auto line = [&](std::initializer_list<std::pair<double, double>> points) {
+    auto line = [&](std::initializer_list<std::pair<double, double>> points)
+    {
         bool first = true;
         for (const auto& [u, v] : points)
         {
@@ -96,8 +53,15 @@ void strokeDigit(cairo_t* cr, int digit, double x, double y, double unit)
         line({{0.0, 0.3}, {0.3, 0.0}, {0.7, 0.0}, {1.0, 0.3}, {1.0, 0.6}, {0.0, 1.6}, {1.0, 1.6}});
         break;
     case 3:
-        line({{0.0, 0.0}, {1.0, 0.0}, {0.45, 0.65}, {0.75, 0.65}, {1.0, 0.9}, {1.0, 1.3}, {0.7, 1.6},
-              {0.3, 1.6}, {0.0, 1.35}});
+        line({{0.0, 0.0},
+              {1.0, 0.0},
+              {0.45, 0.65},
+              {0.75, 0.65},
+              {1.0, 0.9},
+              {1.0, 1.3},
+              {0.7, 1.6},
+              {0.3, 1.6},
+              {0.0, 1.35}});
         break;
     case 4:
         line({{0.75, 1.6}, {0.75, 0.0}, {0.0, 1.1}, {1.05, 1.1}});
@@ -109,21 +73,6 @@ void strokeDigit(cairo_t* cr, int digit, double x, double y, double unit)
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_stroke(cr);
 }
-
-struct Bitmap
-{
-    std::string name;
-    int width = 0;
-    int height = 0;
-    int frames = 1;
-    bool tiled = false;
-    int margins[4] = {0, 0, 0, 0}; // left, top, right, bottom
-    // A glyph sheet's glyph widths, space to DEL; empty for any other picture.
-    std::vector<int> glyphWidths;
-    std::function<void(cairo_t*)> draw;
-
-    Bitmap(std::string name, int width, int height) : name(std::move(name)), width(width), height(height) {}
-};
 
 // --- the pictures ---------------------------------------------------------------------------
 
@@ -475,7 +424,8 @@ std::vector<Bitmap> bitmaps()
 
         Bitmap knob(std::string("knob_") + accent.name, kKnobSize, kKnobSize * kKnobFrames);
         knob.frames = kKnobFrames;
-        knob.draw = [colour](cairo_t* cr) {
+        knob.draw = [colour](cairo_t* cr)
+        {
             for (int frame = 0; frame < kKnobFrames; ++frame)
             {
                 cairo_save(cr);
@@ -488,7 +438,8 @@ std::vector<Bitmap> bitmaps()
 
         Bitmap toggle(std::string("toggle_") + accent.name, 36, 2 * 18);
         toggle.frames = 2;
-        toggle.draw = [colour](cairo_t* cr) {
+        toggle.draw = [colour](cairo_t* cr)
+        {
             drawToggleState(cr, 36, 18, false, colour);
             cairo_translate(cr, 0, 18);
             drawToggleState(cr, 36, 18, true, colour);
@@ -525,6 +476,12 @@ std::vector<Bitmap> bitmaps()
     }
     list.push_back(fontSheet("font_small", 10));
     list.push_back(fontSheet("font_normal", 12));
+    addKnobArt(list);
+    addButtonArt(list);
+    addMenuArt(list);
+    addGraphicArt(list);
+    addTableArt(list);
+    addBrowserArt(list);
     return list;
 }
 
@@ -537,10 +494,13 @@ bool writeText(const std::string& path, const std::string& text)
 }
 // A picture of every bitmap for review: strips as a row of sample frames, tiled bitmaps
 // drawn nine-part into a larger box as the editor draws them.
-void drawNinePart(cairo_t* cr, cairo_surface_t* image, const Bitmap& bitmap, double x, double y, double w, double h)
+void drawNinePart(cairo_t* cr, cairo_surface_t* image, const Bitmap& bitmap, double x, double y, double w,
+                  double h)
 {
-    const double sx[4] = {0, double(bitmap.margins[0]), double(bitmap.width - bitmap.margins[2]), double(bitmap.width)};
-    const double sy[4] = {0, double(bitmap.margins[1]), double(bitmap.height - bitmap.margins[3]), double(bitmap.height)};
+    const double sx[4] = {0, double(bitmap.margins[0]), double(bitmap.width - bitmap.margins[2]),
+                          double(bitmap.width)};
+    const double sy[4] = {0, double(bitmap.margins[1]), double(bitmap.height - bitmap.margins[3]),
+                          double(bitmap.height)};
     const double dx[4] = {x, x + bitmap.margins[0], x + w - bitmap.margins[2], x + w};
     const double dy[4] = {y, y + bitmap.margins[1], y + h - bitmap.margins[3], y + h};
     for (int row = 0; row < 3; ++row)
@@ -553,7 +513,8 @@ void drawNinePart(cairo_t* cr, cairo_surface_t* image, const Bitmap& bitmap, dou
                 for (double tx = dx[column]; tx < dx[column + 1]; tx += pw)
                 {
                     cairo_save(cr);
-                    cairo_rectangle(cr, tx, ty, std::min(pw, dx[column + 1] - tx), std::min(ph, dy[row + 1] - ty));
+                    cairo_rectangle(cr, tx, ty, std::min(pw, dx[column + 1] - tx),
+                                    std::min(ph, dy[row + 1] - ty));
                     cairo_clip(cr);
                     cairo_set_source_surface(cr, image, tx - sx[column], ty - sy[row]);
                     cairo_paint(cr);
@@ -626,7 +587,8 @@ int main(int argc, char** argv)
     for (const Bitmap& bitmap : list)
     {
         const std::string file = bitmap.name + ".png";
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height);
+        cairo_surface_t* surface =
+            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height);
         images.push_back(surface);
         cairo_t* cr = cairo_create(surface);
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
@@ -635,7 +597,8 @@ int main(int argc, char** argv)
         cairo_destroy(cr);
         cairo_surface_flush(surface);
         const cairo_status_t written =
-            drawn == CAIRO_STATUS_SUCCESS ? cairo_surface_write_to_png(surface, (folder + "/" + file).c_str()) : drawn;
+            drawn == CAIRO_STATUS_SUCCESS ? cairo_surface_write_to_png(surface, (folder + "/" + file).c_str())
+                                          : drawn;
         if (written != CAIRO_STATUS_SUCCESS)
         {
             std::fprintf(stderr, "make-editor-art: %s: %s\n", file.c_str(), cairo_status_to_string(written));

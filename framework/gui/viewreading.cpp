@@ -1,0 +1,84 @@
+// Reading the layout's attributes.
+#include "viewattributes.h"
+
+#include "debugout.h"
+#include "xmlhelpers.h"
+
+#include <cmath>
+
+// An attribute (or child element) that is present but did not read is worth a word.
+bool present(ezxml_t element, const char* name)
+{
+    return ezxml_attr(element, name) || XMLGetChild(element, name);
+}
+
+void unreadable(ezxml_t element, const char* name)
+{
+    DebugOut("layout: %s of %s does not read and is left out\n", name, ezxml_name(element));
+}
+
+bool readRect(ezxml_t element, const char* name, VSTGUI::CRect& rect)
+{
+    ::CRect read;
+    if (!XMLGetRectProp(element, name, read))
+    {
+        if (present(element, name))
+            unreadable(element, name);
+        return false;
+    }
+    rect = VSTGUI::CRect(read.left, read.top, read.right, read.bottom);
+    return true;
+}
+
+bool readPoint(ezxml_t element, const char* name, VSTGUI::CPoint& point)
+{
+    ::CPoint read;
+    if (!XMLGetPointProp(element, name, read))
+    {
+        if (present(element, name))
+            unreadable(element, name);
+        return false;
+    }
+    point = VSTGUI::CPoint(read.x, read.y);
+    return true;
+}
+
+VSTGUI::CColor readColour(ezxml_t element, const char* name, VSTGUI::CColor fallback)
+{
+    ::CColor colour{fallback.red, fallback.green, fallback.blue, fallback.alpha};
+    XMLGetColorProp(element, name, colour);
+    return VSTGUI::CColor{colour.red, colour.green, colour.blue, colour.alpha};
+}
+
+int64_t readInteger(ezxml_t element, const char* name, int64_t fallback)
+{
+    int64_t value = 0;
+    if (XMLGetLongProp(element, name, value))
+        return value;
+    if (present(element, name))
+        unreadable(element, name);
+    return fallback;
+}
+
+double readDouble(ezxml_t element, const char* name, double fallback)
+{
+    double value = 0;
+    if (XMLGetDoubleProp(element, name, value) && std::isfinite(value))
+        return value;
+    if (present(element, name))
+        unreadable(element, name);
+    return fallback;
+}
+
+bool readBool(ezxml_t element, const char* name, bool fallback)
+{
+    XMLGetBoolProp(element, name, fallback);
+    return fallback;
+}
+
+std::string readText(ezxml_t element, const char* name)
+{
+    std::string text;
+    XMLGetStringProp(element, name, text);
+    return text;
+}

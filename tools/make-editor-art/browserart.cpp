@@ -1,0 +1,4 @@
+// The pictures of the browsers.
+#include "art.h"
+
+void addBrowserArt(std::vector<Bitmap>&) {}

@@ -1,0 +1,4 @@
+// The pictures of the buttons.
+#include "art.h"
+
+void addButtonArt(std::vector<Bitmap>&) {}

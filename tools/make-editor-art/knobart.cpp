@@ -1,0 +1,4 @@
+// The pictures of the knobs and sliders.
+#include "art.h"
+
+void addKnobArt(std::vector<Bitmap>&) {}

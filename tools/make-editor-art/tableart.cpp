@@ -1,0 +1,4 @@
+// The pictures of the tables and the search field.
+#include "art.h"
+
+void addTableArt(std::vector<Bitmap>&) {}
