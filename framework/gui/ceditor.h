@@ -147,6 +147,8 @@ public:
                                   VSTGUI::CControlListener* listener);
     virtual CView* createGraphicView(int64_t type, ezxml_t element, ViewAttributes& attributes,
                                      VSTGUI::CControlListener* listener);
+    virtual CView* createGraphicEditorView(int64_t type, ezxml_t element, ViewAttributes& attributes,
+                                           VSTGUI::CControlListener* listener);
     virtual CView* createTableView(int64_t type, ezxml_t element, ViewAttributes& attributes,
                                    VSTGUI::CControlListener* listener);
     virtual CView* createBrowserView(int64_t type, ezxml_t element, ViewAttributes& attributes,

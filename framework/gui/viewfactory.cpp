@@ -438,9 +438,10 @@ CEditor::CView* CEditor::createView(ezxml_t element, VSTGUI::CControlListener* l
                                   handle,     font,      textColour,      backColour, style,
                                   styleText,  alignText, horizontalAlign, part,       insetDefault,
                                   bitmapFont, minimum,   maximum,         fraction};
-        for (auto family : {&CEditor::createKnobView, &CEditor::createButtonView, &CEditor::createMenuView,
-                            &CEditor::createPageView, &CEditor::createGraphicView, &CEditor::createTableView,
-                            &CEditor::createBrowserView})
+        for (auto family :
+             {&CEditor::createKnobView, &CEditor::createButtonView, &CEditor::createMenuView,
+              &CEditor::createPageView, &CEditor::createGraphicView, &CEditor::createGraphicEditorView,
+              &CEditor::createTableView, &CEditor::createBrowserView})
             if ((view = (this->*family)(type, element, attributes, listener)))
                 break;
         tag = attributes.tag;

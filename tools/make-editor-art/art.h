@@ -74,5 +74,6 @@ void addKnobArt(std::vector<Bitmap>& list);
 void addButtonArt(std::vector<Bitmap>& list);
 void addMenuArt(std::vector<Bitmap>& list);
 void addGraphicArt(std::vector<Bitmap>& list);
+void addGraphicEditorArt(std::vector<Bitmap>& list);
 void addTableArt(std::vector<Bitmap>& list);
 void addBrowserArt(std::vector<Bitmap>& list);

@@ -480,6 +480,7 @@ std::vector<Bitmap> bitmaps()
     addButtonArt(list);
     addMenuArt(list);
     addGraphicArt(list);
+    addGraphicEditorArt(list);
     addTableArt(list);
     addBrowserArt(list);
     return list;
