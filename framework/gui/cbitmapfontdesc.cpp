@@ -18,11 +18,12 @@ VSTGUI::CBaseObject* CBitmapFontDesc::newCopy() const
 
 bool CBitmapFontDesc::isTypeOf(const char* name) const
 {
-    return std::strcmp(name, "CBitmapFontDesc") == 0 || CFontDesc::isTypeOf(name) || CBitmapFont::isTypeOf(name);
+    return std::strcmp(name, "CBitmapFontDesc") == 0 || CFontDesc::isTypeOf(name) ||
+           CBitmapFont::isTypeOf(name);
 }
 
-void CBitmapFontDesc::drawString(VSTGUI::CDrawContext* context, const char* string, const VSTGUI::CPoint& point,
-                                 bool)
+void CBitmapFontDesc::drawString(VSTGUI::CDrawContext* context, const char* string,
+                                 const VSTGUI::CPoint& point, bool)
 {
     if (!context || !string || (checkIfUnicode(string) && !fallbackFont))
         return;

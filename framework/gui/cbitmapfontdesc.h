@@ -30,7 +30,8 @@ public:
     // Left-aligned from the point, the line's top at point.y.
     void drawString(VSTGUI::CDrawContext* context, const char* string, const VSTGUI::CPoint& point,
                     bool antialias = true) override;
-    VSTGUI::CCoord getStringWidth(VSTGUI::CDrawContext* context, const char* string, bool antialias = true) override;
+    VSTGUI::CCoord getStringWidth(VSTGUI::CDrawContext* context, const char* string,
+                                  bool antialias = true) override;
     using CBitmapFont::drawString;
     using CBitmapFont::getStringWidth;
 };

@@ -159,8 +159,8 @@ TEST_F(MorvaEditorAudio, AnOnScreenNoteIsHeardInTheNextBlocks)
     EXPECT_FALSE(loudBefore.load()) << "sound before the note";
     ASSERT_GE(firstLoud.load(), 0) << "the note was never heard";
     // Heard within a few blocks of the hand-over: the block under way may miss it.
-    EXPECT_LE(firstLoud.load(), handed + 4) << levels[size_t(sent)] << " " << levels[size_t(sent) + 1] << " "
-                                            << levels[size_t(sent) + 2];
+    EXPECT_LE(firstLoud.load(), handed + 4)
+        << levels[size_t(sent)] << " " << levels[size_t(sent) + 1] << " " << levels[size_t(sent) + 2];
 }
 
 TEST_F(MorvaEditorAudio, AnOnScreenNoteSoundsInTheVeryNextBlockWithoutAllocating)
