@@ -2,6 +2,7 @@
 #include "ceditor.h"
 
 #include "cbitmapfont.h"
+#include "cbrowser.h"
 #include "cfilebrowser.h"
 #include "cfilebrowsercontroller.h"
 #include "folderscanthread.h"
@@ -33,8 +34,10 @@ CBitmapFont* asFont(VSTGUI::CBitmap* bitmap)
 } // namespace
 
 CEditor::CView* CEditor::createBrowserView(int64_t type, ezxml_t element, ViewAttributes& attributes,
-                                           VSTGUI::CControlListener*)
+                                           VSTGUI::CControlListener* listener)
 {
+    if (type == 37)
+        return new CBrowser(attributes.size, listener, long(attributes.tag), attributes.background);
     if (type != 38)
         return nullptr;
     PlugIn* plugIn = getPlugIn();
