@@ -77,11 +77,11 @@ void CFileBrowserController::setFolderScan(FolderScanThread* thread)
 
 void CFileBrowserController::listen(Broadcaster*, const char* message, int32_t, int32_t, float, void*)
 {
-    // The scan's thread: the mirror is rebuilt on the editor's thread when the view idles.
+    // The scan's thread: only the flag, never the view, which the editor may be closing. The
+    // view's idle rebuilds the mirror on the editor's thread and lays itself out.
     if (message != CThread::kExecutionFinished)
         return;
     rebuildDue.store(true, std::memory_order_release);
-    scheduleLayout();
 }
 
 bool CFileBrowserController::applyDueRebuild()

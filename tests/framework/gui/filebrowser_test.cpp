@@ -301,6 +301,28 @@ TEST_F(FileBrowserTest, ScansWhileTheBrowserRebuildsSearchesAndDraws)
     EXPECT_NE(rowOf("Many"), -1);
 }
 
+TEST_F(FileBrowserTest, TheEditorClosesAndOpensWhileScansRun)
+{
+    for (int i = 0; i < 100; ++i)
+        writePreset(library / "Many" / ("Preset " + std::to_string(i) + ".fxp"), "Many");
+    FolderScanThread* scan = plugIn->getFolderScanThread();
+    for (int i = 0; i < 10; ++i)
+    {
+        scan->run();
+        editor->close();
+        ASSERT_TRUE(editor->open(nullptr));
+        browser = findBrowser(editor->getFrame());
+        ASSERT_NE(browser, nullptr);
+        browser->onIdle();
+    }
+    while (scan->isRunning())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    controller = browser->getFileBrowserController();
+    browser->onIdle();
+    expandRow("User Library");
+    EXPECT_NE(rowOf("Many"), -1);
+}
+
 TEST_F(FileBrowserTest, LayoutRequestsBetweenIdlesCostOneLayout)
 {
     const int before = browser->getLayoutCount();
