@@ -174,10 +174,9 @@ CMouseEventResult CAnimSlider::onMouseMoved(CPoint& where, const CButtonState& b
     const float zoom = (buttons & VSTGUI::kZoomModifier) ? zoomFactor : 1.f;
     const float extent = getRange();
     // A slider with no range or no travel stays where it is.
-    if (extent != 0 && rangeHandle != 0 && zoom != 0)
-        value = float(delta / (zoom * rangeHandle / extent)) + dragStartValue;
-    else
-        value = dragStartValue;
+    if (extent == 0 || rangeHandle == 0 || zoom == 0)
+        return VSTGUI::kMouseEventHandled;
+    value = float(delta / (zoom * rangeHandle / extent)) + dragStartValue;
     bounceValue();
     if (isDirty())
     {
