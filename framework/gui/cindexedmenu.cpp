@@ -44,12 +44,15 @@ std::string CIndexedMenu::getNameForIndex(long index) const
 
 void CIndexedMenu::setIndexedValue(float wanted)
 {
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].value >= wanted)
-        {
-            setValue(float(i));
-            return;
-        }
+    // The entry carrying the value wherever it stands, as the order is the layout's own;
+    // else the first that lies above it.
+    for (const bool exact : {true, false})
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (exact ? entries[i].value == wanted : entries[i].value >= wanted)
+            {
+                setValue(float(i));
+                return;
+            }
 }
 
 float CIndexedMenu::getIndexedValue() const

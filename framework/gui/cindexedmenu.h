@@ -36,7 +36,8 @@ public:
     // Empty out of range.
     virtual std::string getNameForIndex(long index) const;
     virtual long getValueCount() const { return long(entries.size()); }
-    // Selects the first entry whose value is `value` or more; with none, nothing changes.
+    // Selects the entry carrying `value`, else the first whose value is more; with none,
+    // nothing changes.
     virtual void setIndexedValue(float value);
     // The value of the entry at the nearest position; 0 when there is none there.
     virtual float getIndexedValue() const;
