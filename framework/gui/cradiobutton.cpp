@@ -1,6 +1,5 @@
 #include "cradiobutton.h"
 
-#include "cviewcontainer.h"
 
 using namespace VSTGUI;
 
