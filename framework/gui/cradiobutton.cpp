@@ -1,6 +1,5 @@
 #include "cradiobutton.h"
 
-
 using namespace VSTGUI;
 
 CRadioButton::CRadioButton(const CRect& size, CControlListener* listener, int32 tag, CBitmap* background,
