@@ -2,6 +2,7 @@
 // and edit gestures.
 #include "ceditor.h"
 
+#include "cindexedmenu.h"
 #include "cmulticontrol.h"
 #include "coptionmenu.h"
 #include "cedit.h"
@@ -12,6 +13,7 @@
 #include "plugin.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -100,6 +102,9 @@ void CEditor::valueChanged(CControl* control)
     }
     if (control->isTypeOf("COptionMenu"))
     {
+        // An indexed menu's position picks an entry, which carries the value.
+        if (control->isTypeOf("CIndexedMenu"))
+            value = static_cast<CIndexedMenu*>(control)->getIndexedValue();
         setDeferredInvalidation(control);
         plugIn->setValueRealFromGUI(part, tag, value);
         return;
@@ -176,7 +181,9 @@ void CEditor::applyParameter(int64_t index, float value)
             auto* control = static_cast<CControl*>(entry->second);
             if (getViewPart(control) != part)
                 continue;
-            if (isDiscreteControl(control, tag) && !isDisplayIndex(index))
+            if (control->isTypeOf("CIndexedMenu"))
+                static_cast<CIndexedMenu*>(control)->setIndexedValue(plugIn->getValueReal(part, tag));
+            else if (isDiscreteControl(control, tag) && !isDisplayIndex(index))
                 control->setValue(plugIn->getValueReal(part, tag));
             else
                 control->setValue(value);
@@ -247,8 +254,11 @@ void CEditor::updateControls()
         const int32_t part = getViewPart(control);
         const int64_t tag = control->getTag();
         applyRange(control, part, tag);
-        control->setValue(isDiscreteControl(control, tag) ? plugIn->getValueReal(part, tag)
-                                                          : plugIn->getValueNormalized(part, tag));
+        if (control->isTypeOf("CIndexedMenu"))
+            static_cast<CIndexedMenu*>(control)->setIndexedValue(plugIn->getValueReal(part, tag));
+        else
+            control->setValue(isDiscreteControl(control, tag) ? plugIn->getValueReal(part, tag)
+                                                              : plugIn->getValueNormalized(part, tag));
         if (control->isTypeOf("CNameEdit") || control->isTypeOf("CLabel"))
             control->setDirty();
     }
@@ -345,21 +355,34 @@ void CEditor::valueListChanged(int64_t tag)
         {
             auto* menu = static_cast<VSTGUI::COptionMenu*>(control);
             menu->removeAllEntry();
-            for (long value = minimum; value <= maximum; ++value)
+            auto add = [&](float value, const std::string& name)
             {
                 char text[256] = {};
-                plugIn->getValueDisplayForRealValue(textTag, float(value), text);
+                if (!name.empty())
+                    std::snprintf(text, sizeof text, "%s", name.c_str());
+                else
+                    plugIn->getValueDisplayForRealValue(textTag, value, text);
                 text[sizeof text - 1] = 0;
                 // A program without a name keeps its place in the program menu.
                 if (!text[0] && textTag == kInternalProgramList)
                     std::strcpy(text, " ");
                 if (!text[0])
-                    continue;
+                    return;
                 if (std::string_view(text) == "----")
                     menu->addEntry(new VSTGUI::CMenuItem("-", VSTGUI::CMenuItem::kSeparator));
                 else
                     menu->addEntry(text);
+            };
+            if (control->isTypeOf("CIndexedMenu"))
+            {
+                // Its own entries, in its order, named or else shown as the parameter shows them.
+                auto* indexed = static_cast<CIndexedMenu*>(control);
+                for (long i = 0; i < indexed->getValueCount(); ++i)
+                    add(indexed->getValueForIndex(i), indexed->getNameForIndex(i));
             }
+            else
+                for (long value = minimum; value <= maximum; ++value)
+                    add(float(value), {});
         }
         control->setDirty();
     }
