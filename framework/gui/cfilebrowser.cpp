@@ -2,6 +2,8 @@
 
 #include "cdrawcontext.h"
 #include "cfilebrowsercontroller.h"
+#include "cfilebrowserfiltermenu.h"
+#include "cviewcontainer.h"
 
 #include <cstring>
 
@@ -55,4 +57,13 @@ void CFileBrowser::drawRect(VSTGUI::CDrawContext* context, const VSTGUI::CRect& 
     context->pushClipRect(getViewSize());
     CDataBrowser::drawRect(context, update);
     context->popClipRect();
+}
+
+bool CFileBrowser::attached(VSTGUI::CView* parent)
+{
+    if (auto* container = dynamic_cast<VSTGUI::CViewContainer*>(parent))
+        for (VSTGUI::CView* child : container->getChildren())
+            if (auto* menu = dynamic_cast<CFileBrowserFilterMenu*>(child))
+                menu->attached(parent);
+    return CDataBrowser::attached(parent);
 }

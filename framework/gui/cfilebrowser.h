@@ -25,6 +25,8 @@ public:
     void listen(Broadcaster* sender, const char* message, int32_t i1, int32_t i2, float f, void* p) override;
     void drawRect(VSTGUI::CDrawContext* context, const VSTGUI::CRect& update) override;
     void onIdle() override;
+    // The filter menus beside it bind to it again.
+    bool attached(VSTGUI::CView* parent) override;
     bool isLayoutPending() const { return layoutPending.load(std::memory_order_acquire); }
     int getLayoutCount() const { return layoutCount; }
 

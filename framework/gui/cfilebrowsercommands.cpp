@@ -6,9 +6,13 @@
 #include "cdropsource.h"
 #include "ceditor.h"
 #include "cfile.h"
+#include "cfilebrowserfiltermenu.h"
 #include "cfoldernode.h"
 #include "cframe.h"
+#include "cindexedmenu.h"
+#include "ctextedit.h"
 #include "folderscanthread.h"
+#include "internalparameters.h"
 #include "plugin.h"
 
 #include <mutex>
@@ -323,10 +327,222 @@ void CFileBrowserController::dbOnDragLeave(VSTGUI::CDragContainer*, const CPoint
         frame->setCursor(VSTGUI::kCursorNotAllowed);
 }
 
-// The context menu comes with the indexed menus.
-void CFileBrowserController::showMenu(CFileBrowserNode*, const CPoint&, const VSTGUI::CButtonState&, int32_t,
-                                      int32_t, CDataBrowser*)
+// --- the context menu ------------------------------------------------------------------------
+
+namespace
 {
+struct BrowserMenuRow
+{
+    int32_t id;
+    const char* text;
+};
+
+enum BrowserCommand : int32_t
+{
+    kOpen = 0,
+    kReveal = 1,
+    kNewFolder = 2,
+    kAdd = 3,
+    kDuplicate = 4,
+    kRename = 5,
+    kTrash = 6,
+    kRefresh = 7,
+    kRefreshAll = 8,
+    kAddScanFolder = 9,
+    kRemoveScanFolder = 10,
+};
+
+// The browser's context menu; "-" rows are separators. No row has a key.
+constexpr BrowserMenuRow kBrowserMenu[] = {
+    {kOpen, "Open"},
+    {-1, "-"},
+    {kNewFolder, "New Folder..."},
+    {kAdd, "Add..."},
+    {-1, "-"},
+    {kRename, "Rename..."},
+    {kDuplicate, "Duplicate"},
+    {-1, "-"},
+    {kTrash, "Move To Trash"},
+    {-1, "-"},
+    {kReveal, "Reveal in Finder"},
+    {-1, "-"},
+    {kAddScanFolder, "Add Scan Folder..."},
+    {kRemoveScanFolder, "Remove Scan Folder"},
+    {-1, "-"},
+    {kRefresh, "Refresh"},
+    {kRefreshAll, "Refresh All"},
+    {0, nullptr},
+};
+
+bool disabled(int32_t id, const CFileBrowserNode* node)
+{
+    switch (id)
+    {
+    case kRename:
+        return !node->canBeRenamed();
+    case kTrash:
+        return node->getLevel() < 2;
+    case kRemoveScanFolder:
+        return !node->canBeRemoved();
+    default:
+        return false;
+    }
+}
+} // namespace
+
+void CFileBrowserController::showMenu(CFileBrowserNode* node, const CPoint& where,
+                                      const VSTGUI::CButtonState&, int32_t row, int32_t column,
+                                      CDataBrowser* browser)
+{
+    CDataBrowser* target = view(browser);
+    if (!node || !target || !target->getFrame())
+        return;
+    if (!node->isSelected())
+    {
+        selectEntry(node, false);
+        invalidateDirtyRows(target);
+    }
+    const CRect at(where.x, where.y, where.x, where.y);
+    if (!contextMenu)
+    {
+        contextMenu = new CIndexedMenu(at, this, -1);
+        contextMenu->setWheelChoosing(false);
+    }
+    contextMenu->removeAllEntry();
+    contextMenu->setViewSize(at);
+    contextMenu->setMouseableArea(at);
+    const int64_t clickedRowValue = row;
+    const int64_t clickedColumn = column;
+    contextMenu->setAttribute(kRowAttribute, sizeof clickedRowValue, &clickedRowValue);
+    contextMenu->setAttribute(kColumnAttribute, sizeof clickedColumn, &clickedColumn);
+    contextMenu->setAttribute(kNodeAttribute, sizeof node, &node);
+    for (long index = 0; kBrowserMenu[index].text; ++index)
+    {
+        const BrowserMenuRow& entry = kBrowserMenu[index];
+        contextMenu->addIndex(index, float(entry.id), entry.text);
+        VSTGUI::CMenuItem* item =
+            std::string(entry.text) == "-" ? contextMenu->addSeparator() : contextMenu->addEntry(entry.text);
+        if (item && entry.id >= 0)
+            item->setEnabled(!disabled(entry.id, node));
+    }
+    // What the choice asks for once the menu is closed; nothing when it is dismissed.
+    menuChoice = -1;
+    contextMenu->remember();
+    target->addView(contextMenu);
+    CPoint point = where;
+    contextMenu->onMouseDown(point, VSTGUI::CButtonState(VSTGUI::kLButton));
+    contextMenu->setMouseEnabled(false);
+    if (auto* parentView = dynamic_cast<VSTGUI::CViewContainer*>(contextMenu->getParentView()))
+        parentView->removeView(contextMenu, true);
+    if (menuChoice == kNewFolder || menuChoice == kRename)
+    {
+        int64_t renameRow = -1;
+        int64_t renameColumn = 0;
+        CFileBrowserNode* renameNode = nullptr;
+        int32 size = 0;
+        contextMenu->getAttribute(kRowAttribute, sizeof renameRow, &renameRow, size);
+        contextMenu->getAttribute(kColumnAttribute, sizeof renameColumn, &renameColumn, size);
+        contextMenu->getAttribute(kNodeAttribute, sizeof renameNode, &renameNode, size);
+        if (renameNode && renameNode == getNodeAtRow(renameRow))
+            rename(renameNode, int32_t(renameRow), int32_t(renameColumn), target);
+    }
+    menuChoice = -1;
 }
 
-void CFileBrowserController::valueChanged(VSTGUI::CControl*) {}
+void CFileBrowserController::valueChanged(VSTGUI::CControl* control)
+{
+    if (!control)
+        return;
+    if (control == contextMenu)
+    {
+        int64_t row = -1;
+        int64_t column = 0;
+        CFileBrowserNode* node = nullptr;
+        int32 size = 0;
+        contextMenu->getAttribute(kRowAttribute, sizeof row, &row, size);
+        contextMenu->getAttribute(kColumnAttribute, sizeof column, &column, size);
+        contextMenu->getAttribute(kNodeAttribute, sizeof node, &node, size);
+        if (node != getNodeAtRow(row))
+            return;
+        const std::vector<CFileBrowserNode*> selected = getSelectedNodes();
+        const auto id = int32_t(contextMenu->getIndexedValue());
+        menuChoice = id;
+        switch (id)
+        {
+        case kOpen:
+            if (node && !node->canHaveChildren())
+                open(node, int32_t(row), int32_t(column), dataBrowser);
+            else if (node)
+            {
+                expand(node, true);
+                relayout(dataBrowser);
+            }
+            break;
+        case kReveal:
+            showInFileManager(selected);
+            break;
+        case kNewFolder:
+            if (node)
+            {
+                expand(node, true);
+                if (CFileBrowserNode* made = createFolder(node))
+                {
+                    relayout(dataBrowser);
+                    const int64_t madeRow = getRowOfNode(made);
+                    const int64_t zero = 0;
+                    contextMenu->setAttribute(kNodeAttribute, sizeof made, &made);
+                    contextMenu->setAttribute(kRowAttribute, sizeof madeRow, &madeRow);
+                    contextMenu->setAttribute(kColumnAttribute, sizeof zero, &zero);
+                    if (dataBrowser && madeRow >= 0)
+                        dataBrowser->makeRowVisible(int32(madeRow));
+                }
+                else
+                    menuChoice = -1;
+            }
+            break;
+        case kAdd:
+            import(node, int32_t(row), int32_t(column), dataBrowser);
+            break;
+        case kDuplicate:
+            duplicate(selected);
+            break;
+        case kRename:
+            if (node)
+            {
+                const int64_t zero = 0;
+                contextMenu->setAttribute(kColumnAttribute, sizeof zero, &zero);
+                if (dataBrowser)
+                    dataBrowser->makeRowVisible(int32(row));
+            }
+            break;
+        case kTrash:
+            moveToTrash(selected);
+            break;
+        case kRefresh:
+            refreshNodesAsync(node, dataBrowser);
+            break;
+        case kRefreshAll:
+            refreshNodesAsync(nullptr, dataBrowser);
+            break;
+        case kAddScanFolder:
+            addScanFolder(dataBrowser);
+            break;
+        case kRemoveScanFolder:
+            removeScanFolder(node);
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    if (auto* filterMenu = dynamic_cast<CFileBrowserFilterMenu*>(control))
+    {
+        filterMenu->applyFilter(folderScan);
+        rebuildNodes();
+        filterMenu->invalid();
+        return;
+    }
+    if (control->getTag() == kInternalSearchEdit)
+        if (auto* edit = dynamic_cast<VSTGUI::CTextEdit*>(control))
+            filter(edit->getText());
+}

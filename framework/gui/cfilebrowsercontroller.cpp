@@ -7,6 +7,7 @@
 #include "cfilebrowser.h"
 #include "cfoldernode.h"
 #include "cframe.h"
+#include "cindexedmenu.h"
 #include "ctextedit.h"
 #include "cthread.h"
 #include "folderscanthread.h"
@@ -44,6 +45,8 @@ CFileBrowserController::CFileBrowserController(CDataBrowser* browser, FolderScan
 
 CFileBrowserController::~CFileBrowserController()
 {
+    if (contextMenu)
+        contextMenu->forget();
     setFolderScan(nullptr);
     libraryRoot.deleteAllDescendants();
     searchRoot.deleteAllDescendants();

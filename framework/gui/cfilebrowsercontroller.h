@@ -206,6 +206,7 @@ protected:
     VSTGUI::CPoint mouseDownPoint;
     int32_t dragEnterButtons = 0;
     CIndexedMenu* contextMenu = nullptr;
+    int32_t menuChoice = -1;
     std::string searchText;
     bool rebuilding = false;
     bool ownDrag = false;

@@ -1,6 +1,7 @@
 // The menus of the layout.
 #include "ceditor.h"
 
+#include "cfilebrowserfiltermenu.h"
 #include "cindexedmenu.h"
 #include "internalparameters.h"
 #include "viewattributes.h"
@@ -11,6 +12,7 @@ enum MenuType : int64_t
 {
     kMenu = 24,
     kIndexedMenu = 25,
+    kFileBrowserFilterMenu = 43,
 };
 
 // The menus whose entries run commands (Init, Paste, Load ...).
@@ -23,21 +25,27 @@ bool isCommandMenu(int64_t tag)
 CEditor::CView* CEditor::createMenuView(int64_t type, ezxml_t element, ViewAttributes& attributes,
                                         VSTGUI::CControlListener* listener)
 {
-    if (type != kMenu && type != kIndexedMenu)
+    if (type != kMenu && type != kIndexedMenu && type != kFileBrowserFilterMenu)
         return nullptr;
     const auto tag = VSTGUI::int32(attributes.tag);
     CMenu* menu = nullptr;
-    if (type == kIndexedMenu)
+    if (type == kIndexedMenu || type == kFileBrowserFilterMenu)
     {
-        auto* indexed = new CIndexedMenu(attributes.size, listener, tag, attributes.background, attributes.clicked,
-                                         attributes.style);
+        CIndexedMenu* indexed = nullptr;
+        if (type == kIndexedMenu)
+            indexed = new CIndexedMenu(attributes.size, listener, tag, attributes.background,
+                                       attributes.clicked, attributes.style);
+        else
+            indexed = new CFileBrowserFilterMenu(attributes.size, listener, tag, attributes.background,
+                                                 attributes.clicked, attributes.style);
         for (ezxml_t entry = ezxml_child(element, "Entry"); entry; entry = ezxml_next(entry))
             if (present(entry, "Value"))
                 indexed->addIndex(-1, readNumber<float>(entry, "Value", 0), readText(entry, "Name"));
         menu = indexed;
     }
     else
-        menu = new CMenu(attributes.size, listener, tag, attributes.background, attributes.clicked, attributes.style);
+        menu = new CMenu(attributes.size, listener, tag, attributes.background, attributes.clicked,
+                         attributes.style);
     menu->setVerticalTextAlign(getVerticalTextAlign(attributes.alignText));
     menu->setInsetRect(attributes.inset);
     menu->setBitmapFont(attributes.bitmapFont);

@@ -1,5 +1,6 @@
 #include "cfilebrowser.h"
 #include "cfilebrowsercontroller.h"
+#include "cfilebrowserfiltermenu.h"
 #include "editortestsupport.h"
 #include "folderscanthread.h"
 #include "fxpcodec.h"
@@ -8,6 +9,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <map>
 #include <thread>
 
 using namespace VSTGUI;
@@ -18,6 +20,7 @@ namespace
 {
 constexpr const char* kBrowserLayout = R"(<Layout>
   <CFrame Size="0 0 300 200" Parameter="Part Select" Part="0">
+    <CFileBrowserFilterMenu Size="0 170 150 20" Style="MultipleCheck"/>
     <CFileBrowser Size="0 0 300 160" ColumnCount="2" RowHeight="16">
       <Column Width="200"/>
       <Column Width="100"/>
@@ -321,6 +324,118 @@ TEST_F(FileBrowserTest, TheEditorClosesAndOpensWhileScansRun)
     browser->onIdle();
     expandRow("User Library");
     EXPECT_NE(rowOf("Many"), -1);
+}
+
+TEST_F(FileBrowserTest, TheContextMenuOffersWhatTheClickedRowAllowsAndRunsIt)
+{
+    expandLibrary();
+    // The chooser sees the menu as it pops up and picks an entry by its text, or none.
+    std::string pick;
+    std::map<std::string, bool> enabled;
+    COptionMenu::setChooser(
+        [&](COptionMenu* menu, COptionMenu*& chosen, int32& index)
+        {
+            enabled.clear();
+            index = -1;
+            for (int32 i = 0; i < menu->getNbEntries(); ++i)
+            {
+                CMenuItem* item = menu->getEntry(i);
+                if (item->isSeparator())
+                    continue;
+                enabled[item->getTitle()] = item->isEnabled();
+                if (item->getTitle() == pick)
+                    index = i;
+            }
+            chosen = menu;
+            return index >= 0;
+        });
+    auto rightClick = [&](const std::string& name)
+    {
+        const int32 row = rowOf(name);
+        controller->dbOnMouseDown(CPoint(80, 16 * row + 4), kRButton, row, 0, browser);
+    };
+
+    pick.clear();
+    rightClick("User Library");
+    EXPECT_EQ(enabled.size(), 11u);
+    EXPECT_FALSE(enabled["Move To Trash"]);
+    EXPECT_FALSE(enabled["Rename..."]);
+    rightClick("Warm.fxp");
+    EXPECT_TRUE(enabled["Move To Trash"]);
+
+    pick = "Duplicate";
+    rightClick("Warm.fxp");
+    EXPECT_TRUE(std::filesystem::exists(library / "Pads" / "Warm 1.fxp"));
+
+    // A dismissed menu does nothing, whatever was chosen before.
+    expandLibrary();
+    pick.clear();
+    rightClick("Warm.fxp");
+    EXPECT_EQ(browser->getTextEdit(), nullptr);
+
+    // A new folder is made and its name opens for editing.
+    pick = "New Folder...";
+    rightClick("Keys");
+    EXPECT_TRUE(std::filesystem::is_directory(library / "Keys" / "New Folder"));
+    EXPECT_NE(browser->getTextEdit(), nullptr);
+    COptionMenu::setChooser(nullptr);
+}
+
+TEST_F(FileBrowserTest, TheFilterMenuSwitchesCodecsOffAndOn)
+{
+    CFileBrowserFilterMenu* menu = nullptr;
+    for (CView* view : editor->getFrame()->getChildren())
+        if (auto* found = dynamic_cast<CFileBrowserFilterMenu*>(view))
+            menu = found;
+    ASSERT_NE(menu, nullptr);
+    std::vector<std::string> titles;
+    for (int32 i = 0; i < menu->getNbEntries(); ++i)
+        titles.push_back(menu->getEntry(i)->isSeparator() ? "-" : menu->getEntry(i)->getTitle());
+    ASSERT_EQ(titles.size(), 5u) << "placed before the browser, it still lists the codecs";
+    EXPECT_EQ(titles[0], "Show All");
+    EXPECT_EQ(menu->getFilterText(), "Show All");
+
+    std::string pick;
+    COptionMenu::setChooser(
+        [&](COptionMenu* shown, COptionMenu*& chosen, int32& index)
+        {
+            chosen = shown;
+            index = -1;
+            for (int32 i = 0; i < shown->getNbEntries(); ++i)
+                if (shown->getEntry(i)->getTitle() == pick)
+                    index = i;
+            return index >= 0;
+        });
+    auto choose = [&](const std::string& title)
+    {
+        pick = title;
+        harness::click(editor->getFrame(), CPoint(20, 180));
+    };
+    expandLibrary();
+    const std::string program = titles[2];
+    choose(program);
+    EXPECT_EQ(menu->getFilterText(), "Multiple Selection");
+    expandLibrary();
+    EXPECT_EQ(rowOf("Warm.fxp"), -1) << "programs hidden";
+    EXPECT_NE(rowOf("Pads"), -1) << "folders stay";
+    choose(titles[3]);
+    EXPECT_EQ(menu->getFilterText(), titles[4]);
+    choose(titles[4]);
+    EXPECT_EQ(menu->getFilterText(), "");
+    choose("Show All");
+    EXPECT_EQ(menu->getFilterText(), "Show All");
+    expandLibrary();
+    EXPECT_NE(rowOf("Warm.fxp"), -1);
+
+    // The codecs keep their state when the editor opens again.
+    choose(program);
+    editor->close();
+    ASSERT_TRUE(editor->open(nullptr));
+    for (CView* view : editor->getFrame()->getChildren())
+        if (auto* found = dynamic_cast<CFileBrowserFilterMenu*>(view))
+            menu = found;
+    EXPECT_FALSE(menu->getEntry(2)->isChecked());
+    COptionMenu::setChooser(nullptr);
 }
 
 TEST_F(FileBrowserTest, LayoutRequestsBetweenIdlesCostOneLayout)
