@@ -5,6 +5,7 @@
 #include "cmulticontrol.h"
 #include "coptionmenu.h"
 #include "cedit.h"
+#include "ctable.h"
 #include "cviewcontainer.h"
 #include "internalparameters.h"
 #include "parametertype.h"
@@ -80,6 +81,20 @@ void CEditor::valueChanged(CControl* control)
         auto* multi = static_cast<CMultiControl*>(control);
         tag = multi->getCurrentTag();
         value = multi->getValue(long(tag));
+    }
+    if (control->isTypeOf("CTable"))
+    {
+        auto* table = static_cast<CTable*>(control);
+        const int64_t select = table->getSelectTag();
+        const float chosen = table->getValue(long(select));
+        if (table->getEntryTextChanged())
+        {
+            const auto number = int64_t(chosen);
+            plugIn->setParameterDisplayForValue(part, select, float(number), table->getEntry(number));
+            return;
+        }
+        plugIn->setValueRealFromGUI(part, tag, value);
+        return;
     }
     if (control->isTypeOf("CTextEdit"))
     {
@@ -331,6 +346,12 @@ void CEditor::valueListChanged(int64_t tag)
     {
         if (control->isTypeOf("CSearchRecentMenu"))
             continue;
+        if (control->isTypeOf("CTable"))
+        {
+            fillTable(static_cast<CTable*>(control));
+            control->setDirty();
+            continue;
+        }
         if (control->isTypeOf("COptionMenu"))
         {
             auto* menu = static_cast<VSTGUI::COptionMenu*>(control);
@@ -352,6 +373,34 @@ void CEditor::valueListChanged(int64_t tag)
             }
         }
         control->setDirty();
+    }
+}
+
+void CEditor::fillTable(CTable* table)
+{
+    PlugIn* plugIn = getPlugIn();
+    if (!plugIn || !table)
+        return;
+    // Entries and postfixes both follow the select tag's values, whichever list changed.
+    const int64_t select = table->getSelectTag();
+    const int64_t postfix = table->getPostfixTag();
+    const float low = plugIn->getMinValue(select);
+    const float high = plugIn->getMaxValue(select);
+    if (!std::isfinite(low) || !std::isfinite(high) || high >= kNoRange || low <= -kNoRange ||
+        std::round(double(high)) - std::round(double(low)) >= kMaxListEntries)
+        return;
+    for (long value = std::lround(low); value <= std::lround(high); ++value)
+    {
+        char text[256] = {};
+        plugIn->getValueDisplayForRealValue(select, float(value), text);
+        text[sizeof text - 1] = 0;
+        table->setEntry(value, text);
+        if (postfix == kParameterInvalidIndex)
+            continue;
+        char postfixText[256] = {};
+        plugIn->getValueDisplayForRealValue(postfix, float(value), postfixText);
+        postfixText[sizeof postfixText - 1] = 0;
+        table->setPostfix(value, postfixText);
     }
 }
 
