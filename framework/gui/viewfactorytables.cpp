@@ -7,7 +7,6 @@
 #include "csearchfieldcontainer.h"
 #include "parametertype.h"
 #include "plugin.h"
-#include "statedictionary.h"
 #include "viewattributes.h"
 #include "xmlhelpers.h"
 
@@ -76,9 +75,10 @@ CEditor::CView* CEditor::createTableView(int64_t type, ezxml_t element, ViewAttr
         table->setPostfixInset(readAbsRect(element, "PostfixInset"));
         table->setPostfixAlign(VSTGUI::kLeftText, 0);
         table->setMaxPostfixStringLength(readNumber<int64_t>(element, "PostfixLength", 0));
-        // Program names are kept to what the bank stores; a longer rename keeps the old name.
+        // Program names are as long as the program list shows them; a longer rename keeps the
+        // old name.
         table->setMaxEntryStringLength(
-            readNumber<int64_t>(element, "EntryLength", type == 36 ? int64_t(kStateNameBytes) : -1));
+            readNumber<int64_t>(element, "EntryLength", type == 36 ? int64_t(kVstMaxProgNameLen - 1) : -1));
         for (int64_t i = 0; i < table->getEntryCount(); ++i)
         {
             char prefix[32];
