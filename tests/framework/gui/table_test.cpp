@@ -7,9 +7,21 @@
 #include "csearchfieldcontainer.h"
 #include "editortestsupport.h"
 #include "internalparameters.h"
+#include "xserver.h"
 
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
 
 using namespace VSTGUI;
 using namespace VSTGUI::harness;
@@ -610,5 +622,117 @@ TEST(SearchField, WithNoListBesideItItSearchesForNobody)
     EXPECT_STREQ(edit->getText(), "pad");
     EXPECT_EQ(field->getReceiverCount(), 0u);
     frame->forget();
+}
+} // namespace gui_test
+
+namespace gui_test
+{
+namespace
+{
+// A program started here whose output is collected while the frame goes on answering X.
+class Reader
+{
+public:
+    explicit Reader(std::vector<std::string> args)
+    {
+        int out[2] = {-1, -1};
+        if (pipe(out) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        output = out[0];
+        fcntl(output, F_SETFL, O_NONBLOCK);
+    }
+    ~Reader()
+    {
+        if (pid > 0 && !exited)
+        {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        if (output >= 0)
+            close(output);
+    }
+    // True once the program ended.
+    bool poll()
+    {
+        char buffer[4096];
+        for (ssize_t n; (n = read(output, buffer, sizeof buffer)) > 0;)
+            text.append(buffer, size_t(n));
+        if (!exited && pid > 0 && waitpid(pid, nullptr, WNOHANG) == pid)
+        {
+            exited = true;
+            for (ssize_t n; (n = read(output, buffer, sizeof buffer)) > 0;)
+                text.append(buffer, size_t(n));
+        }
+        return exited || pid <= 0;
+    }
+
+    std::string text;
+
+private:
+    pid_t pid = -1;
+    int output = -1;
+    bool exited = false;
+};
+} // namespace
+
+// Copy in the table's menu puts the programs' text on the CLIPBOARD, where another X client
+// reads it.
+TEST_F(EditorTest, ATablesCopyIsReadByAnotherProgram)
+{
+    XServer server;
+    if (!server.available())
+        GTEST_SKIP() << "no X server: " << server.reason();
+    if (system("command -v xclip >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xclip is not installed";
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t window = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 400, 300, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_map_window(connection, window);
+    xcb_flush(connection);
+
+    plugIn->programsAreChunks(true);
+    plugIn->getProgramWithNumber(6)->setName("Glass Bells");
+    CEditor* editor = makeEditor(R"(<Layout>
+  <CFrame Size="0 0 400 300">
+    <CProgramTable Size="0 0 400 256" Parameter="Program List" RowCount="32" ColCount="4"/>
+  </CFrame>
+</Layout>)");
+    ASSERT_TRUE(editor->open(reinterpret_cast<void*>(uintptr_t(window))));
+    CFrame* frame = editor->getFrame();
+    ASSERT_FALSE(frame->isHeadless());
+    COptionMenu::setChooser([](COptionMenu* menu, COptionMenu*& chosen, int32& index) {
+        for (int32 i = 0; i < menu->getNbEntries(); ++i)
+            if (std::string(menu->getEntry(i)->getTitle()) == "Copy")
+                chosen = menu, index = i;
+        return chosen != nullptr;
+    });
+    click(frame, CPoint(50, 6 * 8 + 4), kRButton);
+    COptionMenu::setChooser(nullptr);
+    {
+        Reader reader({"xclip", "-o", "-selection", "clipboard"});
+        for (int i = 0; i < 400 && !reader.poll(); ++i)
+        {
+            frame->idle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(reader.text, plugIn->getCopyHeader(kInternalProgramList) + "\n6\tGlass Bells");
+    }
+    editor->close();
+    xcb_destroy_window(connection, window);
+    xcb_disconnect(connection);
 }
 } // namespace gui_test
