@@ -22,6 +22,15 @@ CSearchFieldContainer::CSearchFieldContainer(const CSearchFieldContainer& other)
         setListenerForView(getView(i));
 }
 
+CSearchFieldContainer::~CSearchFieldContainer()
+{
+    // The children outlive this part of the container, and must not report to it.
+    for (VSTGUI::int32 i = 0; i < getNbViews(); ++i)
+        if (VSTGUI::CView* view = getView(i); view && view->isTypeOf("CControl"))
+            if (auto* control = static_cast<VSTGUI::CControl*>(view); control->getListener() == this)
+                control->setListener(nullptr);
+}
+
 bool CSearchFieldContainer::addView(VSTGUI::CView* view)
 {
     const bool added = CContainer::addView(view);

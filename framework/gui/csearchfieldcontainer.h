@@ -43,6 +43,7 @@ public:
 
     CSearchFieldContainer(const VSTGUI::CRect& size, VSTGUI::CFrame* frame, VSTGUI::CBitmap* background);
     CSearchFieldContainer(const CSearchFieldContainer& other);
+    ~CSearchFieldContainer() override;
 
     bool addView(VSTGUI::CView* view) override;
     bool addView(VSTGUI::CView* view, const VSTGUI::CRect& mouseableArea, bool mouseEnabled = true) override;

@@ -117,10 +117,17 @@ CTable::CTable(const CTable& other)
 CTable::~CTable()
 {
     takeAwayPopups();
+    // Either may outlive the table in its parent's hands, and must not report to it.
     if (nameEdit)
+    {
+        nameEdit->setListener(nullptr);
         nameEdit->forget();
+    }
     if (contextMenu)
+    {
+        contextMenu->setListener(nullptr);
         contextMenu->forget();
+    }
     if (entryFont)
         entryFont->forget();
 }
