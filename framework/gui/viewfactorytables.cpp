@@ -31,7 +31,9 @@ CEditor::CView* CEditor::createTableView(int64_t type, ezxml_t element, ViewAttr
     case 35:
     case 36:
     {
-        const auto style = int32_t(attributes.style);
+        // Row and column lines may also be named as a browser's are.
+        const auto style = int32_t(attributes.style) |
+                           (getBrowserStyle(attributes.styleText) & (CTable::kRowLines | CTable::kColumnLines));
         CTable* table = type == 36 ? new CProgramTable(attributes.size, listener, long(attributes.tag),
                                                        attributes.background, style)
                                    : new CTable(attributes.size, listener, long(attributes.tag),

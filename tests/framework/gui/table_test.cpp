@@ -402,6 +402,33 @@ TEST_F(ProgramTableTest, TheLayoutsTableShowsTheProgramsAndRenamesInPlace)
     EXPECT_TRUE(std::filesystem::exists(items[1].second));
 }
 
+TEST_F(EditorTest, TheFactoryReadsATablesLayout)
+{
+    CEditor* editor = makeEditor(R"(<Layout>
+  <CFrame Size="0 0 400 300">
+    <CTable Size="0 0 400 256" Parameter="Program List" FirstIndex="64" RowCount="16" ColCount="4"
+            PrefixWidth="30" PostfixWidth="40" PostfixLength="8" EntryLength="5" Style="RowLines ColLines"/>
+  </CFrame>
+</Layout>)");
+    ASSERT_TRUE(editor->open(nullptr));
+    CTable* table = nullptr;
+    for (const auto& [key, view] : editor->getViewMap())
+        if (view->isTypeOf("CTable"))
+            table = static_cast<CTable*>(view);
+    ASSERT_NE(table, nullptr);
+    EXPECT_FALSE(table->isTypeOf("CProgramTable"));
+    EXPECT_EQ(table->getSelectTag(), kInternalProgramList);
+    EXPECT_EQ(table->getEntryCount(), 64);
+    EXPECT_EQ(table->getEntries().front().prefix, "065");
+    EXPECT_EQ(table->getEntries().back().prefix, "128");
+    EXPECT_EQ(table->getEntry(64).size(), std::min<size_t>(5, plugIn->getProgramWithNumber(64)->getName().size()));
+    EXPECT_EQ(table->getRowHeight(), 16);
+    // Lines take their width off each cell.
+    EXPECT_EQ(table->getIndexRect(17, table->getViewSize()), CRect(100, 16, 199, 31));
+    EXPECT_FALSE(table->hasTag(kParameterInvalidIndex));
+    EXPECT_FALSE(table->hasTag(0));
+}
+
 TEST_F(ProgramTableTest, TheMenuOffersWhatThePlugInCanDoAndCopyPastesIntoAnotherInstance)
 {
     openSecond();
