@@ -880,7 +880,8 @@ void CTable::setValue(long tag, float value)
     if (tag != selectTag || !std::isfinite(value))
         return;
     invalidateIndex(currentIndex);
-    anchorIndex = currentIndex = std::lround(value) - firstIndex;
+    // Far outside any table, yet a number lround can give.
+    anchorIndex = currentIndex = std::lround(std::clamp(value, -1e9f, 1e9f)) - firstIndex;
     invalidateIndex(currentIndex);
 }
 

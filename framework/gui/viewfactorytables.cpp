@@ -56,7 +56,11 @@ CEditor::CView* CEditor::createTableView(int64_t type, ezxml_t element, ViewAttr
         table->setSelectedFrameColor(readColour(element, "SelectedFrameColor", VSTGUI::kWhiteCColor));
         table->setSelectedFillColor(readColour(element, "SelectedFillColor", VSTGUI::kWhiteCColor));
         table->setDragHighlightColor(readColour(element, "DragHighlightColor", VSTGUI::kWhiteCColor));
-        table->setEntryFont(attributes.font, 0, VSTGUI::kNormalFace, attributes.textColour);
+        // The small stock font unless the element names a font or a text colour of its own.
+        const bool ownFont = XMLGetChild(element, "Font") != nullptr;
+        if (ownFont || present(element, "ForeColor"))
+            table->setEntryFont(ownFont ? attributes.font : VSTGUI::kNormalFontSmall, 0, VSTGUI::kNormalFace,
+                                attributes.textColour);
         table->setNormalFont(attributes.bitmapFont);
         if (std::string name = readText(element, "SelectedFont"); !name.empty())
         {
