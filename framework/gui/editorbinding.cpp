@@ -5,6 +5,7 @@
 #include "cmulticontrol.h"
 #include "coptionmenu.h"
 #include "cedit.h"
+#include "csliderdisplay.h"
 #include "ctable.h"
 #include "cviewcontainer.h"
 #include "internalparameters.h"
@@ -96,7 +97,10 @@ void CEditor::valueChanged(CControl* control)
         plugIn->setValueRealFromGUI(part, tag, value);
         return;
     }
-    if (control->isTypeOf("CTextEdit"))
+    // A slider display gives its text only while a typed one is committed, else its value.
+    const bool valueOnly =
+        control->isTypeOf("CSliderDisplay") && !static_cast<CSliderDisplay*>(control)->isTextEdited();
+    if (control->isTypeOf("CTextEdit") && !valueOnly)
     {
         const std::string text = static_cast<VSTGUI::CTextEdit*>(control)->getText();
         if (!control->isTypeOf("CNameEdit"))
@@ -221,6 +225,12 @@ void CEditor::applyRange(CControl* control, int32_t part, int64_t tag)
     control->setMin(minimum);
     control->setDefaultValue(plugIn->getDefaultValue(plain));
     control->setWheelInc(control->isTypeOf("CKnob") ? fraction : (maximum - minimum) * fraction);
+    if (control->isTypeOf("CSliderDisplay"))
+    {
+        float coarse = 1, fine = 10;
+        sliderDisplayResolution(minimum, maximum, fraction, coarse, fine);
+        static_cast<CSliderDisplay*>(control)->setResolution(coarse, fine);
+    }
 }
 
 void CEditor::updateControls()
