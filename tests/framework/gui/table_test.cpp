@@ -572,6 +572,20 @@ TEST_F(ProgramTableTest, TheCursorSaysWhetherADropIsTakenAndBadDropsChangeNothin
     EXPECT_EQ(nameOf(plugIn.get(), 127), "A1");
     EXPECT_EQ(table->selectedPositions(), (std::vector<int32_t>{126, 127}));
     drag->forget();
+
+    // A preset file from the library, as the file browser hands it, goes in like a program.
+    plugIn->setProgram(60);
+    plugIn->setProgramName(const_cast<char*>("From The Library"));
+    const std::string library = (folder / "From The Library.fxp").string();
+    ASSERT_TRUE(plugIn->saveFile(true, library));
+    plugIn->setProgram(0);
+    auto* file = new CDragContainer;
+    file->addItem(CDragContainer::kFile, library);
+    frame->setCurrentMouseButtons(kLButton);
+    EXPECT_TRUE(table->onDrop(file, cell(30)));
+    EXPECT_EQ(nameOf(plugIn.get(), 30), "From The Library");
+    EXPECT_EQ(table->getEntry(30), "From The Library");
+    file->forget();
     std::filesystem::remove_all(folder);
 }
 
