@@ -16,6 +16,7 @@
 
 class CBitmapManager;
 class CEdit;
+class CTable;
 class Clipboard;
 class PlugIn;
 struct ViewAttributes;
@@ -122,6 +123,8 @@ public:
     virtual void updateControlValueRanges(int32_t part, int64_t tag);
     void sendMIDIEventToControls(VstMidiEvent* event) override;
     void valueListChanged(int64_t tag) override;
+    // A table's entry and postfix texts from its parameters' value texts.
+    virtual void fillTable(CTable* table);
 
     PlugIn* getPlugIn() const;
     virtual bool isDiscreteControl(CControl* control, int64_t tag);

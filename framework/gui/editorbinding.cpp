@@ -7,6 +7,7 @@
 #include "coptionmenu.h"
 #include "cedit.h"
 #include "csliderdisplay.h"
+#include "ctable.h"
 #include "cviewcontainer.h"
 #include "internalparameters.h"
 #include "parametertype.h"
@@ -83,6 +84,20 @@ void CEditor::valueChanged(CControl* control)
         auto* multi = static_cast<CMultiControl*>(control);
         tag = multi->getCurrentTag();
         value = multi->getValue(long(tag));
+    }
+    if (control->isTypeOf("CTable"))
+    {
+        auto* table = static_cast<CTable*>(control);
+        const int64_t select = table->getSelectTag();
+        const float chosen = table->getValue(long(select));
+        if (table->getEntryTextChanged())
+        {
+            const auto number = int64_t(chosen);
+            plugIn->setParameterDisplayForValue(part, select, float(number), table->getEntry(number));
+            return;
+        }
+        plugIn->setValueRealFromGUI(part, tag, value);
+        return;
     }
     // A slider display gives its text only while a typed one is committed, else its value.
     const bool valueOnly =
@@ -351,6 +366,12 @@ void CEditor::valueListChanged(int64_t tag)
     {
         if (control->isTypeOf("CSearchRecentMenu"))
             continue;
+        if (control->isTypeOf("CTable"))
+        {
+            fillTable(static_cast<CTable*>(control));
+            control->setDirty();
+            continue;
+        }
         if (control->isTypeOf("COptionMenu"))
         {
             auto* menu = static_cast<VSTGUI::COptionMenu*>(control);
@@ -385,6 +406,34 @@ void CEditor::valueListChanged(int64_t tag)
                     add(float(value), {});
         }
         control->setDirty();
+    }
+}
+
+void CEditor::fillTable(CTable* table)
+{
+    PlugIn* plugIn = getPlugIn();
+    if (!plugIn || !table)
+        return;
+    // Entries and postfixes both follow the select tag's values, whichever list changed.
+    const int64_t select = table->getSelectTag();
+    const int64_t postfix = table->getPostfixTag();
+    const float low = plugIn->getMinValue(select);
+    const float high = plugIn->getMaxValue(select);
+    if (!std::isfinite(low) || !std::isfinite(high) || high >= kNoRange || low <= -kNoRange ||
+        std::round(double(high)) - std::round(double(low)) >= kMaxListEntries)
+        return;
+    for (long value = std::lround(low); value <= std::lround(high); ++value)
+    {
+        char text[256] = {};
+        plugIn->getValueDisplayForRealValue(select, float(value), text);
+        text[sizeof text - 1] = 0;
+        table->setEntry(value, text);
+        if (postfix == kParameterInvalidIndex)
+            continue;
+        char postfixText[256] = {};
+        plugIn->getValueDisplayForRealValue(postfix, float(value), postfixText);
+        postfixText[sizeof postfixText - 1] = 0;
+        table->setPostfix(value, postfixText);
     }
 }
 

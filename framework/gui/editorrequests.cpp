@@ -6,24 +6,35 @@
 #include "clipboard.h"
 #include "plugin.h"
 
+#include <algorithm>
 #include <cstring>
 
 void dragToClipboard(VSTGUI::CDragContainer* drag, Clipboard& board)
 {
     if (!drag)
         return;
-    VSTGUI::int32 index = 0;
+    // Item k is the k-th file, with the text joining item 0, as a copy lays them out: a
+    // paste that exchanges places reads item k's program number from line k of the text.
+    VSTGUI::int32 files = 0;
     for (VSTGUI::int32 i = 0; i < drag->getCount(); ++i)
     {
         VSTGUI::int32 size = 0;
         VSTGUI::int32 type = 0;
         const auto* data = static_cast<const char*>(drag->getData(i, size, type));
-        if (!data)
+        if (data && type == VSTGUI::CDragContainer::kFile)
+            board.addItem(files++, "FILE", data, std::strlen(data));
+    }
+    VSTGUI::int32 next = std::max<VSTGUI::int32>(files, 1);
+    bool first = true;
+    for (VSTGUI::int32 i = 0; i < drag->getCount(); ++i)
+    {
+        VSTGUI::int32 size = 0;
+        VSTGUI::int32 type = 0;
+        const auto* data = static_cast<const char*>(drag->getData(i, size, type));
+        if (!data || (type != VSTGUI::CDragContainer::kText && type != VSTGUI::CDragContainer::kUnicodeText))
             continue;
-        if (type == VSTGUI::CDragContainer::kFile)
-            board.addItem(index++, "FILE", data, std::strlen(data));
-        else if (type == VSTGUI::CDragContainer::kText || type == VSTGUI::CDragContainer::kUnicodeText)
-            board.addText(index++, data);
+        board.addText(first ? 0 : next++, data);
+        first = false;
     }
 }
 

@@ -1,0 +1,118 @@
+// The program table as a host shows it: the instrument's module from disk, built with a layout
+// of this test's own that holds the table, its editor in a host's window on a real X server,
+// worked with the pointer and the keyboard through XTest.
+
+#include "vst2host.h"
+#include "xserver.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace
+{
+class MorvaTableWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!server.available())
+            GTEST_SKIP() << server.reason();
+        char pattern[] = "/tmp/morva-table-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        home = pattern;
+        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"})
+            setenv(variable, (home / variable).c_str(), 1);
+        ASSERT_TRUE(host.load(MORVA_TABLE_MODULE_PATH)) << host.getError();
+        host.start(48000.0f, 256);
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        int event = 0, error = 0, major = 0, minor = 0;
+        if (!XTestQueryExtension(display, &event, &error, &major, &minor))
+            GTEST_SKIP() << "no XTest on the X server";
+    }
+    void TearDown() override
+    {
+        if (display)
+            XCloseDisplay(display);
+        host.unload();
+        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"})
+            unsetenv(variable);
+        if (!home.empty())
+            std::filesystem::remove_all(home);
+    }
+    void idle(int times = 5)
+    {
+        for (int i = 0; i < times; ++i)
+        {
+            host.dispatch(effEditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    void click(int x, int y)
+    {
+        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XFlush(display);
+        idle(4);
+    }
+    void press(KeySym symbol)
+    {
+        const KeyCode code = XKeysymToKeycode(display, symbol);
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+        XFlush(display);
+        idle(1);
+    }
+
+    VSTGUI::harness::XServer server;
+    std::filesystem::path home;
+    Vst2Host host;
+    Display* display = nullptr;
+};
+} // namespace
+
+TEST_F(MorvaTableWindow, ARenameInTheTableReachesTheHostsProgramList)
+{
+    ERect* rect = nullptr;
+    ASSERT_EQ(host.dispatch(effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->right - rect->left, 400);
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t window = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 400, 540, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_map_window(connection, window);
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    ASSERT_EQ(host.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(window))), 1);
+    idle(10);
+
+    const std::string before = host.getString(effGetProgramNameIndexed, 5);
+    // Program 5's cell: the first column, the sixth row of 16 pixels under the search field.
+    const int x = 60;
+    const int y = 20 + 5 * 16 + 8;
+    click(x, y);
+    // Apart enough to be no double click: the second click on the selection renames.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    click(x, y);
+    for (KeySym symbol : {XK_g, XK_l, XK_a, XK_s, XK_s, XK_space, XK_p, XK_a, XK_d})
+        press(symbol);
+    press(XK_Return);
+    idle(5);
+    EXPECT_EQ(host.getString(effGetProgramNameIndexed, 5), "glass pad") << "was \"" << before << "\"";
+    EXPECT_NE(host.getString(effGetProgramNameIndexed, 6), "glass pad");
+
+    host.dispatch(effEditClose);
+    xcb_destroy_window(connection, window);
+    xcb_disconnect(connection);
+}
