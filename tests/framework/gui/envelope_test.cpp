@@ -426,3 +426,27 @@ TEST(Envelope, FillRampAndSettingsCarryOver)
     EXPECT_EQ(handle->getNbReference(), references);
     handle->forget();
 }
+
+TEST(Envelope, ARelativeLimitStageDragsWithinItsBounds)
+{
+    harness::RecordingListener listener;
+    CFrame frame(CRect(0, 0, 200, 200), nullptr, nullptr);
+    auto* envelope = new CEnvelope(CRect(0, 0, 101, 101), &listener, -1, nullptr);
+    frame.addView(envelope);
+    envelope->setNumStages(3);
+    stage(*envelope, 0, {kEnvelopeAbsolute, 0, 0}, {kEnvelopeAbsolute, 0, 0});
+    stage(*envelope, 1, {kEnvelopeRelative, 1, 0.8f, kAttack}, {kEnvelopeAbsolute, 1, 0.6f});
+    stage(*envelope, 2, {kEnvelopeRelativeLimit, 1, 0.5f, kDecay}, {kEnvelopeAbsolute, 1, 0.2f});
+    Handles handles(*envelope);
+    drawn(*envelope);
+    // 0.8 + 0.5 is held at the end of its bounds.
+    ASSERT_EQ(pointsOf(*envelope)[2], CPoint(100, -20));
+    harness::drag(&frame, CPoint(100, 81), CPoint(80, 81));
+    EXPECT_NEAR(envelope->getValue(kDecay), 0.3f, 1e-5);
+    drawn(*envelope);
+    EXPECT_EQ(pointsOf(*envelope)[2], CPoint(100, -20)) << "still beyond the bounds";
+    harness::drag(&frame, CPoint(100, 81), CPoint(70, 81));
+    EXPECT_NEAR(envelope->getValue(kDecay), 0.0f, 1e-5);
+    drawn(*envelope);
+    EXPECT_EQ(pointsOf(*envelope)[2], CPoint(80, -20)) << "back after the stage before";
+}
