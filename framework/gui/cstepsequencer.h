@@ -70,6 +70,7 @@ public:
     ~CStepSequencer() override;
 
     virtual void setLengthTag(int64_t tag) { lengthTag = tag; }
+    using CMultiControl::setTag;
     virtual void setTag(size_t step, int32_t direction, int64_t tag);
     virtual void addDirtyTag(int64_t tag);
     virtual void setEditable(size_t step, int32_t direction, bool editable);
