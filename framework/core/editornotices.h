@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+struct VstMidiEvent;
+
 // What the plug-in tells its editor beyond single values: the framework's editor answers it,
 // the framework's core knows it only by this face. Main thread or audio thread; an editor
 // only marks what to redo and does it when it idles.
@@ -13,4 +15,7 @@ public:
     virtual void updateControls() = 0;
     // The list a menu shows for this tag changed (program names, categories).
     virtual void valueListChanged(int64_t tag) = 0;
+    // The on-screen MIDI controls of the event's channel hear it (after the next idle when sent
+    // from another thread).
+    virtual void sendMIDIEventToControls(VstMidiEvent* event) = 0;
 };

@@ -215,6 +215,15 @@ void PlugIn::valueListChanged(int64_t tag)
         notices->valueListChanged(tag);
 }
 
+void PlugIn::sendMIDIEventToEditorControls(const VstMidiEvent& event)
+{
+    if (auto* notices = dynamic_cast<EditorNotices*>(editor))
+    {
+        VstMidiEvent copy = event;
+        notices->sendMIDIEventToControls(&copy);
+    }
+}
+
 void PlugIn::updateEditor()
 {
     if (auto* notices = dynamic_cast<EditorNotices*>(editor))

@@ -205,6 +205,8 @@ public:
     virtual int64_t getControllerNumber(int64_t) { return -1; }
     virtual void getControllerDisplay(int64_t, char*) {}
     virtual void updateEditor();
+    // The editor's on-screen MIDI controls hear the event, as if it came from outside.
+    virtual void sendMIDIEventToEditorControls(const VstMidiEvent& event);
     virtual void drawShape(float*, int32_t, int32_t, int64_t) {}
 
     // Host chunks and the state dictionary.

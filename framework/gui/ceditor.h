@@ -120,7 +120,7 @@ public:
     // Takes the inline field out of the view tree when it is the control that just finished.
     bool retireInlineEdit(CControl* control);
     virtual void updateControlValueRanges(int32_t part, int64_t tag);
-    virtual void sendMIDIEventToControls(VstMidiEvent* event);
+    void sendMIDIEventToControls(VstMidiEvent* event) override;
     void valueListChanged(int64_t tag) override;
 
     PlugIn* getPlugIn() const;

@@ -2,15 +2,18 @@
 // and edit gestures.
 #include "ceditor.h"
 
+#include "cindexedmenu.h"
 #include "cmulticontrol.h"
 #include "coptionmenu.h"
 #include "cedit.h"
+#include "csliderdisplay.h"
 #include "cviewcontainer.h"
 #include "internalparameters.h"
 #include "parametertype.h"
 #include "plugin.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -81,7 +84,10 @@ void CEditor::valueChanged(CControl* control)
         tag = multi->getCurrentTag();
         value = multi->getValue(long(tag));
     }
-    if (control->isTypeOf("CTextEdit"))
+    // A slider display gives its text only while a typed one is committed, else its value.
+    const bool valueOnly =
+        control->isTypeOf("CSliderDisplay") && !static_cast<CSliderDisplay*>(control)->isTextEdited();
+    if (control->isTypeOf("CTextEdit") && !valueOnly)
     {
         const std::string text = static_cast<VSTGUI::CTextEdit*>(control)->getText();
         if (!control->isTypeOf("CNameEdit"))
@@ -96,6 +102,9 @@ void CEditor::valueChanged(CControl* control)
     }
     if (control->isTypeOf("COptionMenu"))
     {
+        // An indexed menu's position picks an entry, which carries the value.
+        if (control->isTypeOf("CIndexedMenu"))
+            value = static_cast<CIndexedMenu*>(control)->getIndexedValue();
         setDeferredInvalidation(control);
         plugIn->setValueRealFromGUI(part, tag, value);
         return;
@@ -172,7 +181,9 @@ void CEditor::applyParameter(int64_t index, float value)
             auto* control = static_cast<CControl*>(entry->second);
             if (getViewPart(control) != part)
                 continue;
-            if (isDiscreteControl(control, tag) && !isDisplayIndex(index))
+            if (control->isTypeOf("CIndexedMenu"))
+                static_cast<CIndexedMenu*>(control)->setIndexedValue(plugIn->getValueReal(part, tag));
+            else if (isDiscreteControl(control, tag) && !isDisplayIndex(index))
                 control->setValue(plugIn->getValueReal(part, tag));
             else
                 control->setValue(value);
@@ -206,6 +217,12 @@ void CEditor::applyRange(CControl* control, int32_t part, int64_t tag)
     control->setMin(minimum);
     control->setDefaultValue(plugIn->getDefaultValue(plain));
     control->setWheelInc(control->isTypeOf("CKnob") ? fraction : (maximum - minimum) * fraction);
+    if (control->isTypeOf("CSliderDisplay"))
+    {
+        float coarse = 1, fine = 10;
+        sliderDisplayResolution(minimum, maximum, fraction, coarse, fine);
+        static_cast<CSliderDisplay*>(control)->setResolution(coarse, fine);
+    }
 }
 
 void CEditor::updateControls()
@@ -237,8 +254,11 @@ void CEditor::updateControls()
         const int32_t part = getViewPart(control);
         const int64_t tag = control->getTag();
         applyRange(control, part, tag);
-        control->setValue(isDiscreteControl(control, tag) ? plugIn->getValueReal(part, tag)
-                                                          : plugIn->getValueNormalized(part, tag));
+        if (control->isTypeOf("CIndexedMenu"))
+            static_cast<CIndexedMenu*>(control)->setIndexedValue(plugIn->getValueReal(part, tag));
+        else
+            control->setValue(isDiscreteControl(control, tag) ? plugIn->getValueReal(part, tag)
+                                                              : plugIn->getValueNormalized(part, tag));
         if (control->isTypeOf("CNameEdit") || control->isTypeOf("CLabel"))
             control->setDirty();
     }
@@ -335,21 +355,34 @@ void CEditor::valueListChanged(int64_t tag)
         {
             auto* menu = static_cast<VSTGUI::COptionMenu*>(control);
             menu->removeAllEntry();
-            for (long value = minimum; value <= maximum; ++value)
+            auto add = [&](float value, const std::string& name)
             {
                 char text[256] = {};
-                plugIn->getValueDisplayForRealValue(textTag, float(value), text);
+                if (!name.empty())
+                    std::snprintf(text, sizeof text, "%s", name.c_str());
+                else
+                    plugIn->getValueDisplayForRealValue(textTag, value, text);
                 text[sizeof text - 1] = 0;
                 // A program without a name keeps its place in the program menu.
                 if (!text[0] && textTag == kInternalProgramList)
                     std::strcpy(text, " ");
                 if (!text[0])
-                    continue;
+                    return;
                 if (std::string_view(text) == "----")
                     menu->addEntry(new VSTGUI::CMenuItem("-", VSTGUI::CMenuItem::kSeparator));
                 else
                     menu->addEntry(text);
+            };
+            if (control->isTypeOf("CIndexedMenu"))
+            {
+                // Its own entries, in its order, named or else shown as the parameter shows them.
+                auto* indexed = static_cast<CIndexedMenu*>(control);
+                for (long i = 0; i < indexed->getValueCount(); ++i)
+                    add(indexed->getValueForIndex(i), indexed->getNameForIndex(i));
             }
+            else
+                for (long value = minimum; value <= maximum; ++value)
+                    add(float(value), {});
         }
         control->setDirty();
     }

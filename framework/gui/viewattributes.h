@@ -14,7 +14,8 @@ class CBitmapFont;
 namespace VSTGUI
 {
 class CBitmap;
-}
+class CScrollView;
+} // namespace VSTGUI
 
 // What the factory reads of every element before it builds the view; the widget families
 // take it as read and may change the tag and the range they set.
@@ -51,6 +52,8 @@ bool readBool(ezxml_t element, const char* name, bool fallback);
 std::string readText(ezxml_t element, const char* name);
 int64_t readInteger(ezxml_t element, const char* name, int64_t fallback);
 double readDouble(ezxml_t element, const char* name, double fallback);
+// The scroll bars' colours from ScrollbarLineColor, ScrollbarHandleColor and ScrollbarBackColor.
+void colourScrollbars(VSTGUI::CScrollView* view, ezxml_t element);
 
 template <class Number> Number readNumber(ezxml_t element, const char* name, Number fallback)
 {

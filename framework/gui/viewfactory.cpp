@@ -125,20 +125,6 @@ void setAngles(VSTGUI::CKnob* knob, ezxml_t element)
     knob->setRangeAngle(float(range * std::numbers::pi / 180));
 }
 
-void colourScrollbars(VSTGUI::CScrollView* view, ezxml_t element)
-{
-    const VSTGUI::CColor line = readColour(element, "ScrollbarLineColor", VSTGUI::kBlackCColor);
-    const VSTGUI::CColor handle = readColour(element, "ScrollbarHandleColor", VSTGUI::kGreyCColor);
-    const VSTGUI::CColor back = readColour(element, "ScrollbarBackColor", VSTGUI::kBlackCColor);
-    for (VSTGUI::CScrollbar* bar : {view->getHorizontalScrollbar(), view->getVerticalScrollbar()})
-    {
-        if (!bar)
-            continue;
-        bar->setFrameColor(line);
-        bar->setScrollerColor(handle);
-        bar->setBackgroundColor(back);
-    }
-}
 } // namespace
 
 int64_t CEditor::getViewType(const char* name)

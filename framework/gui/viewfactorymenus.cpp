@@ -1,9 +1,48 @@
 // The menus of the layout.
 #include "ceditor.h"
 
+#include "cindexedmenu.h"
+#include "internalparameters.h"
 #include "viewattributes.h"
 
-CEditor::CView* CEditor::createMenuView(int64_t, ezxml_t, ViewAttributes&, VSTGUI::CControlListener*)
+namespace
 {
-    return nullptr;
+enum MenuType : int64_t
+{
+    kMenu = 24,
+    kIndexedMenu = 25,
+};
+
+// The menus whose entries run commands (Init, Paste, Load ...).
+bool isCommandMenu(int64_t tag)
+{
+    return tag >= kInternalFile && tag <= kInternalAll;
+}
+} // namespace
+
+CEditor::CView* CEditor::createMenuView(int64_t type, ezxml_t element, ViewAttributes& attributes,
+                                        VSTGUI::CControlListener* listener)
+{
+    if (type != kMenu && type != kIndexedMenu)
+        return nullptr;
+    const auto tag = VSTGUI::int32(attributes.tag);
+    CMenu* menu = nullptr;
+    if (type == kIndexedMenu)
+    {
+        auto* indexed = new CIndexedMenu(attributes.size, listener, tag, attributes.background, attributes.clicked,
+                                         attributes.style);
+        for (ezxml_t entry = ezxml_child(element, "Entry"); entry; entry = ezxml_next(entry))
+            if (present(entry, "Value"))
+                indexed->addIndex(-1, readNumber<float>(entry, "Value", 0), readText(entry, "Name"));
+        menu = indexed;
+    }
+    else
+        menu = new CMenu(attributes.size, listener, tag, attributes.background, attributes.clicked, attributes.style);
+    menu->setVerticalTextAlign(getVerticalTextAlign(attributes.alignText));
+    menu->setInsetRect(attributes.inset);
+    menu->setBitmapFont(attributes.bitmapFont);
+    // A wheel turn over a command menu would run a command nobody chose.
+    if (isCommandMenu(attributes.tag))
+        menu->setWheelChoosing(false);
+    return menu;
 }

@@ -1,6 +1,7 @@
 // Reading the layout's attributes.
 #include "viewattributes.h"
 
+#include "cscrollview.h"
 #include "debugout.h"
 #include "xmlhelpers.h"
 
@@ -81,4 +82,19 @@ std::string readText(ezxml_t element, const char* name)
     std::string text;
     XMLGetStringProp(element, name, text);
     return text;
+}
+
+void colourScrollbars(VSTGUI::CScrollView* view, ezxml_t element)
+{
+    const VSTGUI::CColor line = readColour(element, "ScrollbarLineColor", VSTGUI::kBlackCColor);
+    const VSTGUI::CColor handle = readColour(element, "ScrollbarHandleColor", VSTGUI::kGreyCColor);
+    const VSTGUI::CColor back = readColour(element, "ScrollbarBackColor", VSTGUI::kBlackCColor);
+    for (VSTGUI::CScrollbar* bar : {view->getHorizontalScrollbar(), view->getVerticalScrollbar()})
+    {
+        if (!bar)
+            continue;
+        bar->setFrameColor(line);
+        bar->setScrollerColor(handle);
+        bar->setBackgroundColor(back);
+    }
 }

@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <typeinfo>
 
 namespace VSTGUI
 {
@@ -16,6 +17,8 @@ CDrawContext::CDrawContext(cairo_surface_t* surface)
 
 CDrawContext::~CDrawContext()
 {
+    if (ownFont)
+        ownFont->forget();
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
 }
@@ -160,6 +163,14 @@ void CDrawContext::setFont(const CFontDesc* newFont, CCoord size, int32 style)
         font.setName(newFont->getName());
         font.setSize(newFont->getSize());
         font.setStyle(newFont->getStyle());
+        IPlatformFont* own = nullptr;
+        if (typeid(*newFont) != typeid(CFontDesc))
+            own = const_cast<CFontDesc*>(newFont)->getPlatformFont();
+        if (own)
+            own->remember();
+        if (ownFont)
+            ownFont->forget();
+        ownFont = own;
     }
     if (size > 0)
         font.setSize(size);
@@ -167,18 +178,23 @@ void CDrawContext::setFont(const CFontDesc* newFont, CCoord size, int32 style)
         font.setStyle(style);
 }
 
+IPlatformFont* CDrawContext::getCurrentPlatformFont()
+{
+    return ownFont ? ownFont : font.getPlatformFont();
+}
+
 CCoord CDrawContext::getStringWidth(const char* text)
 {
     if (!text || !*text)
         return 0;
-    return font.getPlatformFont()->getPainter()->getStringWidth(this, text, true);
+    return getCurrentPlatformFont()->getPainter()->getStringWidth(this, text, true);
 }
 
 void CDrawContext::drawString(const char* text, const CRect& rect, CHoriTxtAlign align, bool antialias)
 {
     if (!text || !*text)
         return;
-    IPlatformFont* platformFont = font.getPlatformFont();
+    IPlatformFont* platformFont = getCurrentPlatformFont();
     const CCoord width = platformFont->getPainter()->getStringWidth(this, text, antialias);
     CCoord x = rect.left;
     if (align == kCenterText)
@@ -198,7 +214,7 @@ void CDrawContext::drawString(const char* text, const CPoint& point, bool antial
     if (!text || !*text)
         return;
     logDrawCall({CDrawCall::kString, CRect(point + drawOffset, CPoint()), CPoint(), text, fontColor});
-    font.getPlatformFont()->getPainter()->drawString(this, text, point, antialias);
+    getCurrentPlatformFont()->getPainter()->drawString(this, text, point, antialias);
 }
 
 //------------------------------------------------------------------------------------------------

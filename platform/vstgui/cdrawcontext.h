@@ -82,6 +82,8 @@ public:
     // Baseline starts at `point`.
     void drawString(const char* text, const CPoint& point, bool antialias = true);
     CCoord getStringWidth(const char* text);
+    // The metrics and painter of the current font.
+    IPlatformFont* getCurrentPlatformFont();
 
     // Records every drawing call into `log` until it is set to null.
     void setDrawLog(CDrawLog* log) { drawLog = log; }
@@ -120,6 +122,8 @@ private:
     CRect clipRect;
     std::vector<CRect> clipStack;
     CFontDesc font;
+    // The painter of a font of a class of its own, held; null for fonts by family name.
+    IPlatformFont* ownFont = nullptr;
     CDrawLog* drawLog = nullptr;
 };
 

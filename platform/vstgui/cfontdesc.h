@@ -57,7 +57,9 @@ public:
     void setSize(CCoord newSize);
     void setStyle(int32 newStyle);
 
-    IPlatformFont* getPlatformFont();
+    // A font class of its own (a bitmap font) answers its own metrics and painter; a draw
+    // context given such a font draws through it.
+    virtual IPlatformFont* getPlatformFont();
     // The resolved face, owned by a process-wide cache.
     cairo_font_face_t* getFontFace() const;
 

@@ -250,7 +250,11 @@ int32 CAnimKnob::getFrameIndex() const
     float normalized = std::clamp(getValueNormalized(), 0.f, 1.f);
     if (inverseBitmap)
         normalized = 1 - normalized;
-    return int32(std::floor(normalized * float(std::max<int32>(1, subPixmaps) - 1) + 0.001f));
+    // A strip shorter than its frame count shows the frames it has.
+    int32 frames = std::max<int32>(1, subPixmaps);
+    if (background && heightOfOneImage > 0)
+        frames = std::clamp(int32(background->getHeight() / heightOfOneImage), 1, frames);
+    return int32(std::floor(normalized * float(frames - 1) + 0.001f));
 }
 
 void CAnimKnob::draw(CDrawContext* context)

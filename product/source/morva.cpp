@@ -323,6 +323,13 @@ void Morva::updateProgram()
     resetEffectParameterCache();
     for (int32_t part = 0; part < kNumParts; ++part)
     {
+        // The on-screen controls of each part hear of the new program, as from a host.
+        VstMidiEvent programChange{};
+        programChange.type = kVstMidiType;
+        programChange.byteSize = sizeof programChange;
+        programChange.midiData[0] = char(0xC0 | part);
+        programChange.midiData[1] = char(curProgram & 0x7F);
+        sendMIDIEventToEditorControls(programChange);
         writeEffectParameterCache(part, 0);
         writeEffectParameterCache(part, 1);
     }

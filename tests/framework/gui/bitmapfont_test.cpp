@@ -1,4 +1,5 @@
 #include "cbitmapfont.h"
+#include "cbitmapfontdesc.h"
 #include "toolkitharness.h"
 
 #include <gtest/gtest.h>
@@ -183,5 +184,39 @@ TEST_F(BitmapFontTest, TextBeyondASCIIIsDrawnInTheFallbackFontAndColour)
     EXPECT_TRUE(green);
     EXPECT_FALSE(red);
     EXPECT_EQ(image.getFontColor(), kRedCColor) << "the context's colour comes back";
+}
+} // namespace gui_test
+
+namespace gui_test
+{
+TEST_F(BitmapFontTest, AFontDescriptionDrawsAnyContextsTextThroughTheSheet)
+{
+    const int32 live = CBaseObject::getLiveObjectCount();
+    resources.add("desc.png", sheet(2, 48, 12, glyphWidth));
+    auto* desc = new CBitmapFontDesc(CResourceDescription("desc.png"), "Sheet");
+    desc->checkBitmap(nullptr);
+    EXPECT_TRUE(desc->isTypeOf("CFontDesc"));
+    EXPECT_TRUE(desc->isTypeOf("CBitmapFont"));
+    EXPECT_EQ(desc->getPlatformFont()->getAscent(), 0);
+    EXPECT_EQ(desc->getPlatformFont()->getPainter(), static_cast<IFontPainter*>(desc));
+    {
+        COffscreenContext image(160, 40);
+        image.setFillColor(kBlackCColor);
+        image.drawRect(CRect(0, 0, 160, 40), kDrawFilled);
+        image.setFont(desc);
+        EXPECT_EQ(image.getStringWidth("AB"), glyphWidth('A' - 32) + glyphWidth('B' - 32));
+        // The painter places the line's top at the point, left-aligned.
+        image.drawString("AB", CPoint(20, 10));
+        EXPECT_EQ(image.getPixel(20, 10), glyphColour('A' - 32));
+        EXPECT_EQ(image.getPixel(19, 10), kBlackCColor);
+        EXPECT_EQ(image.getPixel(20 + glyphWidth('A' - 32), 10), glyphColour('B' - 32));
+        // Text beyond ASCII goes to the fallback font and does not come back here.
+        image.drawString("caf\xc3\xa9", CRect(0, 20, 160, 40), kLeftText);
+        // A font by family name given later draws as before.
+        image.setFont(kNormalFont);
+        EXPECT_GT(image.getStringWidth("AB"), 0);
+    }
+    desc->forget();
+    EXPECT_EQ(CBaseObject::getLiveObjectCount(), live);
 }
 } // namespace gui_test

@@ -1,0 +1,335 @@
+#include "cfilebrowser.h"
+#include "cfilebrowsercontroller.h"
+#include "editortestsupport.h"
+#include "folderscanthread.h"
+#include "fxpcodec.h"
+#include "pluginidentity.h"
+#include "programfactory.h"
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+using namespace VSTGUI;
+
+namespace gui_test
+{
+namespace
+{
+constexpr const char* kBrowserLayout = R"(<Layout>
+  <CFrame Size="0 0 300 200" Parameter="Part Select" Part="0">
+    <CFileBrowser Size="0 0 300 160" ColumnCount="2" RowHeight="16">
+      <Column Width="200"/>
+      <Column Width="100"/>
+    </CFileBrowser>
+  </CFrame>
+</Layout>)";
+
+struct OpenListener : Listener
+{
+    void listen(Broadcaster*, const char* message, int32_t, int32_t, float, void* p) override
+    {
+        if (message == CFileBrowserController::kSelectionChanged)
+            opened.push_back(static_cast<LibrarySelection*>(p)->getLibraryNode()->getName());
+    }
+    std::vector<std::string> opened;
+};
+
+CFileBrowser* findBrowser(CView* view)
+{
+    if (auto* browser = dynamic_cast<CFileBrowser*>(view))
+        return browser;
+    if (auto* container = dynamic_cast<CViewContainer*>(view))
+        for (CView* child : container->getChildren())
+            if (CFileBrowser* found = findBrowser(child))
+                return found;
+    return nullptr;
+}
+
+class FileBrowserTest : public EditorTest
+{
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        library = root / "user" / kPlugInVendor / kPlugInName / "Presets";
+        writePreset(library / "Pads" / "Soft Pad.fxp", "Soft Pad");
+        writePreset(library / "Pads" / "Warm.fxp", "Warm");
+        writePreset(library / "Keys" / "Piano.fxp", "Piano");
+        editor = makeEditor(kBrowserLayout);
+        ASSERT_TRUE(editor->open(nullptr));
+        browser = findBrowser(editor->getFrame());
+        ASSERT_NE(browser, nullptr);
+        controller = browser->getFileBrowserController();
+        ASSERT_NE(controller, nullptr);
+        controller->refreshNodesSync(nullptr, nullptr);
+        browser->onIdle();
+    }
+    void TearDown() override
+    {
+        editor->close();
+        EditorTest::TearDown();
+    }
+    static void writePreset(const std::filesystem::path& path, const char* name)
+    {
+        std::unique_ptr<ParameterHandler> program(createProgram());
+        program->setName(name);
+        auto* codec = new FXPCodec(kPlugInUniqueID);
+        uint64_t size = 0;
+        auto bytes = codec->code(program.get(), size);
+        codec->forget();
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.get()), std::streamsize(size));
+    }
+    // The visible rows as "name" with two spaces per level beyond the first.
+    std::vector<std::string> rows()
+    {
+        std::vector<std::string> names;
+        for (int32 row = 0; row < controller->dbGetNumRows(browser); ++row)
+        {
+            CFileBrowserNode* node = controller->getNodeAtRow(row);
+            names.push_back(std::string(size_t(2 * (node->getLevel() - 1)), ' ') + node->getName());
+        }
+        return names;
+    }
+    int32 rowOf(const std::string& name)
+    {
+        for (int32 row = 0; row < controller->dbGetNumRows(browser); ++row)
+            if (controller->getNodeAtRow(row)->getName() == name)
+                return row;
+        return -1;
+    }
+    void expandRow(const std::string& name)
+    {
+        controller->expand(controller->getNodeAtRow(rowOf(name)), true);
+    }
+    void expandLibrary()
+    {
+        expandRow("User Library");
+        expandRow("Keys");
+        expandRow("Pads");
+    }
+
+    std::filesystem::path library;
+    CEditor* editor = nullptr;
+    CFileBrowser* browser = nullptr;
+    CFileBrowserController* controller = nullptr;
+};
+} // namespace
+
+TEST_F(FileBrowserTest, TheMirrorShowsTheLibraryAndKeepsItsStateAcrossRebuilds)
+{
+    EXPECT_EQ(rows(), (std::vector<std::string>{"User Library", "Local Library"}));
+    expandLibrary();
+    const std::vector<std::string> tree{"User Library",     "  Keys",       "    Piano.fxp", "  Pads",
+                                        "    Soft Pad.fxp", "    Warm.fxp", "Local Library"};
+    EXPECT_EQ(rows(), tree);
+    EXPECT_EQ(controller->getCellText(rowOf("Warm.fxp"), 0), "Warm.fxp");
+    EXPECT_FALSE(controller->getCellText(rowOf("Warm.fxp"), 1).empty()) << "the modification time";
+    EXPECT_EQ(controller->getCellText(rowOf("Warm.fxp"), 7), "");
+    EXPECT_EQ(controller->getCellText(99, 0), "");
+
+    // A new file: the scan's rebuild keeps expansion and selection of the nodes it keeps.
+    controller->selectEntry(controller->getNodeAtRow(rowOf("Warm.fxp")), false);
+    writePreset(library / "Pads" / "Bright.fxp", "Bright");
+    controller->refreshNodesSync(nullptr, nullptr);
+    expandRow("User Library");
+    expandRow("Keys");
+    expandRow("Pads");
+    controller->rebuildNodes();
+    ASSERT_EQ(rows().size(), tree.size() + 1);
+    EXPECT_EQ(rows()[4], "    Bright.fxp");
+
+    // A codec switched off: its files go, the folders stay.
+    const std::vector<std::string> before = rows();
+    for (int32_t i = 0; i < plugIn->getFolderScanThread()->getCodecCount(); ++i)
+        if (CodecBase* codec = plugIn->getFolderScanThread()->getCodec(i); codec->canBeDeactivated())
+            codec->setActive(false);
+    controller->rebuildNodes();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"User Library", "  Keys", "  Pads", "Local Library"}));
+}
+
+TEST_F(FileBrowserTest, ASearchIsAFlatListThatClearingLeaves)
+{
+    expandLibrary();
+    controller->filter("PAD");
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Soft Pad.fxp"}));
+    CFileBrowserNode* result = controller->getNodeAtRow(0);
+    controller->filter("PAD");
+    EXPECT_EQ(controller->getNodeAtRow(0), result) << "the same search keeps its list";
+    controller->filter("\xff\xfe\n%s");
+    EXPECT_TRUE(rows().empty());
+    controller->filter("");
+    EXPECT_EQ(rows().size(), 7u) << "the tree comes back as it was";
+
+    // From the search field's broadcast too.
+    browser->listen(nullptr, "Execute Search", 0, 0, 0, const_cast<char*>("warm"));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Warm.fxp"}));
+}
+
+TEST_F(FileBrowserTest, MouseAndKeysSelectOpenAndFold)
+{
+    OpenListener listener;
+    controller->addListener(&listener);
+    expandLibrary();
+    const int32 keys = rowOf("Keys");
+    // The disclosure area folds without selecting.
+    EXPECT_EQ(controller->dbOnMouseDown(CPoint(5, 0), kLButton, keys, 0, browser), kMouseEventHandled);
+    EXPECT_EQ(rows().size(), 6u);
+    EXPECT_FALSE(controller->getNodeAtRow(keys)->isSelected());
+    controller->dbOnMouseUp(CPoint(5, 0), kLButton, keys, 0, browser);
+
+    // A double click on a preset opens it, once.
+    const int32 warm = rowOf("Warm.fxp");
+    controller->dbOnMouseDown(CPoint(80, 0), CButtonState(kLButton | kDoubleClick), warm, 0, browser);
+    EXPECT_EQ(listener.opened, (std::vector<std::string>{"Warm.fxp"}));
+    EXPECT_EQ(controller->dbOnMouseDown(CPoint(80, 0), kLButton, 99, 0, browser),
+              kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+
+    // Keys: down at the end is not used, left on a file selects its folder.
+    browser->setSelectedRow(int32(rows().size()) - 1);
+    VstKeyCode down{0, VKEY_DOWN, 0};
+    EXPECT_EQ(controller->dbOnKeyDown(down, browser), -1);
+    VstKeyCode left{0, VKEY_LEFT, 0};
+    browser->setSelectedRow(warm);
+    EXPECT_EQ(controller->dbOnKeyDown(left, browser), 1);
+    EXPECT_EQ(browser->getSelectedRow(), rowOf("Pads"));
+    EXPECT_TRUE(controller->getNodeAtRow(rowOf("Pads"))->isSelected());
+    VstKeyCode enter{0, VKEY_RETURN, 0};
+    browser->setSelectedRow(rowOf("Soft Pad.fxp"));
+    EXPECT_EQ(controller->dbOnKeyDown(enter, browser), 1);
+    EXPECT_EQ(listener.opened.back(), "Soft Pad.fxp");
+    // Left on a top-level folder leaves no row selected.
+    controller->expand(controller->getNodeAtRow(0), false);
+    browser->setSelectedRow(0);
+    EXPECT_EQ(controller->dbOnKeyDown(left, browser), 1);
+    EXPECT_EQ(browser->getSelectedRow(), -1);
+    controller->removeListener(&listener);
+}
+
+TEST_F(FileBrowserTest, OpeningAnEntryLoadsItIntoTheProgram)
+{
+    expandLibrary();
+    controller->open(controller->getNodeAtRow(rowOf("Piano.fxp")), 0, 0, browser);
+    char name[64] = {};
+    plugIn->getProgramName(name);
+    EXPECT_STREQ(name, "Piano");
+}
+
+TEST_F(FileBrowserTest, FileCommandsChangeTheDiskAndNeverReplaceAFile)
+{
+    expandLibrary();
+    CFileBrowserNode* made = controller->createFolder(controller->getNodeAtRow(rowOf("Keys")));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getName(), "New Folder");
+    EXPECT_TRUE(std::filesystem::is_directory(library / "Keys" / "New Folder"));
+    ASSERT_NE(controller->createFolder(controller->getNodeAtRow(rowOf("Keys"))), nullptr);
+    EXPECT_TRUE(std::filesystem::is_directory(library / "Keys" / "New Folder 1"));
+
+    expandLibrary();
+    controller->duplicate({controller->getNodeAtRow(rowOf("Warm.fxp"))});
+    EXPECT_TRUE(std::filesystem::exists(library / "Pads" / "Warm 1.fxp"));
+
+    // A rename onto a taken name keeps both files.
+    expandLibrary();
+    controller->dbCellTextChanged(rowOf("Warm 1.fxp"), 0, "Warm", browser);
+    EXPECT_TRUE(std::filesystem::exists(library / "Pads" / "Warm.fxp"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(library / "Pads"), {}), 3);
+
+    // A folder and a file inside it, selected together, go to the trash once; the library
+    // folder itself never does.
+    expandLibrary();
+    controller->selectEntry(controller->getNodeAtRow(rowOf("Pads")), false);
+    controller->selectEntry(controller->getNodeAtRow(rowOf("Soft Pad.fxp")), true);
+    controller->selectEntry(controller->getNodeAtRow(rowOf("User Library")), true);
+    controller->moveToTrash(controller->getSelectedNodes());
+    EXPECT_FALSE(std::filesystem::exists(library / "Pads"));
+    EXPECT_TRUE(std::filesystem::exists(library / "Keys"));
+    EXPECT_TRUE(std::filesystem::exists(root / "user" / "Trash" / "files" / "Pads" / "Soft Pad.fxp"));
+    EXPECT_EQ(rowOf("Pads"), -1);
+}
+
+TEST_F(FileBrowserTest, FilesDroppedOnAFolderMoveOrCopyIntoIt)
+{
+    expandLibrary();
+    const std::filesystem::path outside = root / "outside.fxp";
+    writePreset(outside, "Outside");
+    VSTGUI::CDragContainer drag;
+    drag.addItem(VSTGUI::CDragContainer::kFile, outside.string());
+    // A folder never goes into itself.
+    drag.addItem(VSTGUI::CDragContainer::kFile, (library / "Keys").string());
+    EXPECT_TRUE(controller->onDropFiles(&drag, CPoint(), rowOf("Piano.fxp"), 0, browser));
+    EXPECT_TRUE(std::filesystem::exists(library / "Keys" / "outside.fxp"));
+    EXPECT_FALSE(std::filesystem::exists(outside)) << "without Alt the file moves";
+    EXPECT_TRUE(std::filesystem::is_directory(library / "Keys"));
+    VSTGUI::CDragContainer none;
+    EXPECT_FALSE(controller->onDropFiles(&none, CPoint(), rowOf("Piano.fxp"), 0, browser));
+}
+
+TEST_F(FileBrowserTest, ScansWhileTheBrowserRebuildsSearchesAndDraws)
+{
+    for (int i = 0; i < 200; ++i)
+        writePreset(library / "Many" / ("Preset " + std::to_string(i) + ".fxp"), "Many");
+    FolderScanThread* scan = plugIn->getFolderScanThread();
+    std::atomic<bool> done{false};
+    std::thread requests(
+        [&]
+        {
+            for (int i = 0; i < 20; ++i)
+            {
+                scan->run();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            done = true;
+        });
+    COffscreenContext image(300, 160);
+    while (!done)
+    {
+        browser->onIdle();
+        expandLibrary();
+        controller->filter("preset 1");
+        for (int32 row = 0; row < std::min(controller->dbGetNumRows(browser), 20); ++row)
+            controller->dbDrawCell(&image, CRect(0, 0, 200, 16), row, 0, 0, browser);
+        controller->filter("");
+    }
+    requests.join();
+    while (scan->isRunning())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    browser->onIdle();
+    expandRow("User Library");
+    EXPECT_NE(rowOf("Many"), -1);
+}
+
+TEST_F(FileBrowserTest, TheEditorClosesAndOpensWhileScansRun)
+{
+    for (int i = 0; i < 100; ++i)
+        writePreset(library / "Many" / ("Preset " + std::to_string(i) + ".fxp"), "Many");
+    FolderScanThread* scan = plugIn->getFolderScanThread();
+    for (int i = 0; i < 10; ++i)
+    {
+        scan->run();
+        editor->close();
+        ASSERT_TRUE(editor->open(nullptr));
+        browser = findBrowser(editor->getFrame());
+        ASSERT_NE(browser, nullptr);
+        browser->onIdle();
+    }
+    while (scan->isRunning())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    controller = browser->getFileBrowserController();
+    browser->onIdle();
+    expandRow("User Library");
+    EXPECT_NE(rowOf("Many"), -1);
+}
+
+TEST_F(FileBrowserTest, LayoutRequestsBetweenIdlesCostOneLayout)
+{
+    const int before = browser->getLayoutCount();
+    browser->scheduleNewLayout();
+    browser->scheduleNewLayout();
+    browser->onIdle();
+    browser->onIdle();
+    EXPECT_EQ(browser->getLayoutCount(), before + 1);
+}
+} // namespace gui_test
