@@ -363,10 +363,27 @@ CMouseEventResult CShapeDisplay::onMouseMoved(CPoint& where, const CButtonState&
             startButtons = buttons;
         }
         const float resolution = (buttons & kShift) != 0 ? fineResolution : coarseResolution;
+        // Held at an end, the drag starts again from there, so moving back changes it at once.
         if (y && where.y != lastPoint.y)
-            edit(kY, float(startPoint.y - where.y) * resolution + parameters[kY].startValue);
+        {
+            const float value = float(startPoint.y - where.y) * resolution + parameters[kY].startValue;
+            edit(kY, value);
+            if (value != parameters[kY].value)
+            {
+                startPoint.y = where.y;
+                parameters[kY].startValue = parameters[kY].value;
+            }
+        }
         if (x && where.x != lastPoint.x)
-            edit(kX, float(where.x - startPoint.x) * resolution + parameters[kX].startValue);
+        {
+            const float value = float(where.x - startPoint.x) * resolution + parameters[kX].startValue;
+            edit(kX, value);
+            if (value != parameters[kX].value)
+            {
+                startPoint.x = where.x;
+                parameters[kX].startValue = parameters[kX].value;
+            }
+        }
     }
     else
     {
