@@ -321,3 +321,83 @@ TEST(Keyboard, CopiesKeepTheKeysButNoCurrentKey)
     copy->forget();
 }
 } // namespace gui_test
+
+namespace gui_test
+{
+namespace
+{
+constexpr const char* kKeyboardLayout = R"(<Layout>
+  <Bitmaps>
+    <Bitmap Name="white" File="white.png"/>
+    <Bitmap Name="black" File="black.png"/>
+  </Bitmaps>
+  <CFrame Size="0 0 300 100">
+    <CKeyboard Size="10 20 200 40" Part="1" Start="C2" End="B2" OctaveWidth="70" Style="Vertical">
+      <Key Name="C" Background="white" Size="0 -40 10 40"/>
+      <Key Name="C#" Background="black" Size="7 -40 6 24"/>
+      <Key Name="Q" Background="white" Size="0 0 10 40"/>
+    </CKeyboard>
+    <CKeyboard Size="10 70 200 20"/>
+  </CFrame>
+</Layout>)";
+
+class KeyboardLayoutTest : public EditorTest
+{
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        resources.add("white.png", harness::filmStrip(10, 40, {kWhiteCColor, kBlueCColor, kGreenCColor}));
+        resources.add("black.png", harness::filmStrip(6, 24, {kBlackCColor, kRedCColor}));
+    }
+};
+} // namespace
+
+// The factory's keyboard: its range, width, style and keys from the element, no parameter,
+// and the editor's MIDI both ways on its part's channel.
+TEST_F(KeyboardLayoutTest, TheFactoryBuildsItAndTheEditorCarriesItsNotes)
+{
+    plugIn->channelOffset = 2;
+    CEditor* editor = makeEditor(kKeyboardLayout);
+    ASSERT_TRUE(editor->open(nullptr));
+    ASSERT_EQ(editor->getMIDIControls().size(), 2u);
+    auto* keyboard = dynamic_cast<CKeyboard*>(editor->getMIDIControls()[0]);
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_EQ(keyboard->getTag(), -98);
+    EXPECT_EQ(viewsAt(editor, -98).size(), 2u);
+    EXPECT_EQ(keyboard->getStartNote(), 48);
+    EXPECT_EQ(keyboard->getEndNote(), 59);
+    EXPECT_EQ(keyboard->getOctaveWidth(), 70);
+    EXPECT_EQ(keyboard->getStyle(), CKeyboard::kVertical);
+    ASSERT_EQ(keyboard->getKeyTemplates().size(), 2u) << "a key named by no note is left out";
+    EXPECT_EQ(keyboard->getKeyTemplates()[0].bitmap, editor->getBitmap("white"));
+    EXPECT_EQ(keyboard->getKeyTemplates()[1].rect, CRect(7, -40, 13, -16));
+
+    auto* plain = dynamic_cast<CKeyboard*>(editor->getMIDIControls()[1]);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->getStartNote(), 36);
+    EXPECT_EQ(plain->getEndNote(), 96);
+    EXPECT_EQ(plain->getOctaveWidth(), 98);
+    EXPECT_EQ(plain->getStyle(), CKeyboard::kHorizontal);
+
+    // A click at the C's bottom edge plays it on part 1's channel.
+    plugIn->guiCalls.clear();
+    CPoint where(15, 60);
+    keyboard->onMouseDown(where, kLButton);
+    keyboard->onMouseUp(where, 0);
+    EXPECT_EQ(plugIn->guiCalls, (std::vector<std::string>{"midi 93 30 7f", "midi 83 30 00"}));
+
+    // What the instrument plays on that channel lights the key; other channels do not.
+    VstMidiEvent note{};
+    note.midiData[0] = char(0x93);
+    note.midiData[1] = 49;
+    note.midiData[2] = 100;
+    editor->sendMIDIEventToControls(&note);
+    note.midiData[0] = char(0x92);
+    note.midiData[1] = 48;
+    editor->sendMIDIEventToControls(&note);
+    EXPECT_EQ(keyboard->getKeys()[1].heldCount, 1);
+    EXPECT_EQ(keyboard->getKeys()[0].heldCount, 0);
+    EXPECT_TRUE(keyboard->isDirty());
+}
+} // namespace gui_test
