@@ -2,6 +2,7 @@
 
 #include "cq7engine.h"
 #include "handoverring.h"
+#include "morvalinegraphics.h"
 #include "morvaparameterrows.h"
 #include "morvaparametertables.h"
 #include "morvavocabulary.h"
@@ -129,6 +130,7 @@ protected:
     ParameterHandler* fxCache[kNumParts][kNumSlots][kNumFXKinds] = {};
     std::vector<std::string> categories;
     cq7engine engine;
+    MorvaLineGraphics lineGraphics{this};
     float sound[kNumParts][kNumPartParameters] = {};
     int64_t ccMap[kNumParts][128];
     bool hasExternalIn = false;

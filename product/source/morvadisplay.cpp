@@ -292,8 +292,10 @@ void Morva::getControllerDisplay(int64_t index, char* text)
 
 void Morva::cleanUpNumber(char*) {}
 
-// The curve displays' renderer is not part of this instrument yet: the shape stays as drawn.
-void Morva::drawShape(float*, int32_t, int32_t, int64_t) {}
+void Morva::drawShape(float* buffer, int32_t count, int32_t part, int64_t tag)
+{
+    lineGraphics.drawShape(buffer, count, part, tag);
+}
 
 void Morva::drawEq(float* buffer, int32_t count, int32_t part, int64_t)
 {
