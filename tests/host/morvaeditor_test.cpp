@@ -414,3 +414,37 @@ TEST_F(MorvaEditorWindow, EachPageTabShowsItsPage)
     host.dispatch(effEditClose);
     idle(2);
 }
+
+// The about button at the end of the tab row.
+constexpr int kAboutX = 1040 - 10 - 70 / 2;
+
+TEST_F(MorvaEditorWindow, TheAboutButtonOpensTheBoxAndAClickAnywhereClosesIt)
+{
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    ERect* rect = nullptr;
+    ASSERT_EQ(host.dispatch(effEditGetRect, 0, 0, &rect), 1);
+    const int width = rect->right - rect->left;
+    const int height = rect->bottom - rect->top;
+    pointerTo(kAboutX, kTabY);
+    button(true);
+    button(false);
+    pointerTo(width - 3, height - 3);
+    idle(6);
+    std::vector<uint32_t> shown = window->capture(width, height);
+    savePng(shown, width, height, MORVA_ARTEFACT_DIR "/editor-window-about.png");
+    EXPECT_EQ(differingFrom(MORVA_ARTEFACT_PAGES "/editor-about.png", shown, width, height), 0)
+        << "the window with the box open differs from the box drawn without one";
+    // A click on the first page's knob, under the box, only closes it.
+    const size_t before = host.getCalls().size();
+    pointerTo(kKnobX, kKnobY);
+    button(true);
+    button(false);
+    pointerTo(width - 3, height - 3);
+    idle(6);
+    EXPECT_EQ(differingFrom(pagePicture(0), window->capture(width, height), width, height), 0)
+        << "closed, the window shows the first page again";
+    EXPECT_EQ(firstAutomation(before).first, -1) << "the click that closed the box reached a control";
+    host.dispatch(effEditClose);
+    idle(2);
+}

@@ -48,3 +48,36 @@ TEST_F(MorvaTest, TheEditorDrawsEachPageWithoutAWindow)
     morva->setValueRealFromGUI(0, kInternalPageFirst, 0);
     editor->close();
 }
+
+namespace
+{
+std::vector<unsigned char> pixelsOf(VSTGUI::CFrame* frame)
+{
+    cairo_surface_t* surface = frame->renderToImage()->getSurface();
+    cairo_surface_flush(surface);
+    const auto* data = cairo_image_surface_get_data(surface);
+    return {data, data + cairo_image_surface_get_stride(surface) * cairo_image_surface_get_height(surface)};
+}
+} // namespace
+
+TEST_F(MorvaTest, TheAboutBoxOpensThroughItsParameterAndAClickClosesIt)
+{
+    start();
+    auto* editor = dynamic_cast<VSTGUI::AEffGUIEditor*>(morva->getEditor());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->open(nullptr));
+    VSTGUI::CFrame* frame = editor->getFrame();
+    const std::vector<unsigned char> page = pixelsOf(frame);
+    // As the about button sets it.
+    morva->setValueRealFromGUI(0, kInternalAboutBox, 1);
+    EXPECT_NE(pixelsOf(frame), page) << "the box shows over the page";
+    EXPECT_EQ(cairo_surface_write_to_png(frame->renderToImage()->getSurface(), MORVA_ARTEFACT_DIR "/editor-about.png"),
+              CAIRO_STATUS_SUCCESS);
+    // A click in a corner of the window, far from the box, closes it and reaches nothing below.
+    VSTGUI::CPoint corner(3, 3);
+    frame->onMouseDown(corner, VSTGUI::kLButton);
+    frame->onMouseUp(corner, VSTGUI::kLButton);
+    EXPECT_EQ(morva->getValueReal(0, kInternalAboutBox), 0);
+    EXPECT_EQ(pixelsOf(frame), page) << "closed, the page shows as before";
+    editor->close();
+}
