@@ -425,9 +425,9 @@ std::vector<Bitmap> bitmaps()
         b.draw = [](cairo_t* cr) { drawVerticalTrack(cr, 20, 112); };
         list.push_back(b);
     }
-    list.push_back(selector("part_button", 44));
-    list.push_back(selector("page_tab", 114));
-    list.push_back(selector("about_tab", 70));
+    list.push_back(selector("tab_part", 44));
+    list.push_back(selector("tab_page", 114));
+    list.push_back(selector("tab_about", 70));
     list.push_back(fontSheet("font_small", 10));
     list.push_back(fontSheet("font_normal", 12));
     addKnobArt(list);

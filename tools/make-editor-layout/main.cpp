@@ -871,10 +871,10 @@ void writeHeader(Writer& out)
              false);
     label(out, 12, 18, 40, 14, "PART", "kNormalFontSmall", kCaptionColour, "Left");
     // Four radio buttons share "Part Select"; each shows lit while its part is the current one.
-    const Art& button = art("part_button");
+    const Art& button = art("tab_part");
     for (int part = 0; part < kNumParts; ++part)
-        selector(out, "Part Select", part, rect(52 + part * button.width, 13, button.width, frameHeight("part_button")),
-                 "part_button", std::to_string(part + 1));
+        selector(out, "Part Select", part, rect(52 + part * button.width, 13, button.width, frameHeight("tab_part")),
+                 "tab_part", std::to_string(part + 1));
 
     label(out, 260, 18, 70, 14, "PROGRAM", "kNormalFontSmall", kCaptionColour, "Left");
     auto program = bound("Program", rect(330, 13, 190, 24));
@@ -930,20 +930,20 @@ void writeHeader(Writer& out)
 // One tab a page, in page order, and the about box's button at the row's end.
 void writeTabs(Writer& out)
 {
-    const int tabHeight = frameHeight("page_tab");
-    check(art("page_tab").width == kTabWidth, "page_tab", "must be one tab wide");
+    const int tabHeight = frameHeight("tab_page");
+    check(art("tab_page").width == kTabWidth, "tab_page", "must be one tab wide");
     for (size_t page = 0; page < pages().size(); ++page)
         selector(out, "Internal/Page A", int(page),
-                 rect(kMargin + int(page) * (kTabWidth + kTabGap), kTabTop, kTabWidth, tabHeight), "page_tab",
+                 rect(kMargin + int(page) * (kTabWidth + kTabGap), kTabTop, kTabWidth, tabHeight), "tab_page",
                  pages()[page].tab);
     if (kMargin + int(pages().size()) * (kTabWidth + kTabGap) > kWindowWidth - kMargin - kAboutWidth)
     {
         std::fprintf(stderr, "make-editor-layout: the page tabs do not fit beside the about button\n");
         gFailed = true;
     }
-    check(art("about_tab").width == kAboutWidth, "about_tab", "must be the about button's width");
+    check(art("tab_about").width == kAboutWidth, "tab_about", "must be the about button's width");
     selector(out, "Internal/About Box", 1,
-             rect(kWindowWidth - kMargin - kAboutWidth, kTabTop, kAboutWidth, frameHeight("about_tab")), "about_tab",
+             rect(kWindowWidth - kMargin - kAboutWidth, kTabTop, kAboutWidth, frameHeight("tab_about")), "tab_about",
              "ABOUT");
 }
 
