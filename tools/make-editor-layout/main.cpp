@@ -361,7 +361,7 @@ std::vector<Panel> multiAndGlobals()
          "green",
          "",
          true,
-         {{toggle("Part", "Part On"), toggle("Stereo Only", "Stereo"), display("Number of Voices", "Voices")}}},
+         {{toggle("Part"), toggle("Stereo Only", "Stereo"), display("Number of Voices", "Voices")}}},
         {"GLOBAL", "green", "", true, {{knob("Master Tune", "Tune"), menu("Control Mode", "Knob Mode")}}},
         {"CATEGORY",
          "amber",
