@@ -282,6 +282,27 @@ TEST_F(MorvaEditorWindow, OpensInTheHostsWindowAndTellsTheHostOfADrag)
     }
 }
 
+TEST_F(MorvaEditorWindow, AWheelTurnOnAKnobMovesItsParameterByOneStep)
+{
+    AEffect* effect = host.getEffect();
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    const float before = effect->getParameter(effect, kKnobIndex);
+    pointerTo(kKnobX, kKnobY);
+    const size_t from = host.getCalls().size();
+    // One notch up: the octave row has nine values, so one step is an eighth of its range.
+    XTestFakeButtonEvent(display, 4, True, CurrentTime);
+    XTestFakeButtonEvent(display, 4, False, CurrentTime);
+    XFlush(display);
+    idle(4);
+    const auto [index, value] = firstAutomation(from);
+    ASSERT_EQ(index, kKnobIndex) << "the host saw no change of the knob's row";
+    EXPECT_NEAR(value, before + 1.0f / 8, 1e-4f);
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, kKnobIndex), value);
+    host.dispatch(effEditClose);
+    idle(2);
+}
+
 // "Osc 1 FM Amount", a knob whose values are plain numbers.
 constexpr int kAmountX = 10 + 16 + 5 * 64 + 24;
 constexpr int kAmountY = kKnobY;

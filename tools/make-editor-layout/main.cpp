@@ -69,7 +69,7 @@ Control vslider(const std::string& parameter, const std::string& caption = "", i
 }
 Control text(const std::string& caption, int width)
 {
-    return {Kind::Text, caption, caption, width};
+    return {Kind::Text, "", caption, width};
 }
 Control reserved(int width, int height)
 {
