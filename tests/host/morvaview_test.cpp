@@ -312,6 +312,8 @@ TEST_F(MorvaView, AttachedToTheHostsWindowItRunsOnTheHostsLoopAndTellsTheHostOfA
     ASSERT_FALSE(host.resizes.empty());
     EXPECT_EQ(host.resizes.back().getWidth(), width);
     EXPECT_EQ(host.resizes.back().getHeight(), height);
+    // Off every control, so no hover display changes the picture while the second window comes and goes.
+    pointerTo(host, width - 3, height - 3);
     host.run(300ms);
     EXPECT_GE(host.getTimerCalls(), 4u);
     const std::vector<uint32_t> shown = window.capture(width, height);
