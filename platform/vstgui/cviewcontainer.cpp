@@ -148,13 +148,13 @@ void CViewContainer::drawBackgroundRect(CDrawContext* context, const CRect& upda
         context->setFillColor(backgroundColor);
         context->drawRect(updateRect, kDrawFilled);
     }
-    // The picture is placed at the container's origin; only the update area is painted.
+    // The picture is laid over the whole container and clipped to the update area: a tiled
+    // picture laid into the update area alone would frame every partial redraw with its edges.
     if (background)
     {
-        CRect area = updateRect;
-        const CPoint source(area.left - size.left + backgroundOffset.x,
-                            area.top - size.top + backgroundOffset.y);
-        background->draw(context, area, source);
+        context->pushClipRect(updateRect);
+        background->draw(context, size, backgroundOffset);
+        context->popClipRect();
     }
 }
 

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <set>
 #include <thread>
 #include <vector>
@@ -78,6 +79,36 @@ void savePng(const std::vector<uint32_t>& pixels, int width, int height, const s
     cairo_surface_mark_dirty(surface);
     cairo_surface_write_to_png(surface, path.c_str());
     cairo_surface_destroy(surface);
+}
+
+// Pixels where the screen differs from a page the instrument drew without a window; -1 when
+// the picture is missing or of another size.
+long differingFrom(const std::string& path, const std::vector<uint32_t>& shown, int width, int height)
+{
+    cairo_surface_t* page = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(page) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_width(page) != width ||
+        cairo_image_surface_get_height(page) != height)
+    {
+        cairo_surface_destroy(page);
+        return -1;
+    }
+    cairo_surface_flush(page);
+    const auto* pageRows = cairo_image_surface_get_data(page);
+    const int stride = cairo_image_surface_get_stride(page);
+    long differing = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const uint32_t drawn = reinterpret_cast<const uint32_t*>(pageRows + y * stride)[x] & 0xffffff;
+            differing += drawn != shown[size_t(y) * size_t(width) + size_t(x)];
+        }
+    cairo_surface_destroy(page);
+    return differing;
+}
+
+std::string pagePicture(int page)
+{
+    return MORVA_ARTEFACT_PAGES "/editor-page-" + std::to_string(page) + ".png";
 }
 
 class MorvaEditorWindow : public ::testing::Test
@@ -177,9 +208,10 @@ protected:
     Display* display = nullptr;
 };
 
-// "Osc 1 Octave", the first knob of the oscillator panel: part 1's row 3.
-constexpr int kKnobX = 10 + 20 + 24;
-constexpr int kKnobY = 70 + 48 + 24;
+// "Osc 1 Octave", the first knob of the first oscillator's panel: part 1's row 3. The page
+// area starts at (10, 96), the panel at its corner, the knob at (16, 48) in the panel.
+constexpr int kKnobX = 10 + 16 + 24;
+constexpr int kKnobY = 96 + 48 + 24;
 constexpr VstInt32 kKnobIndex = 3;
 } // namespace
 
@@ -204,22 +236,8 @@ TEST_F(MorvaEditorWindow, OpensInTheHostsWindowAndTellsTheHostOfADrag)
     std::set<uint32_t> colours(shown.begin(), shown.end());
     EXPECT_GT(colours.size(), 50u) << "the window shows the panels, knobs and sliders, not one colour";
     // The screen shows what the instrument draws without a window.
-    cairo_surface_t* page = cairo_image_surface_create_from_png(MORVA_ARTEFACT_PAGE);
-    ASSERT_EQ(cairo_surface_status(page), CAIRO_STATUS_SUCCESS) << "no " MORVA_ARTEFACT_PAGE;
-    ASSERT_EQ(cairo_image_surface_get_width(page), width);
-    ASSERT_EQ(cairo_image_surface_get_height(page), height);
-    cairo_surface_flush(page);
-    const auto* pageRows = cairo_image_surface_get_data(page);
-    const int stride = cairo_image_surface_get_stride(page);
-    size_t differing = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            const uint32_t drawn = reinterpret_cast<const uint32_t*>(pageRows + y * stride)[x] & 0xffffff;
-            differing += drawn != shown[size_t(y) * size_t(width) + size_t(x)];
-        }
-    cairo_surface_destroy(page);
-    EXPECT_EQ(differing, 0u) << "pixels where the window differs from the page drawn without one";
+    EXPECT_EQ(differingFrom(pagePicture(0), shown, width, height), 0)
+        << "pixels where the window differs from the page drawn without one (-1: no " << pagePicture(0) << ")";
 
     // A drag upward on the knob, as a user makes it.
     const size_t before = host.getCalls().size();
@@ -264,9 +282,30 @@ TEST_F(MorvaEditorWindow, OpensInTheHostsWindowAndTellsTheHostOfADrag)
     }
 }
 
+TEST_F(MorvaEditorWindow, AWheelTurnOnAKnobMovesItsParameterByOneStep)
+{
+    AEffect* effect = host.getEffect();
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    const float before = effect->getParameter(effect, kKnobIndex);
+    pointerTo(kKnobX, kKnobY);
+    const size_t from = host.getCalls().size();
+    // One notch up: the octave row has nine values, so one step is an eighth of its range.
+    XTestFakeButtonEvent(display, 4, True, CurrentTime);
+    XTestFakeButtonEvent(display, 4, False, CurrentTime);
+    XFlush(display);
+    idle(4);
+    const auto [index, value] = firstAutomation(from);
+    ASSERT_EQ(index, kKnobIndex) << "the host saw no change of the knob's row";
+    EXPECT_NEAR(value, before + 1.0f / 8, 1e-4f);
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, kKnobIndex), value);
+    host.dispatch(effEditClose);
+    idle(2);
+}
+
 // "Osc 1 FM Amount", a knob whose values are plain numbers.
-constexpr int kAmountX = 10 + 236 + 24;
-constexpr int kAmountY = 70 + 48 + 24;
+constexpr int kAmountX = 10 + 16 + 5 * 64 + 24;
+constexpr int kAmountY = kKnobY;
 
 TEST_F(MorvaEditorWindow, ADoubleClickOpensAFieldWhoseTypedValueReachesTheHost)
 {
@@ -359,4 +398,74 @@ TEST_F(MorvaEditorWindow, TheEditMenusInitProgramInitializesTheProgram)
     EXPECT_EQ(host.getString(effGetProgramName, 0), "Init Program");
     EXPECT_NE(effect->getParameter(effect, kKnobIndex), 1.0f) << "the program's values were reset";
     host.dispatch(effEditClose);
+}
+
+// The tabs under the header, one a page, 114 wide with 4 between them.
+constexpr int kEditorPageCount = 8;
+constexpr int kTabY = 66 + 12;
+int tabX(int page)
+{
+    return 10 + page * (114 + 4) + 57;
+}
+
+TEST_F(MorvaEditorWindow, EachPageTabShowsItsPage)
+{
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    ERect* rect = nullptr;
+    ASSERT_EQ(host.dispatch(effEditGetRect, 0, 0, &rect), 1);
+    const int width = rect->right - rect->left;
+    const int height = rect->bottom - rect->top;
+    // The last page first, so every click changes the page shown; the first page last.
+    for (int step = 1; step <= kEditorPageCount; ++step)
+    {
+        const int page = step % kEditorPageCount;
+        SCOPED_TRACE(page);
+        pointerTo(tabX(page), kTabY);
+        button(true);
+        button(false);
+        // Off every control, so the header's display is as empty as in the picture drawn without a window.
+        pointerTo(width - 3, height - 3);
+        idle(6);
+        const std::vector<uint32_t> shown = window->capture(width, height);
+        savePng(shown, width, height, MORVA_ARTEFACT_DIR "/editor-window-page-" + std::to_string(page) + ".png");
+        EXPECT_EQ(differingFrom(pagePicture(page), shown, width, height), 0)
+            << "the window after a click on the tab differs from the page drawn without one";
+    }
+    host.dispatch(effEditClose);
+    idle(2);
+}
+
+// The about button at the end of the tab row.
+constexpr int kAboutX = 1040 - 10 - 70 / 2;
+
+TEST_F(MorvaEditorWindow, TheAboutButtonOpensTheBoxAndAClickAnywhereClosesIt)
+{
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    ERect* rect = nullptr;
+    ASSERT_EQ(host.dispatch(effEditGetRect, 0, 0, &rect), 1);
+    const int width = rect->right - rect->left;
+    const int height = rect->bottom - rect->top;
+    pointerTo(kAboutX, kTabY);
+    button(true);
+    button(false);
+    pointerTo(width - 3, height - 3);
+    idle(6);
+    std::vector<uint32_t> shown = window->capture(width, height);
+    savePng(shown, width, height, MORVA_ARTEFACT_DIR "/editor-window-about.png");
+    EXPECT_EQ(differingFrom(MORVA_ARTEFACT_PAGES "/editor-about.png", shown, width, height), 0)
+        << "the window with the box open differs from the box drawn without one";
+    // A click on the first page's knob, under the box, only closes it.
+    const size_t before = host.getCalls().size();
+    pointerTo(kKnobX, kKnobY);
+    button(true);
+    button(false);
+    pointerTo(width - 3, height - 3);
+    idle(6);
+    EXPECT_EQ(differingFrom(pagePicture(0), window->capture(width, height), width, height), 0)
+        << "closed, the window shows the first page again";
+    EXPECT_EQ(firstAutomation(before).first, -1) << "the click that closed the box reached a control";
+    host.dispatch(effEditClose);
+    idle(2);
 }

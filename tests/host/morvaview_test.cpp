@@ -39,9 +39,10 @@ namespace
 {
 constexpr int32 kBlock = 128;
 
-// "Osc 1 Octave", the first knob of the oscillator panel: part 1's row 3.
-constexpr int kKnobX = 10 + 20 + 24;
-constexpr int kKnobY = 70 + 48 + 24;
+// "Osc 1 Octave", the first knob of the first oscillator's panel: part 1's row 3. The page
+// area starts at (10, 96), the panel at its corner, the knob at (16, 48) in the panel.
+constexpr int kKnobX = 10 + 16 + 24;
+constexpr int kKnobY = 96 + 48 + 24;
 constexpr ParamID kKnobId = 3;
 
 // The host's window the view is attached to, at the screen's origin so both coordinates agree.
@@ -311,6 +312,8 @@ TEST_F(MorvaView, AttachedToTheHostsWindowItRunsOnTheHostsLoopAndTellsTheHostOfA
     ASSERT_FALSE(host.resizes.empty());
     EXPECT_EQ(host.resizes.back().getWidth(), width);
     EXPECT_EQ(host.resizes.back().getHeight(), height);
+    // Off every control, so no hover display changes the picture while the second window comes and goes.
+    pointerTo(host, width - 3, height - 3);
     host.run(300ms);
     EXPECT_GE(host.getTimerCalls(), 4u);
     const std::vector<uint32_t> shown = window.capture(width, height);

@@ -27,53 +27,6 @@ extern "C" __attribute__((visibility("default"))) const char* __lsan_default_sup
 
 namespace
 {
-// Digits as strokes in a box of 1 × 1.6 units, so no font is needed.
-void strokeDigit(cairo_t* cr, int digit, double x, double y, double unit)
-{
-    auto p = [&](double u, double v) { return std::pair<double, double>(x + u * unit, y + v * unit); };
-    auto line = [&](std::initializer_list<std::pair<double, double>> points)
-    {
-        bool first = true;
-        for (const auto& [u, v] : points)
-        {
-            const auto [px, py] = p(u, v);
-            if (first)
-                cairo_move_to(cr, px, py);
-            else
-                cairo_line_to(cr, px, py);
-            first = false;
-        }
-    };
-    switch (digit)
-    {
-    case 1:
-        line({{0.25, 0.35}, {0.6, 0.0}, {0.6, 1.6}});
-        break;
-    case 2:
-        line({{0.0, 0.3}, {0.3, 0.0}, {0.7, 0.0}, {1.0, 0.3}, {1.0, 0.6}, {0.0, 1.6}, {1.0, 1.6}});
-        break;
-    case 3:
-        line({{0.0, 0.0},
-              {1.0, 0.0},
-              {0.45, 0.65},
-              {0.75, 0.65},
-              {1.0, 0.9},
-              {1.0, 1.3},
-              {0.7, 1.6},
-              {0.3, 1.6},
-              {0.0, 1.35}});
-        break;
-    case 4:
-        line({{0.75, 1.6}, {0.75, 0.0}, {0.0, 1.1}, {1.05, 1.1}});
-        break;
-    default:
-        break;
-    }
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke(cr);
-}
-
 // --- the pictures ---------------------------------------------------------------------------
 
 // The window behind everything, repeated: a faint pattern of fine lines.
@@ -251,44 +204,52 @@ void drawHandle(cairo_t* cr, int w, int h, bool horizontal, const Colour& accent
     cairo_stroke(cr);
 }
 
-// The part selector: four numbered buttons side by side; the lit button is a separate
-// overlay that slides over the number of the part shown, which stays visible through it.
-constexpr int kPartButtonWidth = 44;
-constexpr int kPartButtonHeight = 24;
-constexpr int kPartCount = 4;
+// The selectors of the window's chrome: the part buttons, the page tabs and the about
+// button. Each is a two-frame strip, off above and on below; the buttons write their own text.
+constexpr int kSelectorHeight = 24;
 
-void drawPartButtons(cairo_t* cr)
+void drawSelector(cairo_t* cr, int w, int h, bool on)
 {
-    for (int part = 0; part < kPartCount; ++part)
+    const Colour lit{0.93, 0.93, 0.95};
+    roundedRect(cr, 1.5, 1.5, w - 3, h - 3, 4);
+    cairo_pattern_t* shade = cairo_pattern_create_linear(0, 0, 0, h);
+    if (on)
     {
-        const double x = part * kPartButtonWidth;
-        roundedRect(cr, x + 1.5, 1.5, kPartButtonWidth - 3, kPartButtonHeight - 3, 4);
-        cairo_pattern_t* shade = cairo_pattern_create_linear(0, 0, 0, kPartButtonHeight);
+        cairo_pattern_add_color_stop_rgb(shade, 0, 0.36, 0.39, 0.44);
+        cairo_pattern_add_color_stop_rgb(shade, 1, 0.26, 0.28, 0.32);
+    }
+    else
+    {
         cairo_pattern_add_color_stop_rgb(shade, 0, 0.27, 0.30, 0.34);
         cairo_pattern_add_color_stop_rgb(shade, 1, 0.19, 0.21, 0.24);
-        cairo_set_source(cr, shade);
-        cairo_fill_preserve(cr);
-        cairo_pattern_destroy(shade);
+    }
+    cairo_set_source(cr, shade);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(shade);
+    if (on)
+        setColour(cr, lit, 0.9);
+    else
         setColour(cr, kRecess);
-        cairo_set_line_width(cr, 1.0);
-        cairo_stroke(cr);
-        setColour(cr, kInk);
-        cairo_set_line_width(cr, 1.8);
-        strokeDigit(cr, part + 1, x + kPartButtonWidth / 2.0 - 4, 5.5, 8);
+    cairo_set_line_width(cr, on ? 1.5 : 1.0);
+    cairo_stroke(cr);
+    if (on)
+    {
+        cairo_rectangle(cr, 6, h - 4, w - 12, 2);
+        cairo_fill(cr);
     }
 }
 
-void drawPartHighlight(cairo_t* cr)
+Bitmap selector(const std::string& name, int width)
 {
-    const Colour accent{0.93, 0.93, 0.95};
-    roundedRect(cr, 1.5, 1.5, kPartButtonWidth - 3, kPartButtonHeight - 3, 4);
-    setColour(cr, accent, 0.16);
-    cairo_fill_preserve(cr);
-    setColour(cr, accent, 0.9);
-    cairo_set_line_width(cr, 1.5);
-    cairo_stroke(cr);
-    cairo_rectangle(cr, 6, kPartButtonHeight - 4, kPartButtonWidth - 12, 2);
-    cairo_fill(cr);
+    Bitmap b(name, width, 2 * kSelectorHeight);
+    b.frames = 2;
+    b.draw = [width](cairo_t* cr)
+    {
+        drawSelector(cr, width, kSelectorHeight, false);
+        cairo_translate(cr, 0, kSelectorHeight);
+        drawSelector(cr, width, kSelectorHeight, true);
+    };
+    return b;
 }
 
 // --- the list -------------------------------------------------------------------------------
@@ -464,16 +425,9 @@ std::vector<Bitmap> bitmaps()
         b.draw = [](cairo_t* cr) { drawVerticalTrack(cr, 20, 112); };
         list.push_back(b);
     }
-    {
-        Bitmap b("part_buttons", kPartButtonWidth * kPartCount, kPartButtonHeight);
-        b.draw = [](cairo_t* cr) { drawPartButtons(cr); };
-        list.push_back(b);
-    }
-    {
-        Bitmap b("part_highlight", kPartButtonWidth, kPartButtonHeight);
-        b.draw = [](cairo_t* cr) { drawPartHighlight(cr); };
-        list.push_back(b);
-    }
+    list.push_back(selector("tab_part", 44));
+    list.push_back(selector("tab_page", 114));
+    list.push_back(selector("tab_about", 70));
     list.push_back(fontSheet("font_small", 10));
     list.push_back(fontSheet("font_normal", 12));
     addKnobArt(list);

@@ -5,6 +5,11 @@
 // the build instead of leaving a control bound to nothing. A binding that is not a part row
 // gets Part="0": without it the control would follow the current part and stop following
 // automation whenever another part is shown. Sizes of controls come from the art's manifest.
+//
+// The window is a header (part, program, commands, parameter display), a row of page tabs
+// and one page area in which each page is a container switched by "Internal/Page A". A page
+// is a stack of bands, a band a row of columns, a column a stack of panels, a panel rows of
+// controls. Areas kept free for the graphic editors that come later are sunk fields.
 #include "internalparameters.h"
 #include "morvaparametertables.h"
 
@@ -12,6 +17,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,79 +28,368 @@ namespace
 
 enum class Kind
 {
-    Knob,
-    Toggle,
-    Menu,
-    HorizontalSlider,
+    Knob,             // CMaskedKnob over the section's knob strip
+    Toggle,           // CButton, a two-frame on/off button
+    Menu,             // CMenu over the value texts
+    Display,          // CSliderDisplay: the value as text, dragged or typed
+    HorizontalSlider, // the toolkit's sliders over a track and a handle
     VerticalSlider,
+    Text,     // a caption of its own, for the heads of a grid
+    Reserved, // room kept for a graphic editor
 };
 
 struct Control
 {
     Kind kind;
-    const char* parameter;
-    const char* caption; // null: the parameter's name without the panel's prefix
+    std::string parameter; // the caption for Text
+    std::string caption;   // empty: the parameter's name without the panel's prefix
+    int width = 0;         // the cell; 0 takes the kind's
+    int height = 0;        // Reserved only
 };
+
+Control knob(const std::string& parameter, const std::string& caption = "")
+{
+    return {Kind::Knob, parameter, caption};
+}
+Control toggle(const std::string& parameter, const std::string& caption = "", int width = 0)
+{
+    return {Kind::Toggle, parameter, caption, width};
+}
+Control menu(const std::string& parameter, const std::string& caption = "", int width = 0)
+{
+    return {Kind::Menu, parameter, caption, width};
+}
+Control display(const std::string& parameter, const std::string& caption = "", int width = 0)
+{
+    return {Kind::Display, parameter, caption, width};
+}
+Control vslider(const std::string& parameter, const std::string& caption = "", int width = 0)
+{
+    return {Kind::VerticalSlider, parameter, caption, width};
+}
+Control text(const std::string& caption, int width)
+{
+    return {Kind::Text, "", caption, width};
+}
+Control reserved(int width, int height)
+{
+    return {Kind::Reserved, "", "", width, height};
+}
+
+using Row = std::vector<Control>;
 
 struct Panel
 {
-    const char* title;
-    const char* accent; // names the panel, knob, toggle and handle bitmaps of the section
-    const char* prefix; // left out of the captions
-    int x, y, width;
-    std::vector<std::vector<Control>> rows;
+    std::string title;
+    std::string accent; // names the panel, knob, toggle and handle bitmaps of the section
+    std::string prefix; // left out of the captions
+    bool captions = true; // false: a grid whose heads are Text rows
+    std::vector<Row> rows;
+};
+
+struct Column
+{
+    int width;
+    std::vector<Panel> panels;
+};
+
+using Band = std::vector<Column>;
+
+struct Page
+{
+    std::string tab;
+    std::vector<Band> bands;
 };
 
 constexpr int kWindowWidth = 1040;
-// The window's height follows the panels; it must stay on a 1366 × 768 screen with the
-// host's own frame around it.
-constexpr int kMaximumWindowHeight = 660;
+constexpr int kWindowHeight = 660; // stays on a 1366 × 768 screen with the host's frame around it
 constexpr int kMargin = 10;
-constexpr int kColumn = (kWindowWidth - 3 * kMargin) / 2;
-constexpr int kPanelTop = 70;
+constexpr int kTabTop = 66;
+constexpr int kTabWidth = 114;
+constexpr int kTabGap = 4;
+constexpr int kAboutWidth = 70;
+constexpr int kPageTop = 96;
+constexpr int kPageWidth = kWindowWidth - 2 * kMargin;
+constexpr int kPageHeight = kWindowHeight - kPageTop - kMargin;
+constexpr int kHalf = (kPageWidth - kMargin) / 2;
+constexpr int kThird = (kPageWidth - 2 * kMargin) / 3;
+constexpr int kQuarter = (kPageWidth - 3 * kMargin) / 4;
+constexpr int kPanelInset = 8;
 
-const std::vector<Panel>& panels()
+// One oscillator: its pitch, its wave and its sources.
+Panel oscillator(int n, const std::string& accent)
 {
-    static const std::vector<Panel> list = {
-        {"OSCILLATOR 1", "blue", "Osc 1 ", kMargin, kPanelTop, kColumn,
-         {{{Kind::Knob, "Osc 1 Octave", nullptr},
-           {Kind::Knob, "Osc 1 Semitone", nullptr},
-           {Kind::Knob, "Osc 1 Detune", nullptr},
-           {Kind::Knob, "Osc 1 FM Amount", nullptr},
-           {Kind::Knob, "Osc 1 Wave Amount", "Wave Mod"},
-           {Kind::Knob, "Osc 1 Brilliance", nullptr}},
-          {{Kind::Toggle, "Osc 1 Active", nullptr},
-           {Kind::Menu, "Osc 1 Shape", nullptr},
-           {Kind::Menu, "Osc 1 FM Source", nullptr},
-           {Kind::HorizontalSlider, "Osc 1 Level", "Level"}}}},
-        {"FILTER 1", "amber", "F1 ", 2 * kMargin + kColumn, kPanelTop, kColumn,
-         {{{Kind::Knob, "F1 Cutoff", nullptr},
-           {Kind::Knob, "F1 Resonance", nullptr},
-           {Kind::Knob, "F1 Drive", nullptr},
-           {Kind::Knob, "F1 Keytrack", nullptr},
-           {Kind::Knob, "F1 Envelope Amount", "Env Amount"},
-           {Kind::Knob, "F1 Pan", nullptr}},
-          {{Kind::Toggle, "F1 Active", nullptr},
-           {Kind::Menu, "F1 Type", nullptr},
-           {Kind::Menu, "F1 Drive Curve", nullptr},
-           {Kind::HorizontalSlider, "F1 Level", nullptr}}}},
-        {"AMP ENVELOPE", "green", "AE ", kMargin, 0, kColumn,
-         {{{Kind::VerticalSlider, "AE Attack", nullptr},
-           {Kind::VerticalSlider, "AE Attack Level", "Att Level"},
-           {Kind::VerticalSlider, "AE Decay", nullptr},
-           {Kind::VerticalSlider, "AE Sustain", "Sustain"},
-           {Kind::VerticalSlider, "AE Decay 2", "Dec 2"},
-           {Kind::VerticalSlider, "AE Sustain 2", "Sus 2"},
-           {Kind::VerticalSlider, "AE Release", nullptr},
-           {Kind::Menu, "AE Mode", nullptr}}}},
-        {"AMPLIFIER", "green", "Amp ", 2 * kMargin + kColumn, 0, kColumn,
-         {{{Kind::Knob, "Part Volume", "Volume"},
-           {Kind::Knob, "Amp Velocity", nullptr},
-           {Kind::Knob, "Amp Mod Amount", nullptr},
-           {Kind::Menu, "Amp Mod Source", nullptr}},
-          {{Kind::Toggle, "Part Active", "Active"},
-           {Kind::Toggle, "Bass Boost", nullptr},
-           {Kind::Menu, "Filter Routing", nullptr}}}},
+    const std::string p = "Osc " + std::to_string(n) + " ";
+    Panel panel{"OSCILLATOR " + std::to_string(n), accent, p, true, {}};
+    panel.rows.push_back({knob(p + "Octave"), knob(p + "Semitone"), knob(p + "Detune"), knob(p + "Bend Range", "Bend"),
+                          knob(p + "Keytrack"), knob(p + "FM Amount"), knob(p + "Brilliance")});
+    Row wave = {knob(p + "Wave"), knob(p + "Wave Amount", "Wave Mod"), knob(p + "Startphase", "Phase")};
+    if (n != 3)
+    {
+        wave.push_back(knob(p + "Sub Osc Octave", "Sub Oct"));
+        wave.push_back(knob(p + "Sub Osc Level", "Sub Level"));
+    }
+    wave.push_back(toggle(p + "Active"));
+    if (n != 3)
+        wave.push_back(toggle(p + "Limit Wavetable", "Limit WT"));
+    panel.rows.push_back(wave);
+    panel.rows.push_back({menu(p + "Shape"), menu(p + "FM Source", "FM Src"), menu(p + "Wave Source", "Wave Src")});
+    return panel;
+}
+
+Panel filter(int n)
+{
+    const std::string p = "F" + std::to_string(n) + " ";
+    Panel panel{"FILTER " + std::to_string(n), "amber", p, true, {}};
+    panel.rows.push_back({knob(p + "Cutoff"), knob(p + "Resonance"), knob(p + "Drive"), knob(p + "Keytrack"),
+                          knob(p + "Envelope Amount", "Env Amount"), knob(p + "Envelope Velocity", "Env Velo"),
+                          knob(p + "Level")});
+    panel.rows.push_back({knob(p + "Cutoff Mod Amount", "Cutoff Mod"), knob(p + "FM Amount"), knob(p + "Pan"),
+                          knob(p + "Pan Mod Amount", "Pan Mod"), toggle(p + "Active"),
+                          menu(p + "FM Source", "FM Src")});
+    panel.rows.push_back({menu(p + "Type"), menu(p + "Drive Curve"), menu(p + "Cutoff Mod Source", "Cutoff Src"),
+                          menu(p + "Pan Mod Source", "Pan Src")});
+    return panel;
+}
+
+// A panel that keeps room for a graphic editor below its title.
+Panel room(const std::string& title, const std::string& accent, int width, int height)
+{
+    return {title, accent, "", true, {{reserved(width, height)}}};
+}
+
+Panel envelope(const std::string& prefix, const std::string& title, const std::string& accent)
+{
+    const std::string& p = prefix;
+    const int cell = (kQuarter - 2 * kPanelInset) / 7;
+    Panel panel{title, accent, p, true, {}};
+    panel.rows.push_back({reserved(kQuarter - 2 * kPanelInset, 150)});
+    panel.rows.push_back({vslider(p + "Attack", "Att", cell), vslider(p + "Attack Level", "Lvl", cell),
+                          vslider(p + "Decay", "Dec", cell), vslider(p + "Sustain", "Sus", cell),
+                          vslider(p + "Decay 2", "Dec2", cell), vslider(p + "Sustain 2", "Sus2", cell),
+                          vslider(p + "Release", "Rel", cell)});
+    panel.rows.push_back({menu(p + "Mode", "", 112), menu(p + "Trigger", "", 112)});
+    return panel;
+}
+
+Panel lfo(int n)
+{
+    const std::string p = "LFO" + std::to_string(n) + " ";
+    Panel panel{"LFO " + std::to_string(n), "green", p, true, {}};
+    panel.rows.push_back({knob(p + "Speed"), knob(p + "Startphase", "Phase"), knob(p + "Delay"), knob(p + "Fade")});
+    panel.rows.push_back({knob(p + "Keytrack"), toggle(p + "Sync"), toggle(p + "Clock"), menu(p + "Shape")});
+    if (n == 3)
+        panel.rows.push_back({knob(p + "Step Count", "Steps"), knob(p + "Contour")});
+    return panel;
+}
+
+Panel lfoSteps()
+{
+    Panel panel{"LFO 3 STEPS", "green", "LFO3 Step ", true, {{}}};
+    for (int step = 1; step <= 16; ++step)
+        panel.rows[0].push_back(vslider("LFO3 Step " + std::to_string(step)));
+    panel.rows[0].push_back(reserved(kPageWidth - 2 * kPanelInset - 16 * 40, 130));
+    return panel;
+}
+
+Panel modulationMatrix(int width)
+{
+    Panel panel{"MODULATION MATRIX", "blue", "", false, {}};
+    Row head;
+    for (int side = 0; side < 2; ++side)
+    {
+        head.push_back(text("", 20));
+        head.push_back(text("Source", 104));
+        head.push_back(text("Destination", 124));
+        head.push_back(text("Amount", 56));
+        if (side == 0)
+            head.push_back(text("", width - 2 * kPanelInset - 2 * 304));
+    }
+    panel.rows.push_back(head);
+    for (int slot = 1; slot <= 8; ++slot)
+    {
+        Row row;
+        for (int side = 0; side < 2; ++side)
+        {
+            const std::string n = std::to_string(slot + 8 * side);
+            const std::string p = "Modulation " + n + " ";
+            row.push_back(text(n, 20));
+            row.push_back(menu(p + "Source", "", 104));
+            row.push_back(menu(p + "Destination", "", 124));
+            row.push_back(display(p + "Amount"));
+            if (side == 0)
+                row.push_back(text("", width - 2 * kPanelInset - 2 * 304));
+        }
+        panel.rows.push_back(row);
+    }
+    return panel;
+}
+
+Panel modifiers()
+{
+    Panel panel{"MODIFIERS", "amber", "", false, {}};
+    panel.rows.push_back({text("", 20), text("Source A", 100), text("Source B", 100), text("Op", 48),
+                          text("Const", 56)});
+    for (int n = 1; n <= 4; ++n)
+    {
+        const std::string p = "Modifier " + std::to_string(n) + " ";
+        panel.rows.push_back({text(std::to_string(n), 20), menu(p + "Source A", "", 100),
+                              menu(p + "Source B", "", 100), menu(p + "Operand", "", 48),
+                              display(p + "Constant")});
+    }
+    return panel;
+}
+
+Panel arpeggiator()
+{
+    Panel panel{"ARPEGGIATOR", "amber", "Arp ", true, {}};
+    panel.rows.push_back({knob("Arp Clock"), knob("Arp Length"), knob("Arp Octave Range", "Octaves"),
+                          knob("Arp Maximum Notes", "Max Notes"), knob("Arp Timing Factor", "Timing"),
+                          knob("Arp Pattern Length", "Pat Length"), knob("Arp Tempo"), toggle("Arp Active"),
+                          toggle("Arp Same Note Overlap", "Overlap"), toggle("Arp Pattern Reset", "Reset")});
+    panel.rows.push_back({menu("Arp Mode"), menu("Arp Pattern"), menu("Arp Direction"), menu("Arp Sort Order"),
+                          menu("Arp Velocity Mode", "Velocity")});
+    return panel;
+}
+
+// The sixteen steps as a grid, one column a step, under the room for the step editor.
+Panel arpeggiatorSteps()
+{
+    constexpr int head = 60;
+    constexpr int cell = 58;
+    Panel panel{"ARPEGGIATOR STEPS", "amber", "", false, {}};
+    panel.rows.push_back({reserved(kPageWidth - 2 * kPanelInset, 110)});
+    Row numbers = {text("", head)};
+    for (int step = 1; step <= 16; ++step)
+        numbers.push_back(text(std::to_string(step), cell));
+    panel.rows.push_back(numbers);
+    const struct
+    {
+        const char* title;
+        const char* prefix;
+        Kind kind;
+    } lines[] = {
+        {"Step", "Arp Step ", Kind::Menu},    {"Glide", "Glide ", Kind::Toggle},
+        {"Position", "Position ", Kind::Display}, {"Length", "Length ", Kind::Display},
+        {"Accent", "Accent ", Kind::Display},
+    };
+    for (const auto& line : lines)
+    {
+        Row row = {text(line.title, head)};
+        for (int step = 1; step <= 16; ++step)
+            row.push_back({line.kind, line.prefix + std::to_string(step), "", cell});
+        panel.rows.push_back(row);
+    }
+    return panel;
+}
+
+Panel effect(int n)
+{
+    const std::string p = "FX" + std::to_string(n) + " ";
+    Panel panel{"EFFECT " + std::to_string(n), "blue", p, true, {}};
+    panel.rows.push_back({knob(p + "Mix"), knob(p + "Speed Coarse", "Speed"), knob(p + "Speed Fine", "Fine"),
+                          knob(p + "Depth"), knob(p + "Feedback"), knob(p + "Drive"), knob(p + "Time Coarse", "Time")});
+    panel.rows.push_back({knob(p + "Time Fine", "Fine"), knob(p + "Cutoff High", "High Cut"),
+                          knob(p + "Cutoff Low", "Low Cut"), knob(p + "Resonance"), knob(p + "Sync"), knob(p + "Pan"),
+                          knob(p + "Extra 1")});
+    panel.rows.push_back({knob(p + "Extra 2"), toggle(p + "Active"), menu(p + "Type")});
+    return panel;
+}
+
+Panel equalizer()
+{
+    Panel panel{"EQUALIZER", "green", "EQ ", true, {{toggle("EQ Active")}}};
+    for (const char* band : {"Low", "Mid 1", "Mid 2", "High"})
+    {
+        const std::string b = band;
+        panel.rows[0].push_back(knob("EQ " + b + " Frequency", b + " Freq"));
+        panel.rows[0].push_back(knob("EQ " + b + " Quality", b + " Q"));
+        panel.rows[0].push_back(knob("EQ " + b + " Gain", b + " Gain"));
+    }
+    panel.rows.push_back({reserved(kPageWidth - 2 * kPanelInset, 150)});
+    return panel;
+}
+
+Panel mixer()
+{
+    return {"MIXER",
+            "blue",
+            "",
+            true,
+            {{knob("Osc 1 Level", "Osc 1"), knob("Osc 2 Level", "Osc 2"), knob("Osc 3 Level", "Osc 3"),
+              knob("Noise Level", "Noise"), knob("Noise Colour", "Colour"), knob("Ring Modulation", "Ring Mod")},
+             {knob("Osc 1 Balance", "Osc 1 Bal"), knob("Osc 2 Balance", "Osc 2 Bal"), knob("Osc 3 Balance", "Osc 3 Bal"),
+              knob("Noise Balance", "Noise Bal"), knob("Ring Mod Balance", "Ring Bal")}}};
+}
+
+Panel amplifier()
+{
+    return {"AMPLIFIER",
+            "green",
+            "Amp ",
+            true,
+            {{knob("Part Volume", "Volume"), knob("Amp Velocity"), knob("Amp Mod Amount"), toggle("Part Active", "Active"),
+              toggle("Bass Boost")},
+             {menu("Amp Mod Source", "Mod Src"), menu("Filter Routing", "Routing")}}};
+}
+
+Panel voice()
+{
+    return {"VOICE",
+            "green",
+            "",
+            true,
+            {{knob("Pitch Mod Amount", "Pitch Mod"), knob("Glide Time"), knob("Unisono Voices", "Unisono"),
+              knob("Unisono Detune", "Uni Detune"), knob("Unisono Spread", "Uni Spread"),
+              toggle("Osc 2 Sync To Osc 3", "Sync 2-3"), toggle("Glide Active", "Glide")},
+             {toggle("Glide Steps"), menu("Pitch Mod Source", "Pitch Src"), menu("Glide Mode"), menu("Allocation")}}};
+}
+
+constexpr int kLibraryWidth = kPageWidth - kMargin - 340;
+
+// Room for the program table, its search field and the file browser.
+Panel library()
+{
+    const int width = kLibraryWidth - 2 * kPanelInset;
+    return {"LIBRARY", "blue", "", true, {{reserved(width, 24)}, {reserved(width, 220)}, {reserved(width, 200)}}};
+}
+
+std::vector<Panel> multiAndGlobals()
+{
+    return {
+        {"MULTI",
+         "green",
+         "",
+         true,
+         {{toggle("Part"), toggle("Stereo Only", "Stereo"), display("Number of Voices", "Voices")}}},
+        {"GLOBAL", "green", "", true, {{knob("Master Tune", "Tune"), menu("Control Mode", "Knob Mode")}}},
+        {"CATEGORY",
+         "amber",
+         "",
+         true,
+         {{display("Category", "1"), display("Category2", "2"), display("Category3", "3"), display("Category4", "4")}}},
+    };
+}
+
+const std::vector<Page>& pages()
+{
+    static const std::vector<Page> list = {
+        {"OSCILLATORS",
+         {{{kHalf, {oscillator(1, "blue"), oscillator(2, "blue")}},
+           {kHalf, {oscillator(3, "blue"), mixer(), room("SHAPES", "blue", kHalf - 2 * kPanelInset, 84)}}}}},
+        {"FILTERS & AMP",
+         {{{kHalf, {filter(1), filter(2)}},
+           {kHalf, {amplifier(), voice(), room("FILTER RESPONSE", "amber", kHalf - 2 * kPanelInset, 180)}}}}},
+        {"ENVELOPES",
+         {{{kQuarter, {envelope("FE ", "FILTER ENVELOPE", "amber")}},
+           {kQuarter, {envelope("AE ", "AMP ENVELOPE", "green")}},
+           {kQuarter, {envelope("E3 ", "ENVELOPE 3", "blue")}},
+           {kQuarter, {envelope("E4 ", "ENVELOPE 4", "blue")}}}}},
+        {"LFOS", {{{kThird, {lfo(1)}}, {kThird, {lfo(2)}}, {kThird, {lfo(3)}}}, {{kPageWidth, {lfoSteps()}}}}},
+        {"MODULATION", {{{kLibraryWidth, {modulationMatrix(kLibraryWidth)}}, {340, {modifiers()}}}}},
+        {"ARPEGGIATOR", {{{kPageWidth, {arpeggiator()}}}, {{kPageWidth, {arpeggiatorSteps()}}}}},
+        {"EFFECTS & EQ", {{{kHalf, {effect(1)}}, {kHalf, {effect(2)}}}, {{kPageWidth, {equalizer()}}}}},
+        {"LIBRARY", {{{kLibraryWidth, {library()}}, {340, multiAndGlobals()}}}},
     };
     return list;
 }
@@ -258,18 +553,27 @@ private:
 const char* const kCaptionColour = "200,205,212,255";
 const char* const kTitleColour = "235,238,242,255";
 
+using Attributes = std::vector<std::pair<std::string, std::string>>;
+
+void fontChild(Writer& out, const char* font, const char* colour)
+{
+    out.open("Font", {{"Name", font}, {"Color", colour}}, true);
+}
+
+// Captions are mouse-blind, so a click on one reaches what lies below: the splash's own
+// closing click among them.
 void label(Writer& out, int x, int y, int w, int h, const std::string& text, const char* font, const char* colour,
            const char* align)
 {
-    out.open("CLabel", {{"Size", rect(x, y, w, h)}, {"Text", text}, {"Align", align}}, false);
-    out.open("Font", {{"Name", font}, {"Color", colour}}, true);
+    out.open("CLabel", {{"Size", rect(x, y, w, h)}, {"Text", text}, {"Align", align}, {"Enabled", "false"}}, false);
+    fontChild(out, font, colour);
     out.close();
 }
 
 // A control's binding attributes: the name, and Part="0" unless it is a part row.
-std::vector<std::pair<std::string, std::string>> bound(const std::string& parameter, const std::string& size)
+Attributes bound(const std::string& parameter, const std::string& size)
 {
-    std::vector<std::pair<std::string, std::string>> attributes = {{"Parameter", parameter}};
+    Attributes attributes = {{"Parameter", parameter}};
     if (!bind(parameter).partRow)
         attributes.push_back({"Part", "0"});
     attributes.push_back({"Size", size});
@@ -285,117 +589,177 @@ void check(bool condition, const std::string& parameter, const char* what)
     }
 }
 
-constexpr int kCaptionHeight = 14;
-constexpr int kKnobCell = 72;
-constexpr int kToggleCell = 64;
-constexpr int kMenuCell = 132;
-constexpr int kHorizontalCell = 160;
-constexpr int kVerticalCell = 50;
-constexpr int kRowGap = 10;
-constexpr int kPanelTitle = 30;
+// The part rows some control edits, for the check that none is left out.
+std::set<std::string> gEdited;
 
-int cellWidth(Kind kind)
+void edited(const std::string& parameter)
 {
-    switch (kind)
+    if (bind(parameter).partRow)
+        gEdited.insert(parameter);
+}
+
+constexpr int kCaptionHeight = 14;
+constexpr int kCaptionGap = 4;
+constexpr int kFieldHeight = 20;
+constexpr int kPanelTitle = 30;
+constexpr int kRowGap = 8;
+constexpr int kGridGap = 4;
+
+int cellWidth(const Control& control)
+{
+    if (control.width)
+        return control.width;
+    switch (control.kind)
     {
-    case Kind::Knob: return kKnobCell;
-    case Kind::Toggle: return kToggleCell;
-    case Kind::Menu: return kMenuCell;
-    case Kind::HorizontalSlider: return kHorizontalCell;
-    case Kind::VerticalSlider: return kVerticalCell;
+    case Kind::Knob: return 64;
+    case Kind::Toggle: return 56;
+    case Kind::Menu: return 96;
+    case Kind::Display: return 56;
+    case Kind::HorizontalSlider: return 156;
+    case Kind::VerticalSlider: return 40;
+    case Kind::Text: return 40;
+    case Kind::Reserved: return 0;
     }
     return 0;
 }
 
-int controlHeight(Kind kind, const std::string& accent)
+int controlHeight(const Control& control, const std::string& accent)
 {
-    switch (kind)
+    switch (control.kind)
     {
     case Kind::Knob: return frameHeight("knob_" + accent);
     case Kind::Toggle: return frameHeight("toggle_" + accent);
-    case Kind::Menu: return 20;
+    case Kind::Menu:
+    case Kind::Display: return kFieldHeight;
     case Kind::HorizontalSlider: return frameHeight("slider_h_track");
     case Kind::VerticalSlider: return frameHeight("slider_v_track");
+    case Kind::Text: return kCaptionHeight;
+    case Kind::Reserved: return control.height;
     }
     return 0;
 }
 
-int rowHeight(const std::vector<Control>& row, const std::string& accent)
+bool captioned(const Panel& panel, const Control& control)
+{
+    return panel.captions && control.kind != Kind::Reserved && control.kind != Kind::Text;
+}
+
+int rowHeight(const Panel& panel, const Row& row)
 {
     int height = 0;
     for (const Control& control : row)
-        height = std::max(height, controlHeight(control.kind, accent));
-    return kCaptionHeight + 4 + height;
+        height = std::max(height, (captioned(panel, control) ? kCaptionHeight + kCaptionGap : 0) +
+                                      controlHeight(control, panel.accent));
+    return height;
+}
+
+int rowGap(const Panel& panel)
+{
+    return panel.captions ? kRowGap : kGridGap;
 }
 
 int panelHeight(const Panel& panel)
 {
     int height = kPanelTitle;
-    for (const auto& row : panel.rows)
-        height += rowHeight(row, panel.accent) + kRowGap;
-    return height;
+    for (const Row& row : panel.rows)
+        height += rowHeight(panel, row) + rowGap(panel);
+    return height + kPanelInset - rowGap(panel);
 }
 
-std::string caption(const Panel& panel, const Control& control)
+std::string captionOf(const Panel& panel, const Control& control)
 {
-    if (control.caption)
+    if (!control.caption.empty())
         return control.caption;
     std::string text = control.parameter;
-    const std::string prefix = panel.prefix;
-    if (text.compare(0, prefix.size(), prefix) == 0)
-        text.erase(0, prefix.size());
+    if (!panel.prefix.empty() && text.compare(0, panel.prefix.size(), panel.prefix) == 0)
+        text.erase(0, panel.prefix.size());
     return text;
 }
 
-// Each control sits centred in its cell under its caption, in the panel's coordinates.
-void writeControl(Writer& out, const Panel& panel, const Control& control, int x, int y)
+// A field with its text in the small font, for menus and slider displays.
+void field(Writer& out, const char* element, Attributes attributes)
 {
-    const std::string accent = panel.accent;
-    const int cell = cellWidth(control.kind);
-    label(out, x, y, cell, kCaptionHeight, caption(panel, control), "kNormalFontSmall", kCaptionColour, "Center");
+    attributes.push_back({"Background", "field"});
+    attributes.push_back({"Align", "Center Middle"});
+    attributes.push_back({"Inset", "3 0 3 0"});
+    out.open(element, attributes, false);
+    fontChild(out, "kNormalFontSmall", kTitleColour);
+    out.close();
+}
+
+// Each control sits centred in its cell, under its caption when the panel has them, in the
+// panel's coordinates.
+void writeControl(Writer& out, const Panel& panel, const Control& control, int x, int y, int height)
+{
+    const std::string& accent = panel.accent;
+    const int cell = cellWidth(control);
+    if (control.kind == Kind::Text)
+    {
+        // Level with the fields of its row.
+        if (!control.caption.empty())
+            label(out, x, y + (height - kCaptionHeight) / 2, cell, kCaptionHeight, control.caption, "kNormalFontSmall",
+                  kCaptionColour, "Center");
+        return;
+    }
+    if (control.kind == Kind::Reserved)
+    {
+        out.open("CViewContainer", {{"Size", rect(x, y, control.width, control.height)}, {"Background", "field"}},
+                 true);
+        return;
+    }
+    if (captioned(panel, control))
+    {
+        label(out, x, y, cell, kCaptionHeight, captionOf(panel, control), "kNormalFontSmall", kCaptionColour,
+              "Center");
+        y += kCaptionHeight + kCaptionGap;
+    }
     const Binding binding = bind(control.parameter);
-    const int top = y + kCaptionHeight + 4;
+    edited(control.parameter);
     switch (control.kind)
     {
     case Kind::Knob:
     {
         const std::string bitmap = "knob_" + accent;
         const Art& a = art(bitmap);
-        auto attributes = bound(control.parameter, rect(x + (cell - a.width) / 2, top, a.width, frameHeight(bitmap)));
+        auto attributes = bound(control.parameter, rect(x + (cell - a.width) / 2, y, a.width, frameHeight(bitmap)));
         attributes.push_back({"Background", bitmap});
-        out.open("CAnimKnob", attributes, true);
+        out.open("CMaskedKnob", attributes, true);
         break;
     }
     case Kind::Toggle:
     {
         const std::string bitmap = "toggle_" + accent;
         const Art& a = art(bitmap);
-        check(art(bitmap).frames == 2, bitmap, "needs two frames");
+        check(a.frames == 2, bitmap, "needs two frames");
         check(binding.row && binding.row->minValue == 0 && binding.row->maxValue == 1, control.parameter,
               "is no on/off parameter for a toggle");
         const int h = frameHeight(bitmap);
-        auto attributes = bound(control.parameter, rect(x + (cell - a.width) / 2, top + 2, a.width, h));
+        const int top = panel.captions ? y + 2 : y + (kFieldHeight - h) / 2;
+        auto attributes = bound(control.parameter, rect(x + (cell - a.width) / 2, top, a.width, h));
         attributes.push_back({"Background", bitmap});
-        out.open("CMovieButton", attributes, true);
+        out.open("CButton", attributes, true);
         break;
     }
     case Kind::Menu:
-    {
         check(binding.row && binding.row->stepCount >= 2 && binding.row->maxValue - binding.row->minValue < 1024,
               control.parameter, "has no short list of values for a menu");
-        auto attributes = bound(control.parameter, rect(x + 6, top, cell - 12, 20));
-        attributes.push_back({"Background", "field"});
-        attributes.push_back({"Align", "Center"});
-        out.open("COptionMenu", attributes, false);
-        out.open("Font", {{"Name", "kNormalFontSmall"}, {"Color", kTitleColour}}, true);
-        out.close();
+        {
+            auto attributes = bound(control.parameter, rect(x + 4, y, cell - 8, kFieldHeight));
+            attributes.push_back({"Clicked", "field"});
+            field(out, "CMenu", attributes);
+        }
+        break;
+    case Kind::Display:
+    {
+        auto attributes = bound(control.parameter, rect(x + 4, y, cell - 8, kFieldHeight));
+        attributes.push_back({"Style", "DoubleClick"});
+        field(out, "CSliderDisplay", attributes);
         break;
     }
     case Kind::HorizontalSlider:
     {
         const Art& track = art("slider_h_track");
-        auto attributes = bound(control.parameter,
-                                rect(x + (cell - track.width) / 2, top, track.width, track.height));
+        auto attributes = bound(control.parameter, rect(x + (cell - track.width) / 2, y, track.width, track.height));
         attributes.push_back({"Background", "slider_h_track"});
         attributes.push_back({"Handle", "slider_h_handle_" + accent});
         // Insets at the two ends: the handle travels over the whole track.
@@ -407,7 +771,7 @@ void writeControl(Writer& out, const Panel& panel, const Control& control, int x
     case Kind::VerticalSlider:
     {
         const Art& track = art("slider_v_track");
-        auto attributes = bound(control.parameter, rect(x + (cell - track.width) / 2, top, track.width, track.height));
+        auto attributes = bound(control.parameter, rect(x + (cell - track.width) / 2, y, track.width, track.height));
         attributes.push_back({"Background", "slider_v_track"});
         attributes.push_back({"Handle", "slider_v_handle_" + accent});
         // Handle positions within the view, top to bottom.
@@ -416,57 +780,108 @@ void writeControl(Writer& out, const Panel& panel, const Control& control, int x
         out.open("CVerticalSlider", attributes, true);
         break;
     }
+    case Kind::Text:
+    case Kind::Reserved: break;
     }
 }
 
-void writePanel(Writer& out, const Panel& panel, int y)
+void writePanel(Writer& out, const Panel& panel, int x, int y, int width)
 {
-    const int height = panelHeight(panel);
-    out.open("CViewContainer",
-             {{"Size", rect(panel.x, y, panel.width, height)}, {"Background", "panel_" + std::string(panel.accent)}},
+    out.open("CViewContainer", {{"Size", rect(x, y, width, panelHeight(panel))}, {"Background", "panel_" + panel.accent}},
              false);
-    label(out, 12, 8, panel.width - 24, 16, panel.title, "kNormalFont", kTitleColour, "Left");
+    label(out, 12, 8, width - 24, 16, panel.title, "kNormalFont", kTitleColour, "Left");
     int top = kPanelTitle;
-    for (const auto& row : panel.rows)
+    for (const Row& row : panel.rows)
     {
-        int x = 8;
+        int left = kPanelInset;
         for (const Control& control : row)
         {
-            writeControl(out, panel, control, x, top);
-            x += cellWidth(control.kind);
+            writeControl(out, panel, control, left, top, rowHeight(panel, row));
+            left += control.kind == Kind::Reserved ? control.width : cellWidth(control);
         }
-        if (x + 8 > panel.width)
+        if (left + kPanelInset > width)
         {
-            std::fprintf(stderr, "make-editor-layout: the panel %s is too narrow\n", panel.title);
+            std::fprintf(stderr, "make-editor-layout: the panel %s is too narrow\n", panel.title.c_str());
             gFailed = true;
         }
-        top += rowHeight(row, panel.accent) + kRowGap;
+        top += rowHeight(panel, row) + rowGap(panel);
     }
     out.close();
 }
 
-// The strip of part buttons under a sliding highlight: the slider's four positions line up
-// with the four buttons, so a click on a button selects its part.
+// A page: its visibility switch first, then its bands top to bottom.
+void writePage(Writer& out, const Page& page, int number)
+{
+    out.open("CViewContainer", {{"Size", rect(kMargin, kPageTop, kPageWidth, kPageHeight)}}, false);
+    out.open("CVisibler",
+             {{"Size", rect(0, 0, 0, 0)}, {"Parameter", "Internal/Page A"}, {"Part", "0"}, {"OnValue", std::to_string(number)}},
+             true);
+    int top = 0;
+    for (const Band& band : page.bands)
+    {
+        int left = 0;
+        int bandHeight = 0;
+        for (const Column& column : band)
+        {
+            int y = top;
+            for (const Panel& panel : column.panels)
+            {
+                writePanel(out, panel, left, y, column.width);
+                y += panelHeight(panel) + kMargin;
+            }
+            bandHeight = std::max(bandHeight, y - top - kMargin);
+            left += column.width + kMargin;
+        }
+        if (left - kMargin > kPageWidth)
+        {
+            std::fprintf(stderr, "make-editor-layout: the page %s is too wide\n", page.tab.c_str());
+            gFailed = true;
+        }
+        top += bandHeight + kMargin;
+    }
+    if (top - kMargin > kPageHeight)
+    {
+        std::fprintf(stderr, "make-editor-layout: the page %s needs %d rows of pixels, %d fit\n", page.tab.c_str(),
+                     top - kMargin, kPageHeight);
+        gFailed = true;
+    }
+    out.close();
+}
+
+// A two-frame selector button with its own text.
+void selector(Writer& out, const std::string& parameter, int onValue, const std::string& size, const std::string& bitmap,
+              const std::string& text)
+{
+    check(art(bitmap).frames == 2, bitmap, "needs two frames");
+    auto attributes = bound(parameter, size);
+    attributes.push_back({"OnValue", std::to_string(onValue)});
+    attributes.push_back({"Background", bitmap});
+    attributes.push_back({"OffText", text});
+    // A style, so the text is drawn; no frame around the picture.
+    attributes.push_back({"Style", "NoFrame"});
+    attributes.push_back({"Align", "Center Middle"});
+    out.open("CRadioButton", attributes, false);
+    fontChild(out, "kNormalFontSmall", kTitleColour);
+    out.close();
+}
+
 void writeHeader(Writer& out)
 {
-    const Art& buttons = art("part_buttons");
     out.open("CViewContainer", {{"Size", rect(kMargin, kMargin, kWindowWidth - 2 * kMargin, 50)}, {"Background", "header"}},
              false);
     label(out, 12, 18, 40, 14, "PART", "kNormalFontSmall", kCaptionColour, "Left");
-    auto part = bound("Part Select", rect(52, 13, buttons.width, buttons.height));
-    part.push_back({"Background", "part_buttons"});
-    part.push_back({"Handle", "part_highlight"});
-    part.push_back({"MinPos", "0"});
-    part.push_back({"MaxPos", "0"});
-    out.open("CHorizontalSlider", part, true);
-    check(art("part_highlight").width * kNumParts == buttons.width, "part_buttons", "must hold one button per part");
+    // Four radio buttons share "Part Select"; each shows lit while its part is the current one.
+    const Art& button = art("tab_part");
+    for (int part = 0; part < kNumParts; ++part)
+        selector(out, "Part Select", part, rect(52 + part * button.width, 13, button.width, frameHeight("tab_part")),
+                 "tab_part", std::to_string(part + 1));
 
     label(out, 260, 18, 70, 14, "PROGRAM", "kNormalFontSmall", kCaptionColour, "Left");
     auto program = bound("Program", rect(330, 13, 190, 24));
     program.push_back({"Background", "field"});
     program.push_back({"Align", "Left"});
     out.open("COptionMenu", program, false);
-    out.open("Font", {{"Name", "kNormalFontSmall"}, {"Color", kTitleColour}}, true);
+    fontChild(out, "kNormalFontSmall", kTitleColour);
     out.close();
 
     // The current program's name, typed over.
@@ -475,7 +890,7 @@ void writeHeader(Writer& out)
     name.push_back({"Align", "Left Middle"});
     name.push_back({"Inset", "6 0 6 0"});
     out.open("CNameEdit", name, false);
-    out.open("Font", {{"Name", "kNormalFontSmall"}, {"Color", kTitleColour}}, true);
+    fontChild(out, "kNormalFontSmall", kTitleColour);
     out.close();
 
     // The command menus in the upper row: each shows its title over a menu without text.
@@ -501,14 +916,62 @@ void writeHeader(Writer& out)
                                     "Internal/Display Controller"};
     for (int i = 0; i < 3; ++i)
     {
-        auto display = bound(displays[i], rect(displayColumns[i][0], 28, displayColumns[i][1], 16));
-        display.push_back({"Align", i == 0 ? "Left Middle" : "Center Middle"});
-        display.push_back({"Font", "font_small"});
+        auto shown = bound(displays[i], rect(displayColumns[i][0], 28, displayColumns[i][1], 16));
+        shown.push_back({"Align", i == 0 ? "Left Middle" : "Center Middle"});
+        shown.push_back({"Font", "font_small"});
         check(art("font_small").font, "font_small", "must be a glyph sheet");
-        out.open("CLabel", display, false);
-        out.open("Font", {{"Name", "kNormalFontSmall"}, {"Color", kTitleColour}}, true);
+        out.open("CLabel", shown, false);
+        fontChild(out, "kNormalFontSmall", kTitleColour);
         out.close();
     }
+    out.close();
+}
+
+// One tab a page, in page order, and the about box's button at the row's end.
+void writeTabs(Writer& out)
+{
+    const int tabHeight = frameHeight("tab_page");
+    check(art("tab_page").width == kTabWidth, "tab_page", "must be one tab wide");
+    for (size_t page = 0; page < pages().size(); ++page)
+        selector(out, "Internal/Page A", int(page),
+                 rect(kMargin + int(page) * (kTabWidth + kTabGap), kTabTop, kTabWidth, tabHeight), "tab_page",
+                 pages()[page].tab);
+    if (kMargin + int(pages().size()) * (kTabWidth + kTabGap) > kWindowWidth - kMargin - kAboutWidth)
+    {
+        std::fprintf(stderr, "make-editor-layout: the page tabs do not fit beside the about button\n");
+        gFailed = true;
+    }
+    check(art("tab_about").width == kAboutWidth, "tab_about", "must be the about button's width");
+    selector(out, "Internal/About Box", 1,
+             rect(kWindowWidth - kMargin - kAboutWidth, kTabTop, kAboutWidth, frameHeight("tab_about")), "tab_about",
+             "ABOUT");
+}
+
+// The about box over the middle of the window, last so it lies over everything. Shown, it
+// takes every click; one that falls on none of its children closes it.
+void writeAboutBox(Writer& out)
+{
+    constexpr int width = 440;
+    constexpr int height = 210;
+    out.open("CSplashContainer",
+             {{"Size", rect((kWindowWidth - width) / 2, (kWindowHeight - height) / 2, width, height)},
+              {"Background", "panel_blue"}},
+             false);
+    out.open("CVisibler",
+             {{"Size", rect(0, 0, 0, 0)}, {"Parameter", "Internal/About Box"}, {"Part", "0"}, {"OnValue", "1"}}, true);
+    label(out, 20, 24, width - 40, 24, "MORVA", "kNormalFontBig", kTitleColour, "Center");
+    label(out, 20, 60, width - 40, 16, "Four-part multitimbral synthesizer", "kNormalFont", kCaptionColour, "Center");
+    for (const auto& [parameter, top] : {std::pair<const char*, int>{"Internal/Info String", 96},
+                                         std::pair<const char*, int>{"Internal/Copyright", 118}})
+    {
+        auto shown = bound(parameter, rect(20, top, width - 40, 16));
+        shown.push_back({"Align", "Center Middle"});
+        shown.push_back({"Enabled", "false"});
+        out.open("CLabel", shown, false);
+        fontChild(out, "kNormalFont", kCaptionColour);
+        out.close();
+    }
+    label(out, 20, height - 36, width - 40, 14, "Click to close", "kNormalFontSmall", kCaptionColour, "Center");
     out.close();
 }
 
@@ -517,7 +980,7 @@ std::string layout()
     Writer out;
     out.open("MorvaEditor", {}, false);
     out.open("Defaults", {}, false);
-    out.open("Font", {{"Name", "kNormalFontSmall"}, {"Color", kCaptionColour}}, true);
+    fontChild(out, "kNormalFontSmall", kCaptionColour);
     out.close();
 
     // Every bitmap of the art is registered, in the manifest's order.
@@ -525,7 +988,7 @@ std::string layout()
     for (const std::string& name : gArtOrder)
     {
         const Art& a = gArt[name];
-        std::vector<std::pair<std::string, std::string>> attributes = {{"Name", name}, {"File", a.file}};
+        Attributes attributes = {{"Name", name}, {"File", a.file}};
         if (a.font)
             attributes.push_back({"IsFont", "true"});
         if (a.tiled)
@@ -538,32 +1001,28 @@ std::string layout()
     }
     out.close();
 
-    // Panels are stacked per column in the order given, from kPanelTop down.
-    std::vector<int> tops;
-    int columnTop[2] = {kPanelTop, kPanelTop};
-    for (const Panel& panel : panels())
-    {
-        const int column = panel.x > kMargin ? 1 : 0;
-        tops.push_back(panel.y ? panel.y : columnTop[column]);
-        columnTop[column] = tops.back() + panelHeight(panel) + kMargin;
-    }
-    const int windowHeight = std::max(columnTop[0], columnTop[1]);
-    if (windowHeight > kMaximumWindowHeight)
-    {
-        std::fprintf(stderr, "make-editor-layout: the panels need a window %d high\n", windowHeight);
-        gFailed = true;
-    }
-
     // The frame's tag is "Part Select": its changes reload every control for the new part.
-    auto frame = bound("Part Select", rect(0, 0, kWindowWidth, windowHeight));
+    auto frame = bound("Part Select", rect(0, 0, kWindowWidth, kWindowHeight));
     frame.push_back({"Background", "window"});
     frame.push_back({"BackColor", "27,30,35,255"});
     out.open("CFrame", frame, false);
     writeHeader(out);
-    for (size_t i = 0; i < panels().size(); ++i)
-        writePanel(out, panels()[i], tops[i]);
+    writeTabs(out);
+    for (size_t page = 0; page < pages().size(); ++page)
+        writePage(out, pages()[page], int(page));
+    writeAboutBox(out);
     out.close();
     out.close();
+
+    // Every named part row is reachable on some page.
+    for (const StaticParameterType* row = kProgramPartParameter; row->name; ++row)
+    {
+        if (row->name[0] && !gEdited.count(row->name))
+        {
+            std::fprintf(stderr, "make-editor-layout: no control edits \"%s\"\n", row->name);
+            gFailed = true;
+        }
+    }
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- Generated by make-editor-layout; edit its page "
            "descriptions, not this file. -->\n" +
            out.str();

@@ -1,4 +1,5 @@
 #include "ctiledbitmap.h"
+#include "cviewcontainer.h"
 #include "toolkitharness.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,27 @@ TEST(TiledBitmap, UntiledDrawsWithTheOffset)
     EXPECT_EQ(target.getPixel(0, 0), kBlackCColor);
     EXPECT_EQ(target.getPixel(5, 5), squareColour(2, 1));
     EXPECT_EQ(target.getPixel(15, 5), kWhiteCColor);
+}
+
+TEST(TiledBitmap, AContainerRedrawnInPartShowsWhatItsWholeDrawShows)
+{
+    harness::MemoryResources resources;
+    resources.add("tiles.png", nineSquares());
+    CTiledBitmap bitmap("tiles.png");
+    bitmap.setTiled(true);
+    bitmap.setTileRect(CAbsRect{10, 10, 10, 10});
+    CViewContainer container(CRect(5, 5, 105, 55), nullptr, &bitmap);
+    COffscreenContext whole(110, 60);
+    whole.clear(kWhiteCColor);
+    container.drawRect(&whole, container.getViewSize());
+    // A control's area inside the panel, away from its edges, as a hover redraws it.
+    const CRect part(37, 23, 61, 41);
+    COffscreenContext partial(110, 60);
+    partial.clear(kWhiteCColor);
+    container.drawRect(&partial, part);
+    for (int y = int(part.top); y < int(part.bottom); ++y)
+        for (int x = int(part.left); x < int(part.right); ++x)
+            ASSERT_EQ(partial.getPixel(x, y), whole.getPixel(x, y)) << "pixel " << x << ", " << y;
 }
 
 TEST(TiledBitmap, LargeMarginsGiveNoNegativeParts)

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,6 +76,21 @@ void collect(ezxml_t element, std::vector<ezxml_t>& into)
         collect(child, into);
     }
 }
+
+// The elements that show one frame of their background's strip at a time.
+const std::set<std::string> kFilmStrips = {"CAnimKnob",    "CMaskedKnob", "CMovieButton",      "CButton",
+                                           "CRadioButton", "CMaskedButton", "CMaskedRadioButton"};
+
+// The elements through which a value is edited: knobs, sliders, buttons, menus and fields.
+const std::set<std::string> kEditing = {
+    "CAnimKnob",     "CVerticalKnob",   "CHorizontalKnob",   "CAlwaysCircularKnob",   "CMaskedKnob",
+    "CKickButton",   "CButton",         "CMovieButton",      "CMaskedButton",         "CRadioButton",
+    "CMaskedRadioButton", "CIncButton", "CDecButton",        "CRockerSwitch",         "CHorizontalSlider",
+    "CVerticalSlider", "CAnimSlider",   "CHorizontalAnimSlider", "CVerticalAnimSlider", "CMenu",
+    "CIndexedMenu",  "COptionMenu",     "CEdit",             "CSliderDisplay"};
+
+// Graphic editors bind their rows in child elements (a stage's directions, a step's values).
+const std::set<std::string> kGraphicEditors = {"CEnvelope", "CStepSequencer", "CShapeDisplay"};
 
 class EditorLayoutTest : public MorvaTest
 {
@@ -166,7 +182,7 @@ TEST_F(EditorLayoutTest, EveryBitmapIsRegisteredCompiledInAndOfTheManifestsSize)
             ASSERT_TRUE(registered.count(name)) << ezxml_name(view) << " names " << name;
             // A film strip shows all its frames only when one frame is the view's height.
             const std::string type = ezxml_name(view);
-            if (std::string(role) == "Background" && (type == "CAnimKnob" || type == "CMovieButton"))
+            if (std::string(role) == "Background" && kFilmStrips.count(type))
             {
                 CRect size;
                 ASSERT_TRUE(XMLGetRectProp(view, "Size", size));
@@ -206,5 +222,67 @@ TEST_F(EditorLayoutTest, EveryGlyphSheetIsAFontWhoseAnalysisFindsTheDrawnGlyphs)
         EXPECT_EQ(art.height, 6 * (lineHeight + 2)) << "16 glyphs a line";
     }
     EXPECT_GE(fonts, 2);
+}
+
+// A page is a container whose first child switches it by "Internal/Page A"; the tabs choose
+// among the same values.
+TEST_F(EditorLayoutTest, NoTwoPagesShareAValueAndEveryTabShowsAPage)
+{
+    std::map<int64_t, int> pages;
+    std::vector<int64_t> tabs;
+    for (ezxml_t view : views)
+    {
+        const std::string type = ezxml_name(view);
+        if (type == "CViewContainer")
+        {
+            ezxml_t first = XMLGetFirstChild(view);
+            if (!first || std::string(ezxml_name(first)) != "CVisibler" ||
+                attribute(first, "Parameter") != "Internal/Page A")
+                continue;
+            int64_t onValue = 1;
+            XMLGetLongProp(first, "OnValue", onValue);
+            ++pages[onValue];
+        }
+        else if (kEditing.count(type) && attribute(view, "Parameter") == "Internal/Page A")
+        {
+            int64_t onValue = 1;
+            XMLGetLongProp(view, "OnValue", onValue);
+            tabs.push_back(onValue);
+        }
+    }
+    EXPECT_EQ(pages.size(), 8u);
+    for (const auto& [onValue, count] : pages)
+        EXPECT_EQ(count, 1) << "pages sharing the value " << onValue;
+    EXPECT_EQ(tabs.size(), pages.size()) << "one tab a page";
+    for (int64_t tab : tabs)
+        EXPECT_EQ(pages.count(tab), 1u) << "the tab for " << tab << " shows no page";
+}
+
+TEST_F(EditorLayoutTest, EveryNamedPartRowHasAControl)
+{
+    std::set<std::string> edited;
+    std::vector<ezxml_t> inside;
+    for (ezxml_t view : views)
+    {
+        const std::string type = ezxml_name(view);
+        if (kEditing.count(type))
+            edited.insert(attribute(view, "Parameter"));
+        else if (kGraphicEditors.count(type))
+        {
+            inside.clear();
+            collect(view, inside);
+            for (ezxml_t child : inside)
+                edited.insert(attribute(child, "Parameter"));
+        }
+    }
+    int named = 0;
+    for (const StaticParameterType* row = kProgramPartParameter; row->name; ++row)
+    {
+        if (!row->name[0])
+            continue;
+        ++named;
+        EXPECT_TRUE(edited.count(row->name)) << "no knob, slider, button or menu edits \"" << row->name << "\"";
+    }
+    EXPECT_GT(named, 300);
 }
 } // namespace
