@@ -44,6 +44,26 @@ void drawWindowBackground(cairo_t* cr, int w, int h)
     cairo_stroke(cr);
 }
 
+// A folder's triangle: pointing right while collapsed (upper half), down when expanded
+// (lower half).
+constexpr int kDisclosureSize = 12;
+
+void drawDisclosure(cairo_t* cr, const Colour& colour)
+{
+    setColour(cr, colour);
+    constexpr double s = kDisclosureSize;
+    cairo_move_to(cr, 4, 2.5);
+    cairo_line_to(cr, 9, s / 2);
+    cairo_line_to(cr, 4, s - 2.5);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_move_to(cr, 2.5, s + 4);
+    cairo_line_to(cr, s - 2.5, s + 4);
+    cairo_line_to(cr, s / 2, s + 9);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
 // A section panel: rounded box with an accent stripe along the top edge.
 void drawPanel(cairo_t* cr, int w, int h, const Colour* accent)
 {
@@ -423,6 +443,14 @@ std::vector<Bitmap> bitmaps()
     {
         Bitmap b("slider_v_track", 20, 112);
         b.draw = [](cairo_t* cr) { drawVerticalTrack(cr, 20, 112); };
+        list.push_back(b);
+    }
+    for (const auto& [name, ink] : {std::pair<const char*, Colour>{"disclosure", kDimInk},
+                                    std::pair<const char*, Colour>{"disclosure_clicked", kInk}})
+    {
+        Bitmap b(name, kDisclosureSize, 2 * kDisclosureSize);
+        const Colour colour = ink;
+        b.draw = [colour](cairo_t* cr) { drawDisclosure(cr, colour); };
         list.push_back(b);
     }
     list.push_back(selector("tab_part", 44));

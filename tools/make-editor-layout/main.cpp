@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -35,8 +36,13 @@ enum class Kind
     HorizontalSlider, // the toolkit's sliders over a track and a handle
     VerticalSlider,
     Text,     // a caption of its own, for the heads of a grid
-    Reserved, // room kept for a graphic editor
+    Reserved, // room kept for a graphic editor, or the editor itself when it has a writer
 };
+
+class Writer;
+// Writes a graphic editor into the room of a Reserved cell: the writer, the cell's corner
+// within the panel, and its size.
+using Place = std::function<void(Writer&, int, int, int, int)>;
 
 struct Control
 {
@@ -45,6 +51,7 @@ struct Control
     std::string caption;   // empty: the parameter's name without the panel's prefix
     int width = 0;         // the cell; 0 takes the kind's
     int height = 0;        // Reserved only
+    Place place = {};      // Reserved only: what fills the room
 };
 
 Control knob(const std::string& parameter, const std::string& caption = "")
@@ -71,10 +78,21 @@ Control text(const std::string& caption, int width)
 {
     return {Kind::Text, "", caption, width};
 }
-Control reserved(int width, int height)
+Control reserved(int width, int height, Place place = {})
 {
-    return {Kind::Reserved, "", "", width, height};
+    return {Kind::Reserved, "", "", width, height, std::move(place)};
 }
+
+// The graphic editors, written where their rooms are (below, with the writing helpers).
+void writeOscillatorShapes(Writer& out, int x, int y, int w, int h);
+void writeFilterResponses(Writer& out, int x, int y, int w, int h);
+void writeEnvelopeEditor(Writer& out, const std::string& prefix, const std::string& accent, int x, int y, int w,
+                         int h);
+void writeLFOShape(Writer& out, int n, int x, int y, int w, int h);
+void writeLFOStepEditor(Writer& out, int x, int y, int w, int h);
+void writeArpeggiatorStepEditors(Writer& out, int x, int y, int w, int h);
+void writeEqualizerCurve(Writer& out, int x, int y, int w, int h);
+void writeLibrary(Writer& out, int x, int y, int w, int h);
 
 using Row = std::vector<Control>;
 
@@ -102,7 +120,6 @@ struct Page
 };
 
 constexpr int kWindowWidth = 1040;
-constexpr int kWindowHeight = 660; // stays on a 1366 × 768 screen with the host's frame around it
 constexpr int kMargin = 10;
 constexpr int kTabTop = 66;
 constexpr int kTabWidth = 114;
@@ -110,11 +127,20 @@ constexpr int kTabGap = 4;
 constexpr int kAboutWidth = 70;
 constexpr int kPageTop = 96;
 constexpr int kPageWidth = kWindowWidth - 2 * kMargin;
-constexpr int kPageHeight = kWindowHeight - kPageTop - kMargin;
+constexpr int kPageHeight = 554;
+// The on-screen keyboard's strip under the pages, five octaves and a C of 14-pixel keys.
+constexpr int kKeyboardTop = kPageTop + kPageHeight + kMargin;
+constexpr int kKeyboardWidth = 5 * 98 + 14;
+constexpr int kKeyboardHeight = 64;
+constexpr int kKeyboardStrip = kKeyboardHeight + 8;
+constexpr int kWindowHeight = kKeyboardTop + kKeyboardStrip + kMargin; // stays on a 1366 × 768 screen
 constexpr int kHalf = (kPageWidth - kMargin) / 2;
 constexpr int kThird = (kPageWidth - 2 * kMargin) / 3;
 constexpr int kQuarter = (kPageWidth - 3 * kMargin) / 4;
 constexpr int kPanelInset = 8;
+// The arpeggiator's step grid: the heads of its rows, then a column a step.
+constexpr int kArpHead = 57;
+constexpr int kArpCell = 55;
 
 // One oscillator: its pitch, its wave and its sources.
 Panel oscillator(int n, const std::string& accent)
@@ -142,7 +168,7 @@ Panel filter(int n)
     const std::string p = "F" + std::to_string(n) + " ";
     Panel panel{"FILTER " + std::to_string(n), "amber", p, true, {}};
     panel.rows.push_back({knob(p + "Cutoff"), knob(p + "Resonance"), knob(p + "Drive"), knob(p + "Keytrack"),
-                          knob(p + "Envelope Amount", "Env Amount"), knob(p + "Envelope Velocity", "Env Velo"),
+                          knob(p + "Envelope Amount", "Env Amt"), knob(p + "Envelope Velocity", "Env Velo"),
                           knob(p + "Level")});
     panel.rows.push_back({knob(p + "Cutoff Mod Amount", "Cutoff Mod"), knob(p + "FM Amount"), knob(p + "Pan"),
                           knob(p + "Pan Mod Amount", "Pan Mod"), toggle(p + "Active"),
@@ -153,9 +179,9 @@ Panel filter(int n)
 }
 
 // A panel that keeps room for a graphic editor below its title.
-Panel room(const std::string& title, const std::string& accent, int width, int height)
+Panel room(const std::string& title, const std::string& accent, int width, int height, Place place)
 {
-    return {title, accent, "", true, {{reserved(width, height)}}};
+    return {title, accent, "", true, {{reserved(width, height, std::move(place))}}};
 }
 
 Panel envelope(const std::string& prefix, const std::string& title, const std::string& accent)
@@ -163,7 +189,9 @@ Panel envelope(const std::string& prefix, const std::string& title, const std::s
     const std::string& p = prefix;
     const int cell = (kQuarter - 2 * kPanelInset) / 7;
     Panel panel{title, accent, p, true, {}};
-    panel.rows.push_back({reserved(kQuarter - 2 * kPanelInset, 150)});
+    panel.rows.push_back({reserved(kQuarter - 2 * kPanelInset, 300,
+                                   [p, accent](Writer& out, int x, int y, int w, int h)
+                                   { writeEnvelopeEditor(out, p, accent, x, y, w, h); })});
     panel.rows.push_back({vslider(p + "Attack", "Att", cell), vslider(p + "Attack Level", "Lvl", cell),
                           vslider(p + "Decay", "Dec", cell), vslider(p + "Sustain", "Sus", cell),
                           vslider(p + "Decay 2", "Dec2", cell), vslider(p + "Sustain 2", "Sus2", cell),
@@ -178,8 +206,14 @@ Panel lfo(int n)
     Panel panel{"LFO " + std::to_string(n), "green", p, true, {}};
     panel.rows.push_back({knob(p + "Speed"), knob(p + "Startphase", "Phase"), knob(p + "Delay"), knob(p + "Fade")});
     panel.rows.push_back({knob(p + "Keytrack"), toggle(p + "Sync"), toggle(p + "Clock"), menu(p + "Shape")});
+    // The curve in the third row, beside the third LFO's step knobs: every panel as tall.
+    const Place shape = [n](Writer& out, int x, int y, int w, int h) { writeLFOShape(out, n, x, y, w, h); };
+    constexpr int shapeHeight = 66;
     if (n == 3)
-        panel.rows.push_back({knob(p + "Step Count", "Steps"), knob(p + "Contour")});
+        panel.rows.push_back({knob(p + "Step Count", "Steps"), knob(p + "Contour"),
+                              reserved(kThird - 2 * kPanelInset - 2 * 64, shapeHeight, shape)});
+    else
+        panel.rows.push_back({reserved(kThird - 2 * kPanelInset, shapeHeight, shape)});
     return panel;
 }
 
@@ -188,7 +222,7 @@ Panel lfoSteps()
     Panel panel{"LFO 3 STEPS", "green", "LFO3 Step ", true, {{}}};
     for (int step = 1; step <= 16; ++step)
         panel.rows[0].push_back(vslider("LFO3 Step " + std::to_string(step)));
-    panel.rows[0].push_back(reserved(kPageWidth - 2 * kPanelInset - 16 * 40, 130));
+    panel.rows[0].push_back(reserved(kPageWidth - 2 * kPanelInset - 16 * 40, 130, writeLFOStepEditor));
     return panel;
 }
 
@@ -255,10 +289,10 @@ Panel arpeggiator()
 // The sixteen steps as a grid, one column a step, under the room for the step editor.
 Panel arpeggiatorSteps()
 {
-    constexpr int head = 60;
-    constexpr int cell = 58;
+    constexpr int head = kArpHead;
+    constexpr int cell = kArpCell;
     Panel panel{"ARPEGGIATOR STEPS", "amber", "", false, {}};
-    panel.rows.push_back({reserved(kPageWidth - 2 * kPanelInset, 110)});
+    panel.rows.push_back({reserved(kPageWidth - 2 * kPanelInset, 190, writeArpeggiatorStepEditors)});
     Row numbers = {text("", head)};
     for (int step = 1; step <= 16; ++step)
         numbers.push_back(text(std::to_string(step), cell));
@@ -306,7 +340,7 @@ Panel equalizer()
         panel.rows[0].push_back(knob("EQ " + b + " Quality", b + " Q"));
         panel.rows[0].push_back(knob("EQ " + b + " Gain", b + " Gain"));
     }
-    panel.rows.push_back({reserved(kPageWidth - 2 * kPanelInset, 150)});
+    panel.rows.push_back({reserved(kPageWidth - 2 * kPanelInset, 150, writeEqualizerCurve)});
     return panel;
 }
 
@@ -328,8 +362,8 @@ Panel amplifier()
             "green",
             "Amp ",
             true,
-            {{knob("Part Volume", "Volume"), knob("Amp Velocity"), knob("Amp Mod Amount"), toggle("Part Active", "Active"),
-              toggle("Bass Boost")},
+            {{knob("Part Volume", "Volume"), knob("Amp Velocity"), knob("Amp Mod Amount", "Mod Amt"), toggle("Part Active", "Active"),
+              toggle("Bass Boost", "Boost")},
              {menu("Amp Mod Source", "Mod Src"), menu("Filter Routing", "Routing")}}};
 }
 
@@ -342,16 +376,18 @@ Panel voice()
             {{knob("Pitch Mod Amount", "Pitch Mod"), knob("Glide Time"), knob("Unisono Voices", "Unisono"),
               knob("Unisono Detune", "Uni Detune"), knob("Unisono Spread", "Uni Spread"),
               toggle("Osc 2 Sync To Osc 3", "Sync 2-3"), toggle("Glide Active", "Glide")},
-             {toggle("Glide Steps"), menu("Pitch Mod Source", "Pitch Src"), menu("Glide Mode"), menu("Allocation")}}};
+             {toggle("Glide Steps", "Steps"), menu("Pitch Mod Source", "Pitch Src"), menu("Glide Mode"), menu("Allocation")}}};
 }
 
 constexpr int kLibraryWidth = kPageWidth - kMargin - 340;
+// The library page's own split: the program table and the browser want the width.
+constexpr int kSettingsWidth = 240;
+constexpr int kLibraryPanelWidth = kPageWidth - kMargin - kSettingsWidth;
 
-// Room for the program table, its search field and the file browser.
 Panel library()
 {
-    const int width = kLibraryWidth - 2 * kPanelInset;
-    return {"LIBRARY", "blue", "", true, {{reserved(width, 24)}, {reserved(width, 220)}, {reserved(width, 200)}}};
+    const int width = kLibraryPanelWidth - 2 * kPanelInset;
+    return {"LIBRARY", "blue", "", true, {{reserved(width, 506, writeLibrary)}}};
 }
 
 std::vector<Panel> multiAndGlobals()
@@ -376,10 +412,10 @@ const std::vector<Page>& pages()
     static const std::vector<Page> list = {
         {"OSCILLATORS",
          {{{kHalf, {oscillator(1, "blue"), oscillator(2, "blue")}},
-           {kHalf, {oscillator(3, "blue"), mixer(), room("SHAPES", "blue", kHalf - 2 * kPanelInset, 84)}}}}},
+           {kHalf, {oscillator(3, "blue"), mixer(), room("SHAPES", "blue", kHalf - 2 * kPanelInset, 84, writeOscillatorShapes)}}}}},
         {"FILTERS & AMP",
          {{{kHalf, {filter(1), filter(2)}},
-           {kHalf, {amplifier(), voice(), room("FILTER RESPONSE", "amber", kHalf - 2 * kPanelInset, 180)}}}}},
+           {kHalf, {amplifier(), voice(), room("FILTER RESPONSE", "amber", kHalf - 2 * kPanelInset, 180, writeFilterResponses)}}}}},
         {"ENVELOPES",
          {{{kQuarter, {envelope("FE ", "FILTER ENVELOPE", "amber")}},
            {kQuarter, {envelope("AE ", "AMP ENVELOPE", "green")}},
@@ -389,7 +425,7 @@ const std::vector<Page>& pages()
         {"MODULATION", {{{kLibraryWidth, {modulationMatrix(kLibraryWidth)}}, {340, {modifiers()}}}}},
         {"ARPEGGIATOR", {{{kPageWidth, {arpeggiator()}}}, {{kPageWidth, {arpeggiatorSteps()}}}}},
         {"EFFECTS & EQ", {{{kHalf, {effect(1)}}, {kHalf, {effect(2)}}}, {{kPageWidth, {equalizer()}}}}},
-        {"LIBRARY", {{{kLibraryWidth, {library()}}, {340, multiAndGlobals()}}}},
+        {"LIBRARY", {{{kLibraryPanelWidth, {library()}}, {kSettingsWidth, multiAndGlobals()}}}},
     };
     return list;
 }
@@ -701,6 +737,11 @@ void writeControl(Writer& out, const Panel& panel, const Control& control, int x
                   kCaptionColour, "Center");
         return;
     }
+    if (control.kind == Kind::Reserved && control.place)
+    {
+        control.place(out, x, y, control.width, control.height);
+        return;
+    }
     if (control.kind == Kind::Reserved)
     {
         out.open("CViewContainer", {{"Size", rect(x, y, control.width, control.height)}, {"Background", "field"}},
@@ -783,6 +824,354 @@ void writeControl(Writer& out, const Panel& panel, const Control& control, int x
     case Kind::Text:
     case Kind::Reserved: break;
     }
+}
+
+// --- the graphic editors ---------------------------------------------------------------------
+
+// The accent of a section as a colour of the layout, at some opacity.
+std::string accentColour(const std::string& accent, int alpha)
+{
+    const char* rgb = accent == "amber" ? "242,166,56," : accent == "green" ? "102,204,115," : "77,158,237,";
+    return rgb + std::to_string(alpha);
+}
+
+const char* const kCurveColour = "220,224,230,255";
+
+// A part row named in a child element: it must exist, and counts as edited there.
+Attributes row(const std::string& parameter)
+{
+    check(bind(parameter).partRow, parameter, "is no part row for a graphic editor");
+    edited(parameter);
+    return {{"Parameter", parameter}};
+}
+
+void dirty(Writer& out, const std::string& parameter)
+{
+    out.open("Dirty", row(parameter), true);
+}
+
+// A curve over the recessed shape background; its X (and Y) rows choose what it draws and
+// are what a drag changes, the Dirty rows only redraw it.
+void shapeDisplay(Writer& out, const std::string& accent, int x, int y, int w, int h, const std::string& xRow,
+                  const std::string& yRow, const std::vector<std::string>& dirtyRows, bool unipolar)
+{
+    Attributes attributes = {{"Size", rect(x, y, w, h)}, {"Background", "shape_back"}};
+    art("shape_back");
+    check(bind(xRow).partRow, xRow, "is no part row for a curve");
+    edited(xRow);
+    attributes.push_back({"XParameter", xRow});
+    if (!yRow.empty())
+    {
+        check(bind(yRow).partRow, yRow, "is no part row for a curve");
+        edited(yRow);
+        attributes.push_back({"YParameter", yRow});
+    }
+    attributes.push_back({"DisplayMin", unipolar ? "0" : "-1"});
+    attributes.push_back({"DisplayMax", "1"});
+    attributes.push_back({"LineColor", kCurveColour});
+    attributes.push_back({"LineWidth", "1.5"});
+    attributes.push_back({"BrightFillColor", accentColour(accent, 150)});
+    attributes.push_back({"DarkFillColor", accentColour(accent, 25)});
+    out.open("CShapeDisplay", attributes, dirtyRows.empty());
+    if (dirtyRows.empty())
+        return;
+    for (const std::string& name : dirtyRows)
+        dirty(out, name);
+    out.close();
+}
+
+// A small caption in a curve's upper corner.
+void corner(Writer& out, int x, int y, int w, const std::string& text)
+{
+    label(out, x + 6, y + 4, w - 12, kCaptionHeight, text, "kNormalFontSmall", kCaptionColour, "Left");
+}
+
+void writeOscillatorShapes(Writer& out, int x, int y, int w, int h)
+{
+    constexpr int gap = 8;
+    const int each = (w - 2 * gap) / 3;
+    for (int n = 1; n <= 3; ++n)
+    {
+        const std::string p = "Osc " + std::to_string(n) + " ";
+        std::vector<std::string> rows = {p + "Shape", p + "Octave", p + "Semitone", p + "Detune", p + "Startphase"};
+        if (n != 3)
+            rows.push_back(p + "Limit Wavetable");
+        const int left = x + (n - 1) * (each + gap);
+        const int width = n == 3 ? w - 2 * (each + gap) : each;
+        shapeDisplay(out, "blue", left, y, width, h, p + "Wave", "", rows, false);
+        corner(out, left, y, width, "OSC " + std::to_string(n));
+    }
+}
+
+void writeFilterResponses(Writer& out, int x, int y, int w, int h)
+{
+    constexpr int gap = 8;
+    const int each = (w - gap) / 2;
+    for (int n = 1; n <= 2; ++n)
+    {
+        const std::string p = "F" + std::to_string(n) + " ";
+        const int left = x + (n - 1) * (each + gap);
+        const int width = n == 2 ? w - each - gap : each;
+        shapeDisplay(out, "amber", left, y, width, h, p + "Cutoff", p + "Resonance",
+                     {p + "Type", p + "Active", p + "Drive", p + "Drive Curve"}, true);
+        corner(out, left, y, width, "FILTER " + std::to_string(n));
+    }
+}
+
+// Start, attack, decay, decay 2, a held sustain and release, each a unit of time wide; the
+// hold has no handle of its own and keeps the level before it.
+void writeEnvelopeEditor(Writer& out, const std::string& prefix, const std::string& accent, int x, int y, int w,
+                         int h)
+{
+    const std::string handle = "envelope_handle_" + accent;
+    art(handle);
+    out.open("CEnvelope",
+             {{"Size", rect(x, y, w, h)},
+              {"Background", "shape_back"},
+              {"Stages", "6"},
+              {"Handle", handle},
+              {"LineColor", kCurveColour},
+              {"BrightFillColor", accentColour(accent, 160)},
+              {"DarkFillColor", accentColour(accent, 20)}},
+             false);
+    out.open("Inset", {{"x", "6"}, {"y", "6"}}, true);
+    const auto stage = [&](const std::string& time, const std::string& level)
+    {
+        out.open("Stage", {}, false);
+        Attributes t = row(prefix + time);
+        t.push_back({"Editable", "true"});
+        t.push_back({"Bounds", "1"});
+        out.open("Time", t, true);
+        Attributes v = {{"Behaviour", "absolute"}};
+        if (!level.empty())
+        {
+            for (const auto& attribute : row(prefix + level))
+                v.push_back(attribute);
+            v.push_back({"Editable", "true"});
+            v.push_back({"Bounds", "1"});
+        }
+        out.open("Vertical", v, true);
+        out.close();
+    };
+    out.open("Stage", {{"Handle", ""}}, false);
+    out.open("Time", {{"Behaviour", "absolute"}}, true);
+    out.open("Vertical", {{"Behaviour", "absolute"}}, true);
+    out.close();
+    stage("Attack", "Attack Level");
+    stage("Decay", "Sustain");
+    stage("Decay 2", "Sustain 2");
+    out.open("Stage", {{"Handle", ""}}, false);
+    out.open("Time", {{"Offset", "0.5"}}, true);
+    out.open("Vertical", {{"Behaviour", "slave"}}, true);
+    out.close();
+    stage("Release", "");
+    out.close();
+}
+
+void writeLFOShape(Writer& out, int n, int x, int y, int w, int h)
+{
+    const std::string p = "LFO" + std::to_string(n) + " ";
+    std::vector<std::string> rows = {p + "Shape", p + "Startphase", p + "Delay", p + "Fade"};
+    if (n == 3)
+    {
+        rows.push_back(p + "Step Count");
+        rows.push_back(p + "Contour");
+        for (int step = 1; step <= 16; ++step)
+            rows.push_back(p + "Step " + std::to_string(step));
+    }
+    shapeDisplay(out, "green", x, y, w, h, p + "Speed", "", rows, false);
+}
+
+// A step that keeps its place and width: a step's position and length are editable unless
+// told otherwise.
+void fixedInTime(Writer& out)
+{
+    out.open("Position", {{"Editable", "false"}}, true);
+    out.open("Length", {{"Editable", "false"}}, true);
+}
+
+// A step editor's opening tag over a sunk field (the editor itself draws only its bars),
+// bound by its length row.
+void openStepEditor(Writer& out, const std::string& length, const std::string& accent, int x, int y, int w, int h)
+{
+    out.open("CViewContainer", {{"Size", rect(x, y, w, h)}, {"Background", "field"}}, true);
+    Attributes attributes = row(length);
+    for (const std::pair<std::string, std::string>& attribute :
+         std::vector<std::pair<std::string, std::string>>{{"Size", rect(x, y, w, h)},
+                                                          {"LineColor", kCurveColour},
+                                                          {"GuideColor", "235,238,242,28"},
+                                                          {"BrightFillColor", accentColour(accent, 170)},
+                                                          {"DarkFillColor", accentColour(accent, 60)},
+                                                          {"HighlightColor", "235,238,242,90"}})
+        attributes.push_back(attribute);
+    out.open("CStepSequencer", attributes, false);
+}
+
+// The sixteen steps of the third LFO as bars around the middle; Step Count says how many play.
+void writeLFOStepEditor(Writer& out, int x, int y, int w, int h)
+{
+    openStepEditor(out, "LFO3 Step Count", "green", x, y, w, h);
+    for (int step = 1; step <= 16; ++step)
+    {
+        out.open("Step", {}, false);
+        out.open("Value", row("LFO3 Step " + std::to_string(step)), true);
+        fixedInTime(out);
+        out.close();
+    }
+    out.close();
+}
+
+// Two editors over the step grid, a column a step: the accents with each step's position
+// and length, and under them the glides. The accents keep a step's room free at either end
+// for the positions that move out of their columns.
+void writeArpeggiatorStepEditors(Writer& out, int x, int y, int w, int h)
+{
+    constexpr int gap = 6;
+    const int glideHeight = (h - gap) / 3;
+    const int accentHeight = h - gap - glideHeight;
+    check(kArpHead >= kArpCell && kArpHead + 17 * kArpCell <= w, "Arp Pattern Length", "has no room for its steps");
+
+    openStepEditor(out, "Arp Pattern Length", "amber", x + kArpHead - kArpCell, y, 18 * kArpCell, accentHeight);
+    for (int step = 1; step <= 16; ++step)
+    {
+        const std::string n = std::to_string(step);
+        out.open("Step", row("Arp Step " + n), false);
+        out.open("Value", row("Accent " + n), true);
+        Attributes position = row("Position " + n);
+        position.push_back({"Editable", "true"});
+        out.open("Position", position, true);
+        Attributes length = row("Length " + n);
+        length.push_back({"Editable", "true"});
+        out.open("Length", length, true);
+        out.close();
+    }
+    out.close();
+
+    const int glideTop = y + accentHeight + gap;
+    openStepEditor(out, "Arp Pattern Length", "amber", x + kArpHead, glideTop, 16 * kArpCell, glideHeight);
+    for (int step = 1; step <= 16; ++step)
+    {
+        out.open("Step", {}, false);
+        out.open("Value", row("Glide " + std::to_string(step)), true);
+        fixedInTime(out);
+        out.close();
+    }
+    out.close();
+    label(out, x, glideTop + (glideHeight - kCaptionHeight) / 2, kArpHead, kCaptionHeight, "Glide", "kNormalFontSmall",
+          kCaptionColour, "Center");
+    corner(out, x + kArpHead - kArpCell, y, 80, "Accent");
+}
+
+void writeEqualizerCurve(Writer& out, int x, int y, int w, int h)
+{
+    std::vector<std::string> rows = {"EQ Active"};
+    for (const char* band : {"Low", "Mid 1", "Mid 2", "High"})
+        for (const char* what : {" Frequency", " Quality", " Gain"})
+            rows.push_back(std::string("EQ ") + band + what);
+    // A drag moves the first middle band: right in frequency, up in gain.
+    shapeDisplay(out, "green", x, y, w, h, "EQ Mid 1 Frequency", "EQ Mid 1 Gain", rows, false);
+}
+
+constexpr int kSearchHeight = 18;
+constexpr int kProgramRows = 32;
+constexpr int kProgramRowHeight = 15;
+constexpr int kProgramColumnWidth = 128;
+
+// The search field, the program table and the file browser side by side in one container:
+// the search reaches every list beside it.
+void writeLibrary(Writer& out, int x, int y, int w, int h)
+{
+    const int tableWidth = 4 * kProgramColumnWidth;
+    const int listsTop = y + kSearchHeight + kRowGap;
+    const int listsHeight = kProgramRows * kProgramRowHeight;
+    check(listsTop + listsHeight <= y + h, "Program List", "has no room for its rows");
+    const int browserLeft = x + tableWidth + kRowGap;
+    const int browserWidth = x + w - browserLeft;
+    check(browserWidth >= 200, "Internal/Search Edit", "leaves no room for the file browser");
+
+    const Art& recent = art("search_recent");
+    const Art& clear = art("search_clear");
+    art("search_recent_clicked");
+    art("search_field");
+    constexpr int searchWidth = 320;
+    out.open("CSearchFieldContainer",
+             {{"Size", rect(x, y, searchWidth, kSearchHeight)}, {"Background", "search_field"}}, false);
+    auto menu = bound("Internal/Search Recent", rect(0, 0, recent.width, recent.height));
+    menu.push_back({"Background", "search_recent"});
+    menu.push_back({"Clicked", "search_recent_clicked"});
+    out.open("CSearchRecentMenu", menu, true);
+    auto edit = bound("Internal/Search Edit", rect(recent.width, 0, searchWidth - recent.width - clear.width - 4,
+                                                    kSearchHeight));
+    edit.push_back({"Align", "Left Middle"});
+    out.open("CSearchEdit", edit, false);
+    fontChild(out, "kNormalFontSmall", kTitleColour);
+    out.close();
+    auto button = bound("Internal/Search Clear", rect(searchWidth - clear.width - 2, (kSearchHeight - frameHeight("search_clear")) / 2,
+                                                       clear.width, frameHeight("search_clear")));
+    button.push_back({"Background", "search_clear"});
+    out.open("CSearchClearButton", button, true);
+    out.close();
+
+    auto table = bound("Program List", rect(x, listsTop, tableWidth, listsHeight));
+    for (const std::pair<std::string, std::string>& attribute :
+         std::vector<std::pair<std::string, std::string>>{{"PostfixParameter", "Program Category List"},
+                                                          {"RowCount", std::to_string(kProgramRows)},
+                                                          {"ColCount", "4"},
+                                                          {"FirstIndex", "0"},
+                                                          {"Style", "ColLines"},
+                                                          {"Transparent", "false"},
+                                                          {"BackColor", "20,22,26,255"},
+                                                          {"AlternateBackColor", "30,33,39,255"},
+                                                          {"SelectedFrameColor", accentColour("blue", 255)},
+                                                          {"SelectedFillColor", accentColour("blue", 110)},
+                                                          {"DragHighlightColor", accentColour("blue", 200)},
+                                                          {"ForeColor", kTitleColour},
+                                                          {"PrefixWidth", "22"},
+                                                          {"EntryInset", "3 0 2 0"},
+                                                          {"EntryLength", "23"}})
+        table.push_back(attribute);
+    check(bind("Program Category List").row != nullptr, "Program Category List", "is no parameter");
+    out.open("CProgramTable", table, false);
+    fontChild(out, "kNormalFontSmall", kTitleColour);
+    out.close();
+
+    // The filter by file kind, over the browser it binds itself to.
+    constexpr int filterWidth = 120;
+    out.open("CFileBrowserFilterMenu",
+             {{"Size", rect(x + w - filterWidth, y - 1, filterWidth, kFieldHeight)},
+              {"Background", "field"},
+              {"Style", "MultipleCheck"},
+              {"Align", "Center"}},
+             false);
+    fontChild(out, "kNormalFontSmall", kTitleColour);
+    out.close();
+    label(out, browserLeft, y + 2, x + w - filterWidth - browserLeft - 8, kCaptionHeight, "FILES", "kNormalFontSmall",
+          kCaptionColour, "Left");
+
+    art("disclosure");
+    art("disclosure_clicked");
+    out.open("CFileBrowser",
+             {{"Size", rect(browserLeft, listsTop, browserWidth, listsHeight)},
+              {"Style", "VerticalScrollbar"},
+              {"BackColor", "20,22,26,255"},
+              {"AlternateBackColor", "30,33,39,255"},
+              {"ForeColor", kTitleColour},
+              {"SelectedFrameColor", accentColour("blue", 255)},
+              {"SelectedFillColor", accentColour("blue", 110)},
+              {"DragHighlightColor", accentColour("blue", 200)},
+              {"RowHeight", "16"},
+              {"DisclosureNormal", "disclosure"},
+              {"DisclosureClicked", "disclosure_clicked"},
+              {"Font", "font_small"},
+              {"ColumnCount", "1"},
+              {"ScrollbarSize", "12"},
+              {"ScrollbarLineColor", "20,22,26,255"},
+              {"ScrollbarHandleColor", "90,98,110,255"},
+              {"ScrollbarBackColor", "30,33,39,255"}},
+             false);
+    out.open("Column", {{"Index", "0"}, {"Width", std::to_string(browserWidth - 12)}, {"Indent", "2 2 2 2"}, {"String", "Left"}},
+             true);
+    out.close();
 }
 
 void writePanel(Writer& out, const Panel& panel, int x, int y, int width)
@@ -947,6 +1336,37 @@ void writeTabs(Writer& out)
              "ABOUT");
 }
 
+// The keyboard plays the part shown; its keys are one white and one black strip repeated.
+void writeKeyboard(Writer& out)
+{
+    out.open("CViewContainer", {{"Size", rect(kMargin, kKeyboardTop, kPageWidth, kKeyboardStrip)}, {"Background", "header"}},
+             false);
+    const Art& white = art("key_white");
+    const Art& black = art("key_black");
+    check(white.width == 14 && frameHeight("key_white") == kKeyboardHeight, "key_white", "must be 14 x 64 a frame");
+    out.open("CKeyboard",
+             {{"Size", rect((kPageWidth - kKeyboardWidth) / 2, (kKeyboardStrip - kKeyboardHeight) / 2, kKeyboardWidth,
+                            kKeyboardHeight)},
+              {"Start", "C1"},
+              {"End", "C6"},
+              {"OctaveWidth", "98"}},
+             false);
+    const char* const whites[] = {"C", "D", "E", "F", "G", "A", "B"};
+    for (int i = 0; i < 7; ++i)
+        out.open("Key", {{"Name", whites[i]}, {"Background", "key_white"}, {"Size", rect(14 * i, 0, 14, kKeyboardHeight)}},
+                 true);
+    const std::pair<const char*, int> blacks[] = {{"C#", 9}, {"D#", 23}, {"F#", 51}, {"G#", 65}, {"A#", 79}};
+    for (const auto& [name, left] : blacks)
+        out.open("Key", {{"Name", name}, {"Background", "key_black"}, {"Size", rect(left, 0, black.width, frameHeight("key_black"))}},
+                 true);
+    out.close();
+    label(out, (kPageWidth - kKeyboardWidth) / 2 - 40, (kKeyboardStrip - kCaptionHeight) / 2, 34, kCaptionHeight, "C1",
+          "kNormalFontSmall", kCaptionColour, "Right");
+    label(out, (kPageWidth + kKeyboardWidth) / 2 + 6, (kKeyboardStrip - kCaptionHeight) / 2, 34, kCaptionHeight, "C6",
+          "kNormalFontSmall", kCaptionColour, "Left");
+    out.close();
+}
+
 // The about box over the middle of the window, last so it lies over everything. Shown, it
 // takes every click; one that falls on none of its children closes it.
 void writeAboutBox(Writer& out)
@@ -1010,6 +1430,7 @@ std::string layout()
     writeTabs(out);
     for (size_t page = 0; page < pages().size(); ++page)
         writePage(out, pages()[page], int(page));
+    writeKeyboard(out);
     writeAboutBox(out);
     out.close();
     out.close();

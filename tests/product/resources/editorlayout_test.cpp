@@ -140,9 +140,9 @@ TEST_F(EditorLayoutTest, TheFrameIsTaggedWithThePartSelection)
     EXPECT_EQ(attribute(frame, "Part"), "0");
     CRect size;
     ASSERT_TRUE(XMLGetRectProp(frame, "Size", size));
-    // Legible at 100 % on a 1366 × 768 screen, with room for the host's window around it.
+    // Legible at 100 % on a 1366 × 768 screen, with room for the host's title bar above it.
     EXPECT_LE((size.right - size.left), 1366);
-    EXPECT_LE((size.bottom - size.top), 700);
+    EXPECT_LE((size.bottom - size.top), 744);
 }
 
 TEST_F(EditorLayoutTest, EveryBitmapIsRegisteredCompiledInAndOfTheManifestsSize)

@@ -6,11 +6,14 @@
 #include "aeffguieditor.h"
 #include "cdrawcontext.h"
 #include "cframe.h"
+#include "folderscanthread.h"
 #include "internalparameters.h"
 
 #include <cairo.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -26,6 +29,12 @@ TEST_F(MorvaTest, TheEditorDrawsEachPageWithoutAWindow)
     ASSERT_TRUE(editor->open(nullptr));
     VSTGUI::CFrame* frame = editor->getFrame();
     ASSERT_NE(frame, nullptr);
+    // The library's file browser lists what the scan found, as a window shows it after its
+    // first idle.
+    if (FolderScanThread* scan = morva->getFolderScanThread())
+        while (scan->isRunning())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    editor->idle();
     std::vector<unsigned char> previous;
     for (int page = 0; page < kEditorPageCount; ++page)
     {
