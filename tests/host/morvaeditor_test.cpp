@@ -1,6 +1,7 @@
 // The instrument's editor as a host shows it: Morva.so loaded from disk, its editor opened in
 // a window of the host's on a real X server, and worked with the pointer through XTest.
 
+#include "morvaparameterrows.h"
 #include "vst2host.h"
 #include "xserver.h"
 
@@ -12,7 +13,9 @@
 #include <cairo.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -466,6 +469,140 @@ TEST_F(MorvaEditorWindow, TheAboutButtonOpensTheBoxAndAClickAnywhereClosesIt)
     EXPECT_EQ(differingFrom(pagePicture(0), window->capture(width, height), width, height), 0)
         << "closed, the window shows the first page again";
     EXPECT_EQ(firstAutomation(before).first, -1) << "the click that closed the box reached a control";
+    host.dispatch(effEditClose);
+    idle(2);
+}
+
+namespace
+{
+// Clicks the tab of a page and waits for the page to show.
+constexpr int kEnvelopesPage = 2;
+constexpr int kLibraryPage = 7;
+
+// The amplifier envelope's editor, the second column of the envelopes page: 231 × 300 at
+// the panel's inset under its title. Its stages are one unit of time each (the hold half a
+// unit), inside an inset of 6.
+constexpr int kEnvelopeLeft = 10 + (247 + 10) + 8;
+constexpr int kEnvelopeBottom = 96 + 30 + 300;
+constexpr double kEnvelopeUnit = (231 - 1 - 2 * 6) / 4.5;
+constexpr double kEnvelopeLevel = 300 - 1 - 2 * 6;
+
+// The keyboard, centred in its strip under the pages: middle C is its third octave's C.
+constexpr int kKeyboardLeft = 10 + (1020 - 504) / 2;
+constexpr int kKeyboardTop = 660 + 4;
+constexpr int kMiddleCX = kKeyboardLeft + 2 * 98 + 7;
+constexpr int kWhiteKeyY = kKeyboardTop + 55;
+
+// The program table, under the library's search field: rows of 15 pixels, 128 across.
+constexpr int kTableLeft = 10 + 8;
+constexpr int kTableTop = 96 + 30 + 18 + 8;
+
+double loudness(const std::vector<std::vector<float>>& outputs)
+{
+    double sum = 0;
+    size_t count = 0;
+    for (const auto& channel : outputs)
+        for (float sample : channel)
+        {
+            sum += double(sample) * double(sample);
+            ++count;
+        }
+    return count ? std::sqrt(sum / double(count)) : 0;
+}
+} // namespace
+
+TEST_F(MorvaEditorWindow, DraggingTheAmpEnvelopesAttackHandleRightLengthensTheAttack)
+{
+    AEffect* effect = host.getEffect();
+    // The attack's handle alone at the top: the later stages lie on the bottom.
+    const VstInt32 attack = kRowAEAttack;
+    effect->setParameter(effect, attack, 0.25f);
+    effect->setParameter(effect, kRowAEAttackLevel, 1.0f);
+    effect->setParameter(effect, kRowAESustain, 0.0f);
+    effect->setParameter(effect, kRowAESustain2, 0.0f);
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    pointerTo(tabX(kEnvelopesPage), kTabY);
+    button(true);
+    button(false);
+    idle(4);
+
+    const float before = effect->getParameter(effect, attack);
+    const int x = kEnvelopeLeft + 6 + int(std::lround(0.25 * kEnvelopeUnit));
+    const int y = kEnvelopeBottom - 6 - int(std::lround(kEnvelopeLevel));
+    pointerTo(x, y);
+    button(true);
+    for (int step = 1; step <= 10; ++step)
+        pointerTo(x + 3 * step, y);
+    button(false);
+    idle(4);
+    const float after = effect->getParameter(effect, attack);
+    EXPECT_GT(after, before + 0.05f) << "the attack the host sees";
+    EXPECT_NEAR(effect->getParameter(effect, kRowAEAttackLevel), 1.0f, 1e-6f) << "a drag along the time only";
+    host.dispatch(effEditClose);
+    idle(2);
+}
+
+TEST_F(MorvaEditorWindow, AKeyClickedOnTheKeyboardSoundsAndAHostNoteLightsItsKey)
+{
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    double silence = 0;
+    for (int block = 0; block < 20; ++block)
+        silence = std::max(silence, loudness(host.process(256)));
+    EXPECT_LT(silence, 1e-5) << "silence before any key";
+
+    pointerTo(kMiddleCX, kWhiteKeyY);
+    button(true);
+    double held = 0;
+    for (int block = 0; block < 40; ++block)
+        held = std::max(held, loudness(host.process(256)));
+    button(false);
+    idle(3);
+    EXPECT_GT(held, 1e-3) << "the clicked key is heard";
+
+    // A note the host plays lights its key once the editor idles.
+    const int eX = kMiddleCX + 28;
+    auto keyShown = [&] { return window->capture(eX + 1, kWhiteKeyY + 1).back(); };
+    const uint32_t unlit = keyShown();
+    host.sendMidi({Vst2Host::midiEvent(0x90, 64, 100)});
+    idle(3);
+    EXPECT_NE(keyShown(), unlit) << "the host's note shows on its key";
+    host.sendMidi({Vst2Host::midiEvent(0x80, 64, 0)});
+    host.dispatch(effEditClose);
+    idle(2);
+}
+
+TEST_F(MorvaEditorWindow, ARenameInTheLibrarysProgramTableReachesTheHostsProgramList)
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display, &event, &error, &major, &minor))
+        GTEST_SKIP() << "no XTest on the X server";
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    pointerTo(tabX(kLibraryPage), kTabY);
+    button(true);
+    button(false);
+    idle(4);
+
+    const std::string before = host.getString(effGetProgramNameIndexed, 5);
+    // Program 5's cell: the first column, the sixth row.
+    const int x = kTableLeft + 60;
+    const int y = kTableTop + 5 * 15 + 7;
+    pointerTo(x, y);
+    button(true);
+    button(false);
+    // Apart enough to be no double click: the second click on the selection renames.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    button(true);
+    button(false);
+    idle(4);
+    for (KeySym symbol : {XK_g, XK_l, XK_a, XK_s, XK_s, XK_space, XK_p, XK_a, XK_d})
+        press(symbol);
+    press(XK_Return);
+    idle(5);
+    EXPECT_EQ(host.getString(effGetProgramNameIndexed, 5), "glass pad") << "was \"" << before << "\"";
+    EXPECT_NE(host.getString(effGetProgramNameIndexed, 6), "glass pad");
     host.dispatch(effEditClose);
     idle(2);
 }
