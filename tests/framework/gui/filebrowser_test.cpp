@@ -1,6 +1,7 @@
 #include "cfilebrowser.h"
 #include "cfilebrowsercontroller.h"
 #include "cfilebrowserfiltermenu.h"
+#include "csearchfieldcontainer.h"
 #include "editortestsupport.h"
 #include "folderscanthread.h"
 #include "fxpcodec.h"
@@ -167,7 +168,7 @@ TEST_F(FileBrowserTest, ASearchIsAFlatListThatClearingLeaves)
     EXPECT_EQ(rows().size(), 7u) << "the tree comes back as it was";
 
     // From the search field's broadcast too.
-    browser->listen(nullptr, "Execute Search", 0, 0, 0, const_cast<char*>("warm"));
+    browser->listen(nullptr, kExecuteSearch, 0, 0, 0, const_cast<char*>("warm"));
     EXPECT_EQ(rows(), (std::vector<std::string>{"Warm.fxp"}));
 }
 
