@@ -3,9 +3,9 @@
 #include "cdrawcontext.h"
 #include "cfilebrowsercontroller.h"
 #include "cfilebrowserfiltermenu.h"
+#include "csearchfieldcontainer.h"
 #include "cviewcontainer.h"
 
-#include <cstring>
 
 CFileBrowser::CFileBrowser(const VSTGUI::CRect& size, VSTGUI::CFrame* frame, VSTGUI::IDataBrowser* dataSource,
                            VSTGUI::int32 style, VSTGUI::CCoord scrollbarWidth, VSTGUI::CBitmap* background)
@@ -34,7 +34,7 @@ void CFileBrowser::scheduleNewLayout()
 void CFileBrowser::listen(Broadcaster*, const char* message, int32_t, int32_t, float, void* p)
 {
     CFileBrowserController* controller = getFileBrowserController();
-    if (!controller || !message || std::strcmp(message, "Execute Search") != 0)
+    if (!controller || message != kExecuteSearch)
         return;
     controller->filter(p ? static_cast<const char*>(p) : "");
 }

@@ -1,6 +1,8 @@
 #include "cfilebrowser.h"
 #include "cfilebrowsercontroller.h"
 #include "cfilebrowserfiltermenu.h"
+#include "cprogramtable.h"
+#include "csearchfieldcontainer.h"
 #include "editortestsupport.h"
 #include "folderscanthread.h"
 #include "fxpcodec.h"
@@ -19,8 +21,9 @@ namespace gui_test
 namespace
 {
 constexpr const char* kBrowserLayout = R"(<Layout>
-  <CFrame Size="0 0 300 200" Parameter="Part Select" Part="0">
+  <CFrame Size="0 0 300 300" Parameter="Part Select" Part="0">
     <CFileBrowserFilterMenu Size="0 170 150 20" Style="MultipleCheck"/>
+    <CProgramTable Size="0 200 300 64" Parameter="Program List" RowCount="8" ColCount="1" FirstIndex="0"/>
     <CFileBrowser Size="0 0 300 160" ColumnCount="2" RowHeight="16">
       <Column Width="200"/>
       <Column Width="100"/>
@@ -167,7 +170,7 @@ TEST_F(FileBrowserTest, ASearchIsAFlatListThatClearingLeaves)
     EXPECT_EQ(rows().size(), 7u) << "the tree comes back as it was";
 
     // From the search field's broadcast too.
-    browser->listen(nullptr, "Execute Search", 0, 0, 0, const_cast<char*>("warm"));
+    browser->listen(nullptr, kExecuteSearch, 0, 0, 0, const_cast<char*>("warm"));
     EXPECT_EQ(rows(), (std::vector<std::string>{"Warm.fxp"}));
 }
 
@@ -436,6 +439,59 @@ TEST_F(FileBrowserTest, TheFilterMenuSwitchesCodecsOffAndOn)
             menu = found;
     EXPECT_FALSE(menu->getEntry(2)->isChecked());
     COptionMenu::setChooser(nullptr);
+}
+
+namespace
+{
+std::vector<std::pair<int32, std::string>> offered;
+DragResult recordDrag(CFrame*, CDropSource* source, const CPoint&, CBitmap*)
+{
+    offered.clear();
+    for (int32 i = 0; i < source->getCount(); ++i)
+    {
+        const void* buffer = nullptr;
+        CDropSource::Type type = CDropSource::kBinary;
+        const int32 size = source->getEntry(i, buffer, type);
+        offered.emplace_back(type, std::string(static_cast<const char*>(buffer), size_t(size)));
+    }
+    return kDragCopied;
+}
+} // namespace
+
+TEST_F(FileBrowserTest, APresetDraggedOntoTheProgramTableLoadsIntoThatProgram)
+{
+    plugIn->programsAreChunks(true);
+    expandLibrary();
+    const int32 piano = rowOf("Piano.fxp");
+    CFrame::setDragHandler(recordDrag);
+    controller->dbOnMouseDown(CPoint(80, 16 * piano + 4), kLButton, piano, 0, browser);
+    controller->dbOnMouseMoved(CPoint(80, 16 * piano + 30), kLButton, piano, 0, browser);
+    CFrame::setDragHandler(nullptr);
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0].first, CDropSource::kFilePath);
+    EXPECT_EQ(offered[0].second, (library / "Keys" / "Piano.fxp").string());
+
+    // A library folder itself is never dragged.
+    offered.clear();
+    CFrame::setDragHandler(recordDrag);
+    controller->dbOnMouseDown(CPoint(80, 4), kLButton, 0, 0, browser);
+    controller->dbOnMouseMoved(CPoint(80, 40), kLButton, 0, 0, browser);
+    CFrame::setDragHandler(nullptr);
+    EXPECT_TRUE(offered.empty());
+
+    CProgramTable* table = nullptr;
+    for (CView* view : editor->getFrame()->getChildren())
+        if (auto* found = dynamic_cast<CProgramTable*>(view))
+            table = found;
+    ASSERT_NE(table, nullptr);
+    auto* drag = new CDragContainer;
+    drag->addItem(CDragContainer::kFile, (library / "Keys" / "Piano.fxp").string());
+    editor->getFrame()->setCurrentMouseButtons(kLButton);
+    EXPECT_TRUE(table->onDrop(drag, CPoint(60, 204 + 8 * 3)));
+    drag->forget();
+    char name[64] = {};
+    plugIn->getProgramNameIndexed(0, 3, name);
+    EXPECT_STREQ(name, "Piano");
 }
 
 TEST_F(FileBrowserTest, LayoutRequestsBetweenIdlesCostOneLayout)

@@ -197,9 +197,10 @@ TEST_F(MorvaEditorAudio, AProgramChangeReachesTheOnScreenControlsOfEveryPart)
     start(48000.0f, 128);
     Keyboard keyboard;
     EditorWithKeyboard editor(morva.get(), &keyboard);
+    AEffEditor* own = morva->getEditor();
     morva->setEditor(&editor);
     morva->setProgram(5);
-    morva->setEditor(nullptr);
+    morva->setEditor(own);
     // The keyboard is of part 1; the editor hands each control its own channel's events.
     const int channel = morva->getChannelForPart(0);
     ASSERT_FALSE(keyboard.heard.empty());

@@ -1,0 +1,204 @@
+// The file browser in a host's window on a real X server: a file dropped on it by another
+// program over XDND.
+#include "cfilebrowser.h"
+#include "cfilebrowsercontroller.h"
+#include "editortestsupport.h"
+#include "fxpcodec.h"
+#include "pluginidentity.h"
+#include "programfactory.h"
+#include "xserver.h"
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+using namespace VSTGUI;
+
+namespace gui_test
+{
+namespace
+{
+// A top-level window of the "host" at the screen's origin, so window and screen coordinates agree.
+class HostWindow
+{
+public:
+    HostWindow(uint16_t width, uint16_t height)
+    {
+        connection = xcb_connect(nullptr, nullptr);
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        window = xcb_generate_id(connection);
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, width, height, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        xcb_map_window(connection, window);
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+    ~HostWindow()
+    {
+        xcb_destroy_window(connection, window);
+        xcb_disconnect(connection);
+    }
+    void* handle() const { return reinterpret_cast<void*>(uintptr_t(window)); }
+
+    xcb_connection_t* connection;
+    xcb_window_t window;
+};
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t value = reply ? reply->atom : XCB_ATOM_NONE;
+    std::free(reply);
+    return value;
+}
+
+CFileBrowser* findBrowser(CView* view)
+{
+    if (auto* browser = dynamic_cast<CFileBrowser*>(view))
+        return browser;
+    if (auto* container = dynamic_cast<CViewContainer*>(view))
+        for (CView* child : container->getChildren())
+            if (CFileBrowser* found = findBrowser(child))
+                return found;
+    return nullptr;
+}
+
+void writePreset(const std::filesystem::path& path, const char* name)
+{
+    std::unique_ptr<ParameterHandler> program(createProgram());
+    program->setName(name);
+    auto* codec = new FXPCodec(kPlugInUniqueID);
+    uint64_t size = 0;
+    auto bytes = codec->code(program.get(), size);
+    codec->forget();
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.get()), std::streamsize(size));
+}
+
+class FileBrowserWindowTest : public EditorTest
+{
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        if (!server.available())
+            GTEST_SKIP() << server.reason();
+    }
+    harness::XServer server;
+};
+} // namespace
+
+TEST_F(FileBrowserWindowTest, AFileDroppedByAnotherProgramOnAFolderLandsThereAndInTheList)
+{
+    const std::filesystem::path library = root / "user" / kPlugInVendor / kPlugInName / "Presets";
+    writePreset(library / "Pads" / "Warm.fxp", "Warm");
+    const std::filesystem::path outside = root / "From Elsewhere.fxp";
+    writePreset(outside, "Elsewhere");
+
+    HostWindow host(300, 200);
+    CEditor* editor = makeEditor(R"(<Layout>
+  <CFrame Size="0 0 300 200" Parameter="Part Select" Part="0">
+    <CFileBrowser Size="0 0 300 200" RowHeight="16"><Column Width="300"/></CFileBrowser>
+  </CFrame>
+</Layout>)");
+    ASSERT_TRUE(editor->open(host.handle()));
+    CFileBrowser* browser = findBrowser(editor->getFrame());
+    ASSERT_NE(browser, nullptr);
+    CFileBrowserController* controller = browser->getFileBrowserController();
+    controller->refreshNodesSync(nullptr, nullptr);
+    controller->expand(controller->getNodeAtRow(0), true);
+    browser->onIdle();
+    int32 pads = -1;
+    for (int32 row = 0; row < controller->dbGetNumRows(browser); ++row)
+        if (controller->getNodeAtRow(row)->getName() == "Pads")
+            pads = row;
+    ASSERT_NE(pads, -1);
+
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const xcb_window_t rootWindow = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_window_t editorWindow = editor->getFrame()->getPlatformWindowID();
+    const xcb_window_t source = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, source, rootWindow, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_atom_t selection = atom(c, "XdndSelection"), uriList = atom(c, "text/uri-list"),
+                     copy = atom(c, "XdndActionCopy");
+    xcb_set_selection_owner(c, source, selection, XCB_CURRENT_TIME);
+    auto send = [&](const char* type, uint32_t d1, uint32_t d2, uint32_t d4)
+    {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = editorWindow;
+        message.type = atom(c, type);
+        message.data.data32[0] = source;
+        message.data.data32[1] = d1;
+        message.data.data32[2] = d2;
+        message.data.data32[4] = d4;
+        xcb_send_event(c, 0, editorWindow, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+        xcb_flush(c);
+    };
+    for (int i = 0; i < 20; ++i)
+        editor->idle();
+    send("XdndEnter", 5u << 24, uriList, 0);
+    const uint32_t y = uint32_t(16 * pads + 8);
+    send("XdndPosition", 0, (80u << 16) | y, copy);
+
+    std::string offered = "file://" + outside.string() + "\r\n";
+    for (size_t at = offered.find(' '); at != std::string::npos; at = offered.find(' '))
+        offered.replace(at, 1, "%20");
+    bool statusSeen = false, dropSent = false, finished = false;
+    for (int i = 0; i < 500 && !finished; ++i)
+    {
+        editor->idle();
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c))
+        {
+            const uint8_t type = event->response_type & 0x7f;
+            if (type == XCB_SELECTION_REQUEST)
+            {
+                auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, request->property,
+                                    request->target, 8, uint32_t(offered.size()), offered.data());
+                xcb_selection_notify_event_t notify{};
+                notify.response_type = XCB_SELECTION_NOTIFY;
+                notify.requestor = request->requestor;
+                notify.selection = request->selection;
+                notify.target = request->target;
+                notify.property = request->property;
+                xcb_send_event(c, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
+                               reinterpret_cast<const char*>(&notify));
+                xcb_flush(c);
+            }
+            else if (type == XCB_CLIENT_MESSAGE)
+            {
+                auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
+                if (message->type == atom(c, "XdndStatus"))
+                    statusSeen = true;
+                if (message->type == atom(c, "XdndFinished"))
+                    finished = true;
+            }
+            std::free(event);
+        }
+        if (statusSeen && !dropSent)
+        {
+            send("XdndDrop", 0, XCB_CURRENT_TIME, 0);
+            dropSent = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(std::filesystem::exists(library / "Pads" / "From Elsewhere.fxp"));
+    for (int32 row = 0; row < controller->dbGetNumRows(browser); ++row)
+        if (controller->getNodeAtRow(row)->getName() == "Pads")
+            controller->expand(controller->getNodeAtRow(row), true);
+    bool listed = false;
+    for (int32 row = 0; row < controller->dbGetNumRows(browser); ++row)
+        listed = listed || controller->getNodeAtRow(row)->getName() == "From Elsewhere.fxp";
+    EXPECT_TRUE(listed);
+    xcb_destroy_window(c, source);
+    xcb_disconnect(c);
+    editor->close();
+}
+} // namespace gui_test
