@@ -55,6 +55,59 @@ ParameterHandler& ParameterHandler::operator=(const ParameterHandler& other)
     return *this;
 }
 
+ParameterHandler::Snapshot ParameterHandler::takeSnapshot() const
+{
+    Snapshot snapshot;
+    snapshot.set = parameterTypeSet;
+    snapshot.kinds.reserve(parameters.size());
+    snapshot.values.reserve(parameters.size());
+    for (const auto& parameter : parameters)
+    {
+        const bool text = parameter && parameter->getParameterType()->getType() == kParameterTypeString;
+        snapshot.kinds.push_back(!parameter ? Snapshot::kEmpty : text ? Snapshot::kText : Snapshot::kReal);
+        snapshot.values.push_back(parameter && !text ? parameter->getValueReal() : 0.0f);
+        if (text)
+            snapshot.texts.push_back(parameter->getStringValue());
+    }
+    snapshot.name = name;
+    snapshot.part = part;
+    snapshot.indexOffset = indexOffset;
+    snapshot.text1 = text1;
+    snapshot.text2 = text2;
+    snapshot.categorySortIndex = categorySortIndex;
+    return snapshot;
+}
+
+void ParameterHandler::restore(const Snapshot& snapshot)
+{
+    if (snapshot.set != parameterTypeSet || snapshot.kinds.size() != parameters.size())
+    {
+        clear();
+        addParameters(snapshot.set, snapshot.part, snapshot.indexOffset, snapshot.text1, snapshot.text2);
+    }
+    const size_t count = std::min(parameters.size(), snapshot.kinds.size());
+    size_t text = 0;
+    for (size_t slot = 0; slot < count; ++slot)
+    {
+        Parameter* target = parameters[slot].get();
+        const Snapshot::Kind kind = snapshot.kinds[slot];
+        if (kind == Snapshot::kText && text < snapshot.texts.size())
+        {
+            const std::string& value = snapshot.texts[text++];
+            if (target)
+                target->setStringValue(value);
+        }
+        else if (kind == Snapshot::kReal && target)
+            target->setValueReal(snapshot.values[slot]);
+    }
+    name = snapshot.name;
+    part = snapshot.part;
+    indexOffset = snapshot.indexOffset;
+    text1 = snapshot.text1;
+    text2 = snapshot.text2;
+    categorySortIndex = snapshot.categorySortIndex;
+}
+
 ParameterHandler::~ParameterHandler()
 {
     ParameterHandler::clear();

@@ -35,6 +35,32 @@ public:
     ParameterHandler& operator=(const ParameterHandler& other);
     ~ParameterHandler() override;
 
+    // What operator= copies from a handler, kept without its parameter objects: a few
+    // kilobytes where the handler takes hundreds.
+    struct Snapshot
+    {
+        ParameterTypeSet* set = nullptr;
+        // By slot: a real value, a text, or nothing for a slot no type fills.
+        enum Kind : uint8_t
+        {
+            kEmpty,
+            kReal,
+            kText
+        };
+        std::vector<Kind> kinds;
+        std::vector<float> values;
+        std::vector<std::string> texts; // in slot order, one per kText
+        std::string name;
+        int32_t part = -1;
+        uint64_t indexOffset = 0;
+        std::string text1;
+        std::string text2;
+        uint64_t categorySortIndex = kInvalidSortIndex;
+    };
+    Snapshot takeSnapshot() const;
+    // The same as assigning the handler the snapshot was taken of.
+    void restore(const Snapshot& snapshot);
+
     void listen(Broadcaster* sender, const char* message, int32_t i1, int32_t i2, float f, void* p) override;
     virtual ParameterHandler* getParameterHandler(int32_t part, int64_t index);
     virtual void clear();

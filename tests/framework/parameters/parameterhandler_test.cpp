@@ -237,3 +237,51 @@ TEST(ParameterHandler, FilesHoldTheProgramBlock)
     set->forget();
     std::filesystem::remove_all(folder);
 }
+
+// A snapshot stands in for the handler it was taken of: restoring it must do what assigning
+// that handler does, texts and empty slots included, into a handler of any layout.
+TEST(ParameterHandler, RestoringASnapshotEqualsAssigningItsHandler)
+{
+    auto* set = new ParameterTypeSet();
+    set->addParameterType(0, 0, "Master Tune", "", 0, 0.5f, 0.0f, 1.0f);
+    set->addParameterType(0, 2, "Number of Voices", "", 0, 64.0f, 1.0f, 256.0f);
+    set->addParameterType(0, 3, "Comment", "", 0, 0.0f, 0.0f, 1.0f)->setType(kParameterTypeString);
+    set->addParameterType(0, 4, "Velocity Curve", "", 0, 0.0f, 0.0f, 3.0f);
+    {
+        ParameterHandler source(set, 1, 100, "one", "two");
+        source.setName("Bright Lead");
+        source.setValueReal(100, 0.25f);
+        source.setValueReal(102, 200.0f);
+        source.getParameter(103)->setStringValue("warm");
+        source.setValueReal(104, 2.0f);
+        source.setCategorySortIndex(7);
+        const ParameterHandler::Snapshot snapshot = source.takeSnapshot();
+        source.setValueReal(102, 3.0f);
+        source.setName("Changed");
+
+        ParameterTypeSet* other = threeTypes();
+        for (ParameterTypeSet* layout : {set, other, static_cast<ParameterTypeSet*>(nullptr)})
+        {
+            ParameterHandler assigned(layout, 0, 0, "", ""), restored(layout, 0, 0, "", "");
+            ParameterHandler original(set, 1, 100, "one", "two");
+            original.restore(snapshot);
+            assigned = original;
+            restored.restore(snapshot);
+            ASSERT_EQ(restored.getNumParameters(), assigned.getNumParameters());
+            for (int64_t index = 100; index < 105; ++index)
+            {
+                EXPECT_EQ(restored.getParameter(index) == kInvalidParameter,
+                          assigned.getParameter(index) == kInvalidParameter);
+                EXPECT_FLOAT_EQ(restored.getValueReal(index), assigned.getValueReal(index)) << index;
+            }
+            EXPECT_EQ(restored.getParameter(103)->getStringValue(), "warm");
+            EXPECT_FLOAT_EQ(restored.getValueReal(102), 200.0f);
+            EXPECT_EQ(restored.getName(), "Bright Lead");
+            EXPECT_EQ(restored.getPart(), 1);
+            EXPECT_EQ(restored.getIndexOffset(), 100u);
+            EXPECT_EQ(restored.getCategorySortIndex(), 7u);
+        }
+        other->forget();
+    }
+    set->forget();
+}
