@@ -129,6 +129,10 @@ public:
     // With no buffer or a length of 0 answers the size the block takes; a buffer shorter
     // than that gets nothing written and answers 0.
     virtual size_t writeBuffer(uint8_t* buffer, size_t length, bool withHeader);
+    // Reads of a program block only what a library lists of it (the infos the handler keeps
+    // in its values), leaving them as readBuffer would and answering what readBuffer would;
+    // 0 where the block's format gives no such short way and the block has to be read whole.
+    virtual size_t readListedInfos(const uint8_t*, size_t) { return 0; }
 
     virtual void setCategorySortIndex(uint64_t index) { categorySortIndex = index; }
     virtual uint64_t getCategorySortIndex() const { return categorySortIndex; }
