@@ -6,6 +6,7 @@
 
 #include "vst2host.h"
 
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -50,6 +51,13 @@ double threadCpuMs()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
 }
+
+// What rendering one block of one instance cost a thread.
+struct Cost
+{
+    double ms = 1e9;
+    void keepLower(const Cost& other) { ms = std::min(ms, other.ms); }
+};
 
 // Settings and library folders of the benchmark's own, away from the user's.
 struct PrivateHome
@@ -135,20 +143,20 @@ void firstAndSecondInstance(const char* path)
                 kResidentGoalMB);
 }
 
-// CPU time per instance and block, all instances rendered in turn on this thread.
-double oneThread(std::vector<std::unique_ptr<Instance>>& instances, int blocks)
+// The cost per instance and block, all instances rendered in turn on this thread.
+Cost oneThread(std::vector<std::unique_ptr<Instance>>& instances, int blocks)
 {
     const double start = threadCpuMs();
     for (int b = 0; b < blocks; ++b)
         for (auto& instance : instances)
             instance->render();
-    return (threadCpuMs() - start) / double(blocks) / double(instances.size());
+    return {(threadCpuMs() - start) / double(blocks) / double(instances.size())};
 }
 
-// The slowest instance's CPU time per block, every instance rendering on a thread of its own.
-double ownThreads(std::vector<std::unique_ptr<Instance>>& instances, int blocks)
+// The costliest instance's cost per block, every instance rendering on a thread of its own.
+Cost ownThreads(std::vector<std::unique_ptr<Instance>>& instances, int blocks)
 {
-    std::vector<double> costs(instances.size());
+    std::vector<Cost> costs(instances.size());
     std::vector<std::thread> threads;
     for (size_t i = 0; i < instances.size(); ++i)
         threads.emplace_back(
@@ -157,19 +165,24 @@ double ownThreads(std::vector<std::unique_ptr<Instance>>& instances, int blocks)
                 const double start = threadCpuMs();
                 for (int b = 0; b < blocks; ++b)
                     instances[i]->render();
-                costs[i] = (threadCpuMs() - start) / double(blocks);
+                costs[i] = {(threadCpuMs() - start) / double(blocks)};
             });
     for (auto& thread : threads)
         thread.join();
-    return *std::max_element(costs.begin(), costs.end());
+    Cost worst{0.0};
+    for (const Cost& cost : costs)
+        worst.ms = std::max(worst.ms, cost.ms);
+    return worst;
 }
 
 void manyInstances(const char* path)
 {
     constexpr int kBlocks = 400;
     const double blockMs = 1000.0 * kBlock / kRate;
-    double single = 0.0;
-    double singleThreaded = 0.0;
+    Cost single, singleThreaded;
+    std::printf("cost per instance and block (%d samples, playing %.2f ms), the least of five runs; goal: no growth "
+                "with the number of instances (100%% of one instance's)\n",
+                kBlock, blockMs);
     for (size_t count : {size_t(1), size_t(4), size_t(16)})
     {
         std::vector<std::unique_ptr<Instance>> instances;
@@ -182,24 +195,23 @@ void manyInstances(const char* path)
             instances.back()->playVoices();
         }
         oneThread(instances, 20);
-        // The best of three runs, so another process's burst does not count as growth.
-        double turn = 1e9;
-        double parallel = 1e9;
-        for (int run = 0; run < 3; ++run)
+        // The least of five runs, so another process's burst does not count as growth.
+        Cost turn, parallel;
+        for (int run = 0; run < 5; ++run)
         {
-            turn = std::min(turn, oneThread(instances, kBlocks / int(count) + 20));
-            parallel = std::min(parallel, ownThreads(instances, kBlocks / 4));
+            turn.keepLower(oneThread(instances, kBlocks / int(count) + 20));
+            parallel.keepLower(ownThreads(instances, kBlocks / 4));
         }
         if (count == 1)
         {
             single = turn;
             singleThreaded = parallel;
         }
-        std::printf("%2zu instances x %d voices: %.3f ms per instance and block on one thread (%.0f%% of one "
-                    "instance's), %.3f ms on its own thread (%.0f%%); goal: no growth (100%%), a block plays %.2f "
-                    "ms\n",
-                    count, kVoicesPerInstance, turn, 100.0 * turn / single, parallel,
-                    100.0 * parallel / singleThreaded, blockMs);
+        auto share = [](double value, double one) { return one > 0.0 ? 100.0 * value / one : 0.0; };
+        std::printf("%2zu instances x %d voices: in turn on one thread %.3f ms (%3.0f%%), each on its own thread "
+                    "%.3f ms (%3.0f%%)\n",
+                    count, kVoicesPerInstance, turn.ms, share(turn.ms, single.ms), parallel.ms,
+                    share(parallel.ms, singleThreaded.ms));
     }
 }
 } // namespace
