@@ -5,6 +5,8 @@
 #include "stringutilities.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <new>
 #include <cmath>
 #include <cstring>
 
@@ -123,9 +125,18 @@ ParameterHandler* ParameterHandler::getParameterHandler(int32_t, int64_t)
     return this;
 }
 
+void ParameterHandler::ParameterRelease::operator()(Parameter* parameter) const
+{
+    if (inBlock)
+        parameter->~Parameter();
+    else
+        delete parameter;
+}
+
 void ParameterHandler::clear()
 {
     parameters.clear();
+    blocks.clear();
 }
 
 void ParameterHandler::addParameter(Parameter* parameter)
@@ -135,7 +146,7 @@ void ParameterHandler::addParameter(Parameter* parameter)
     auto slot = static_cast<size_t>(parameter->getParameterType()->getIndex());
     if (slot >= parameters.size())
         parameters.resize(slot + 1);
-    parameters[slot].reset(parameter);
+    parameters[slot] = OwnedParameter(parameter, ParameterRelease{false});
     parameter->addListener(this);
 }
 
@@ -154,8 +165,24 @@ void ParameterHandler::addParameters(ParameterTypeSet* set, int32_t part, uint64
     this->text2 = text2;
     if (!set)
         return;
-    for (auto& [index, type] : set->getTypes())
-        addParameter(type);
+    const auto& types = set->getTypes();
+    if (types.empty())
+        return;
+    // Left uninitialised: every place is constructed below before anything reads it.
+    std::unique_ptr<std::byte[]> block(new std::byte[types.size() * sizeof(Parameter)]);
+    std::byte* place = block.get();
+    blocks.push_back(std::move(block));
+    parameters.reserve(static_cast<size_t>(std::max<int64_t>(types.rbegin()->second->getIndex() + 1, 0)));
+    for (auto& [index, type] : types)
+    {
+        auto* parameter = new (place) Parameter(type);
+        place += sizeof(Parameter);
+        auto slot = static_cast<size_t>(parameter->getParameterType()->getIndex());
+        if (slot >= parameters.size())
+            parameters.resize(slot + 1);
+        parameters[slot] = OwnedParameter(parameter, ParameterRelease{true});
+        parameter->addListener(this);
+    }
 }
 
 Parameter* ParameterHandler::findParameter(int64_t index) const
@@ -288,7 +315,7 @@ float ParameterHandler::getDefaultValue(int64_t index) const
 // Defaults go in unclamped, as the type gives them.
 void ParameterHandler::resetValues()
 {
-    for (const std::unique_ptr<Parameter>& parameter : parameters)
+    for (const OwnedParameter& parameter : parameters)
     {
         if (!parameter)
             continue;

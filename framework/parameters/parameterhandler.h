@@ -147,8 +147,19 @@ protected:
 
     ParameterTypeSet* parameterTypeSet = nullptr;
     std::string name;
+    // Frees a parameter by how it was made: one of a block, or one handed over alone.
+    struct ParameterRelease
+    {
+        bool inBlock = false;
+        void operator()(Parameter* parameter) const;
+    };
+    using OwnedParameter = std::unique_ptr<Parameter, ParameterRelease>;
+    // The parameters addParameters makes for a set lie side by side in one block: making a
+    // program's thousands of them one by one took most of an instance's start-up. Declared
+    // before the slots, so the parameters in them go first.
+    std::vector<std::unique_ptr<std::byte[]>> blocks;
     // By type index; a slot no type fills stays empty.
-    std::vector<std::unique_ptr<Parameter>> parameters;
+    std::vector<OwnedParameter> parameters;
     int32_t part = -1;
     uint64_t indexOffset = 0;
     std::string text1;

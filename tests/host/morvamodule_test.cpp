@@ -17,8 +17,10 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -472,4 +474,46 @@ TEST_F(MorvaModule, AFreshInstanceIsLightAndItsEffectsComeInWithoutAllocating)
     EXPECT_EQ(allocations, 0u);
     EXPECT_EQ(locks, 0u);
     host.stop();
+}
+
+// Instances share only what never changes: several of them, each rendering on a thread of
+// its own as hosts run them, play the same notes of a noisy sound alike (the race checker
+// build checks that nothing else is shared).
+TEST_F(MorvaModule, InstancesOnTheirOwnThreadsSoundAlike)
+{
+    constexpr int kInstances = 3;
+    constexpr int kBlocks = 48;
+    constexpr VstInt32 kFrames = 256;
+    std::vector<std::unique_ptr<Vst2Host>> hosts;
+    const StaticParameterType& level = kProgramPartParameter[kRowNoiseLevel];
+    for (int i = 0; i < kInstances; ++i)
+    {
+        hosts.push_back(std::make_unique<Vst2Host>());
+        ASSERT_TRUE(hosts.back()->load(MORVA_MODULE_PATH)) << hosts.back()->getError();
+        hosts.back()->start(48000.0f, kFrames);
+        AEffect* effect = hosts.back()->getEffect();
+        effect->setParameter(effect, VstInt32(kRowNoiseLevel),
+                             (100.0f - level.minValue) / (level.maxValue - level.minValue));
+    }
+    std::vector<std::vector<float>> played(kInstances);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kInstances; ++i)
+        threads.emplace_back(
+            [&, i]
+            {
+                Vst2Host& host = *hosts[size_t(i)];
+                host.sendMidi({Vst2Host::midiEvent(0x90, 60, 100), Vst2Host::midiEvent(0x90, 67, 100)});
+                for (int block = 0; block < kBlocks; ++block)
+                {
+                    const auto outputs = host.process(kFrames);
+                    played[size_t(i)].insert(played[size_t(i)].end(), outputs[0].begin(), outputs[0].end());
+                }
+            });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_GT(*std::max_element(played[0].begin(), played[0].end()), 0.01f);
+    for (int i = 1; i < kInstances; ++i)
+        EXPECT_EQ(played[size_t(i)], played[0]) << "instance " << i;
+    for (auto& other : hosts)
+        other->unload();
 }

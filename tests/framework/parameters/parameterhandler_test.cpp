@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -284,4 +285,71 @@ TEST(ParameterHandler, RestoringASnapshotEqualsAssigningItsHandler)
         other->forget();
     }
     set->forget();
+}
+
+// Parameters made for a set share one block while one handed over later is owned alone: a
+// slot may go from either kind to the other, and the handler rebuilt, without a fault (the
+// sanitizer build checks the freeing).
+TEST(ParameterHandler, ParametersMadeTogetherAndHandedOverAloneMix)
+{
+    ParameterTypeSet* set = threeTypes();
+    {
+        ParameterHandler handler(set, 0, 0, "", "");
+        ParameterType* voices = set->getTypes().at(1);
+        auto* alone = new Parameter(voices);
+        alone->setValueReal(12.0f);
+        handler.addParameter(alone);
+        EXPECT_EQ(handler.getParameter(1), alone);
+        EXPECT_FLOAT_EQ(handler.getValueReal(1), 12.0f);
+        EXPECT_FLOAT_EQ(handler.getValueReal(0), 0.5f);
+        handler.addParameters(set, 0, 0, "", "");
+        EXPECT_NE(handler.getParameter(1), alone);
+        EXPECT_FLOAT_EQ(handler.getValueReal(1), 64.0f);
+        handler.addParameter(new Parameter(voices));
+        ParameterHandler copy(handler);
+        handler.clear();
+        EXPECT_EQ(handler.getParameter(1), kInvalidParameter);
+        EXPECT_EQ(copy.getNumParameters(), 3u);
+        EXPECT_FLOAT_EQ(copy.getValueReal(2), 0.0f);
+    }
+    set->forget();
+}
+
+// A parameter keeps its first listener in place and the rest in the list: listeners still
+// hear in the order they were added, once each, whichever of them leave.
+TEST(Parameter, ListenersHearInTheOrderAddedWhicheverLeave)
+{
+    struct Recorder : Listener
+    {
+        std::vector<int>* heard = nullptr;
+        int id = 0;
+        void listen(Broadcaster*, const char*, int32_t, int32_t, float, void*) override { heard->push_back(id); }
+    };
+    std::vector<int> heard;
+    Recorder a, b, c;
+    a.heard = b.heard = c.heard = &heard;
+    a.id = 1, b.id = 2, c.id = 3;
+    Parameter parameter;
+    auto hear = [&]
+    {
+        heard.clear();
+        parameter.broadcast("x", 0, 0, 0.0f, nullptr);
+        return heard;
+    };
+    parameter.addListener(&a);
+    parameter.addListener(&b);
+    parameter.addListener(&a);
+    parameter.addListener(nullptr);
+    parameter.addListener(&c);
+    EXPECT_EQ(hear(), (std::vector<int>{1, 2, 3}));
+    parameter.removeListener(&a);
+    EXPECT_EQ(hear(), (std::vector<int>{2, 3}));
+    parameter.addListener(&a);
+    EXPECT_EQ(hear(), (std::vector<int>{2, 3, 1}));
+    parameter.removeListener(&c);
+    parameter.removeListener(&b);
+    parameter.removeListener(&a);
+    EXPECT_EQ(hear(), (std::vector<int>{}));
+    parameter.addListener(&c);
+    EXPECT_EQ(hear(), (std::vector<int>{3}));
 }
