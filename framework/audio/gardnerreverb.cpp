@@ -18,7 +18,7 @@ inline float lerp(float a, float b, float t)
 }
 } // namespace
 
-GardnerReverb::GardnerReverb()
+GardnerReverb::GardnerReverb() : buffers(*static_cast<float (*)[12][kBufferSize]>(bufferMemory.data()))
 {
     readResponse();
     for (int c = 0; c < 2; ++c)
@@ -28,9 +28,6 @@ GardnerReverb::GardnerReverb()
         highPass[c].setType(onepole::kHighPass);
         highPass[c].setCutoff(0.0f);
     }
-    // Written once here, off the audio thread, so no page of them is first touched there.
-    for (auto& buffer : buffers)
-        std::fill(buffer, buffer + kBufferSize, 0.0f);
     predelay.setBuffer(buffers[kPredelayBuffer], kBufferBits);
     for (int i = 0; i < kNumDiffusers; ++i)
         diffusers[i].setBuffer(buffers[kFirstDiffuserBuffer + i], kBufferBits);

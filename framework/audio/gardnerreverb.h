@@ -3,6 +3,7 @@
 #include "allpass.h"
 #include "audioobject.h"
 #include "onepole.h"
+#include "zeropages.h"
 
 #include <cstdint>
 #include <string>
@@ -11,9 +12,10 @@
 // Stereo reverb: a mono predelay, four diffusers, one loop line holding seven nested
 // allpasses and a damped feedback element, three taps and three allpasses per side, and a
 // low and high pass per side. Section lengths and gains are interpolated between built-in
-// parameter sets. All delay memory lives inside the object (about 6 MiB), so allocate it
-// with new; nothing is allocated after construction. Silencing the lines costs no pass over
-// that memory: a read reaching further back than what was written since counts as silence.
+// parameter sets. The delay memory (about 6 MiB) is mapped zero pages made with the object,
+// so it is resident only as far as the reverb has written it; nothing is allocated after
+// construction. Silencing the lines costs no pass over that memory: a read reaching further
+// back than what was written since counts as silence.
 class GardnerReverb : public AudioObject
 {
 public:
@@ -106,7 +108,8 @@ public:
     // Two channels, wet only; in and out may be the same two buffers.
     void process(float** in, float** out, uint64_t count) override;
 
-    float buffers[12][kBufferSize];
+    ZeroPages bufferMemory{sizeof(float) * 12 * kBufferSize};
+    float (&buffers)[12][kBufferSize];
     Allpass predelay;
     Allpass diffusers[kNumDiffusers];
     Allpass loop[kNumLoopSections];

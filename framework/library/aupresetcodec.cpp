@@ -48,6 +48,25 @@ int64_t AUPresetCodec::decode(CNode*, ParameterHandler* handler, const FileRef* 
     return static_cast<int64_t>(answer);
 }
 
+int64_t AUPresetCodec::decodeForScan(CNode*, ParameterHandler* scratch, const FileRef* reference,
+                                     const std::string& name, Buffer& buffer, uint64_t& size)
+{
+    if (!scratch || !checkBuffer(reference, name, buffer, size) || !isLongEnough(size))
+        return 0;
+    uint64_t dataSize = 0;
+    std::string presetName;
+    const std::unique_ptr<uint8_t[]> image = AUPresetImage::read(buffer.get(), size, dataSize, presetName);
+    const uint8_t* data = image.get();
+    if (!data || dataSize == 0)
+        return 0;
+    if (const size_t listed = scratch->readListedInfos(data, dataSize))
+        return static_cast<int64_t>(listed);
+    const size_t answer = scratch->readBuffer(data, dataSize);
+    if (answer != 0)
+        scratch->setName(presetName);
+    return static_cast<int64_t>(answer);
+}
+
 CodecBase::Buffer AUPresetCodec::code(ParameterHandler* handler, uint64_t& size)
 {
     size = 0;

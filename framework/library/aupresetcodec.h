@@ -13,4 +13,9 @@ public:
                    Buffer& buffer, uint64_t& size) override;
     using PresetCodec::decode;
     Buffer code(ParameterHandler* handler, uint64_t& size) override;
+
+protected:
+    // Reads of the program block only what the library lists where the block allows it.
+    int64_t decodeForScan(CNode* node, ParameterHandler* scratch, const FileRef* reference,
+                          const std::string& name, Buffer& buffer, uint64_t& size) override;
 };

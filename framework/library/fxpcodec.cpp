@@ -31,6 +31,9 @@ int64_t FXPCodec::decodeForScan(CNode*, ParameterHandler* scratch, const FileRef
     if (!scratch || !checkBuffer(reference, name, buffer, size) || !isLongEnough(size) ||
         loadPresetHeader(buffer.get(), size, header) == 0)
         return 0;
+    // The full decode waits until the preset is opened.
+    if (const size_t listed = scratch->readListedInfos(buffer.get(), size))
+        return static_cast<int64_t>(listed);
     return static_cast<int64_t>(scratch->readBuffer(buffer.get(), size));
 }
 

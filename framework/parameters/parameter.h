@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // One value cell under a shared type. Never without a type: a missing one is replaced by
@@ -24,15 +25,25 @@ public:
     virtual float getValueReal() const { return valueReal.load(std::memory_order_relaxed); }
     virtual void setIntegerValue(int32_t value) { integerValue = value; }
     virtual int32_t getIntegerValue() const { return integerValue; }
-    virtual void setStringValue(std::string text) { stringValue = std::move(text); }
-    virtual std::string getStringValue() const { return stringValue; }
+    virtual void setStringValue(std::string text);
+    virtual std::string getStringValue() const { return stringValue ? *stringValue : std::string(); }
+
+    // A parameter has one listener, its handler, which is kept in place: the list takes only
+    // further ones, so an instance's hundreds of thousands of parameters cost no list each.
+    // The order of adding holds as in any broadcaster; a null listener is ignored.
+    void addListener(Listener* listener) override;
+    void removeListener(Listener* listener) override;
+    using Broadcaster::broadcast;
+    void broadcast(Broadcaster* sender, const char* message, int32_t i1, int32_t i2, float f, void* p) override;
 
 private:
+    Listener* firstListener = nullptr;
     ParameterType* parameterType;
     // Written by host automation and MIDI on the audio thread, read by the editor and files.
     std::atomic<float> valueReal;
     int32_t integerValue = 0;
-    std::string stringValue;
+    // Made when a text is first set: few parameters ever hold one.
+    std::unique_ptr<std::string> stringValue;
 };
 
 // The dummy answered for an index that no handler holds, so callers never get a null parameter.

@@ -5,6 +5,8 @@
 #include "stringutilities.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <new>
 #include <cmath>
 #include <cstring>
 
@@ -55,6 +57,59 @@ ParameterHandler& ParameterHandler::operator=(const ParameterHandler& other)
     return *this;
 }
 
+ParameterHandler::Snapshot ParameterHandler::takeSnapshot() const
+{
+    Snapshot snapshot;
+    snapshot.set = parameterTypeSet;
+    snapshot.kinds.reserve(parameters.size());
+    snapshot.values.reserve(parameters.size());
+    for (const auto& parameter : parameters)
+    {
+        const bool text = parameter && parameter->getParameterType()->getType() == kParameterTypeString;
+        snapshot.kinds.push_back(!parameter ? Snapshot::kEmpty : text ? Snapshot::kText : Snapshot::kReal);
+        snapshot.values.push_back(parameter && !text ? parameter->getValueReal() : 0.0f);
+        if (text)
+            snapshot.texts.push_back(parameter->getStringValue());
+    }
+    snapshot.name = name;
+    snapshot.part = part;
+    snapshot.indexOffset = indexOffset;
+    snapshot.text1 = text1;
+    snapshot.text2 = text2;
+    snapshot.categorySortIndex = categorySortIndex;
+    return snapshot;
+}
+
+void ParameterHandler::restore(const Snapshot& snapshot)
+{
+    if (snapshot.set != parameterTypeSet || snapshot.kinds.size() != parameters.size())
+    {
+        clear();
+        addParameters(snapshot.set, snapshot.part, snapshot.indexOffset, snapshot.text1, snapshot.text2);
+    }
+    const size_t count = std::min(parameters.size(), snapshot.kinds.size());
+    size_t text = 0;
+    for (size_t slot = 0; slot < count; ++slot)
+    {
+        Parameter* target = parameters[slot].get();
+        const Snapshot::Kind kind = snapshot.kinds[slot];
+        if (kind == Snapshot::kText && text < snapshot.texts.size())
+        {
+            const std::string& value = snapshot.texts[text++];
+            if (target)
+                target->setStringValue(value);
+        }
+        else if (kind == Snapshot::kReal && target)
+            target->setValueReal(snapshot.values[slot]);
+    }
+    name = snapshot.name;
+    part = snapshot.part;
+    indexOffset = snapshot.indexOffset;
+    text1 = snapshot.text1;
+    text2 = snapshot.text2;
+    categorySortIndex = snapshot.categorySortIndex;
+}
+
 ParameterHandler::~ParameterHandler()
 {
     ParameterHandler::clear();
@@ -70,9 +125,18 @@ ParameterHandler* ParameterHandler::getParameterHandler(int32_t, int64_t)
     return this;
 }
 
+void ParameterHandler::ParameterRelease::operator()(Parameter* parameter) const
+{
+    if (inBlock)
+        parameter->~Parameter();
+    else
+        delete parameter;
+}
+
 void ParameterHandler::clear()
 {
     parameters.clear();
+    blocks.clear();
 }
 
 void ParameterHandler::addParameter(Parameter* parameter)
@@ -82,7 +146,7 @@ void ParameterHandler::addParameter(Parameter* parameter)
     auto slot = static_cast<size_t>(parameter->getParameterType()->getIndex());
     if (slot >= parameters.size())
         parameters.resize(slot + 1);
-    parameters[slot].reset(parameter);
+    parameters[slot] = OwnedParameter(parameter, ParameterRelease{false});
     parameter->addListener(this);
 }
 
@@ -101,8 +165,24 @@ void ParameterHandler::addParameters(ParameterTypeSet* set, int32_t part, uint64
     this->text2 = text2;
     if (!set)
         return;
-    for (auto& [index, type] : set->getTypes())
-        addParameter(type);
+    const auto& types = set->getTypes();
+    if (types.empty())
+        return;
+    // Left uninitialised: every place is constructed below before anything reads it.
+    std::unique_ptr<std::byte[]> block(new std::byte[types.size() * sizeof(Parameter)]);
+    std::byte* place = block.get();
+    blocks.push_back(std::move(block));
+    parameters.reserve(static_cast<size_t>(std::max<int64_t>(types.rbegin()->second->getIndex() + 1, 0)));
+    for (auto& [index, type] : types)
+    {
+        auto* parameter = new (place) Parameter(type);
+        place += sizeof(Parameter);
+        auto slot = static_cast<size_t>(parameter->getParameterType()->getIndex());
+        if (slot >= parameters.size())
+            parameters.resize(slot + 1);
+        parameters[slot] = OwnedParameter(parameter, ParameterRelease{true});
+        parameter->addListener(this);
+    }
 }
 
 Parameter* ParameterHandler::findParameter(int64_t index) const
@@ -235,7 +315,7 @@ float ParameterHandler::getDefaultValue(int64_t index) const
 // Defaults go in unclamped, as the type gives them.
 void ParameterHandler::resetValues()
 {
-    for (const std::unique_ptr<Parameter>& parameter : parameters)
+    for (const OwnedParameter& parameter : parameters)
     {
         if (!parameter)
             continue;

@@ -35,6 +35,32 @@ public:
     ParameterHandler& operator=(const ParameterHandler& other);
     ~ParameterHandler() override;
 
+    // What operator= copies from a handler, kept without its parameter objects: a few
+    // kilobytes where the handler takes hundreds.
+    struct Snapshot
+    {
+        ParameterTypeSet* set = nullptr;
+        // By slot: a real value, a text, or nothing for a slot no type fills.
+        enum Kind : uint8_t
+        {
+            kEmpty,
+            kReal,
+            kText
+        };
+        std::vector<Kind> kinds;
+        std::vector<float> values;
+        std::vector<std::string> texts; // in slot order, one per kText
+        std::string name;
+        int32_t part = -1;
+        uint64_t indexOffset = 0;
+        std::string text1;
+        std::string text2;
+        uint64_t categorySortIndex = kInvalidSortIndex;
+    };
+    Snapshot takeSnapshot() const;
+    // The same as assigning the handler the snapshot was taken of.
+    void restore(const Snapshot& snapshot);
+
     void listen(Broadcaster* sender, const char* message, int32_t i1, int32_t i2, float f, void* p) override;
     virtual ParameterHandler* getParameterHandler(int32_t part, int64_t index);
     virtual void clear();
@@ -103,6 +129,10 @@ public:
     // With no buffer or a length of 0 answers the size the block takes; a buffer shorter
     // than that gets nothing written and answers 0.
     virtual size_t writeBuffer(uint8_t* buffer, size_t length, bool withHeader);
+    // Reads of a program block only what a library lists of it (the infos the handler keeps
+    // in its values), leaving them as readBuffer would and answering what readBuffer would;
+    // 0 where the block's format gives no such short way and the block has to be read whole.
+    virtual size_t readListedInfos(const uint8_t*, size_t) { return 0; }
 
     virtual void setCategorySortIndex(uint64_t index) { categorySortIndex = index; }
     virtual uint64_t getCategorySortIndex() const { return categorySortIndex; }
@@ -117,8 +147,19 @@ protected:
 
     ParameterTypeSet* parameterTypeSet = nullptr;
     std::string name;
+    // Frees a parameter by how it was made: one of a block, or one handed over alone.
+    struct ParameterRelease
+    {
+        bool inBlock = false;
+        void operator()(Parameter* parameter) const;
+    };
+    using OwnedParameter = std::unique_ptr<Parameter, ParameterRelease>;
+    // The parameters addParameters makes for a set lie side by side in one block: making a
+    // program's thousands of them one by one took most of an instance's start-up. Declared
+    // before the slots, so the parameters in them go first.
+    std::vector<std::unique_ptr<std::byte[]>> blocks;
     // By type index; a slot no type fills stays empty.
-    std::vector<std::unique_ptr<Parameter>> parameters;
+    std::vector<OwnedParameter> parameters;
     int32_t part = -1;
     uint64_t indexOffset = 0;
     std::string text1;

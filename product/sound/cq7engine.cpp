@@ -50,6 +50,7 @@ cq7engine::cq7engine()
     {
         voices[i].setglb(&glb);
         voices[i].arpglide = arpglide;
+        voices[i].noise.reg = &noiseRegister;
     }
     attachfx();
     for (int p = 0; p < kParts; ++p)

@@ -158,6 +158,9 @@ public:
     int32_t needKill = 0;
     int32_t processing = 0;
     cq7glb glb;
+    // The noise register of this engine's voices, seeded as the one shared register was, so
+    // an instance sounds the same whatever other instances in the process play.
+    uint32_t noiseRegister = 1;
     int64_t lastTickPos = -1000;
     double tempo = 120.0;
     // Per engine, so one instance's glides never reach another's notes.

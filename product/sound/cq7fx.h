@@ -52,7 +52,9 @@ public:
     bool active() const { return bytes != nullptr && bytes[kFxActive] != 0; }
     float mix() const { return values != nullptr ? values[kFxMix] : 0.0f; }
 
-    float wet[2][kWetSize] = {};
+    // Cleared by init before the slot first uses the object, so a kind no slot has used yet
+    // leaves these pages untouched.
+    float wet[2][kWetSize];
     uint8_t* bytes = nullptr;
     float* values = nullptr;
     cq7glb* glb = nullptr;

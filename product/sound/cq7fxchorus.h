@@ -18,7 +18,7 @@ public:
     uint8_t stages = 0;
     float feedback = 0.0f;
     float offset = 0.66f;
-    float line[2][kLine] = {};
+    float line[2][kLine]; // cleared by init
     uint32_t write = 0;
     float phase[3] = {};
     float increment[3] = {};

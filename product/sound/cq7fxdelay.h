@@ -13,7 +13,8 @@ public:
     void process(float* left, float* right, int count) override;
     void setdelay();
 
-    float line[2][kLine] = {};
+    // Never cleared: see written.
+    float line[2][kLine];
     float tap[3] = {};
     uint32_t write = 0;
     float longDelay = 1.0f;
@@ -27,8 +28,9 @@ public:
     float tempo = 120.0f;
     float samplesPerTick = 0.0f;
     // Samples written since the lines were cleared, up to kLine: a read further back finds
-    // what they held before, which counts as silence, so clearing them touches no memory.
-    uint32_t written = kLine;
+    // what they held before, which counts as silence, so clearing them touches no memory
+    // and a delay no slot has used yet has none of it resident.
+    uint32_t written = 0;
 
 protected:
     void clear() override;

@@ -12,7 +12,7 @@ public:
     int update(int index) override;
     void process(float* left, float* right, int count) override;
 
-    float line[2][kLine] = {};
+    float line[2][kLine]; // cleared by init
     uint8_t write = 0;
     float phase = 0.0f;
     float increment = 0.0f;

@@ -11,7 +11,7 @@ void cq7noise::process16(float* out, float colour)
 {
     // NaN gives the darkest colour.
     const float c = colour > 0.0f ? (colour < 1.0f ? colour : 1.0f) : 0.0f;
-    uint32_t r = m_nreg.load(std::memory_order_relaxed);
+    uint32_t r = reg ? *reg : m_nreg.load(std::memory_order_relaxed);
     float y = state;
     if (c > 0.5f)
     {
@@ -40,6 +40,9 @@ void cq7noise::process16(float* out, float colour)
             out[k] = y;
         }
     }
-    m_nreg.store(r, std::memory_order_relaxed);
+    if (reg)
+        *reg = r;
+    else
+        m_nreg.store(r, std::memory_order_relaxed);
     state = y;
 }

@@ -16,8 +16,12 @@ public:
     // The low pass's output, or the last input weighted for the difference.
     float state = 0.0f;
 
-    // One register for every voice of every instance. Voices of several instances may run on
-    // several audio threads; the register is atomic so that they never race, not so that they
-    // draw distinct values.
+    // The register of the engine the voice belongs to, which only that engine's audio thread
+    // touches: instances on several audio threads would otherwise pass one cache line between
+    // them for every chunk of every voice. None for a voice outside an engine.
+    uint32_t* reg = nullptr;
+
+    // The register of voices outside an engine. Those may run on several threads; it is
+    // atomic so that they never race, not so that they draw distinct values.
     static std::atomic<uint32_t> m_nreg;
 };

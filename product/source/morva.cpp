@@ -14,6 +14,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 
 namespace
@@ -71,17 +73,12 @@ Morva::Morva(audioMasterCallback audioMaster)
             engine.setsound(part, sound[part]);
 
         recallCopy.reset(createProgram());
-        defaultBank.reserve(kNumPrograms);
-        for (VstInt32 n = 0; n < kNumPrograms; ++n)
-            defaultBank.push_back(createProgram());
         partClipboard = createProgram();
         hasExternalIn = (cEffect.flags & effFlagsIsSynth) == 0;
     }
     catch (...)
     {
         freeScratch();
-        for (ParameterHandler* program : defaultBank)
-            delete program;
         delete partClipboard;
         for (auto& part : fxCache)
             for (auto& slot : part)
@@ -94,9 +91,6 @@ Morva::Morva(audioMasterCallback audioMaster)
 Morva::~Morva()
 {
     freeScratch();
-    for (ParameterHandler* program : defaultBank)
-        delete program;
-    defaultBank.clear();
     if (cEffect.numParams > 0)
         writePreferences();
     chunkBuffer.clear();
@@ -445,17 +439,29 @@ bool Morva::loadDefaultBank()
         return false;
     loadBuffer(this, false, data.get(), size, nullptr);
     data.reset();
-    for (VstInt32 n = 0; n < kNumPrograms && n < VstInt32(defaultBank.size()); ++n)
-        if (ParameterHandler* program = getProgramWithNumber(n))
-            *defaultBank[size_t(n)] = *program;
+    // Every instance decodes the same bank into the same fresh programs: the first to get
+    // here keeps what it decoded for all.
+    static std::vector<ParameterHandler::Snapshot> decoded;
+    static std::once_flag once;
+    std::call_once(once,
+                   [this]
+                   {
+                       decoded.reserve(kNumPrograms);
+                       for (VstInt32 n = 0; n < kNumPrograms; ++n)
+                           if (ParameterHandler* program = getProgramWithNumber(n))
+                               decoded.push_back(program->takeSnapshot());
+                   });
+    defaultBank = &decoded;
     return true;
 }
 
 void Morva::recallDefaultBank()
 {
-    for (VstInt32 n = 0; n < kNumPrograms && n < VstInt32(defaultBank.size()); ++n)
+    // Without the bank, the programs a new instance starts with.
+    static const ParameterHandler::Snapshot initial = std::unique_ptr<ParameterHandler>(createProgram())->takeSnapshot();
+    for (VstInt32 n = 0; n < kNumPrograms; ++n)
         if (ParameterHandler* program = getProgramWithNumber(n))
-            *program = *defaultBank[size_t(n)];
+            program->restore(defaultBank && size_t(n) < defaultBank->size() ? (*defaultBank)[size_t(n)] : initial);
     updateProgram();
     updateCategories();
     setCategoryListIndexForCategoryName();

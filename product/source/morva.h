@@ -135,7 +135,9 @@ protected:
     int64_t ccMap[kNumParts][128];
     bool hasExternalIn = false;
     ParameterHandler* partClipboard = nullptr;
-    std::vector<ParameterHandler*> defaultBank;
+    // The factory bank as decoded, which recalling the default bank restores: the same for
+    // every instance, so it is kept once per process and only read.
+    const std::vector<ParameterHandler::Snapshot>* defaultBank = nullptr;
     float* scratch[kNumScratch] = {};
     VstInt32 scratchCapacity = 0;
 

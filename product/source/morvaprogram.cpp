@@ -288,6 +288,41 @@ size_t MorvaProgram::readBuffer(const uint8_t* data, size_t length)
     return headerSize + 4 * available;
 }
 
+size_t MorvaProgram::readListedInfos(const uint8_t* data, size_t length)
+{
+    if (!data)
+        return 0;
+    const size_t headerSize = ProgramBlock::headerSizeOf(data, length);
+    if (!headerSize || length < headerSize ||
+        static_cast<int32_t>(readBigEndian32(data + ProgramBlock::kPlugInIDOffset)) != kPlugInUniqueID)
+        return 0;
+    const size_t count = readBigEndian32(data + ProgramBlock::kParameterCountOffset);
+    const size_t available = std::min(count, (length - headerSize) / 4);
+    if (available < static_cast<size_t>(kNumProgramParameters))
+        return 0;
+    const uint8_t* values = data + headerSize;
+    const float stored = readBigEndianFloat(values + 4 * kFormatVersionIndex);
+    if (!std::isfinite(stored))
+        return 0;
+    // The oldest format places the rows elsewhere in the block.
+    const auto version = static_cast<int32_t>(roundToLong(convertNormalToRealValue(kFormatVersionIndex, stored)));
+    if (version <= 1)
+        return 0;
+    float category[kCategoryLength];
+    for (int64_t k = 0; k < kCategoryLength; ++k)
+    {
+        category[k] = readBigEndianFloat(values + 4 * (kRowCategory + k));
+        // Such a value leaves the row as it was, which only reading the block whole settles.
+        if (!std::isfinite(category[k]))
+            return 0;
+    }
+    Migration migration(*this, version);
+    migration.blockValues.fill(kNoValue);
+    for (int64_t k = 0; k < kCategoryLength; ++k)
+        setValueNormalized(kRowCategory + k, migration.apply(kRowCategory + k, category[k]));
+    return headerSize + 4 * available;
+}
+
 std::string MorvaProgram::getInfo(const std::string& key) const
 {
     if (key != kCategory)

@@ -17,6 +17,8 @@ public:
     MorvaProgram();
 
     size_t readBuffer(const uint8_t* data, size_t length) override;
+    // The category rows of a whole block of this instrument; other blocks are read whole.
+    size_t readListedInfos(const uint8_t* data, size_t length) override;
     // The category lives in the four category rows of part 0; other keys in the info map.
     std::string getInfo(const std::string& key) const override;
     void setInfo(const std::string& key, const std::string& value) override;

@@ -1,5 +1,6 @@
 // The preset library's scan over a generated library of 10,000 instrument programs in
-// nested folders, and how soon a scan stops when asked midway.
+// nested folders, and how soon a scan stops when asked midway. The scan reads of each file
+// only what the tree lists; the full decode waits until a preset is opened.
 
 #include "aupresetcodec.h"
 #include "folderscanthread.h"
@@ -89,6 +90,8 @@ void BM_ScanTenThousandPresets(benchmark::State& state)
             state.SkipWithError("not every preset was listed");
     }
     state.SetItemsProcessed(state.iterations() * kTopFolders * kSubFolders * kFilesPerFolder);
+    // Goal: the whole scan in under half a second (Time above, in ms).
+    state.counters["goal_ms"] = 500.0;
 }
 BENCHMARK(BM_ScanTenThousandPresets)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -8,15 +8,19 @@
 
 #include "morvaparameterrows.h"
 #include "morvaparametertables.h"
+#include "morvavocabulary.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -391,4 +395,125 @@ TEST_F(MorvaModule, AudioThreadCallsDoNotAllocate)
     EXPECT_EQ(allocations, 0u);
     EXPECT_EQ(locks, 0u);
     host.stop();
+}
+
+namespace
+{
+double residentMegabytes()
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0.0;
+    char line[256];
+    long kilobytes = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmRSS: %ld kB", &kilobytes) == 1)
+            break;
+    std::fclose(status);
+    return double(kilobytes) / 1024.0;
+}
+
+bool sanitized()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+} // namespace
+
+// The effect memory every slot keeps for every kind is resident only once a slot uses the
+// kind, and the work that is the same for every instance is done once per process. Then
+// every kind comes into every slot for the first time on the audio thread, which must still
+// allocate nothing and take no lock.
+TEST_F(MorvaModule, AFreshInstanceIsLightAndItsEffectsComeInWithoutAllocating)
+{
+    host.unload();
+    const double before = residentMegabytes();
+    ASSERT_TRUE(host.load(MORVA_MODULE_PATH)) << host.getError();
+    host.start(48000.0f, 256);
+    host.sendMidi({Vst2Host::midiEvent(0x90, 60, 100)});
+    host.process(256);
+    const double grown = residentMegabytes() - before;
+    // Far above what an instance takes (about 60 MB) and far below what it took when every
+    // slot's effects were touched at construction (over 150 MB).
+    if (!sanitized())
+        EXPECT_LT(grown, 96.0) << "resident memory a fresh instance added, in MB";
+
+    AEffect* effect = host.getEffect();
+    std::vector<std::vector<float>> buffers(8, std::vector<float>(256));
+    std::vector<float*> outputs;
+    for (auto& buffer : buffers)
+        outputs.push_back(buffer.data());
+    const StaticParameterType& type = kProgramPartParameter[kRowFX1Type];
+    size_t allocations = 0;
+    size_t locks = 0;
+    {
+        AllocationScope scope;
+        for (int kind = 0; kind < kNumFXKinds; ++kind)
+            for (int part = 0; part < kNumParts; ++part)
+                for (int64_t row : {int64_t(kRowFX1Active), int64_t(kRowFX2Active), int64_t(kRowFX1Type),
+                                    int64_t(kRowFX2Type)})
+                {
+                    const bool active = row == kRowFX1Active || row == kRowFX2Active;
+                    const float value =
+                        active ? 1.0f : (float(kind) - type.minValue) / (type.maxValue - type.minValue);
+                    effect->setParameter(effect, VstInt32(part * kNumPartParameters + row), value);
+                    effect->processReplacing(effect, nullptr, outputs.data(), 256);
+                }
+        allocations = scope.count();
+        locks = scope.lockCount();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(locks, 0u);
+    host.stop();
+}
+
+// Instances share only what never changes: several of them, each rendering on a thread of
+// its own as hosts run them, play the same notes of a noisy sound alike (the race checker
+// build checks that nothing else is shared).
+TEST_F(MorvaModule, InstancesOnTheirOwnThreadsSoundAlike)
+{
+    constexpr int kInstances = 3;
+    constexpr int kBlocks = 48;
+    constexpr VstInt32 kFrames = 256;
+    std::vector<std::unique_ptr<Vst2Host>> hosts;
+    const StaticParameterType& level = kProgramPartParameter[kRowNoiseLevel];
+    for (int i = 0; i < kInstances; ++i)
+    {
+        hosts.push_back(std::make_unique<Vst2Host>());
+        ASSERT_TRUE(hosts.back()->load(MORVA_MODULE_PATH)) << hosts.back()->getError();
+        hosts.back()->start(48000.0f, kFrames);
+        AEffect* effect = hosts.back()->getEffect();
+        effect->setParameter(effect, VstInt32(kRowNoiseLevel),
+                             (100.0f - level.minValue) / (level.maxValue - level.minValue));
+    }
+    std::vector<std::vector<float>> played(kInstances);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kInstances; ++i)
+        threads.emplace_back(
+            [&, i]
+            {
+                Vst2Host& host = *hosts[size_t(i)];
+                host.sendMidi({Vst2Host::midiEvent(0x90, 60, 100), Vst2Host::midiEvent(0x90, 67, 100)});
+                for (int block = 0; block < kBlocks; ++block)
+                {
+                    const auto outputs = host.process(kFrames);
+                    played[size_t(i)].insert(played[size_t(i)].end(), outputs[0].begin(), outputs[0].end());
+                }
+            });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_GT(*std::max_element(played[0].begin(), played[0].end()), 0.01f);
+    for (int i = 1; i < kInstances; ++i)
+        EXPECT_EQ(played[size_t(i)], played[0]) << "instance " << i;
+    for (auto& other : hosts)
+        other->unload();
 }

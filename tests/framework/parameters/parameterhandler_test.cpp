@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -236,4 +237,119 @@ TEST(ParameterHandler, FilesHoldTheProgramBlock)
     }
     set->forget();
     std::filesystem::remove_all(folder);
+}
+
+// A snapshot stands in for the handler it was taken of: restoring it must do what assigning
+// that handler does, texts and empty slots included, into a handler of any layout.
+TEST(ParameterHandler, RestoringASnapshotEqualsAssigningItsHandler)
+{
+    auto* set = new ParameterTypeSet();
+    set->addParameterType(0, 0, "Master Tune", "", 0, 0.5f, 0.0f, 1.0f);
+    set->addParameterType(0, 2, "Number of Voices", "", 0, 64.0f, 1.0f, 256.0f);
+    set->addParameterType(0, 3, "Comment", "", 0, 0.0f, 0.0f, 1.0f)->setType(kParameterTypeString);
+    set->addParameterType(0, 4, "Velocity Curve", "", 0, 0.0f, 0.0f, 3.0f);
+    {
+        ParameterHandler source(set, 1, 100, "one", "two");
+        source.setName("Bright Lead");
+        source.setValueReal(100, 0.25f);
+        source.setValueReal(102, 200.0f);
+        source.getParameter(103)->setStringValue("warm");
+        source.setValueReal(104, 2.0f);
+        source.setCategorySortIndex(7);
+        const ParameterHandler::Snapshot snapshot = source.takeSnapshot();
+        source.setValueReal(102, 3.0f);
+        source.setName("Changed");
+
+        ParameterTypeSet* other = threeTypes();
+        for (ParameterTypeSet* layout : {set, other, static_cast<ParameterTypeSet*>(nullptr)})
+        {
+            ParameterHandler assigned(layout, 0, 0, "", ""), restored(layout, 0, 0, "", "");
+            ParameterHandler original(set, 1, 100, "one", "two");
+            original.restore(snapshot);
+            assigned = original;
+            restored.restore(snapshot);
+            ASSERT_EQ(restored.getNumParameters(), assigned.getNumParameters());
+            for (int64_t index = 100; index < 105; ++index)
+            {
+                EXPECT_EQ(restored.getParameter(index) == kInvalidParameter,
+                          assigned.getParameter(index) == kInvalidParameter);
+                EXPECT_FLOAT_EQ(restored.getValueReal(index), assigned.getValueReal(index)) << index;
+            }
+            EXPECT_EQ(restored.getParameter(103)->getStringValue(), "warm");
+            EXPECT_FLOAT_EQ(restored.getValueReal(102), 200.0f);
+            EXPECT_EQ(restored.getName(), "Bright Lead");
+            EXPECT_EQ(restored.getPart(), 1);
+            EXPECT_EQ(restored.getIndexOffset(), 100u);
+            EXPECT_EQ(restored.getCategorySortIndex(), 7u);
+        }
+        other->forget();
+    }
+    set->forget();
+}
+
+// Parameters made for a set share one block while one handed over later is owned alone: a
+// slot may go from either kind to the other, and the handler rebuilt, without a fault (the
+// sanitizer build checks the freeing).
+TEST(ParameterHandler, ParametersMadeTogetherAndHandedOverAloneMix)
+{
+    ParameterTypeSet* set = threeTypes();
+    {
+        ParameterHandler handler(set, 0, 0, "", "");
+        ParameterType* voices = set->getTypes().at(1);
+        auto* alone = new Parameter(voices);
+        alone->setValueReal(12.0f);
+        handler.addParameter(alone);
+        EXPECT_EQ(handler.getParameter(1), alone);
+        EXPECT_FLOAT_EQ(handler.getValueReal(1), 12.0f);
+        EXPECT_FLOAT_EQ(handler.getValueReal(0), 0.5f);
+        handler.addParameters(set, 0, 0, "", "");
+        EXPECT_NE(handler.getParameter(1), alone);
+        EXPECT_FLOAT_EQ(handler.getValueReal(1), 64.0f);
+        handler.addParameter(new Parameter(voices));
+        ParameterHandler copy(handler);
+        handler.clear();
+        EXPECT_EQ(handler.getParameter(1), kInvalidParameter);
+        EXPECT_EQ(copy.getNumParameters(), 3u);
+        EXPECT_FLOAT_EQ(copy.getValueReal(2), 0.0f);
+    }
+    set->forget();
+}
+
+// A parameter keeps its first listener in place and the rest in the list: listeners still
+// hear in the order they were added, once each, whichever of them leave.
+TEST(Parameter, ListenersHearInTheOrderAddedWhicheverLeave)
+{
+    struct Recorder : Listener
+    {
+        std::vector<int>* heard = nullptr;
+        int id = 0;
+        void listen(Broadcaster*, const char*, int32_t, int32_t, float, void*) override { heard->push_back(id); }
+    };
+    std::vector<int> heard;
+    Recorder a, b, c;
+    a.heard = b.heard = c.heard = &heard;
+    a.id = 1, b.id = 2, c.id = 3;
+    Parameter parameter;
+    auto hear = [&]
+    {
+        heard.clear();
+        parameter.broadcast("x", 0, 0, 0.0f, nullptr);
+        return heard;
+    };
+    parameter.addListener(&a);
+    parameter.addListener(&b);
+    parameter.addListener(&a);
+    parameter.addListener(nullptr);
+    parameter.addListener(&c);
+    EXPECT_EQ(hear(), (std::vector<int>{1, 2, 3}));
+    parameter.removeListener(&a);
+    EXPECT_EQ(hear(), (std::vector<int>{2, 3}));
+    parameter.addListener(&a);
+    EXPECT_EQ(hear(), (std::vector<int>{2, 3, 1}));
+    parameter.removeListener(&c);
+    parameter.removeListener(&b);
+    parameter.removeListener(&a);
+    EXPECT_EQ(hear(), (std::vector<int>{}));
+    parameter.addListener(&c);
+    EXPECT_EQ(hear(), (std::vector<int>{3}));
 }

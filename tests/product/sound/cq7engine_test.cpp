@@ -506,3 +506,36 @@ TEST(Engine, ArpeggiatorAllocatesNothing)
     EXPECT_GT(e->activeVoices, 0);
 }
 } // namespace
+
+// Each engine draws its noise from a register of its own, seeded alike: an instance sounds
+// the same whether or not other instances in the process play noise at the same time.
+TEST(Engine, NoiseDoesNotDependOnOtherEngines)
+{
+    auto noisy = [](cq7engine& e)
+    {
+        e.update(0, kRowNoiseLevel, 100.0f / 128.0f);
+        for (int row : {kRowOsc1Level, kRowOsc2Level, kRowOsc3Level})
+            e.update(0, row, 0.0f);
+    };
+    auto alone = makeEngine();
+    noisy(*alone);
+    const Channels expected = render(*alone, {on(0, 60)}, 8192);
+
+    auto engine = makeEngine();
+    auto other = makeEngine();
+    noisy(*engine);
+    noisy(*other);
+    render(*other, {on(0, 64)}, 4096);
+    Channels out(8, std::vector<float>(8192));
+    engine->sendmsg(0, on(0, 60).msg);
+    for (int at = 0; at < 8192; at += 256)
+    {
+        float* ptr[8];
+        for (int c = 0; c < 8; ++c)
+            ptr[c] = out[size_t(c)].data() + at;
+        engine->process(ptr, nullptr, 256, nullptr);
+        render(*other, {}, 256);
+    }
+    EXPECT_EQ(out, expected);
+    EXPECT_GT(*std::max_element(expected[0].begin(), expected[0].end()), 0.01f) << "the noise is heard";
+}

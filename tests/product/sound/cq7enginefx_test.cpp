@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -302,4 +304,57 @@ TEST(EngineEffects, TypeAutomationEveryBlockWhileNotesPlayAllocatesNothing)
     audio.join();
     EXPECT_EQ(allocations, 0u);
     EXPECT_TRUE(finite);
+}
+
+// The effects leave their memory as they find it until a slot first uses them, so an engine
+// made in memory that held anything must sound exactly as one made in fresh, zeroed pages.
+TEST(EngineEffects, AnEngineInUsedMemorySoundsAsOneInFreshMemory)
+{
+    struct Placed
+    {
+        explicit Placed(unsigned char fill)
+            : storage(static_cast<unsigned char*>(::operator new(sizeof(cq7engine), std::align_val_t(64))))
+        {
+            std::memset(storage, fill, sizeof(cq7engine));
+            engine = new (storage) cq7engine();
+        }
+        ~Placed()
+        {
+            engine->~cq7engine();
+            ::operator delete(storage, std::align_val_t(64));
+        }
+        unsigned char* storage;
+        cq7engine* engine;
+    };
+    // 0xFF bytes read as NaN: any read of memory nobody wrote spoils the output for good.
+    Placed fresh(0x00), used(0xFF);
+    const int kinds[] = {cq7fx::kChorus, cq7fx::kFlanger, cq7fx::kPhaser, cq7fx::kOverdrive, cq7fx::kDelay,
+                         cq7fx::kReverb};
+    for (cq7engine* e : {fresh.engine, used.engine})
+        for (int p = 0; p < 4; ++p)
+        {
+            e->update(p, kRowPartActive, row(1));
+            setSlot(*e, p, 0, kinds[p]);
+            setSlot(*e, p, 1, kinds[p + 2]);
+            setParam(*e, p, 0, 1, 100); // Mix
+            setParam(*e, p, 1, 1, 100);
+            note(*e, p, 48 + 7 * p);
+        }
+    Output a(512), b(512);
+    for (int block = 0; block < 64; ++block)
+    {
+        if (block == 32)
+            for (cq7engine* e : {fresh.engine, used.engine})
+                for (int p = 0; p < 4; ++p)
+                    setSlot(*e, p, 0, kinds[(p + 3) % 6]); // kinds met for the first time mid-sound
+        fresh.engine->process(a.ptr, nullptr, 512, nullptr);
+        used.engine->process(b.ptr, nullptr, 512, nullptr);
+        for (int c = 0; c < 8; ++c)
+            ASSERT_EQ(0, std::memcmp(a.ptr[c], b.ptr[c], 512 * sizeof(float))) << "block " << block << " output " << c;
+    }
+    float peak = 0.0f;
+    for (int c = 0; c < 8; ++c)
+        for (float v : a.channel[size_t(c)])
+            peak = std::max(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.01f);
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -378,4 +379,57 @@ TEST(MorvaProgram, ForeignShortAndHostileBlocks)
     EXPECT_FLOAT_EQ(program->getValueReal(1500), 33.0f);
     EXPECT_FLOAT_EQ(program->getValueReal(kRowFormatVersion), 9.0f);
     EXPECT_FLOAT_EQ(program->getValueReal(kRowLFO3StepCount), 15.0f);
+}
+
+// A library lists a preset by what it reads of the block without the rest: whatever the
+// block, that must be what reading it whole leaves, and a whole block of the current kind
+// must take the short way.
+TEST(MorvaProgram, ListingABlockLeavesItsCategoryAsReadingItWhole)
+{
+    auto source = newProgram();
+    source->setInfo(kCategory, "Pads");
+    Bytes block(source->writeBuffer(nullptr, 0, true));
+    source->writeBuffer(block.data(), block.size(), true);
+    const size_t header = block.size() - 4 * size_t(kNumProgramParameters);
+    auto edited = [&](int64_t index, float value)
+    {
+        Bytes b = block;
+        writeBigEndianFloat(&b[header + 4 * size_t(index)], value);
+        return b;
+    };
+    Bytes foreign = block;
+    std::memcpy(&foreign[16], "Othr", 4);
+
+    struct Case
+    {
+        std::string what;
+        Bytes data;
+        bool shortWay;
+    };
+    std::vector<Case> cases = {
+        {"a category value that is no number", edited(kRowCategory3, std::numeric_limits<float>::quiet_NaN()),
+         false},
+        {"another plug-in's program", foreign, false},
+        {"a block cut short", Bytes(block.begin(), block.end() - 4), false},
+        {"values without a header", Bytes(block.begin() + long(header), block.end()), false},
+        {"a category past the last code", edited(kRowCategory2, 2.0f), true},
+    };
+    for (int32_t version = 1; version <= MorvaProgram::kCurrentFormatVersion; ++version)
+        cases.push_back({"format " + std::to_string(version),
+                         edited(kRowFormatVersion, source->convertRealToNormalValue(kRowFormatVersion, float(version))),
+                         version >= 2});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto listed = newProgram();
+        auto whole = newProgram();
+        for (auto* program : {listed.get(), whole.get()})
+            program->setInfo(kCategory, "Old");
+        const size_t answer = listed->readListedInfos(c.data.data(), c.data.size());
+        EXPECT_EQ(answer != 0, c.shortWay);
+        if (answer == 0)
+            continue;
+        EXPECT_EQ(answer, whole->readBuffer(c.data.data(), c.data.size()));
+        EXPECT_EQ(listed->getInfo(kCategory), whole->getInfo(kCategory));
+    }
 }
