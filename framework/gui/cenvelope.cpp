@@ -305,10 +305,7 @@ float CEnvelope::getValue(long tag) const
 
 void CEnvelope::setDefaultValue(long tag, float value)
 {
-    for (CEnvelopeStage& stage : stages)
-        for (CEnvelopeDirection& d : stage.directions)
-            if (d.isBound() && d.tag == tag)
-                d.defaultValue = value;
+    forEachBound(tag, [value](CEnvelopeDirection& d) { d.defaultValue = value; });
 }
 
 float CEnvelope::getDefaultValue(long tag) const
@@ -319,10 +316,7 @@ float CEnvelope::getDefaultValue(long tag) const
 
 void CEnvelope::setMinValue(long tag, float value)
 {
-    for (CEnvelopeStage& stage : stages)
-        for (CEnvelopeDirection& d : stage.directions)
-            if (d.isBound() && d.tag == tag)
-                d.minValue = value;
+    forEachBound(tag, [value](CEnvelopeDirection& d) { d.minValue = value; });
 }
 
 float CEnvelope::getMinValue(long tag) const
@@ -333,10 +327,7 @@ float CEnvelope::getMinValue(long tag) const
 
 void CEnvelope::setMaxValue(long tag, float value)
 {
-    for (CEnvelopeStage& stage : stages)
-        for (CEnvelopeDirection& d : stage.directions)
-            if (d.isBound() && d.tag == tag)
-                d.maxValue = value;
+    forEachBound(tag, [value](CEnvelopeDirection& d) { d.maxValue = value; });
 }
 
 float CEnvelope::getMaxValue(long tag) const
@@ -421,8 +412,8 @@ void CEnvelope::calculateStageRects(const CRect& rect)
                 x -= minX;
                 // A run of slave stages hangs from this one: each ends where the next starts.
                 double d = x;
-                for (size_t j = i; j > 0 && stages[j].directions[kEnvelopeHorizontal].behaviour == kEnvelopeSlave;
-                     --j)
+                for (size_t j = i;
+                     j > 0 && stages[j].directions[kEnvelopeHorizontal].behaviour == kEnvelopeSlave; --j)
                 {
                     if (j != i)
                         d = stages[j].x - stages[j].directions[kEnvelopeHorizontal].offset;
@@ -601,7 +592,8 @@ VSTGUI::CMouseEventResult CEnvelope::onMouseMoved(CPoint& where, const CButtonSt
         const double perUnit = factor * getViewSize().getWidth();
         if (slope && where.x != lastPoint.x && perUnit != 0)
         {
-            slope->value = std::clamp(moved(where.x - anchor.x, perUnit, startValues[kEnvelopeSlope]), -1.f, 1.f);
+            slope->value =
+                std::clamp(moved(where.x - anchor.x, perUnit, startValues[kEnvelopeSlope]), -1.f, 1.f);
             changed[kEnvelopeSlope] = slope;
         }
     }
@@ -615,8 +607,8 @@ VSTGUI::CMouseEventResult CEnvelope::onMouseMoved(CPoint& where, const CButtonSt
             const double perUnit = double(scaleX) * factor * horizontal->bounds;
             if (perUnit != 0)
             {
-                horizontal->value =
-                    std::clamp(moved(where.x - anchor.x, perUnit, startValues[kEnvelopeHorizontal]), low, high);
+                horizontal->value = std::clamp(
+                    moved(where.x - anchor.x, perUnit, startValues[kEnvelopeHorizontal]), low, high);
                 changed[kEnvelopeHorizontal] = horizontal;
             }
         }
@@ -741,7 +733,8 @@ void CEnvelope::drawEnvelopeLines(CDrawContext* context, const CRect& rect)
         int walked = 0;
         for (int64_t n = 0; n < maximumColumns; ++n)
         {
-            const CPoint curve(column + rect.left, stage.previousY + double(dy) * (1 - double(c)) + rect.bottom);
+            const CPoint curve(column + rect.left,
+                               stage.previousY + double(dy) * (1 - double(c)) + rect.bottom);
             if (onBackground && std::isfinite(curve.y))
                 onBackground->draw(context, CRect(curve.x, curve.y, curve.x + 1, rect.bottom),
                                    CPoint(column, curve.y - rect.top));
@@ -777,7 +770,8 @@ void CEnvelope::drawEnvelopeHandles(CDrawContext* context, const CRect& rect)
     for (const CEnvelopeStage& stage : stages)
     {
         CBitmap* handle = stage.getHandle();
-        if (!handle || !(stage.directions[kEnvelopeHorizontal].editable || stage.directions[kEnvelopeVertical].editable))
+        if (!handle ||
+            !(stage.directions[kEnvelopeHorizontal].editable || stage.directions[kEnvelopeVertical].editable))
             continue;
         const double w = handle->getWidth();
         const double h = handle->getHeight();

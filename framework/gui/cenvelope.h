@@ -142,12 +142,12 @@ public:
 
     bool hasTag(long tag) const override;
     void getAllTags(std::vector<long>& tags) const override;
-    using CMultiControl::setValue;
     using CMultiControl::getValue;
+    using CMultiControl::setValue;
     void setValue(long tag, float value) override;
     float getValue(long tag) const override;
-    using CMultiControl::setDefaultValue;
     using CMultiControl::getDefaultValue;
+    using CMultiControl::setDefaultValue;
     void setDefaultValue(long tag, float value) override;
     float getDefaultValue(long tag) const override;
     void setMinValue(long tag, float value) override;
@@ -156,9 +156,11 @@ public:
     float getMaxValue(long tag) const override;
 
     void draw(VSTGUI::CDrawContext* context) override;
-    VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+    VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where,
+                                          const VSTGUI::CButtonState& buttons) override;
     VSTGUI::CMouseEventResult onMouseUp(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
-    VSTGUI::CMouseEventResult onMouseMoved(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+    VSTGUI::CMouseEventResult onMouseMoved(VSTGUI::CPoint& where,
+                                           const VSTGUI::CButtonState& buttons) override;
 
     // What tests and the layout look at.
     const std::vector<CEnvelopeStage>& getStages() const { return stages; }
@@ -177,6 +179,14 @@ public:
 private:
     CEnvelopeDirection* direction(size_t stage, int32_t axis);
     const CEnvelopeDirection* firstBound(long tag) const;
+    // Every direction bound to the tag, in stage order.
+    template <class Apply> void forEachBound(long tag, Apply apply)
+    {
+        for (CEnvelopeStage& stage : stages)
+            for (CEnvelopeDirection& d : stage.directions)
+                if (d.isBound() && d.tag == tag)
+                    apply(d);
+    }
     void dropFillImage();
     // Reports a direction's value as the current tag's.
     void report(CEnvelopeDirection* dragged);

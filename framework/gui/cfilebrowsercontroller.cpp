@@ -175,23 +175,25 @@ void CFileBrowserController::filter(const std::string& text)
     scheduleLayout();
 }
 
+CFolderNode* CFileBrowserController::dropForRefresh(CFileBrowserNode* node)
+{
+    const std::lock_guard<std::recursive_mutex> lock(folderScan->getTreeMutex());
+    CFileBrowserNode* target = node ? getThisOrParentFolder(node) : &libraryRoot;
+    if (!target)
+        target = &libraryRoot;
+    CFolderNode* start = target == &libraryRoot ? nullptr : libraryFolder(target);
+    target->deleteAllDescendants();
+    // The search results may point into the folder being listed again.
+    searchRoot.deleteAllDescendants();
+    rowsChanged();
+    return start;
+}
+
 void CFileBrowserController::refreshNodesAsync(CFileBrowserNode* node, CDataBrowser*)
 {
     if (!folderScan)
         return;
-    CFolderNode* start = nullptr;
-    {
-        const std::lock_guard<std::recursive_mutex> lock(folderScan->getTreeMutex());
-        CFileBrowserNode* target = node ? getThisOrParentFolder(node) : &libraryRoot;
-        if (!target)
-            target = &libraryRoot;
-        start = target == &libraryRoot ? nullptr : libraryFolder(target);
-        target->deleteAllDescendants();
-        // The search results may point into the folder being listed again.
-        searchRoot.deleteAllDescendants();
-        rowsChanged();
-    }
-    folderScan->setStartFolder(start);
+    folderScan->setStartFolder(dropForRefresh(node));
     folderScan->run();
 }
 
@@ -199,17 +201,7 @@ void CFileBrowserController::refreshNodesSync(CFileBrowserNode* node, CDataBrows
 {
     if (!folderScan)
         return;
-    CFolderNode* start = nullptr;
-    {
-        const std::lock_guard<std::recursive_mutex> lock(folderScan->getTreeMutex());
-        CFileBrowserNode* target = node ? getThisOrParentFolder(node) : &libraryRoot;
-        if (!target)
-            target = &libraryRoot;
-        start = target == &libraryRoot ? nullptr : libraryFolder(target);
-        target->deleteAllDescendants();
-        searchRoot.deleteAllDescendants();
-        rowsChanged();
-    }
+    CFolderNode* start = dropForRefresh(node);
     // One scan at a time lists the tree: this one follows any under way, and is waited for.
     folderScan->setStartFolder(start);
     if (folderScan->run())

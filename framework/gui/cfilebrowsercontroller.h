@@ -174,6 +174,9 @@ protected:
     }
     uint32_t ticks() const;
     CFolderNode* libraryFolder(CFileBrowserNode* node) const;
+    // Drops the mirror of the folder about to be listed again (and the search results);
+    // answers the scan's start folder, null for the whole library.
+    CFolderNode* dropForRefresh(CFileBrowserNode* node);
 
     VSTGUI::CDataBrowser* dataBrowser = nullptr;
     FolderScanThread* folderScan = nullptr;

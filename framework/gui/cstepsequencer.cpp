@@ -28,8 +28,8 @@ CColor rampColour(const CColor& bright, const CColor& dark, double row, double l
 {
     auto channel = [&](uint8_t b, uint8_t d)
     { return uint8_t(std::clamp(double(b) - row * (double(b) - double(d)) / length, 0.0, 255.0)); };
-    return CColor{channel(bright.red, dark.red), channel(bright.green, dark.green), channel(bright.blue, dark.blue),
-                  channel(bright.alpha, dark.alpha)};
+    return CColor{channel(bright.red, dark.red), channel(bright.green, dark.green),
+                  channel(bright.blue, dark.blue), channel(bright.alpha, dark.alpha)};
 }
 
 // An empty display range would put the zero row at infinity: the full range stands in for it.
@@ -211,12 +211,19 @@ float CStepSequencer::getValue(long tag) const
     return 0;
 }
 
-void CStepSequencer::setDefaultValue(long tag, float value)
+template <class Apply> void CStepSequencer::forEachDirection(long tag, Apply apply)
 {
+    if (isUnbound(tag))
+        return;
     for (CStep& step : steps)
         for (CStepDirection& direction : step.directions)
-            if (!isUnbound(tag) && direction.tag == tag)
-                direction.defaultValue = value;
+            if (direction.tag == tag)
+                apply(direction);
+}
+
+void CStepSequencer::setDefaultValue(long tag, float value)
+{
+    forEachDirection(tag, [value](CStepDirection& direction) { direction.defaultValue = value; });
 }
 
 float CStepSequencer::getDefaultValue(long tag) const
@@ -227,10 +234,7 @@ float CStepSequencer::getDefaultValue(long tag) const
 
 void CStepSequencer::setMinValue(long tag, float value)
 {
-    for (CStep& step : steps)
-        for (CStepDirection& direction : step.directions)
-            if (!isUnbound(tag) && direction.tag == tag)
-                direction.minValue = value;
+    forEachDirection(tag, [value](CStepDirection& direction) { direction.minValue = value; });
 }
 
 float CStepSequencer::getMinValue(long tag) const
@@ -241,10 +245,7 @@ float CStepSequencer::getMinValue(long tag) const
 
 void CStepSequencer::setMaxValue(long tag, float value)
 {
-    for (CStep& step : steps)
-        for (CStepDirection& direction : step.directions)
-            if (!isUnbound(tag) && direction.tag == tag)
-                direction.maxValue = value;
+    forEachDirection(tag, [value](CStepDirection& direction) { direction.maxValue = value; });
 }
 
 float CStepSequencer::getMaxValue(long tag) const
@@ -325,7 +326,8 @@ void CStepSequencer::calcStepRects(CRect r)
         step.directions[kStepLength].handle =
             CRect(bar.right - kHandleSize, bar.top, std::max(step.cell.right, bar.right), bar.bottom);
         if (end <= baseRow)
-            step.directions[kStepValue].handle = CRect(step.cell.left, r.top, step.cell.right, end + kHandleSize);
+            step.directions[kStepValue].handle =
+                CRect(step.cell.left, r.top, step.cell.right, end + kHandleSize);
         else
             step.directions[kStepValue].handle =
                 CRect(step.cell.left, end - kHandleSize, step.cell.right, r.bottom);
@@ -357,8 +359,8 @@ int64_t CStepSequencer::getStepAtLocation(const CPoint& where, const CButtonStat
     for (size_t n = 0; n < steps.size(); ++n)
     {
         const CStep& step = steps[n];
-        if (step.directions[kStepItself].isHit() && step.directions[kStepValue].isHit() && !step.cell.isEmpty() &&
-            where.isInside(step.cell))
+        if (step.directions[kStepItself].isHit() && step.directions[kStepValue].isHit() &&
+            !step.cell.isEmpty() && where.isInside(step.cell))
         {
             mask = 1 << kStepValue;
             return int64_t(n);
@@ -465,7 +467,8 @@ void CStepSequencer::draw(CDrawContext* context)
             createOnBackground(offscreen, local);
         offscreen->clear();
         drawAll(offscreen, local);
-        offscreen->copyFrom(context, CRect(view.left, view.top, view.left + local.right, view.top + local.bottom));
+        offscreen->copyFrom(context,
+                            CRect(view.left, view.top, view.left + local.right, view.top + local.bottom));
     }
     offscreenDirty = false;
     setDirty(false);

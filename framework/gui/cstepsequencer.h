@@ -103,12 +103,12 @@ public:
     bool hasTag(long tag) const override;
     void getAllTags(std::vector<long>& tags) const override;
     bool isTagDiscrete(long tag) const override;
-    using CMultiControl::setValue;
     using CMultiControl::getValue;
+    using CMultiControl::setValue;
     void setValue(long tag, float value) override;
     float getValue(long tag) const override;
-    using CMultiControl::setDefaultValue;
     using CMultiControl::getDefaultValue;
+    using CMultiControl::setDefaultValue;
     void setDefaultValue(long tag, float value) override;
     float getDefaultValue(long tag) const override;
     void setMinValue(long tag, float value) override;
@@ -117,10 +117,13 @@ public:
     float getMaxValue(long tag) const override;
 
     void draw(VSTGUI::CDrawContext* context) override;
-    VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+    VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where,
+                                          const VSTGUI::CButtonState& buttons) override;
     VSTGUI::CMouseEventResult onMouseUp(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
-    VSTGUI::CMouseEventResult onMouseMoved(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
-    VSTGUI::CMouseEventResult onMouseExited(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+    VSTGUI::CMouseEventResult onMouseMoved(VSTGUI::CPoint& where,
+                                           const VSTGUI::CButtonState& buttons) override;
+    VSTGUI::CMouseEventResult onMouseExited(VSTGUI::CPoint& where,
+                                            const VSTGUI::CButtonState& buttons) override;
 
     // What tests and the layout look at.
     const std::vector<CStep>& getSteps() const { return steps; }
@@ -137,6 +140,8 @@ public:
 private:
     CStepDirection* findDirection(long tag);
     const CStepDirection* findDirection(long tag) const;
+    // Every direction of the tag, step after step; none for an unbound tag.
+    template <class Apply> void forEachDirection(long tag, Apply apply);
     bool directMode(const CStep& step, const VSTGUI::CButtonState& buttons) const;
     void startDirect(int64_t step, const VSTGUI::CPoint& where);
     void endEdits();
