@@ -27,6 +27,7 @@ void CFileBrowserNode::setLibraryNode(CNode* node)
         timeText.clear();
         categoryText.clear();
         libraryCanHaveChildren = renamable = removable = folder = file = false;
+        timeRead = false;
         return;
     }
     name = node->getName();
@@ -39,7 +40,19 @@ void CFileBrowserNode::setLibraryNode(CNode* node)
     auto* onDisk = dynamic_cast<CFile*>(node);
     file = onDisk && !folder;
     path = onDisk ? onDisk->getFullPath() : std::string();
-    timeText = file ? onDisk->getModificationTimeString() : std::string();
+    timeText.clear();
+    timeRead = false;
+}
+
+const std::string& CFileBrowserNode::getTimeText() const
+{
+    if (!timeRead && file)
+    {
+        CFile onDisk(path, kFileFind);
+        timeText = onDisk.getModificationTimeString();
+    }
+    timeRead = true;
+    return timeText;
 }
 
 bool CFileBrowserNode::canHaveChildren() const

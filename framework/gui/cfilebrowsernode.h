@@ -68,7 +68,8 @@ public:
 
     CFileBrowserNode* getParentNode() const { return static_cast<CFileBrowserNode*>(parent); }
     // What the row shows, copied when the mirror was built.
-    const std::string& getTimeText() const { return timeText; }
+    // Read from the disk when first shown: a rebuild of many files need not ask for all.
+    const std::string& getTimeText() const;
     const std::string& getCategoryText() const { return categoryText; }
     const std::string& getFullName() const { return fullName; }
     // The file's path when the library node is a file or folder on disk, else empty.
@@ -92,6 +93,7 @@ protected:
     bool file = false;
     std::string fullName;
     std::string path;
-    std::string timeText;
+    mutable std::string timeText;
+    mutable bool timeRead = false;
     std::string categoryText;
 };
