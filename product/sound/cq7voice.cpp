@@ -457,8 +457,8 @@ void cq7voice::mix(const float* w)
             addScaled(sum2, in2[s], g2[s]);
         }
     }
-    float* f1 = glb->filterInput[0];
-    float* f2 = glb->filterInput[1];
+    float* f1 = filterIn[0];
+    float* f2 = filterIn[1];
     std::memcpy(f1, sum1, sizeof sum1);
     std::memcpy(f2, sum2, sizeof sum2);
 
@@ -550,6 +550,17 @@ void cq7voice::drive2(float* x, float a, uint32_t curve, float& mean)
 
 int cq7voice::process16()
 {
+    if (!begin16())
+        return 0;
+    filter[0].process16(filterIn[0], filterIn[0], &work[kDstF1Cutoff]);
+    between16();
+    filter[1].process16(filterIn[1], filterIn[1], &work[kDstF2Cutoff]);
+    end16();
+    return 1;
+}
+
+int cq7voice::begin16()
+{
     state = int32_t(env[1].state);
     if (state == 0 || glb == nullptr || sound == nullptr || bytes == nullptr)
     {
@@ -562,18 +573,14 @@ int cq7voice::process16()
         return 0;
     }
     glidePitch();
-    float w[kDestinations];
-    smoothTargets(w);
+    smoothTargets(work);
     updateSources();
-    liveTargets(w);
-    applyMatrix(w);
-    applyRoutings(w);
-    float ramp[kChunk];
-    const float a = amplitudeRamp(w, ramp);
-    renderOscillators(w);
-    renderFilters(w, ramp);
-    prevAmp = a;
-    firstChunk = 0;
+    liveTargets(work);
+    applyMatrix(work);
+    applyRoutings(work);
+    amp = amplitudeRamp(work, ramp);
+    renderOscillators(work);
+    mix(work);
     return 1;
 }
 
@@ -719,19 +726,19 @@ void cq7voice::applyRoutings(float* w)
 }
 
 // The chunk's gain ramp from the last chunk's amplitude to this one's, which it answers.
-float cq7voice::amplitudeRamp(const float* w, float* ramp)
+float cq7voice::amplitudeRamp(const float* w, float* gainRamp)
 {
     float a = 2.0f * w[kDstVolume] * src[kSrcAmpEnv];
     a = a > 0.0f ? a : 0.0f;
     const bool jump = firstChunk && !(w[kDstAEAttack] > 0.0f);
     const float step = jump ? 0.0f : (a - prevAmp) / float(kChunk);
-    float amp = jump ? a : prevAmp;
+    float level = jump ? a : prevAmp;
     // The gain ramp before the audio: its running sum, kept as it always was, then overlaps
     // the oscillators and filters, and the output products vectorise.
     for (int i = 0; i < kChunk; ++i)
     {
-        amp += step;
-        ramp[i] = amp;
+        level += step;
+        gainRamp[i] = level;
     }
     return a;
 }
@@ -750,16 +757,29 @@ void cq7voice::renderOscillators(float* w)
     noise.process16(nbuf, v(kRowNoiseColour));
 }
 
-// Mixer, filters with drive, panning and the gain ramp into the voice's output.
-void cq7voice::renderFilters(float* w, const float* ramp)
+// After the first filter: its drive, and the serial routing into the second.
+void cq7voice::between16()
 {
-    mix(w);
-    float* p = glb->filterInput[0];
-    float* q = glb->filterInput[1];
+    float* p = filterIn[0];
+    float* q = filterIn[1];
+    if (work[kDstF1Drive] > 0.0f)
+        drive2(p, work[kDstF1Drive], b(kRowF1DriveCurve), fuzzMean[0]);
+    if (b(kRowFilterRouting) != 0)
+    {
+        const float level1 = v(kRowF1Level);
+        for (int i = 0; i < kChunk; ++i)
+            q[i] += level1 * p[i];
+    }
+}
 
-    filter[0].process16(p, p, &w[kDstF1Cutoff]);
-    if (w[kDstF1Drive] > 0.0f)
-        drive2(p, w[kDstF1Drive], b(kRowF1DriveCurve), fuzzMean[0]);
+// After the second filter: its drive, panning and the gain ramp into the voice's output.
+void cq7voice::end16()
+{
+    const float* w = work;
+    float* p = filterIn[0];
+    float* q = filterIn[1];
+    if (w[kDstF2Drive] > 0.0f)
+        drive2(q, w[kDstF2Drive], b(kRowF2DriveCurve), fuzzMean[1]);
 
     const float level1 = v(kRowF1Level);
     const float level2 = v(kRowF2Level);
@@ -770,12 +790,6 @@ void cq7voice::renderFilters(float* w, const float* ramp)
         gl1 = gain((1.0f - w[kDstF1Pan]) * level1, 1.0f);
         gr1 = gain((1.0f + w[kDstF1Pan]) * level1, 1.0f);
     }
-    else
-        for (int i = 0; i < kChunk; ++i)
-            q[i] += level1 * p[i];
-    filter[1].process16(q, q, &w[kDstF2Cutoff]);
-    if (w[kDstF2Drive] > 0.0f)
-        drive2(q, w[kDstF2Drive], b(kRowF2DriveCurve), fuzzMean[1]);
     const float gl2 = gain((1.0f - w[kDstF2Pan]) * level2, 1.0f);
     const float gr2 = gain((1.0f + w[kDstF2Pan]) * level2, 1.0f);
 
@@ -787,6 +801,8 @@ void cq7voice::renderFilters(float* w, const float* ramp)
         outL[i] = finite(l);
         outR[i] = finite(r);
     }
+    prevAmp = amp;
+    firstChunk = 0;
 }
 
 void cq7voice::process(float* left, float* right, int count, int add)

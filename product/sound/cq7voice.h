@@ -80,6 +80,13 @@ public:
     void extcpy();
     // 0 when the voice has ended.
     int process16();
+    // process16 in the steps around its two filters, for a caller that runs the filters of
+    // several voices side by side: begin16 up to the first filter's input in filterIn[0] (0
+    // when the voice has ended), between16 from its output to the second's input in
+    // filterIn[1], end16 from there to outL and outR.
+    int begin16();
+    void between16();
+    void end16();
     float oscp(int k) const;
 
     const float* sound = nullptr;
@@ -117,6 +124,12 @@ public:
     float obuf[3][kChunk] = {};
     float nbuf[kChunk] = {};
     float extbuf[2][kChunk] = {};
+    // The chunk as it passes from begin16 to end16: the destinations' values, the filters'
+    // inputs (filtered in place), the gain ramp and the amplitude it ends on.
+    float work[kDestinations] = {};
+    float filterIn[2][kChunk] = {};
+    float ramp[kChunk] = {};
+    float amp = 0.0f;
 
     uint8_t smoothing = 0;
     uint64_t counter = 0;
@@ -139,9 +152,8 @@ private:
     void liveTargets(float* w);
     void applyMatrix(float* w);
     void applyRoutings(float* w);
-    float amplitudeRamp(const float* w, float* ramp);
+    float amplitudeRamp(const float* w, float* gainRamp);
     void renderOscillators(float* w);
-    void renderFilters(float* w, const float* ramp);
 
     float v(int row) const;
     uint32_t b(int row) const;
