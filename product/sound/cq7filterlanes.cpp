@@ -4,23 +4,15 @@
 
 #include <cstdint>
 #include <cstring>
+#include <immintrin.h>
 
-// The 32- and 64-byte vectors below never cross a call: every helper is inlined into one of
-// the two entry points, which take and give plain pointers.
+// The 32-byte vectors below never cross a call: the helpers are inlined into the entry
+// points, which take and give plain pointers.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace
 {
 constexpr int kChunk = 16;
-
-// Lane vectors of N floats and of N/2 doubles (the second section runs each half apart).
-template <int N> struct Lanes
-{
-    typedef float F __attribute__((vector_size(4 * N)));
-    typedef int32_t I __attribute__((vector_size(4 * N)));
-    typedef float H __attribute__((vector_size(2 * N)));
-    typedef double D __attribute__((vector_size(4 * N)));
-};
 
 template <typename V> [[gnu::always_inline]] inline V load(const void* p)
 {
@@ -47,6 +39,20 @@ template <typename D> struct Half
 {
     D b0, b1, b2, a1, a2, x1, x2, y1, y2;
 
+    // rows: b0, b1, b2, a1, a2, x1, x2, y1, y2, lanes from `first` on.
+    template <int N> [[gnu::always_inline]] void load(const double (*rows)[N], int first)
+    {
+        D* v[9] = {&b0, &b1, &b2, &a1, &a2, &x1, &x2, &y1, &y2};
+        for (int k = 0; k < 9; ++k)
+            std::memcpy(v[k], &rows[k][first], sizeof(D));
+    }
+    template <int N> [[gnu::always_inline]] void storeState(double (*rows)[N], int first) const
+    {
+        const D* v[4] = {&x1, &x2, &y1, &y2};
+        for (int k = 0; k < 4; ++k)
+            std::memcpy(&rows[5 + k][first], v[k], sizeof(D));
+    }
+
     [[gnu::always_inline]] D run(D x)
     {
         const D y = b0 * x + b1 * x1 + b2 * x2 + a1 * y1 + a2 * y2;
@@ -57,140 +63,77 @@ template <typename D> struct Half
         return y;
     }
 };
+} // namespace
 
-// The loops of cq7filter::svfn (12 dB) and run24 (24 dB) for low-, band- and high-pass over N
-// lanes, every lane its own kind and slope, each written in the scalar loops' order of
-// operations.
-template <int N> [[gnu::always_inline]] inline void runLanes(cq7filter* const* filters, float* const* buffers, int count)
+// Four lanes in SSE2 registers.
+namespace cq7lanes_sse2
 {
-    using F = typename Lanes<N>::F;
-    using I = typename Lanes<N>::I;
-    using H = typename Lanes<N>::H;
-    using D = typename Lanes<N>::D;
-    constexpr int M = N / 2;
+namespace
+{
+constexpr int N = 4;
+typedef float F __attribute__((vector_size(16)));
+typedef int32_t I __attribute__((vector_size(16)));
+typedef double D __attribute__((vector_size(16)));
 
-    alignas(32) float f[N] = {}, q[N] = {}, o[N] = {}, s[N] = {}, gb[N] = {}, gh[N] = {};
-    alignas(32) float low[N] = {}, band[N] = {}, x1[N] = {}, x2[N] = {};
-    alignas(32) int32_t lp[N] = {}, bp[N] = {}, steep[N] = {};
-    alignas(32) double sec[9][N] = {};
-    alignas(32) float in[kChunk][N] = {};
-    alignas(32) float out[kChunk][N];
-
-    for (int l = 0; l < count; ++l)
-    {
-        const cq7filter& c = *filters[l];
-        f[l] = c.F2;
-        q[l] = c.damping;
-        o[l] = c.offset;
-        s[l] = c.scale;
-        gb[l] = 1.0f - 0.5f * c.F2;
-        gh[l] = 1.0f - c.F2 * c.F2 * 0.25f;
-        low[l] = c.low1;
-        band[l] = c.band1;
-        x1[l] = c.stage1.x1;
-        x2[l] = c.stage1.x2;
-        lp[l] = c.kind == cq7filter::kLowPass ? -1 : 0;
-        bp[l] = c.kind == cq7filter::kBandPass ? -1 : 0;
-        steep[l] = c.db24 ? -1 : 0;
-        if (c.db24)
-        {
-            const cq7biquad& bq = c.stage2;
-            const double v[9] = {bq.b0, bq.b1, bq.b2, bq.a1, bq.a2, bq.x1, bq.x2, bq.y1, bq.y2};
-            for (int k = 0; k < 9; ++k)
-                sec[k][l] = v[k];
-        }
-        for (int i = 0; i < kChunk; ++i)
-            in[i][l] = buffers[l][i];
-    }
-
-    const F Fc = load<F>(f), Q = load<F>(q), O = load<F>(o), S = load<F>(s);
-    const F GB = load<F>(gb), GH = load<F>(gh);
-    const I LP = load<I>(lp), BP = load<I>(bp), STEEP = load<I>(steep);
-    F Low = load<F>(low), Band = load<F>(band), X1 = load<F>(x1), X2 = load<F>(x2);
-    Half<D> half[2];
-    for (int h = 0; h < 2; ++h)
-    {
-        D* d = &half[h].b0;
-        for (int k = 0; k < 9; ++k)
-            d[k] = load<D>(&sec[k][h * M]);
-    }
-
-    for (int i = 0; i < kChunk; ++i)
-    {
-        const F x = load<F>(in[i]);
-        const F ulp = 0.5f * X1 + 0.25f * (x + X2);
-        const F ubp = (x + X1) * GB;
-        const F uhp = x * GH;
-        const F u = LP ? ulp : (BP ? ubp : uhp);
-        const F h = u + O - (Q * Band + Low);
-        Band = sat(Band + Fc * h);
-        Low += Fc * Band;
-        X2 = X1;
-        X1 = x;
-        const F y = LP ? Low : (BP ? Band : h);
-
-        // The 24 dB types' second section, in double as cq7filter runs it.
-        H lo, hi;
-        if constexpr (N == 8)
-        {
-            lo = __builtin_shufflevector(y, y, 0, 1, 2, 3);
-            hi = __builtin_shufflevector(y, y, 4, 5, 6, 7);
-        }
-        else
-        {
-            lo = __builtin_shufflevector(y, y, 0, 1);
-            hi = __builtin_shufflevector(y, y, 2, 3);
-        }
-        const H ylo = __builtin_convertvector(half[0].run(__builtin_convertvector(lo, D)), H);
-        const H yhi = __builtin_convertvector(half[1].run(__builtin_convertvector(hi, D)), H);
-        F y24;
-        if constexpr (N == 8)
-            y24 = __builtin_shufflevector(ylo, yhi, 0, 1, 2, 3, 4, 5, 6, 7);
-        else
-            y24 = __builtin_shufflevector(ylo, yhi, 0, 1, 2, 3);
-        store(out[i], STEEP ? y24 : y * S);
-    }
-
-    store(low, Low);
-    store(band, Band);
-    store(x1, X1);
-    store(x2, X2);
-    for (int h = 0; h < 2; ++h)
-    {
-        const D* d = &half[h].b0;
-        for (int k = 5; k < 9; ++k)
-            store(&sec[k][h * M], d[k]);
-    }
-    for (int l = 0; l < count; ++l)
-    {
-        cq7filter& c = *filters[l];
-        c.low1 = low[l];
-        c.band1 = band[l];
-        c.stage1.x1 = x1[l];
-        c.stage1.x2 = x2[l];
-        if (c.db24)
-        {
-            c.stage2.x1 = float(sec[5][l]);
-            c.stage2.x2 = float(sec[6][l]);
-            c.stage2.y1 = sec[7][l];
-            c.stage2.y2 = sec[8][l];
-        }
-        for (int i = 0; i < kChunk; ++i)
-            buffers[l][i] = out[i][l];
-    }
+D lower(F y)
+{
+    return _mm_cvtps_pd(y);
+}
+D upper(F y)
+{
+    return _mm_cvtps_pd(_mm_movehl_ps(y, y));
+}
+F join(D a, D b)
+{
+    return _mm_movelh_ps(_mm_cvtpd_ps(a), _mm_cvtpd_ps(b));
 }
 
-// Four lanes at a time.
+#include "cq7filterlaneskernel.inc"
+} // namespace
+} // namespace cq7lanes_sse2
+
+// Eight lanes in AVX registers. AVX2 without FMA: a fused product would round differently
+// from the scalar loop.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace cq7lanes_avx2
+{
+namespace
+{
+constexpr int N = 8;
+typedef float F __attribute__((vector_size(32)));
+typedef int32_t I __attribute__((vector_size(32)));
+typedef double D __attribute__((vector_size(32)));
+
+D lower(F y)
+{
+    return _mm256_cvtps_pd(_mm256_castps256_ps128(y));
+}
+D upper(F y)
+{
+    return _mm256_cvtps_pd(_mm256_extractf128_ps(y, 1));
+}
+F join(D a, D b)
+{
+    return _mm256_set_m128(_mm256_cvtpd_ps(b), _mm256_cvtpd_ps(a));
+}
+
+#include "cq7filterlaneskernel.inc"
+} // namespace
+} // namespace cq7lanes_avx2
+#pragma GCC pop_options
+
+namespace
+{
 void runSse2(cq7filter* const* filters, float* const* buffers, int count)
 {
     for (int first = 0; first < count; first += 4)
-        runLanes<4>(filters + first, buffers + first, count - first < 4 ? count - first : 4);
+        cq7lanes_sse2::runLanes(filters + first, buffers + first, count - first < 4 ? count - first : 4);
 }
 
-// Eight lanes. AVX2 without FMA: a fused product would round differently from the scalar loop.
-[[gnu::target("avx2")]] void runAvx2(cq7filter* const* filters, float* const* buffers, int count)
+void runAvx2(cq7filter* const* filters, float* const* buffers, int count)
 {
-    runLanes<8>(filters, buffers, count);
+    cq7lanes_avx2::runLanes(filters, buffers, count);
 }
 
 using Run = void (*)(cq7filter* const*, float* const*, int);
