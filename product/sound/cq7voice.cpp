@@ -754,7 +754,12 @@ void cq7voice::renderOscillators(float* w)
     osc[0].process16(obuf[0], &w[kDstO1Pitch], &w[kDstO1SubDiv]);
     osc[2].process16(obuf[2], &w[kDstO3Pitch], nullptr);
     osc[1].process16(obuf[1], &w[kDstO2Pitch], &w[kDstO2SubDiv]);
-    noise.process16(nbuf, v(kRowNoiseColour));
+    // Noise that nothing hears leaves the shared register alone: its draws are arbitrary, and
+    // most sounds never mix it in.
+    const bool heard = w[kDstNoiseLevel] > 0.0f || osc[0].fmSource == nbuf || osc[1].fmSource == nbuf ||
+                       osc[2].fmSource == nbuf || filter[0].fmSource == nbuf || filter[1].fmSource == nbuf;
+    if (heard)
+        noise.process16(nbuf, v(kRowNoiseColour));
 }
 
 // After the first filter: its drive, and the serial routing into the second.

@@ -23,14 +23,18 @@ struct Lane
     int32_t chunkCounter;
 };
 
+// to += from over n samples; the part's outputs never overlap a voice's own.
+void add(float* __restrict to, const float* __restrict from, int n)
+{
+    for (int i = 0; i < n; ++i)
+        to[i] += from[i];
+}
+
 void emit(Lane& l, int from, int n)
 {
     const cq7voice& v = *l.voice;
-    for (int i = 0; i < n; ++i)
-    {
-        l.left[l.done + i] += v.outL[from + i];
-        l.right[l.done + i] += v.outR[from + i];
-    }
+    add(l.left + l.done, v.outL + from, n);
+    add(l.right + l.done, v.outR + from, n);
     l.done += n;
 }
 
