@@ -1,3 +1,4 @@
+#include "cq7noise.h"
 #include "cq7osc.h"
 #include "cq7voicerig.h"
 
@@ -566,3 +567,28 @@ TEST(Cq7voiceSafety, DamagedSoundsPlayWithoutNaN)
     }
 }
 } // namespace
+
+// Noise draws from one register shared by every voice; a voice that does not hear its noise
+// leaves the register to those that do. Heard is mixed in or taken as an FM source.
+TEST(Cq7voiceRouting, OnlyHeardNoiseDrawsFromTheSharedRegister)
+{
+    struct Case
+    {
+        const char* name;
+        int level;
+        int fmSource;
+        bool draws;
+    };
+    const Case cases[] = {{"silent", 0, 0, false}, {"mixed in", 90, 0, true}, {"FM source only", 0, 4, true}};
+    for (const Case& c : cases)
+    {
+        Rig rig;
+        rig.sound.set(kRowNoiseLevel, c.level);
+        rig.sound.set(kRowOsc1FMSource, c.fmSource);
+        rig.sound.set(kRowOsc1FMAmount, c.fmSource != 0 ? 40 : 0);
+        rig.start(60);
+        cq7noise::resetRegister(1);
+        rig.render(512);
+        EXPECT_EQ(cq7noise::m_nreg.load() != 1u, c.draws) << c.name;
+    }
+}
