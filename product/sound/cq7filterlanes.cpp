@@ -6,63 +6,9 @@
 #include <cstring>
 #include <immintrin.h>
 
-// The 32-byte vectors below never cross a call: the helpers are inlined into the entry
-// points, which take and give plain pointers.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 namespace
 {
 constexpr int kChunk = 16;
-
-template <typename V> [[gnu::always_inline]] inline V load(const void* p)
-{
-    V v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <typename V> [[gnu::always_inline]] inline void store(void* p, V v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
-
-// cq7sat in every lane.
-template <typename F> [[gnu::always_inline]] inline F sat(F v)
-{
-    const F knee = F{} + 1.1547005f;
-    const F c = v > knee ? knee : (v < -knee ? -knee : v);
-    return c - (c * c) * (c * 0.25f);
-}
-
-// One half of the second section: cq7filter's Section::run.
-template <typename D> struct Half
-{
-    D b0, b1, b2, a1, a2, x1, x2, y1, y2;
-
-    // rows: b0, b1, b2, a1, a2, x1, x2, y1, y2, lanes from `first` on.
-    template <int N> [[gnu::always_inline]] void load(const double (*rows)[N], int first)
-    {
-        D* v[9] = {&b0, &b1, &b2, &a1, &a2, &x1, &x2, &y1, &y2};
-        for (int k = 0; k < 9; ++k)
-            std::memcpy(v[k], &rows[k][first], sizeof(D));
-    }
-    template <int N> [[gnu::always_inline]] void storeState(double (*rows)[N], int first) const
-    {
-        const D* v[4] = {&x1, &x2, &y1, &y2};
-        for (int k = 0; k < 4; ++k)
-            std::memcpy(&rows[5 + k][first], v[k], sizeof(D));
-    }
-
-    [[gnu::always_inline]] D run(D x)
-    {
-        const D y = b0 * x + b1 * x1 + b2 * x2 + a1 * y1 + a2 * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y > 1.0 ? D{} + 1.0 : (y < -1.0 ? D{} - 1.0 : y);
-        return y;
-    }
-};
 } // namespace
 
 // Four lanes in SSE2 registers.
@@ -94,8 +40,12 @@ F join(D a, D b)
 
 // Eight lanes in AVX registers. AVX2 without FMA: a fused product would round differently
 // from the scalar loop.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 namespace cq7lanes_avx2
 {
 namespace
@@ -121,7 +71,11 @@ F join(D a, D b)
 #include "cq7filterlaneskernel.inc"
 } // namespace
 } // namespace cq7lanes_avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 namespace
 {
