@@ -115,6 +115,9 @@ void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
 {
     if (n <= 0)
         return;
+    for (int j = 0; j < count; ++j)
+        for (cq7lfo& l : voices[j]->lfo)
+            l.wroteSlot = 0;
     for (int first = 0; first < count; first += kGroup)
     {
         Lane lanes[kGroup];
@@ -145,4 +148,10 @@ void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
         if (inGroup > 0)
             processGroup(lanes, inGroup, n);
     }
+    // The LFOs' part-wide slots as voice after voice leaves them: the last voice of a part to
+    // write wins. The phase is still the one each wrote last.
+    for (int j = 0; j < count; ++j)
+        for (cq7lfo& l : voices[j]->lfo)
+            if (l.wroteSlot)
+                l.share();
 }

@@ -5,6 +5,7 @@
 #include "cq7filter.h"
 #include "cq7filterlanes.h"
 #include "cq7noise.h"
+#include "cq7tables.h"
 #include "morvaparameterrows.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,7 @@ using Channels = std::vector<std::vector<float>>;
 Channels render(const Case& c, bool scalar, int block)
 {
     cq7noise::resetRegister();
+    resetEngineRandom();
     auto e = std::make_unique<cq7engine>();
     e->setRate(float(kRate));
     e->scalarVoices = scalar ? 1 : 0;
@@ -115,6 +117,11 @@ std::vector<Case> cases()
     c.push_back({"filter FM", {{kRowF1Active, 1}, {kRowF1Type, 1}, {kRowF1FMSource, 2}, {kRowF1FMAmount, 70}},
                  kRowF1FMAmount, 30});
     c.push_back({"unison", {{kRowUnisonoVoices, 3}, {kRowUnisonoDetune, 90}, {kRowUnisonoSpread, 100}}, kRowUnisonoVoices, 1});
+    // Voices that start take the phase of the part's LFO from the voice written last.
+    c.push_back({"LFO sync",
+                 {{kRowLFO1Sync, 1}, {kRowLFO1Speed, 70}, {kRowLFO1Keytrack, 127}, {kRowModulation5Source, cq7voice::kSrcLfo1},
+                  {kRowModulation5Destination, kDstF1Cutoff}, {kRowModulation5Amount, 120}, {kRowF1Resonance, 90}},
+                 kRowLFO1Speed, 9});
     c.push_back({"glide", {{kRowGlideActive, 1}, {kRowGlideTime, 90}, {kRowAllocation, 1}}, kRowGlideSteps, 1});
     return c;
 }
@@ -216,4 +223,45 @@ TEST(VoiceLanes, EveryPathFiltersAsTheScalarLoop)
             }
     }
     EXPECT_LE(worst, kTolerance) << "path " << cq7filterlanes::path();
+}
+
+// Newly started voices of a part take their LFO phase from the part's slot, which the voice
+// written last leaves; the groups leave it as voice after voice would, even where voices of a
+// group render different numbers of chunks in a span.
+TEST(VoiceLanes, LfoSlotsEndEachBlockAsTheScalarVoicesLeaveThem)
+{
+    constexpr int kBlocks = 12;
+    // The slots after each block, lanes then scalar.
+    cq7lfoslot slots[2][kBlocks][12];
+    for (int scalar = 0; scalar < 2; ++scalar)
+    {
+        resetEngineRandom();
+        auto e = std::make_unique<cq7engine>();
+        e->scalarVoices = uint8_t(scalar);
+        e->update(0, kRowPartActive, 1.0f / 128.0f);
+        // Each note its own LFO speed, so the voices' phases differ.
+        e->update(0, kRowLFO1Keytrack, 127.0f / 128.0f);
+        std::vector<float> buffer(8 * 256);
+        float* out[8];
+        for (int c = 0; c < 8; ++c)
+            out[c] = buffer.data() + 256 * c;
+        for (int block = 0; block < kBlocks; ++block)
+        {
+            if (block < 6)
+            {
+                // Notes at offsets that give the voices different chunk grids.
+                const uint8_t on[4] = {0x90, uint8_t(40 + 9 * block), 100, 0};
+                e->sendmsg(3 + 41 * block, on);
+            }
+            e->process(out, nullptr, 256, nullptr);
+            for (int k = 0; k < 12; ++k)
+                slots[scalar][block][k] = e->glb.lfoSlot[k];
+        }
+    }
+    for (int block = 0; block < kBlocks; ++block)
+        for (int k = 0; k < 12; ++k)
+        {
+            EXPECT_EQ(slots[0][block][k].phase, slots[1][block][k].phase) << "block " << block << ", slot " << k;
+            EXPECT_EQ(slots[0][block][k].counter, slots[1][block][k].counter) << "block " << block << ", slot " << k;
+        }
 }
