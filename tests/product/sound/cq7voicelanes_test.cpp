@@ -17,9 +17,10 @@
 
 namespace
 {
-// The lanes compute what the scalar loops compute, in the same order; anything beyond this is
-// a fault, not rounding.
-constexpr float kTolerance = 1e-6f;
+// The lanes compute what the scalar loops compute, in the same order of operations, and the
+// voices' outputs are summed in the same order: the tolerance is none. (A fused multiply-add
+// or another order of the sums would show here as differences of about 1e-8.)
+constexpr float kTolerance = 0.0f;
 constexpr int kRate = 48000;
 constexpr int kLength = 16000;
 
