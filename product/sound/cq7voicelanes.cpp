@@ -137,7 +137,8 @@ void processGroup(Lane* lanes, int count, int n)
 }
 } // namespace
 
-void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* const* right, int count, int n)
+void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* const* right, int count,
+                            int n)
 {
     if (n <= 0)
         return;
@@ -160,7 +161,8 @@ void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
             {
                 const double next = v.glb->samplePosition + double(kChunk) - double(v.readPos);
                 l.chunkPosition = float(next);
-                l.chunkCounter = std::isfinite(next) ? int32_t(uint32_t(int64_t(std::fmod(next, 0x1p32)))) : 0;
+                l.chunkCounter =
+                    std::isfinite(next) ? int32_t(uint32_t(int64_t(std::fmod(next, 0x1p32)))) : 0;
             }
         }
         if (inGroup > 0)

@@ -56,9 +56,9 @@ void BM_Engine(benchmark::State& state)
     state.counters["per_voice_sample"] =
         benchmark::Counter(double(block) * double(voices),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["core"] = benchmark::Counter(double(block) / double(rate),
-                                                benchmark::Counter::kIsIterationInvariantRate |
-                                                    benchmark::Counter::kInvert);
+    state.counters["core"] =
+        benchmark::Counter(double(block) / double(rate),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // 1, 16, 64 and 256 voices at 44.1, 48 and 96 kHz at block 256, then the block-size cases.
@@ -192,7 +192,15 @@ void reportGoal()
             voices.push_back(&v);
     constexpr int kGroup = cq7filterlanes::kLanes;
     constexpr int kRounds = kGoalBlock / cq7voice::kChunk;
-    enum Step { kBegin, kFilters, kAfter, kOscillators, kNoise, kSteps };
+    enum Step
+    {
+        kBegin,
+        kFilters,
+        kAfter,
+        kOscillators,
+        kNoise,
+        kSteps
+    };
     double ticks[kSteps] = {};
     auto filterStep = [](cq7voice* const* g, int n, int k)
     {
@@ -256,8 +264,10 @@ void reportGoal()
             }
         }
     const double totalTicks = double(__rdtsc() - r0);
-    const double totalNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - c0).count();
-    const double nsPerVoiceSample = totalNs / totalTicks / (double(kBlocks) * double(voices.size()) * kGoalBlock);
+    const double totalNs =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - c0).count();
+    const double nsPerVoiceSample =
+        totalNs / totalTicks / (double(kBlocks) * double(voices.size()) * kGoalBlock);
     double share[kSteps];
     for (int k = 0; k < kSteps; ++k)
         share[k] = ticks[k] * nsPerVoiceSample;
@@ -285,7 +295,8 @@ void reportGoal()
     std::printf("\n%d voices of the initial sound at %.0f kHz, block %d, filters in %s lanes:\n", kGoalVoices,
                 double(kGoalRate) / 1000.0, kGoalBlock, cq7filterlanes::path());
     std::printf("  %.3f of a core (goal %.3f), %.3f thousandths of a core per voice (goal %.3f)\n",
-                lanes / blockNs, kGoalCore, 1000.0 * lanes / blockNs / kGoalVoices, 1000.0 * kGoalCore / kGoalVoices);
+                lanes / blockNs, kGoalCore, 1000.0 * lanes / blockNs / kGoalVoices,
+                1000.0 * kGoalCore / kGoalVoices);
     std::printf("  each voice on its own (the scalar reference): %.3f of a core\n", scalar / blockNs);
     std::printf("Where a voice's time goes, ns per voice-sample (%.2f in all):\n", perVoice);
     std::printf("  modulation per chunk and mixer   %6.2f\n",
@@ -294,7 +305,8 @@ void reportGoal()
     if (noiseHeard)
         std::printf("  noise                            %6.2f\n", share[kNoise]);
     else
-        std::printf("  noise                              none (not heard; heard it would cost %.2f)\n", share[kNoise]);
+        std::printf("  noise                              none (not heard; heard it would cost %.2f)\n",
+                    share[kNoise]);
     std::printf("  filters in lanes                 %6.2f (one voice at a time: %.2f)\n", share[kFilters],
                 scalarFilters);
     std::printf("  drive, panning and output        %6.2f\n", share[kAfter]);

@@ -69,7 +69,8 @@ Channels render(const Case& c, bool scalar, int block)
         if (k < 4)
             for (int p = 0; p < 4; ++p)
             {
-                const uint8_t on[4] = {uint8_t(0x90 | p), uint8_t(36 + 7 * k + 5 * p), uint8_t(60 + 15 * k), 0};
+                const uint8_t on[4] = {uint8_t(0x90 | p), uint8_t(36 + 7 * k + 5 * p), uint8_t(60 + 15 * k),
+                                       0};
                 e->sendmsg((37 * k + 11 * p) % n, on);
             }
         if (k == 40 / (block / 64 + 1))
@@ -102,28 +103,59 @@ std::vector<Case> cases()
     // Both filters in every type, in series and in parallel, the parts a few types apart.
     for (int type = 0; type < 12; ++type)
         for (int routing = 0; routing < 2; ++routing)
-            c.push_back({"filter type", {{kRowF1Active, 1}, {kRowF1Type, type}, {kRowF2Active, 1}, {kRowF2Type, (type + 5) % 12},
-                          {kRowF1Resonance, 100}, {kRowF2Resonance, 60}, {kRowF1Cutoff, 40 + 5 * type},
-                          {kRowF1EnvelopeAmount, 110}, {kRowF1Drive, 30}, {kRowFilterRouting, routing}},
-                         kRowF1Type, 3});
+            c.push_back({"filter type",
+                         {{kRowF1Active, 1},
+                          {kRowF1Type, type},
+                          {kRowF2Active, 1},
+                          {kRowF2Type, (type + 5) % 12},
+                          {kRowF1Resonance, 100},
+                          {kRowF2Resonance, 60},
+                          {kRowF1Cutoff, 40 + 5 * type},
+                          {kRowF1EnvelopeAmount, 110},
+                          {kRowF1Drive, 30},
+                          {kRowFilterRouting, routing}},
+                         kRowF1Type,
+                         3});
     // Every kind of oscillator shape, with sync, FM and the sub-oscillator.
     for (int shape : {0, 1, 2, 3, 4, 9, 40, 71})
-        c.push_back({"oscillator shape", {{kRowOsc1Active, 1}, {kRowOsc1Shape, shape}, {kRowOsc2Active, 1},
-                                          {kRowOsc2Shape, (shape + 1) % 72}, {kRowOsc2SyncToOsc3, 1}, {kRowOsc3Active, 1},
-                                          {kRowOsc3Shape, shape % 4}, {kRowOsc1Level, 100}, {kRowOsc2Level, 90},
-                                          {kRowOsc3Level, 80}, {kRowOsc1SubOscLevel, 70}, {kRowOsc1FMSource, 3},
-                                          {kRowOsc1FMAmount, 30}},
-                     kRowOsc1Wave, 20});
+        c.push_back({"oscillator shape",
+                     {{kRowOsc1Active, 1},
+                      {kRowOsc1Shape, shape},
+                      {kRowOsc2Active, 1},
+                      {kRowOsc2Shape, (shape + 1) % 72},
+                      {kRowOsc2SyncToOsc3, 1},
+                      {kRowOsc3Active, 1},
+                      {kRowOsc3Shape, shape % 4},
+                      {kRowOsc1Level, 100},
+                      {kRowOsc2Level, 90},
+                      {kRowOsc3Level, 80},
+                      {kRowOsc1SubOscLevel, 70},
+                      {kRowOsc1FMSource, 3},
+                      {kRowOsc1FMAmount, 30}},
+                     kRowOsc1Wave,
+                     20});
     // Filter FM takes the scalar path beside voices that take the lanes.
-    c.push_back({"filter FM", {{kRowF1Active, 1}, {kRowF1Type, 1}, {kRowF1FMSource, 2}, {kRowF1FMAmount, 70}},
-                 kRowF1FMAmount, 30});
-    c.push_back({"unison", {{kRowUnisonoVoices, 3}, {kRowUnisonoDetune, 90}, {kRowUnisonoSpread, 100}}, kRowUnisonoVoices, 1});
+    c.push_back({"filter FM",
+                 {{kRowF1Active, 1}, {kRowF1Type, 1}, {kRowF1FMSource, 2}, {kRowF1FMAmount, 70}},
+                 kRowF1FMAmount,
+                 30});
+    c.push_back({"unison",
+                 {{kRowUnisonoVoices, 3}, {kRowUnisonoDetune, 90}, {kRowUnisonoSpread, 100}},
+                 kRowUnisonoVoices,
+                 1});
     // Voices that start take the phase of the part's LFO from the voice written last.
     c.push_back({"LFO sync",
-                 {{kRowLFO1Sync, 1}, {kRowLFO1Speed, 70}, {kRowLFO1Keytrack, 127}, {kRowModulation5Source, cq7voice::kSrcLfo1},
-                  {kRowModulation5Destination, kDstF1Cutoff}, {kRowModulation5Amount, 120}, {kRowF1Resonance, 90}},
-                 kRowLFO1Speed, 9});
-    c.push_back({"glide", {{kRowGlideActive, 1}, {kRowGlideTime, 90}, {kRowAllocation, 1}}, kRowGlideSteps, 1});
+                 {{kRowLFO1Sync, 1},
+                  {kRowLFO1Speed, 70},
+                  {kRowLFO1Keytrack, 127},
+                  {kRowModulation5Source, cq7voice::kSrcLfo1},
+                  {kRowModulation5Destination, kDstF1Cutoff},
+                  {kRowModulation5Amount, 120},
+                  {kRowF1Resonance, 90}},
+                 kRowLFO1Speed,
+                 9});
+    c.push_back(
+        {"glide", {{kRowGlideActive, 1}, {kRowGlideTime, 90}, {kRowAllocation, 1}}, kRowGlideSteps, 1});
     return c;
 }
 } // namespace
@@ -141,7 +173,8 @@ TEST(VoiceLanes, MatchTheScalarVoicesOverATableOfSounds)
             {
                 level += rms(reference[size_t(ch)]);
                 for (int i = 0; i < kLength; ++i)
-                    worst = std::fmax(worst, std::fabs(reference[size_t(ch)][size_t(i)] - lanes[size_t(ch)][size_t(i)]));
+                    worst = std::fmax(
+                        worst, std::fabs(reference[size_t(ch)][size_t(i)] - lanes[size_t(ch)][size_t(i)]));
             }
             EXPECT_LE(worst, kTolerance) << c.name << ", block " << block;
             // A case that plays nothing would compare nothing.
@@ -262,7 +295,9 @@ TEST(VoiceLanes, LfoSlotsEndEachBlockAsTheScalarVoicesLeaveThem)
     for (int block = 0; block < kBlocks; ++block)
         for (int k = 0; k < 12; ++k)
         {
-            EXPECT_EQ(slots[0][block][k].phase, slots[1][block][k].phase) << "block " << block << ", slot " << k;
-            EXPECT_EQ(slots[0][block][k].counter, slots[1][block][k].counter) << "block " << block << ", slot " << k;
+            EXPECT_EQ(slots[0][block][k].phase, slots[1][block][k].phase)
+                << "block " << block << ", slot " << k;
+            EXPECT_EQ(slots[0][block][k].counter, slots[1][block][k].counter)
+                << "block " << block << ", slot " << k;
         }
 }
