@@ -53,12 +53,19 @@ const uint8_t kNoMessage[4] = {0, 0, 0, 0};
         sum[i] += x[i] * g;
 }
 
-// Each working value a step toward its target; apart, so that it vectorises too.
-[[gnu::noinline]] void glide(float* __restrict value, const float* __restrict target,
+// Each working value a step toward its target; apart, so that it vectorises too. Answers
+// whether any value moved.
+[[gnu::noinline]] bool glide(float* __restrict value, const float* __restrict target,
                              const float* __restrict coefficient)
 {
+    int moved = 0;
     for (int d = 0; d < cq7voice::kDestinations; ++d)
-        value[d] += (target[d] - value[d]) * coefficient[d];
+    {
+        const float next = value[d] + (target[d] - value[d]) * coefficient[d];
+        moved |= next != value[d];
+        value[d] = next;
+    }
+    return moved != 0;
 }
 } // namespace
 
@@ -175,7 +182,7 @@ void cq7voice::vstart()
 {
     firstChunk = 1;
     prevAmp = 0.0f;
-    smoothing = 0;
+    smoothing = kSmoothStart;
     state = int32_t(cq7env::kStart);
     fuzzMean[0] = fuzzMean[1] = 0.0f;
     if (sound == nullptr || bytes == nullptr)
@@ -298,6 +305,8 @@ void cq7voice::calcmd()
     if (sound == nullptr || bytes == nullptr)
         return;
     const cq7tables& t = *tables;
+    if (smoothing == kSmoothSettled)
+        smoothing = kSmoothGliding;
     float* d = base;
     d[kDstPitch] = 0.0f;
     for (int k = 0; k < 3; ++k)
@@ -609,13 +618,14 @@ void cq7voice::glidePitch()
 void cq7voice::smoothTargets(float* w)
 {
     const cq7tables& t = *tables;
-    if (!smoothing)
+    if (smoothing == kSmoothStart)
     {
         std::memcpy(smooth, base, sizeof smooth);
-        smoothing = 1;
+        smoothing = kSmoothGliding;
     }
-    else
-        glide(smooth, base, t.Softcoeff);
+    // Values that stood still for a chunk stand still until the targets change.
+    else if (smoothing == kSmoothGliding && !glide(smooth, base, t.Softcoeff))
+        smoothing = kSmoothSettled;
     std::memcpy(w, smooth, sizeof(float) * kDestinations);
 }
 

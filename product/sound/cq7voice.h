@@ -131,7 +131,12 @@ public:
     float ramp[kChunk] = {};
     float amp = 0.0f;
 
-    uint8_t smoothing = 0;
+    // The working values (smooth): taken from the targets (base) at the first chunk, then
+    // gliding toward them, settled once a chunk moved none of them (until calcmd).
+    static constexpr uint8_t kSmoothStart = 0;
+    static constexpr uint8_t kSmoothGliding = 1;
+    static constexpr uint8_t kSmoothSettled = 2;
+    uint8_t smoothing = kSmoothStart;
     uint64_t counter = 0;
     float slotAmount[4] = {};
     // The Fuzz curve's slow average of each filter path.

@@ -592,3 +592,34 @@ TEST(Cq7voiceRouting, OnlyHeardNoiseDrawsFromTheSharedRegister)
         EXPECT_EQ(cq7noise::m_nreg.load() != 1u, c.draws) << c.name;
     }
 }
+
+// Working values that have settled on their targets are left alone until the targets change;
+// a refresh of the targets every block, which restarts the gliding each time, plays the same
+// samples through two changes of the sound.
+TEST(Cq7voiceAmplitude, SettledWorkingValuesPlayAsGlidingOnes)
+{
+    Rig plain;
+    Rig refreshed;
+    for (Rig* r : {&plain, &refreshed})
+    {
+        r->sound.set(kRowF1EnvelopeAmount, 100);
+        r->start(57);
+    }
+    for (int block = 0; block < 300; ++block)
+    {
+        // New targets: the cutoff and the volume glide to them over many chunks.
+        if (block == 20 || block == 60)
+            for (Rig* r : {&plain, &refreshed})
+            {
+                r->sound.set(kRowF1Cutoff, block == 20 ? 30 : 90);
+                r->sound.set(kRowPartVolume, block == 20 ? 60 : 110);
+                r->voice->update(-1);
+            }
+        refreshed.voice->update(-1);
+        const Stereo a = plain.render(kBlock);
+        const Stereo b = refreshed.render(kBlock);
+        ASSERT_EQ(a.left, b.left) << "block " << block;
+        ASSERT_EQ(a.right, b.right) << "block " << block;
+    }
+    EXPECT_EQ(plain.voice->smoothing, cq7voice::kSmoothSettled);
+}
