@@ -201,7 +201,10 @@ void reportGoal()
         kNoise,
         kSteps
     };
+    // Each step's ticks in the quickest block, the one least disturbed by the machine's other
+    // load.
     double ticks[kSteps] = {};
+    double quickest = 1e300;
     auto filterStep = [](cq7voice* const* g, int n, int k)
     {
         cq7filter* group[kGroup];
@@ -225,6 +228,8 @@ void reportGoal()
     const auto c0 = std::chrono::steady_clock::now();
     const uint64_t r0 = __rdtsc();
     for (int block = 0; block < kBlocks; ++block)
+    {
+        double blockTicks[kSteps] = {};
         for (size_t first = 0; first < voices.size(); first += kGroup)
         {
             cq7voice* const* g = &voices[first];
@@ -256,26 +261,34 @@ void reportGoal()
                 for (int i = 0; i < n; ++i)
                     g[i]->noise.process16(g[i]->nbuf, 0.5f);
                 const uint64_t t7 = __rdtsc();
-                ticks[kBegin] += double(t1 - t0);
-                ticks[kFilters] += double(t2 - t1) + double(t4 - t3);
-                ticks[kAfter] += double(t3 - t2) + double(t5 - t4);
-                ticks[kOscillators] += double(t6 - t5);
-                ticks[kNoise] += double(t7 - t6);
+                blockTicks[kBegin] += double(t1 - t0);
+                blockTicks[kFilters] += double(t2 - t1) + double(t4 - t3);
+                blockTicks[kAfter] += double(t3 - t2) + double(t5 - t4);
+                blockTicks[kOscillators] += double(t6 - t5);
+                blockTicks[kNoise] += double(t7 - t6);
             }
         }
+        const double voiceTicks = blockTicks[kBegin] + blockTicks[kFilters] + blockTicks[kAfter];
+        if (voiceTicks < quickest)
+        {
+            quickest = voiceTicks;
+            std::copy(blockTicks, blockTicks + kSteps, ticks);
+        }
+    }
     const double totalTicks = double(__rdtsc() - r0);
     const double totalNs =
         std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - c0).count();
-    const double nsPerVoiceSample =
-        totalNs / totalTicks / (double(kBlocks) * double(voices.size()) * kGoalBlock);
+    const double nsPerVoiceSample = totalNs / totalTicks / (double(voices.size()) * kGoalBlock);
     double share[kSteps];
     for (int k = 0; k < kSteps; ++k)
         share[k] = ticks[k] * nsPerVoiceSample;
     // The filters one voice at a time, for the lanes' gain.
     const double scalarFilters = [&]
     {
-        uint64_t t = 0;
-        for (int block = 0; block < 4; ++block)
+        double best = 1e300;
+        for (int block = 0; block < 8; ++block)
+        {
+            uint64_t t = 0;
             for (cq7voice* v : voices)
                 for (int r = 0; r < kRounds; ++r)
                 {
@@ -285,7 +298,9 @@ void reportGoal()
                                                &v->work[k == 0 ? kDstF1Cutoff : kDstF2Cutoff]);
                     t += __rdtsc() - t0;
                 }
-        return double(t) * totalNs / totalTicks / (4.0 * double(voices.size()) * kGoalBlock);
+            best = std::min(best, double(t));
+        }
+        return best * totalNs / totalTicks / (double(voices.size()) * kGoalBlock);
     }();
     _mm_setcsr(mxcsr);
 
@@ -311,6 +326,9 @@ void reportGoal()
                 scalarFilters);
     std::printf("  drive, panning and output        %6.2f\n", share[kAfter]);
     std::printf("  the rest (groups, engine)        %6.2f\n", perVoice - voiceSteps);
+    if (perVoice < voiceSteps)
+        std::printf("  (the steps took longer than the whole: the machine's other load changed between "
+                    "the measurements; run again)\n");
 }
 } // namespace
 
