@@ -2,6 +2,7 @@
 
 #include "aeffectx.h"
 #include "cq7tables.h"
+#include "cq7voicelanes.h"
 #include "morvaparameterrows.h"
 
 #include <algorithm>
@@ -632,9 +633,18 @@ void cq7engine::renderVoices(float** out, int count, int64_t start, BlockClock& 
                 if (!voiceActive(v))
                     continue;
                 const int p = v.part & 3;
-                v.process(out[2 * p] + offset, out[2 * p + 1] + offset, n, 1);
+                if (scalarVoices)
+                    v.process(out[2 * p] + offset, out[2 * p + 1] + offset, n, 1);
+                else
+                {
+                    spanVoices[rendered] = &v;
+                    spanLeft[rendered] = out[2 * p] + offset;
+                    spanRight[rendered] = out[2 * p + 1] + offset;
+                }
                 ++rendered;
             }
+            if (!scalarVoices)
+                cq7voicelanes::process(spanVoices, spanLeft, spanRight, rendered, n);
             offset = end;
         }
         if (offset == clock.tick)

@@ -163,6 +163,13 @@ public:
     uint32_t noiseRegister = 1;
     int64_t lastTickPos = -1000;
     double tempo = 120.0;
+    // The voices of a span render in groups with their filters side by side in vector lanes;
+    // 1 renders each voice on its own (cq7voice::process), the reference the groups match.
+    uint8_t scalarVoices = 0;
+    // A span's sounding voices and their part's outputs, for the groups.
+    cq7voice* spanVoices[kVoices] = {};
+    float* spanLeft[kVoices] = {};
+    float* spanRight[kVoices] = {};
     // Per engine, so one instance's glides never reach another's notes.
     uint8_t arpglide[kParts] = {};
     Arpeggiator arp[kParts];

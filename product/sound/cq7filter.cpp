@@ -406,6 +406,22 @@ void cq7filter::process16(const float* in, float* out, float* params)
         svfn(in, out, stage1, 16);
 }
 
+int cq7filter::prepare16(float* buffer, float* params)
+{
+    if (kind < kLowPass || kind > kHighPass)
+    {
+        process16(buffer, buffer, params);
+        return 0;
+    }
+    calcCoefficients(params);
+    if (fmOn && fmSource != nullptr)
+    {
+        process16fm(buffer, buffer, params);
+        return 0;
+    }
+    return 1;
+}
+
 void cq7filter::processn(const float* in, float* out, float* params, int n)
 {
     if (n <= 0)

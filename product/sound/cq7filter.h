@@ -71,6 +71,10 @@ public:
     // params: working cutoff, resonance and FM amount, clamped in place. in and out may be one
     // buffer.
     void process16(const float* in, float* out, float* params);
+    // process16 for a caller that runs the state-variable loops of several filters side by
+    // side (cq7filterlanes): 1 when the chunk is left to it with its coefficients computed
+    // (low-, band- and high-pass without FM), 0 when it was filtered here.
+    int prepare16(float* buffer, float* params);
     // Without FM and comb.
     void processn(const float* in, float* out, float* params, int n);
     void setScale(float s);

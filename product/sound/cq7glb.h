@@ -81,7 +81,6 @@ public:
     // edge's fraction in 1/256 sample + 1, 0 where there is none.
     int32_t syncMark[kSyncMarks] = {};
     int32_t syncMarkCount = 0;
-    float filterInput[2][16] = {};
 
     double lfoRate[kLfoRates] = {};
     double lfoClock[kLfoRates] = {};

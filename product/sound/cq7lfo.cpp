@@ -67,7 +67,10 @@ float cq7lfo::calcdelta(float speed)
 void cq7lfo::share()
 {
     if (isSlot(index))
+    {
         glb->lfoSlot[index] = {float(phase), glb->sampleCounter};
+        wroteSlot = 1;
+    }
 }
 
 void cq7lfo::start(const uint8_t* bytes, const float* values, int32_t lfoIndex, float speed,

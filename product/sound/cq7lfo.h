@@ -75,9 +75,15 @@ public:
     const float* value;
     const uint8_t* byte;
     cq7glb* glb = nullptr;
+    // Set whenever the LFO writes its part-wide slot; the voice groups clear it before a span
+    // and replay the writes after it in voice order, so the slot ends as one voice after
+    // another would have left it.
+    uint8_t wroteSlot = 0;
+
+    // Writes the phase into the part-wide slot that newly started voices take theirs from.
+    void share();
 
 private:
-    void share();
     void updateContour();
     double clockCycles() const;
 };

@@ -53,12 +53,19 @@ const uint8_t kNoMessage[4] = {0, 0, 0, 0};
         sum[i] += x[i] * g;
 }
 
-// Each working value a step toward its target; apart, so that it vectorises too.
-[[gnu::noinline]] void glide(float* __restrict value, const float* __restrict target,
+// Each working value a step toward its target; apart, so that it vectorises too. Answers
+// whether any value moved.
+[[gnu::noinline]] bool glide(float* __restrict value, const float* __restrict target,
                              const float* __restrict coefficient)
 {
+    int moved = 0;
     for (int d = 0; d < cq7voice::kDestinations; ++d)
-        value[d] += (target[d] - value[d]) * coefficient[d];
+    {
+        const float next = value[d] + (target[d] - value[d]) * coefficient[d];
+        moved |= next != value[d];
+        value[d] = next;
+    }
+    return moved != 0;
 }
 } // namespace
 
@@ -175,7 +182,7 @@ void cq7voice::vstart()
 {
     firstChunk = 1;
     prevAmp = 0.0f;
-    smoothing = 0;
+    smoothing = kSmoothStart;
     state = int32_t(cq7env::kStart);
     fuzzMean[0] = fuzzMean[1] = 0.0f;
     if (sound == nullptr || bytes == nullptr)
@@ -298,6 +305,8 @@ void cq7voice::calcmd()
     if (sound == nullptr || bytes == nullptr)
         return;
     const cq7tables& t = *tables;
+    if (smoothing == kSmoothSettled)
+        smoothing = kSmoothGliding;
     float* d = base;
     d[kDstPitch] = 0.0f;
     for (int k = 0; k < 3; ++k)
@@ -457,8 +466,8 @@ void cq7voice::mix(const float* w)
             addScaled(sum2, in2[s], g2[s]);
         }
     }
-    float* f1 = glb->filterInput[0];
-    float* f2 = glb->filterInput[1];
+    float* f1 = filterIn[0];
+    float* f2 = filterIn[1];
     std::memcpy(f1, sum1, sizeof sum1);
     std::memcpy(f2, sum2, sizeof sum2);
 
@@ -550,6 +559,17 @@ void cq7voice::drive2(float* x, float a, uint32_t curve, float& mean)
 
 int cq7voice::process16()
 {
+    if (!begin16())
+        return 0;
+    filter[0].process16(filterIn[0], filterIn[0], &work[kDstF1Cutoff]);
+    between16();
+    filter[1].process16(filterIn[1], filterIn[1], &work[kDstF2Cutoff]);
+    end16();
+    return 1;
+}
+
+int cq7voice::begin16()
+{
     state = int32_t(env[1].state);
     if (state == 0 || glb == nullptr || sound == nullptr || bytes == nullptr)
     {
@@ -562,18 +582,14 @@ int cq7voice::process16()
         return 0;
     }
     glidePitch();
-    float w[kDestinations];
-    smoothTargets(w);
+    smoothTargets(work);
     updateSources();
-    liveTargets(w);
-    applyMatrix(w);
-    applyRoutings(w);
-    float ramp[kChunk];
-    const float a = amplitudeRamp(w, ramp);
-    renderOscillators(w);
-    renderFilters(w, ramp);
-    prevAmp = a;
-    firstChunk = 0;
+    liveTargets(work);
+    applyMatrix(work);
+    applyRoutings(work);
+    amp = amplitudeRamp(work, ramp);
+    renderOscillators(work);
+    mix(work);
     return 1;
 }
 
@@ -602,13 +618,14 @@ void cq7voice::glidePitch()
 void cq7voice::smoothTargets(float* w)
 {
     const cq7tables& t = *tables;
-    if (!smoothing)
+    if (smoothing == kSmoothStart)
     {
         std::memcpy(smooth, base, sizeof smooth);
-        smoothing = 1;
+        smoothing = kSmoothGliding;
     }
-    else
-        glide(smooth, base, t.Softcoeff);
+    // Values that stood still for a chunk stand still until the targets change.
+    else if (smoothing == kSmoothGliding && !glide(smooth, base, t.Softcoeff))
+        smoothing = kSmoothSettled;
     std::memcpy(w, smooth, sizeof(float) * kDestinations);
 }
 
@@ -719,19 +736,19 @@ void cq7voice::applyRoutings(float* w)
 }
 
 // The chunk's gain ramp from the last chunk's amplitude to this one's, which it answers.
-float cq7voice::amplitudeRamp(const float* w, float* ramp)
+float cq7voice::amplitudeRamp(const float* w, float* gainRamp)
 {
     float a = 2.0f * w[kDstVolume] * src[kSrcAmpEnv];
     a = a > 0.0f ? a : 0.0f;
     const bool jump = firstChunk && !(w[kDstAEAttack] > 0.0f);
     const float step = jump ? 0.0f : (a - prevAmp) / float(kChunk);
-    float amp = jump ? a : prevAmp;
+    float level = jump ? a : prevAmp;
     // The gain ramp before the audio: its running sum, kept as it always was, then overlaps
     // the oscillators and filters, and the output products vectorise.
     for (int i = 0; i < kChunk; ++i)
     {
-        amp += step;
-        ramp[i] = amp;
+        level += step;
+        gainRamp[i] = level;
     }
     return a;
 }
@@ -747,19 +764,37 @@ void cq7voice::renderOscillators(float* w)
     osc[0].process16(obuf[0], &w[kDstO1Pitch], &w[kDstO1SubDiv]);
     osc[2].process16(obuf[2], &w[kDstO3Pitch], nullptr);
     osc[1].process16(obuf[1], &w[kDstO2Pitch], &w[kDstO2SubDiv]);
-    noise.process16(nbuf, v(kRowNoiseColour));
+    // Noise that nothing hears leaves the shared register alone: its draws are arbitrary, and
+    // most sounds never mix it in.
+    const bool heard = w[kDstNoiseLevel] > 0.0f || osc[0].fmSource == nbuf || osc[1].fmSource == nbuf ||
+                       osc[2].fmSource == nbuf || filter[0].fmSource == nbuf || filter[1].fmSource == nbuf;
+    if (heard)
+        noise.process16(nbuf, v(kRowNoiseColour));
 }
 
-// Mixer, filters with drive, panning and the gain ramp into the voice's output.
-void cq7voice::renderFilters(float* w, const float* ramp)
+// After the first filter: its drive, and the serial routing into the second.
+void cq7voice::between16()
 {
-    mix(w);
-    float* p = glb->filterInput[0];
-    float* q = glb->filterInput[1];
+    float* p = filterIn[0];
+    float* q = filterIn[1];
+    if (work[kDstF1Drive] > 0.0f)
+        drive2(p, work[kDstF1Drive], b(kRowF1DriveCurve), fuzzMean[0]);
+    if (b(kRowFilterRouting) != 0)
+    {
+        const float level1 = v(kRowF1Level);
+        for (int i = 0; i < kChunk; ++i)
+            q[i] += level1 * p[i];
+    }
+}
 
-    filter[0].process16(p, p, &w[kDstF1Cutoff]);
-    if (w[kDstF1Drive] > 0.0f)
-        drive2(p, w[kDstF1Drive], b(kRowF1DriveCurve), fuzzMean[0]);
+// After the second filter: its drive, panning and the gain ramp into the voice's output.
+void cq7voice::end16()
+{
+    const float* w = work;
+    float* p = filterIn[0];
+    float* q = filterIn[1];
+    if (w[kDstF2Drive] > 0.0f)
+        drive2(q, w[kDstF2Drive], b(kRowF2DriveCurve), fuzzMean[1]);
 
     const float level1 = v(kRowF1Level);
     const float level2 = v(kRowF2Level);
@@ -770,12 +805,6 @@ void cq7voice::renderFilters(float* w, const float* ramp)
         gl1 = gain((1.0f - w[kDstF1Pan]) * level1, 1.0f);
         gr1 = gain((1.0f + w[kDstF1Pan]) * level1, 1.0f);
     }
-    else
-        for (int i = 0; i < kChunk; ++i)
-            q[i] += level1 * p[i];
-    filter[1].process16(q, q, &w[kDstF2Cutoff]);
-    if (w[kDstF2Drive] > 0.0f)
-        drive2(q, w[kDstF2Drive], b(kRowF2DriveCurve), fuzzMean[1]);
     const float gl2 = gain((1.0f - w[kDstF2Pan]) * level2, 1.0f);
     const float gr2 = gain((1.0f + w[kDstF2Pan]) * level2, 1.0f);
 
@@ -787,6 +816,8 @@ void cq7voice::renderFilters(float* w, const float* ramp)
         outL[i] = finite(l);
         outR[i] = finite(r);
     }
+    prevAmp = amp;
+    firstChunk = 0;
 }
 
 void cq7voice::process(float* left, float* right, int count, int add)

@@ -80,6 +80,13 @@ public:
     void extcpy();
     // 0 when the voice has ended.
     int process16();
+    // process16 in the steps around its two filters, for a caller that runs the filters of
+    // several voices side by side: begin16 up to the first filter's input in filterIn[0] (0
+    // when the voice has ended), between16 from its output to the second's input in
+    // filterIn[1], end16 from there to outL and outR.
+    int begin16();
+    void between16();
+    void end16();
     float oscp(int k) const;
 
     const float* sound = nullptr;
@@ -117,8 +124,19 @@ public:
     float obuf[3][kChunk] = {};
     float nbuf[kChunk] = {};
     float extbuf[2][kChunk] = {};
+    // The chunk as it passes from begin16 to end16: the destinations' values, the filters'
+    // inputs (filtered in place), the gain ramp and the amplitude it ends on.
+    float work[kDestinations] = {};
+    float filterIn[2][kChunk] = {};
+    float ramp[kChunk] = {};
+    float amp = 0.0f;
 
-    uint8_t smoothing = 0;
+    // The working values (smooth): taken from the targets (base) at the first chunk, then
+    // gliding toward them, settled once a chunk moved none of them (until calcmd).
+    static constexpr uint8_t kSmoothStart = 0;
+    static constexpr uint8_t kSmoothGliding = 1;
+    static constexpr uint8_t kSmoothSettled = 2;
+    uint8_t smoothing = kSmoothStart;
     uint64_t counter = 0;
     float slotAmount[4] = {};
     // The Fuzz curve's slow average of each filter path.
@@ -139,9 +157,8 @@ private:
     void liveTargets(float* w);
     void applyMatrix(float* w);
     void applyRoutings(float* w);
-    float amplitudeRamp(const float* w, float* ramp);
+    float amplitudeRamp(const float* w, float* gainRamp);
     void renderOscillators(float* w);
-    void renderFilters(float* w, const float* ramp);
 
     float v(int row) const;
     uint32_t b(int row) const;

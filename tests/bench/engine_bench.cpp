@@ -1,12 +1,19 @@
-// Engine cost: real-time factor and time per voice-sample of held notes of the initial sound,
-// spread over the four parts, by voice count, sample rate and block size.
+// Engine cost: real-time factor, share of a core and time per voice-sample of held notes of
+// the initial sound, spread over the four parts, by voice count, sample rate and block size.
+// After the benchmarks: 256 voices at 48 kHz beside the goal, and where a voice's time goes.
 
 #include "cq7engine.h"
+#include "cq7filterlanes.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
+#include <x86intrin.h>
 
 namespace
 {
@@ -48,6 +55,9 @@ void BM_Engine(benchmark::State& state)
         benchmark::Counter(double(block) / double(rate), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["per_voice_sample"] =
         benchmark::Counter(double(block) * double(voices),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["core"] =
+        benchmark::Counter(double(block) / double(rate),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
@@ -110,6 +120,225 @@ BENCHMARK(BM_EngineEffects)
     ->Args({16, 256, 5, 5})
     ->Args({64, 256, 0, 5})
     ->Args({64, 1024, 4, 5});
+// ---- The goal and the breakdown.
+
+constexpr int kGoalVoices = 256;
+constexpr float kGoalRate = 48000.0f;
+constexpr int kGoalBlock = 512;
+constexpr double kGoalCore = 0.15;
+
+// 256 held notes of the initial sound over the four parts, settled.
+std::unique_ptr<cq7engine> goalEngine(std::vector<float>& buffer, float** out)
+{
+    auto e = std::make_unique<cq7engine>();
+    e->setRate(kGoalRate);
+    e->update(4, kMultiNumberOfVoices, 1.0f);
+    for (int p = 0; p < 4; ++p)
+        e->update(p, kRowPartActive, 1.0f / 128.0f);
+    buffer.assign(size_t(8 * kGoalBlock), 0.0f);
+    for (int c = 0; c < 8; ++c)
+        out[c] = buffer.data() + c * kGoalBlock;
+    for (int v = 0; v < kGoalVoices; ++v)
+    {
+        const uint8_t on[4] = {uint8_t(0x90 | (v & 3)), uint8_t(24 + (v / 4) % 96), 100, 0};
+        e->sendmsg(0, on);
+    }
+    for (int i = 0; i < 8; ++i)
+        e->process(out, nullptr, kGoalBlock, nullptr);
+    return e;
+}
+
+// Nanoseconds per call of work, the best of several runs of `calls` calls.
+double bestNs(const std::function<void()>& work, int calls)
+{
+    double best = 1e30;
+    for (int run = 0; run < 3; ++run)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < calls; ++i)
+            work();
+        const auto t1 = std::chrono::steady_clock::now();
+        best = std::min(best, std::chrono::duration<double, std::nano>(t1 - t0).count() / calls);
+    }
+    return best;
+}
+
+void reportGoal()
+{
+    std::vector<float> buffer;
+    float* out[8];
+    auto e = goalEngine(buffer, out);
+    const double voiceSamples = double(kGoalVoices) * kGoalBlock;
+    const double blockNs = double(kGoalBlock) / double(kGoalRate) * 1e9;
+
+    // The two paths in turns, each its best: the machine's other load comes and goes.
+    double lanes = 1e30;
+    double scalar = 1e30;
+    for (int turn = 0; turn < 15; ++turn)
+        for (uint8_t reference : {0, 1})
+        {
+            e->scalarVoices = reference;
+            const double t = bestNs([&] { e->process(out, nullptr, kGoalBlock, nullptr); }, 10);
+            (reference ? scalar : lanes) = std::min(reference ? scalar : lanes, t);
+        }
+    e->scalarVoices = 0;
+
+    // The voice's steps as the engine runs them (a group of voices through the block's chunks,
+    // then the next group), each timed apart; then the oscillators and the noise once more in
+    // the same place, to tell their share of the first step.
+    std::vector<cq7voice*> voices;
+    for (cq7voice& v : e->voices)
+        if (e->voiceActive(v))
+            voices.push_back(&v);
+    constexpr int kGroup = cq7filterlanes::kLanes;
+    constexpr int kRounds = kGoalBlock / cq7voice::kChunk;
+    enum Step
+    {
+        kBegin,
+        kFilters,
+        kAfter,
+        kOscillators,
+        kNoise,
+        kSteps
+    };
+    // Each step's ticks in the quickest block, the one least disturbed by the machine's other
+    // load.
+    double ticks[kSteps] = {};
+    double quickest = 1e300;
+    auto filterStep = [](cq7voice* const* g, int n, int k)
+    {
+        cq7filter* group[kGroup];
+        float* buffers[kGroup];
+        int taken = 0;
+        for (int i = 0; i < n; ++i)
+        {
+            cq7voice* v = g[i];
+            if (v->filter[k].prepare16(v->filterIn[k], &v->work[k == 0 ? kDstF1Cutoff : kDstF2Cutoff]))
+            {
+                group[taken] = &v->filter[k];
+                buffers[taken++] = v->filterIn[k];
+            }
+        }
+        cq7filterlanes::run16(group, buffers, taken);
+    };
+    // Flush-to-zero and denormals-are-zero, as the engine renders.
+    const unsigned int mxcsr = _mm_getcsr();
+    _mm_setcsr(mxcsr | 0x8040u);
+    constexpr int kBlocks = 40;
+    const auto c0 = std::chrono::steady_clock::now();
+    const uint64_t r0 = __rdtsc();
+    for (int block = 0; block < kBlocks; ++block)
+    {
+        double blockTicks[kSteps] = {};
+        for (size_t first = 0; first < voices.size(); first += kGroup)
+        {
+            cq7voice* const* g = &voices[first];
+            const int n = int(std::min(voices.size() - first, size_t(kGroup)));
+            for (int r = 0; r < kRounds; ++r)
+            {
+                const uint64_t t0 = __rdtsc();
+                for (int i = 0; i < n; ++i)
+                    g[i]->begin16();
+                const uint64_t t1 = __rdtsc();
+                filterStep(g, n, 0);
+                const uint64_t t2 = __rdtsc();
+                for (int i = 0; i < n; ++i)
+                    g[i]->between16();
+                const uint64_t t3 = __rdtsc();
+                filterStep(g, n, 1);
+                const uint64_t t4 = __rdtsc();
+                for (int i = 0; i < n; ++i)
+                    g[i]->end16();
+                const uint64_t t5 = __rdtsc();
+                for (int i = 0; i < n; ++i)
+                {
+                    cq7voice* v = g[i];
+                    v->osc[0].process16(v->obuf[0], &v->work[kDstO1Pitch], &v->work[kDstO1SubDiv]);
+                    v->osc[2].process16(v->obuf[2], &v->work[kDstO3Pitch], nullptr);
+                    v->osc[1].process16(v->obuf[1], &v->work[kDstO2Pitch], &v->work[kDstO2SubDiv]);
+                }
+                const uint64_t t6 = __rdtsc();
+                for (int i = 0; i < n; ++i)
+                    g[i]->noise.process16(g[i]->nbuf, 0.5f);
+                const uint64_t t7 = __rdtsc();
+                blockTicks[kBegin] += double(t1 - t0);
+                blockTicks[kFilters] += double(t2 - t1) + double(t4 - t3);
+                blockTicks[kAfter] += double(t3 - t2) + double(t5 - t4);
+                blockTicks[kOscillators] += double(t6 - t5);
+                blockTicks[kNoise] += double(t7 - t6);
+            }
+        }
+        const double voiceTicks = blockTicks[kBegin] + blockTicks[kFilters] + blockTicks[kAfter];
+        if (voiceTicks < quickest)
+        {
+            quickest = voiceTicks;
+            std::copy(blockTicks, blockTicks + kSteps, ticks);
+        }
+    }
+    const double totalTicks = double(__rdtsc() - r0);
+    const double totalNs =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - c0).count();
+    const double nsPerVoiceSample = totalNs / totalTicks / (double(voices.size()) * kGoalBlock);
+    double share[kSteps];
+    for (int k = 0; k < kSteps; ++k)
+        share[k] = ticks[k] * nsPerVoiceSample;
+    // The filters one voice at a time, for the lanes' gain.
+    const double scalarFilters = [&]
+    {
+        double best = 1e300;
+        for (int block = 0; block < 8; ++block)
+        {
+            uint64_t t = 0;
+            for (cq7voice* v : voices)
+                for (int r = 0; r < kRounds; ++r)
+                {
+                    const uint64_t t0 = __rdtsc();
+                    for (int k = 0; k < 2; ++k)
+                        v->filter[k].process16(v->filterIn[k], v->filterIn[k],
+                                               &v->work[k == 0 ? kDstF1Cutoff : kDstF2Cutoff]);
+                    t += __rdtsc() - t0;
+                }
+            best = std::min(best, double(t));
+        }
+        return best * totalNs / totalTicks / (double(voices.size()) * kGoalBlock);
+    }();
+    _mm_setcsr(mxcsr);
+
+    const double perVoice = lanes / voiceSamples;
+    const bool noiseHeard = e->voices[0].work[kDstNoiseLevel] > 0.0f;
+    const double voiceSteps = share[kBegin] + share[kFilters] + share[kAfter];
+    std::printf("\n%d voices of the initial sound at %.0f kHz, block %d, filters in %s lanes:\n", kGoalVoices,
+                double(kGoalRate) / 1000.0, kGoalBlock, cq7filterlanes::path());
+    std::printf("  %.3f of a core (goal %.3f), %.3f thousandths of a core per voice (goal %.3f)\n",
+                lanes / blockNs, kGoalCore, 1000.0 * lanes / blockNs / kGoalVoices,
+                1000.0 * kGoalCore / kGoalVoices);
+    std::printf("  each voice on its own (the scalar reference): %.3f of a core\n", scalar / blockNs);
+    std::printf("Where a voice's time goes, ns per voice-sample (%.2f in all):\n", perVoice);
+    std::printf("  modulation per chunk and mixer   %6.2f\n",
+                share[kBegin] - share[kOscillators] - (noiseHeard ? share[kNoise] : 0.0));
+    std::printf("  oscillators                      %6.2f\n", share[kOscillators]);
+    if (noiseHeard)
+        std::printf("  noise                            %6.2f\n", share[kNoise]);
+    else
+        std::printf("  noise                              none (not heard; heard it would cost %.2f)\n",
+                    share[kNoise]);
+    std::printf("  filters in lanes                 %6.2f (one voice at a time: %.2f)\n", share[kFilters],
+                scalarFilters);
+    std::printf("  drive, panning and output        %6.2f\n", share[kAfter]);
+    std::printf("  the rest (groups, engine)        %6.2f\n", perVoice - voiceSteps);
+    if (perVoice < voiceSteps)
+        std::printf("  (the steps took longer than the whole: the machine's other load changed between "
+                    "the measurements; run again)\n");
+}
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    reportGoal();
+    return 0;
+}

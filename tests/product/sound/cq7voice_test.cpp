@@ -1,3 +1,4 @@
+#include "cq7noise.h"
 #include "cq7osc.h"
 #include "cq7voicerig.h"
 
@@ -566,3 +567,59 @@ TEST(Cq7voiceSafety, DamagedSoundsPlayWithoutNaN)
     }
 }
 } // namespace
+
+// Noise draws from one register shared by every voice; a voice that does not hear its noise
+// leaves the register to those that do. Heard is mixed in or taken as an FM source.
+TEST(Cq7voiceRouting, OnlyHeardNoiseDrawsFromTheSharedRegister)
+{
+    struct Case
+    {
+        const char* name;
+        int level;
+        int fmSource;
+        bool draws;
+    };
+    const Case cases[] = {{"silent", 0, 0, false}, {"mixed in", 90, 0, true}, {"FM source only", 0, 4, true}};
+    for (const Case& c : cases)
+    {
+        Rig rig;
+        rig.sound.set(kRowNoiseLevel, c.level);
+        rig.sound.set(kRowOsc1FMSource, c.fmSource);
+        rig.sound.set(kRowOsc1FMAmount, c.fmSource != 0 ? 40 : 0);
+        rig.start(60);
+        cq7noise::resetRegister(1);
+        rig.render(512);
+        EXPECT_EQ(cq7noise::m_nreg.load() != 1u, c.draws) << c.name;
+    }
+}
+
+// Working values that have settled on their targets are left alone until the targets change;
+// a refresh of the targets every block, which restarts the gliding each time, plays the same
+// samples through two changes of the sound.
+TEST(Cq7voiceAmplitude, SettledWorkingValuesPlayAsGlidingOnes)
+{
+    Rig plain;
+    Rig refreshed;
+    for (Rig* r : {&plain, &refreshed})
+    {
+        r->sound.set(kRowF1EnvelopeAmount, 100);
+        r->start(57);
+    }
+    for (int block = 0; block < 300; ++block)
+    {
+        // New targets: the cutoff and the volume glide to them over many chunks.
+        if (block == 20 || block == 60)
+            for (Rig* r : {&plain, &refreshed})
+            {
+                r->sound.set(kRowF1Cutoff, block == 20 ? 30 : 90);
+                r->sound.set(kRowPartVolume, block == 20 ? 60 : 110);
+                r->voice->update(-1);
+            }
+        refreshed.voice->update(-1);
+        const Stereo a = plain.render(kBlock);
+        const Stereo b = refreshed.render(kBlock);
+        ASSERT_EQ(a.left, b.left) << "block " << block;
+        ASSERT_EQ(a.right, b.right) << "block " << block;
+    }
+    EXPECT_EQ(plain.voice->smoothing, cq7voice::kSmoothSettled);
+}

@@ -1,0 +1,177 @@
+#include "cq7voicelanes.h"
+
+#include "cq7filterlanes.h"
+#include "cq7glb.h"
+#include "cq7voice.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int kChunk = cq7voice::kChunk;
+// A group renders a span in pieces of this many samples into its own buffers, which are then
+// added onto the outputs voice after voice: the sums round as one voice after another's do.
+constexpr int kPiece = 256;
+
+// Where a voice is in the span, as cq7voice::process keeps it in its locals and the shared
+// chunk position.
+struct Lane
+{
+    cq7voice* voice;
+    float* left;
+    float* right;
+    // Samples of the span given out, and of the voice's current chunk.
+    int done;
+    int read;
+    bool live;
+    float chunkPosition;
+    int32_t chunkCounter;
+};
+
+// One filter of every voice of the round: those the lanes can take together, the rest here.
+void filterRound(Lane* lanes, const int* round, int count, int k)
+{
+    cq7filter* filters[cq7filterlanes::kLanes];
+    float* buffers[cq7filterlanes::kLanes];
+    int taken = 0;
+    for (int j = 0; j < count; ++j)
+    {
+        cq7voice& v = *lanes[round[j]].voice;
+        float* params = &v.work[k == 0 ? kDstF1Cutoff : kDstF2Cutoff];
+        if (v.filter[k].prepare16(v.filterIn[k], params))
+        {
+            filters[taken] = &v.filter[k];
+            buffers[taken] = v.filterIn[k];
+            ++taken;
+        }
+    }
+    cq7filterlanes::run16(filters, buffers, taken);
+}
+
+// What is left of each voice's current chunk, up to `end`, into the piece from `start` on.
+void drain(Lane* lanes, int count, int start, int end, float (*piece)[2][kPiece])
+{
+    for (int j = 0; j < count; ++j)
+    {
+        Lane& l = lanes[j];
+        const int k = kChunk - l.read < end - l.done ? kChunk - l.read : end - l.done;
+        if (k <= 0)
+            continue;
+        const cq7voice& v = *l.voice;
+        float* left = piece[j][0] + (l.done - start);
+        float* right = piece[j][1] + (l.done - start);
+        for (int i = 0; i < k; ++i)
+        {
+            left[i] = v.outL[l.read + i];
+            right[i] = v.outR[l.read + i];
+        }
+        l.read += k;
+        l.done += k;
+    }
+}
+
+void processGroup(Lane* lanes, int count, int n)
+{
+    float piece[cq7voicelanes::kGroup][2][kPiece];
+    for (int start = 0; start < n; start += kPiece)
+    {
+        const int end = n - start < kPiece ? n : start + kPiece;
+        for (int j = 0; j < count; ++j)
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < end - start; ++i)
+                    piece[j][c][i] = 0.0f;
+        for (;;)
+        {
+            drain(lanes, count, start, end, piece);
+            // The voices that render a chunk in this round.
+            int round[cq7voicelanes::kGroup];
+            int active = 0;
+            for (int j = 0; j < count; ++j)
+            {
+                Lane& l = lanes[j];
+                if (!l.live || l.done >= end)
+                    continue;
+                cq7voice& v = *l.voice;
+                if (v.glb != nullptr)
+                {
+                    v.glb->chunkPosition = l.chunkPosition;
+                    v.glb->chunkCounter = l.chunkCounter;
+                }
+                if (!v.begin16())
+                {
+                    l.live = false;
+                    continue;
+                }
+                round[active++] = j;
+            }
+            if (active == 0)
+                break;
+            filterRound(lanes, round, active, 0);
+            for (int j = 0; j < active; ++j)
+                lanes[round[j]].voice->between16();
+            filterRound(lanes, round, active, 1);
+            for (int j = 0; j < active; ++j)
+            {
+                Lane& l = lanes[round[j]];
+                l.voice->end16();
+                l.read = 0;
+                // The position moves on after a whole chunk of the span, not after its last part.
+                if (n - l.done >= kChunk)
+                {
+                    l.chunkPosition += float(kChunk);
+                    l.chunkCounter = int32_t(uint32_t(l.chunkCounter) + uint32_t(kChunk));
+                }
+            }
+        }
+        for (int j = 0; j < count; ++j)
+            for (int c = 0; c < 2; ++c)
+            {
+                float* __restrict to = (c == 0 ? lanes[j].left : lanes[j].right) + start;
+                const float* __restrict from = piece[j][c];
+                for (int i = 0; i < end - start; ++i)
+                    to[i] += from[i];
+            }
+    }
+    for (int j = 0; j < count; ++j)
+        lanes[j].voice->readPos = uint64_t(lanes[j].read);
+}
+} // namespace
+
+void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* const* right, int count,
+                            int n)
+{
+    if (n <= 0)
+        return;
+    for (int j = 0; j < count; ++j)
+        for (cq7lfo& l : voices[j]->lfo)
+            l.wroteSlot = 0;
+    for (int first = 0; first < count; first += kGroup)
+    {
+        Lane lanes[kGroup];
+        int inGroup = 0;
+        for (int j = first; j < count && j < first + kGroup; ++j)
+        {
+            cq7voice& v = *voices[j];
+            if (left[j] == nullptr || right[j] == nullptr)
+                continue;
+            Lane& l = lanes[inGroup++];
+            const int read = v.readPos < uint64_t(kChunk) ? int(v.readPos) : kChunk;
+            l = {&v, left[j], right[j], 0, read, true, 0.0f, 0};
+            if (v.glb != nullptr)
+            {
+                const double next = v.glb->samplePosition + double(kChunk) - double(v.readPos);
+                l.chunkPosition = float(next);
+                l.chunkCounter =
+                    std::isfinite(next) ? int32_t(uint32_t(int64_t(std::fmod(next, 0x1p32)))) : 0;
+            }
+        }
+        if (inGroup > 0)
+            processGroup(lanes, inGroup, n);
+    }
+    // The LFOs' part-wide slots as voice after voice leaves them: the last voice of a part to
+    // write wins. The phase is still the one each wrote last.
+    for (int j = 0; j < count; ++j)
+        for (cq7lfo& l : voices[j]->lfo)
+            if (l.wroteSlot)
+                l.share();
+}
