@@ -437,22 +437,55 @@ bool Morva::loadDefaultBank()
     std::unique_ptr<uint8_t[]> data = getResource("default.fxb", "fxb", size);
     if (!data)
         return false;
-    loadBuffer(this, false, data.get(), size, nullptr);
-    data.reset();
     // Every instance decodes the same bank into the same fresh programs: the first to get
-    // here keeps what it decoded for all.
-    static std::vector<ParameterHandler::Snapshot> decoded;
+    // here keeps what each block decoded to and what the whole load left. The others take
+    // every step of the load as the first did, but restore the blocks instead of decoding them.
+    static std::vector<ParameterHandler::Snapshot> blocks;
+    static std::vector<ParameterHandler::Snapshot> loaded;
     static std::once_flag once;
+    struct Blocks
+    {
+        Morva& self;
+        ~Blocks()
+        {
+            self.keptBlocks = nullptr;
+            self.decodedBlocks = nullptr;
+        }
+    } disarm{*this};
+    bool decoded = false;
     std::call_once(once,
-                   [this]
+                   [&]
                    {
-                       decoded.reserve(kNumPrograms);
+                       decoded = true;
+                       blocks.assign(size_t(kNumPrograms), {});
+                       keptBlocks = &blocks;
+                       loadBuffer(this, false, data.get(), size, nullptr);
+                       keptBlocks = nullptr;
+                       loaded.reserve(kNumPrograms);
                        for (VstInt32 n = 0; n < kNumPrograms; ++n)
                            if (ParameterHandler* program = getProgramWithNumber(n))
-                               decoded.push_back(program->takeSnapshot());
+                               loaded.push_back(program->takeSnapshot());
                    });
-    defaultBank = &decoded;
+    if (!decoded)
+    {
+        decodedBlocks = &blocks;
+        loadBuffer(this, false, data.get(), size, nullptr);
+    }
+    defaultBank = &loaded;
     return true;
+}
+
+void Morva::readBankProgram(int32_t number, ParameterHandler* program, const uint8_t* data, size_t length)
+{
+    const auto slot = size_t(number);
+    if (decodedBlocks && number >= 0 && slot < decodedBlocks->size() && (*decodedBlocks)[slot].set)
+    {
+        program->restore((*decodedBlocks)[slot]);
+        return;
+    }
+    PlugIn::readBankProgram(number, program, data, length);
+    if (keptBlocks && number >= 0 && slot < keptBlocks->size())
+        (*keptBlocks)[slot] = program->takeSnapshot();
 }
 
 void Morva::recallDefaultBank()
