@@ -438,54 +438,43 @@ bool Morva::loadDefaultBank()
     if (!data)
         return false;
     // Every instance decodes the same bank into the same fresh programs: the first to get
-    // here keeps what each block decoded to and what the whole load left. The others take
-    // every step of the load as the first did, but restore the blocks instead of decoding them.
-    static std::vector<ParameterHandler::Snapshot> blocks;
-    static std::vector<ParameterHandler::Snapshot> loaded;
+    // here keeps what the load left. The others take every step of the load as the first
+    // did, but restore each program from it instead of decoding its block; the steps after
+    // the decoding only set again what the kept programs already hold.
+    static std::vector<ParameterHandler::Snapshot> decoded;
     static std::once_flag once;
-    struct Blocks
-    {
-        Morva& self;
-        ~Blocks()
-        {
-            self.keptBlocks = nullptr;
-            self.decodedBlocks = nullptr;
-        }
-    } disarm{*this};
-    bool decoded = false;
+    bool first = false;
     std::call_once(once,
                    [&]
                    {
-                       decoded = true;
-                       blocks.assign(size_t(kNumPrograms), {});
-                       keptBlocks = &blocks;
+                       first = true;
                        loadBuffer(this, false, data.get(), size, nullptr);
-                       keptBlocks = nullptr;
-                       loaded.reserve(kNumPrograms);
+                       decoded.reserve(kNumPrograms);
                        for (VstInt32 n = 0; n < kNumPrograms; ++n)
                            if (ParameterHandler* program = getProgramWithNumber(n))
-                               loaded.push_back(program->takeSnapshot());
+                               decoded.push_back(program->takeSnapshot());
                    });
-    if (!decoded)
+    defaultBank = &decoded;
+    if (!first)
     {
-        decodedBlocks = &blocks;
+        restoringDefaultBank = true;
+        struct Disarm
+        {
+            bool& flag;
+            ~Disarm() { flag = false; }
+        } disarm{restoringDefaultBank};
         loadBuffer(this, false, data.get(), size, nullptr);
     }
-    defaultBank = &loaded;
     return true;
 }
 
 void Morva::readBankProgram(int32_t number, ParameterHandler* program, const uint8_t* data, size_t length)
 {
-    const auto slot = size_t(number);
-    if (decodedBlocks && number >= 0 && slot < decodedBlocks->size() && (*decodedBlocks)[slot].set)
-    {
-        program->restore((*decodedBlocks)[slot]);
-        return;
-    }
-    PlugIn::readBankProgram(number, program, data, length);
-    if (keptBlocks && number >= 0 && slot < keptBlocks->size())
-        (*keptBlocks)[slot] = program->takeSnapshot();
+    if (restoringDefaultBank && defaultBank && defaultBank->size() == size_t(kNumPrograms) && number >= 0 &&
+        number < kNumPrograms)
+        program->restore((*defaultBank)[size_t(number)]);
+    else
+        PlugIn::readBankProgram(number, program, data, length);
 }
 
 void Morva::recallDefaultBank()

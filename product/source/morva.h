@@ -139,10 +139,8 @@ protected:
     // The factory bank as decoded, which recalling the default bank restores: the same for
     // every instance, so it is kept once per process and only read.
     const std::vector<ParameterHandler::Snapshot>* defaultBank = nullptr;
-    // While the default bank loads: where the first instance keeps each program as its block
-    // decoded, or what a later one restores instead of decoding the block again.
-    std::vector<ParameterHandler::Snapshot>* keptBlocks = nullptr;
-    const std::vector<ParameterHandler::Snapshot>* decodedBlocks = nullptr;
+    // While the default bank loads from what the first instance decoded.
+    bool restoringDefaultBank = false;
     float* scratch[kNumScratch] = {};
     VstInt32 scratchCapacity = 0;
 
