@@ -211,6 +211,8 @@ public:
 
     // Host chunks and the state dictionary.
     virtual VstInt32 setProgramData(int32_t program, const uint8_t* values, size_t length, int32_t count);
+    // One program block of a bank chunk, already checked to be whole, into its program.
+    virtual void readBankProgram(int32_t number, ParameterHandler* program, const uint8_t* data, size_t length);
     virtual int32_t getNumGlobalParameters() const;
     virtual FolderScanThread* getFolderScanThread() const { return folderScanThread.get(); }
     // The slot receives a new property-list dictionary, which then belongs to the caller.

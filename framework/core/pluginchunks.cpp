@@ -138,7 +138,7 @@ VstInt32 PlugIn::setChunk(void* data, VstInt32 byteSize, bool isPreset)
     {
         const size_t end = endOfBlock(bytes, length, position, valueCount, true);
         if (ParameterHandler* program = getProgramWithNumber(number))
-            program->readBuffer(bytes + position, end - position);
+            readBankProgram(number, program, bytes + position, end - position);
         position = end;
     }
 
@@ -161,6 +161,11 @@ VstInt32 PlugIn::setChunk(void* data, VstInt32 byteSize, bool isPreset)
     updateDisplay();
     updateEditor();
     return 1;
+}
+
+void PlugIn::readBankProgram(int32_t, ParameterHandler* program, const uint8_t* data, size_t length)
+{
+    program->readBuffer(data, length);
 }
 
 VstInt32 PlugIn::beginLoadBank(VstPatchChunkInfo*)

@@ -437,22 +437,44 @@ bool Morva::loadDefaultBank()
     std::unique_ptr<uint8_t[]> data = getResource("default.fxb", "fxb", size);
     if (!data)
         return false;
-    loadBuffer(this, false, data.get(), size, nullptr);
-    data.reset();
     // Every instance decodes the same bank into the same fresh programs: the first to get
-    // here keeps what it decoded for all.
+    // here keeps what the load left. The others take every step of the load as the first
+    // did, but restore each program from it instead of decoding its block; the steps after
+    // the decoding only set again what the kept programs already hold.
     static std::vector<ParameterHandler::Snapshot> decoded;
     static std::once_flag once;
+    bool first = false;
     std::call_once(once,
-                   [this]
+                   [&]
                    {
+                       first = true;
+                       loadBuffer(this, false, data.get(), size, nullptr);
                        decoded.reserve(kNumPrograms);
                        for (VstInt32 n = 0; n < kNumPrograms; ++n)
                            if (ParameterHandler* program = getProgramWithNumber(n))
                                decoded.push_back(program->takeSnapshot());
                    });
     defaultBank = &decoded;
+    if (!first)
+    {
+        restoringDefaultBank = true;
+        struct Disarm
+        {
+            bool& flag;
+            ~Disarm() { flag = false; }
+        } disarm{restoringDefaultBank};
+        loadBuffer(this, false, data.get(), size, nullptr);
+    }
     return true;
+}
+
+void Morva::readBankProgram(int32_t number, ParameterHandler* program, const uint8_t* data, size_t length)
+{
+    if (restoringDefaultBank && defaultBank && defaultBank->size() == size_t(kNumPrograms) && number >= 0 &&
+        number < kNumPrograms)
+        program->restore((*defaultBank)[size_t(number)]);
+    else
+        PlugIn::readBankProgram(number, program, data, length);
 }
 
 void Morva::recallDefaultBank()

@@ -45,6 +45,7 @@ public:
     VstInt32 setChunk(void* data, VstInt32 byteSize, bool isPreset) override;
     bool getParameterProperties(VstInt32 index, VstParameterProperties* properties) override;
     VstInt32 beginLoadBank(VstPatchChunkInfo* info) override;
+    void readBankProgram(int32_t number, ParameterHandler* program, const uint8_t* data, size_t length) override;
     VstInt32 beginLoadProgram(VstPatchChunkInfo* info) override;
     bool getOutputProperties(VstInt32 index, VstPinProperties* properties) override;
     VstInt32 processEvents(VstEvents* events) override;
@@ -138,6 +139,8 @@ protected:
     // The factory bank as decoded, which recalling the default bank restores: the same for
     // every instance, so it is kept once per process and only read.
     const std::vector<ParameterHandler::Snapshot>* defaultBank = nullptr;
+    // While the default bank loads from what the first instance decoded.
+    bool restoringDefaultBank = false;
     float* scratch[kNumScratch] = {};
     VstInt32 scratchCapacity = 0;
 

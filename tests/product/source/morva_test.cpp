@@ -3,8 +3,10 @@
 
 #include "morvatestsupport.h"
 
+#include "bundleresources.h"
 #include "internalparameters.h"
 #include "morvaparametertables.h"
+#include "vstpresetfiles.h"
 
 #include <cmath>
 #include <cstring>
@@ -148,6 +150,55 @@ TEST_F(MorvaTest, TheDefaultBankLoadsOnOpenAndCanBeRecalled)
     EXPECT_STREQ(name, stored);
     EXPECT_FLOAT_EQ(morva->getProgramWithNumber(3)->getValueReal(kRowPartVolume), volume);
     EXPECT_FLOAT_EQ(morva->getSound(0)[kRowPartVolume], 110.0f / 128.0f) << "program 0 is current";
+}
+
+// Later instances restore the programs the first one decoded: they must end as decoding does.
+TEST_F(MorvaTest, OpeningLeavesWhatDecodingTheDefaultBankLeaves)
+{
+    start();
+    auto opened = std::make_unique<Morva>(canDoHostCallback);
+    opened->dispatcher(effOpen, 0, 0, nullptr, 0.0f);
+    auto decoded = std::make_unique<Morva>(canDoHostCallback);
+    size_t size = 0;
+    std::unique_ptr<uint8_t[]> bank = getResource("default.fxb", "fxb", size);
+    ASSERT_TRUE(bank);
+    ASSERT_TRUE(loadBuffer(decoded.get(), false, bank.get(), size, nullptr));
+
+    for (Morva* other : {morva.get(), opened.get()})
+    {
+        EXPECT_EQ(other->getProgram(), decoded->getProgram());
+        EXPECT_EQ(other->getCategories(), decoded->getCategories());
+        for (VstInt32 n = 0; n < Morva::kNumPrograms; ++n)
+        {
+            const ParameterHandler::Snapshot got = other->getProgramWithNumber(n)->takeSnapshot();
+            const ParameterHandler::Snapshot want = decoded->getProgramWithNumber(n)->takeSnapshot();
+            EXPECT_EQ(got.name, want.name) << n;
+            EXPECT_EQ(got.categorySortIndex, want.categorySortIndex) << n;
+            EXPECT_EQ(got.kinds, want.kinds) << n;
+            EXPECT_EQ(got.texts, want.texts) << n;
+            ASSERT_EQ(got.values.size(), want.values.size()) << n;
+            EXPECT_EQ(std::memcmp(got.values.data(), want.values.data(), got.values.size() * sizeof(float)), 0)
+                << "every value of program " << n;
+            char gotCategory[kVstMaxProgNameLen + 1] = {};
+            char wantCategory[kVstMaxProgNameLen + 1] = {};
+            other->getProgramCategoryName(n, gotCategory);
+            decoded->getProgramCategoryName(n, wantCategory);
+            EXPECT_STREQ(gotCategory, wantCategory) << n;
+        }
+        for (int32_t k = 0; k < other->getNumGlobalParameters(); ++k)
+            EXPECT_EQ(other->getParameter(VstInt32(kGlobalOffset + k)),
+                      decoded->getParameter(VstInt32(kGlobalOffset + k)))
+                << "global " << k;
+        for (int64_t k = 0; k < int64_t(kNumInternalParameters); ++k)
+            EXPECT_EQ(other->getParameter(VstInt32(kInternalParameterOffset + k)),
+                      decoded->getParameter(VstInt32(kInternalParameterOffset + k)))
+                << "internal " << k;
+        for (int32_t part = 0; part < kNumParts; ++part)
+            EXPECT_EQ(std::memcmp(other->getSound(part), decoded->getSound(part), sizeof(float) * size_t(kNumPartParameters)),
+                      0)
+                << "the engine's sound of part " << part;
+        EXPECT_EQ(chunkOf(*other, false), chunkOf(*decoded, false));
+    }
 }
 
 TEST_F(MorvaTest, ProgramOperationsKeepToTheirTargets)
