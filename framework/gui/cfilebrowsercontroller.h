@@ -101,7 +101,7 @@ public:
 
     // The data browser's questions.
     VSTGUI::int32 dbGetNumRows(VSTGUI::CDataBrowser* browser) override;
-    VSTGUI::int32 dbGetNumColumns(VSTGUI::CDataBrowser* browser) override
+    VSTGUI::int32 dbGetNumColumns(VSTGUI::CDataBrowser*) override
     {
         return VSTGUI::int32(columnWidths.size());
     }

@@ -14,6 +14,7 @@ class CBitmapFont;
 namespace VSTGUI
 {
 class CBitmap;
+class CKnob;
 class CScrollView;
 } // namespace VSTGUI
 
@@ -54,6 +55,8 @@ int64_t readInteger(ezxml_t element, const char* name, int64_t fallback);
 double readDouble(ezxml_t element, const char* name, double fallback);
 // The scroll bars' colours from ScrollbarLineColor, ScrollbarHandleColor and ScrollbarBackColor.
 void colourScrollbars(VSTGUI::CScrollView* view, ezxml_t element);
+// Knob angles: StartAngle and RangeAngle in degrees, clockwise from the left of the dial's centre line.
+void setAngles(VSTGUI::CKnob* knob, ezxml_t element);
 
 template <class Number> Number readNumber(ezxml_t element, const char* name, Number fallback)
 {

@@ -116,15 +116,6 @@ template <size_t n> int32_t keywordBits(const std::string& text, const Keyword (
     return bits;
 }
 
-// Knob angles are given in degrees, clockwise from the left of the dial's centre line.
-void setAngles(VSTGUI::CKnob* knob, ezxml_t element)
-{
-    const double start = readNumber<double>(element, "StartAngle", -135);
-    const double range = readNumber<double>(element, "RangeAngle", 270);
-    knob->setStartAngle(float(-start * std::numbers::pi / 180));
-    knob->setRangeAngle(float(range * std::numbers::pi / 180));
-}
-
 } // namespace
 
 int64_t CEditor::getViewType(const char* name)

@@ -6,21 +6,10 @@
 #include "csliderdisplay.h"
 #include "viewattributes.h"
 
-#include <numbers>
-
 namespace
 {
 // Ranges from this on mean "no range": no maximum is set.
 constexpr float kNoRange = 1e10f;
-
-// Degrees clockwise from the left of the dial's centre line, as the layout gives them.
-void setKnobAngles(VSTGUI::CKnob* knob, ezxml_t element)
-{
-    const double start = readNumber<double>(element, "StartAngle", -135);
-    const double range = readNumber<double>(element, "RangeAngle", 270);
-    knob->setStartAngle(float(-start * std::numbers::pi / 180));
-    knob->setRangeAngle(float(range * std::numbers::pi / 180));
-}
 } // namespace
 
 CEditor::CView* CEditor::createKnobView(int64_t type, ezxml_t element, ViewAttributes& attributes,
@@ -34,8 +23,9 @@ CEditor::CView* CEditor::createKnobView(int64_t type, ezxml_t element, ViewAttri
     case 8:
     case 9:
     {
-        auto* knob = new CMaskedKnob(attributes.size, listener, tag, attributes.background, attributes.backOffset);
-        setKnobAngles(knob, element);
+        auto* knob =
+            new CMaskedKnob(attributes.size, listener, tag, attributes.background, attributes.backOffset);
+        setAngles(knob, element);
         if (type == 9)
             knob->setStyle(CMaskedKnob::kAlwaysCircularStyle);
         else if (type == 7 || type == 6)
@@ -72,7 +62,8 @@ CEditor::CView* CEditor::createKnobView(int64_t type, ezxml_t element, ViewAttri
     }
     case 30:
     {
-        auto* display = new CSliderDisplay(attributes.size, listener, tag, attributes.background, attributes.style);
+        auto* display =
+            new CSliderDisplay(attributes.size, listener, tag, attributes.background, attributes.style);
         display->setStringConvert(stringConvert, static_cast<CView*>(display));
         display->setBackOffset(attributes.backOffset);
         float coarse = 1, fine = 10;

@@ -1,11 +1,13 @@
 // Reading the layout's attributes.
 #include "viewattributes.h"
 
+#include "cknob.h"
 #include "cscrollview.h"
 #include "debugout.h"
 #include "xmlhelpers.h"
 
 #include <cmath>
+#include <numbers>
 
 // An attribute (or child element) that is present but did not read is worth a word.
 bool present(ezxml_t element, const char* name)
@@ -97,4 +99,12 @@ void colourScrollbars(VSTGUI::CScrollView* view, ezxml_t element)
         bar->setScrollerColor(handle);
         bar->setBackgroundColor(back);
     }
+}
+
+void setAngles(VSTGUI::CKnob* knob, ezxml_t element)
+{
+    const double start = readNumber<double>(element, "StartAngle", -135);
+    const double range = readNumber<double>(element, "RangeAngle", 270);
+    knob->setStartAngle(float(-start * std::numbers::pi / 180));
+    knob->setRangeAngle(float(range * std::numbers::pi / 180));
 }
