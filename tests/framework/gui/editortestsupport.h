@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ceditor.h"
+#include "cviewcontainer.h"
 #include "plugintestsupport.h"
 #include "toolkitharness.h"
 #include "xmlhelpers.h"
@@ -13,6 +14,18 @@
 #include <cstring>
 #include <memory>
 #include <string>
+
+// The first view of a class in a tree, depth first; views without a tag are in no view map.
+template <class View> View* findView(VSTGUI::CView* view)
+{
+    if (auto* found = dynamic_cast<View*>(view))
+        return found;
+    if (auto* container = dynamic_cast<VSTGUI::CViewContainer*>(view))
+        for (VSTGUI::CView* child : container->getChildren())
+            if (View* found = findView<View>(child))
+                return found;
+    return nullptr;
+}
 
 // An instance of the test product's layout with four parts of 100 rows each at the start of the
 // program (part p's row r is plain index 100 p + r), "Part Select" choosing the current part,
@@ -68,15 +81,17 @@ struct GuiPlugIn : PlugIn
     }
     void getParameterLabel(VstInt32 index, char* label) override
     {
-        std::snprintf(label, 256, "%s", index < 4 * kRowsPerPart && index % kRowsPerPart == kLabelledRow ? labelText.c_str() : "");
+        std::snprintf(label, 256, "%s",
+                      index < 4 * kRowsPerPart && index % kRowsPerPart == kLabelledRow ? labelText.c_str()
+                                                                                       : "");
     }
     void getControllerDisplay(int64_t index, char* text) override
     {
         std::snprintf(text, 32, "CC %d", int(index % kRowsPerPart));
     }
     int32_t getChannelForPart(int32_t part) override { return channelOffset + part; }
-    bool checkDrag(int32_t part, int64_t tag, const std::vector<int32_t>& list, Clipboard* drag, const char* text,
-                   bool& sameInstance, int64_t& sourceTag, int32_t& mode) override
+    bool checkDrag(int32_t part, int64_t tag, const std::vector<int32_t>& list, Clipboard* drag,
+                   const char* text, bool& sameInstance, int64_t& sourceTag, int32_t& mode) override
     {
         guiCalls.push_back("checkDrag " + std::to_string(part) + " " + std::to_string(tag) + " mode " +
                            std::to_string(mode));
@@ -137,8 +152,7 @@ protected:
     }
 
     // An editor of the plug-in reading `layout`; the plug-in owns it.
-    template <class Editor = CEditor>
-    Editor* makeEditor(const std::string& layout)
+    template <class Editor = CEditor> Editor* makeEditor(const std::string& layout)
     {
         plugIn->layout = layout;
         auto* editor = new Editor(plugIn.get());
@@ -157,8 +171,7 @@ protected:
             views.push_back(entry->second);
         return views;
     }
-    template <class View>
-    View* onlyView(CEditor* editor, int64_t key)
+    template <class View> View* onlyView(CEditor* editor, int64_t key)
     {
         auto views = viewsAt(editor, key);
         EXPECT_EQ(views.size(), 1u) << "views under " << key;

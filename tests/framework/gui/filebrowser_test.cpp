@@ -41,17 +41,6 @@ struct OpenListener : Listener
     std::vector<std::string> opened;
 };
 
-CFileBrowser* findBrowser(CView* view)
-{
-    if (auto* browser = dynamic_cast<CFileBrowser*>(view))
-        return browser;
-    if (auto* container = dynamic_cast<CViewContainer*>(view))
-        for (CView* child : container->getChildren())
-            if (CFileBrowser* found = findBrowser(child))
-                return found;
-    return nullptr;
-}
-
 class FileBrowserTest : public EditorTest
 {
 protected:
@@ -64,7 +53,7 @@ protected:
         writePreset(library / "Keys" / "Piano.fxp", "Piano");
         editor = makeEditor(kBrowserLayout);
         ASSERT_TRUE(editor->open(nullptr));
-        browser = findBrowser(editor->getFrame());
+        browser = findView<CFileBrowser>(editor->getFrame());
         ASSERT_NE(browser, nullptr);
         controller = browser->getFileBrowserController();
         ASSERT_NE(controller, nullptr);
@@ -317,7 +306,7 @@ TEST_F(FileBrowserTest, TheEditorClosesAndOpensWhileScansRun)
         scan->run();
         editor->close();
         ASSERT_TRUE(editor->open(nullptr));
-        browser = findBrowser(editor->getFrame());
+        browser = findView<CFileBrowser>(editor->getFrame());
         ASSERT_NE(browser, nullptr);
         browser->onIdle();
     }

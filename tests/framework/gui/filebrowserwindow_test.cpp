@@ -4,6 +4,7 @@
 #include "cfilebrowsercontroller.h"
 #include "editortestsupport.h"
 #include "fxpcodec.h"
+#include "hostwindow.h"
 #include "pluginidentity.h"
 #include "programfactory.h"
 #include "xserver.h"
@@ -20,51 +21,6 @@ namespace gui_test
 {
 namespace
 {
-// A top-level window of the "host" at the screen's origin, so window and screen coordinates agree.
-class HostWindow
-{
-public:
-    HostWindow(uint16_t width, uint16_t height)
-    {
-        connection = xcb_connect(nullptr, nullptr);
-        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-        window = xcb_generate_id(connection);
-        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, width, height, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-        xcb_map_window(connection, window);
-        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-    }
-    ~HostWindow()
-    {
-        xcb_destroy_window(connection, window);
-        xcb_disconnect(connection);
-    }
-    void* handle() const { return reinterpret_cast<void*>(uintptr_t(window)); }
-
-    xcb_connection_t* connection;
-    xcb_window_t window;
-};
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name)
-{
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t value = reply ? reply->atom : XCB_ATOM_NONE;
-    std::free(reply);
-    return value;
-}
-
-CFileBrowser* findBrowser(CView* view)
-{
-    if (auto* browser = dynamic_cast<CFileBrowser*>(view))
-        return browser;
-    if (auto* container = dynamic_cast<CViewContainer*>(view))
-        for (CView* child : container->getChildren())
-            if (CFileBrowser* found = findBrowser(child))
-                return found;
-    return nullptr;
-}
-
 void writePreset(const std::filesystem::path& path, const char* name)
 {
     std::unique_ptr<ParameterHandler> program(createProgram());
@@ -105,7 +61,7 @@ TEST_F(FileBrowserWindowTest, AFileDroppedByAnotherProgramOnAFolderLandsThereAnd
   </CFrame>
 </Layout>)");
     ASSERT_TRUE(editor->open(host.handle()));
-    CFileBrowser* browser = findBrowser(editor->getFrame());
+    CFileBrowser* browser = findView<CFileBrowser>(editor->getFrame());
     ASSERT_NE(browser, nullptr);
     CFileBrowserController* controller = browser->getFileBrowserController();
     controller->refreshNodesSync(nullptr, nullptr);

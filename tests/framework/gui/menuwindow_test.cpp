@@ -3,6 +3,7 @@
 #include "cmenu.h"
 #include "displayconverterlist.h"
 #include "editortestsupport.h"
+#include "hostwindow.h"
 #include "xserver.h"
 
 #include <X11/Xlib.h>
@@ -20,31 +21,6 @@ namespace gui_test
 {
 namespace
 {
-// A top-level window of the "host" at the screen's origin, so window and screen coordinates agree.
-class HostWindow
-{
-public:
-    HostWindow(uint16_t width, uint16_t height)
-    {
-        connection = xcb_connect(nullptr, nullptr);
-        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-        window = xcb_generate_id(connection);
-        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, width, height, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-        xcb_map_window(connection, window);
-        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-    }
-    ~HostWindow()
-    {
-        xcb_destroy_window(connection, window);
-        xcb_disconnect(connection);
-    }
-    void* handle() const { return reinterpret_cast<void*>(uintptr_t(window)); }
-
-    xcb_connection_t* connection;
-    xcb_window_t window;
-};
-
 class MenuWindowTest : public EditorTest
 {
 protected:
