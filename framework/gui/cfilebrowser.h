@@ -27,7 +27,6 @@ public:
     void onIdle() override;
     // The filter menus beside it bind to it again.
     bool attached(VSTGUI::CView* parent) override;
-    bool isLayoutPending() const { return layoutPending.load(std::memory_order_acquire); }
     int getLayoutCount() const { return layoutCount; }
 
     CLASS_METHODS_NOCOPY(CFileBrowser, CDataBrowser)

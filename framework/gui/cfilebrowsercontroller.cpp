@@ -103,7 +103,6 @@ void CFileBrowserController::scheduleLayout()
 
 void CFileBrowserController::rebuildNodes()
 {
-    rebuilding = true;
     if (folderScan)
     {
         const std::lock_guard<std::recursive_mutex> lock(folderScan->getTreeMutex());
@@ -120,7 +119,6 @@ void CFileBrowserController::rebuildNodes()
         libraryRoot.deleteAllDescendants();
         searchRoot.deleteAllDescendants();
     }
-    rebuilding = false;
     rowsChanged();
     scheduleLayout();
 }

@@ -145,7 +145,6 @@ public:
 
     // The view's idle: a rebuild the scan asked for, with the search run again. True when one ran.
     bool applyDueRebuild();
-    bool isRebuildDue() const { return rebuildDue.load(std::memory_order_acquire); }
 
     // The visible rows of the current root, in order.
     CFileBrowserNode* getNodeAtRow(int64_t row);
@@ -211,7 +210,6 @@ protected:
     CIndexedMenu* contextMenu = nullptr;
     int32_t menuChoice = -1;
     std::string searchText;
-    bool rebuilding = false;
     bool ownDrag = false;
     uint32_t clickTicks = 0;
 
