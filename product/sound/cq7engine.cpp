@@ -6,6 +6,7 @@
 #include "morvaparameterrows.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -76,7 +77,8 @@ uint8_t cq7engine::quantise(int part, int row)
     const float scaled = v * 128.0f;
     const int b = scaled <= 0.0f ? 0 : (scaled >= 127.0f ? 127 : int(scaled));
     sound[part][row] = float(b) / 128.0f;
-    soundBytes[part][row] = uint8_t(b);
+    // The editor's curves read the bytes from the main thread.
+    std::atomic_ref<uint8_t>(soundBytes[part][row]).store(uint8_t(b), std::memory_order_relaxed);
     return uint8_t(b);
 }
 
@@ -761,13 +763,29 @@ void cq7engine::processEq(float** out, int count)
     }
 }
 
+uint8_t cq7engine::shownByte(int part, int row) const
+{
+    return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(soundBytes[part][row]))
+        .load(std::memory_order_relaxed);
+}
+
 float cq7engine::getEqGain(int part, float frequency)
 {
-    if (part < 0 || part >= kParts || soundBytes[part][kRowEQActive] == 0 || !std::isfinite(frequency))
+    if (part < 0 || part >= kParts || shownByte(part, kRowEQActive) == 0 || !std::isfinite(frequency))
         return 1.0f;
+    // Bands of the display's own, set as updateEq sets the playing ones: the audio thread's
+    // bands are its alone.
     double magnitude = 1.0;
-    for (CResonator& band : eq[part][0])
+    for (int b = 0; b < 4; ++b)
     {
+        CResonator band;
+        band.setSampleRate(glb.sampleRate);
+        band.setType(kEqBands[b].type);
+        band.setCutoffNormals(kEqBands[b].lowest, kEqBands[b].highest);
+        for (int kind = 0; kind < kEQBandRows; ++kind)
+            band.setValueNormalized(
+                kEQParameter[kind],
+                eqNormal(float(shownByte(part, kRowEQLowFrequency + b * kEQBandRows + kind)) / 128.0f));
         const complex h = band.H(frequency);
         magnitude *= std::hypot(h.re, h.im);
     }
@@ -783,8 +801,8 @@ void cq7engine::getValueDisplayForRealValue(int part, int row, float value, char
     // The value shown is the one the band plays.
     const float normalized = eqNormal(real / 128.0f);
     const int band = (row - kRowEQLowFrequency) / kEQBandRows;
-    eq[part][0][band].getValueDisplayForNormalizedValue(kEQParameter[(row - kRowEQLowFrequency) % kEQBandRows],
-                                                        normalized, text, size);
+    eq[part][0][band].getValueDisplayForNormalizedValue(
+        kEQParameter[(row - kRowEQLowFrequency) % kEQBandRows], normalized, text, size);
 }
 
 void cq7engine::plotResponse(float* points, int count, int filter, int part)
@@ -796,11 +814,11 @@ void cq7engine::plotResponse(float* points, int count, int filter, int part)
         std::fill(points, points + count, 0.0f);
         return;
     }
-    const uint8_t* bytes = soundBytes[part];
     const int typeRow = filter == 0 ? kRowF1Type : kRowF2Type;
-    const int type = bytes[typeRow] > 11 ? 0 : bytes[typeRow];
-    const float value = float(bytes[typeRow + 1]) / 128.0f;
-    const float Q = getTables().Qtable[bytes[typeRow + 3] & 127];
+    const uint8_t typeByte = shownByte(part, typeRow);
+    const int type = typeByte > 11 ? 0 : typeByte;
+    const float value = float(shownByte(part, typeRow + 1)) / 128.0f;
+    const float Q = getTables().Qtable[shownByte(part, typeRow + 3) & 127];
     const float c = 2.0f * value - 1.0f;
     const bool even = (type & 1) == 0;
     const double rate = glb.sampleRate;

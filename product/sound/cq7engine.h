@@ -70,8 +70,8 @@ public:
     // ("" beyond the last).
     const float* getWave(int table, int wave) const;
     const char* getWavetableName(int i) const;
-    // The drawn equalizer curve: the magnitude of the part's left-channel bands at frequency,
-    // 1 while the equalizer is off.
+    // The drawn equalizer curve: the magnitude at frequency of bands set from the part's rows
+    // as the playing ones are, 1 while the equalizer is off. Main thread.
     float getEqGain(int part, float frequency);
     // The text of an equalizer row (EQ Low Frequency..EQ High Gain) at a real value; other rows write
     // nothing.
@@ -115,6 +115,8 @@ public:
     void stopvoice(cq7voice& v);
     void setsource(int part, int source, float value);
     uint8_t quantise(int part, int row);
+    // A row's byte as the main thread reads it while the audio thread may write it.
+    uint8_t shownByte(int part, int row) const;
     bool voiceActive(const cq7voice& v) const { return v.state != 0; }
     void arpwork();
     // Executes what the arpeggiators have queued, in part order, until all are empty.

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -51,8 +53,9 @@ TEST_F(MorvaLineGraphicsTest, RowsWithoutACurveLeaveTheBufferAlone)
     morva->drawShape(nullptr, 64, 0, kRowOsc1Shape);
     EXPECT_EQ(one, 9.0f);
     // Every curve row draws, on any part number given.
-    for (int64_t row : std::initializer_list<int64_t>{kRowOsc1Active, kRowOsc2Wave, kRowOsc3Brilliance, kRowLFO1Shape, kRowLFO2Fade, kRowLFO3Keytrack,
-                        kRowF1Active, kRowF2Type + 20, kRowEQActive, kRowEQHighGain})
+    for (int64_t row : std::initializer_list<int64_t>{
+             kRowOsc1Active, kRowOsc2Wave, kRowOsc3Brilliance, kRowLFO1Shape, kRowLFO2Fade, kRowLFO3Keytrack,
+             kRowF1Active, kRowF2Type + 20, kRowEQActive, kRowEQHighGain})
         for (int32_t part : {0, 3, 7, -2})
         {
             const std::vector<float> points = draw(row, 33, part);
@@ -73,7 +76,8 @@ TEST_F(MorvaLineGraphicsTest, LFOShapesAreWhatTheEnginesLFOPlays)
     {
         uint32_t shape;
         double tolerance;
-    } cases[] = {{cq7lfo::kSine, 0.1}, {cq7lfo::kTriangle, 0.03}, {cq7lfo::kSquare, 0.01}, {cq7lfo::kSaw, 0.03}};
+    } cases[] = {
+        {cq7lfo::kSine, 0.1}, {cq7lfo::kTriangle, 0.03}, {cq7lfo::kSquare, 0.01}, {cq7lfo::kSaw, 0.03}};
     for (const Case& c : cases)
         for (int startphase : {1, 40, 100})
         {
@@ -178,13 +182,14 @@ TEST_F(MorvaLineGraphicsTest, OscillatorShapesAreWhatTheOscillatorPlays)
         const float* table;
         float peak;
         double tolerance;
-    } cases[] = {{1, t.SawTable[0], 0.1f, 0.03}, {2, t.TriTable[0], 0.315f, 0.05}, {3, t.SineTable, 0.25f, 0.08}};
+    } cases[] = {
+        {1, t.SawTable[0], 0.1f, 0.03}, {2, t.TriTable[0], 0.315f, 0.05}, {3, t.SineTable, 0.25f, 0.08}};
     for (int64_t first : {kRowOsc1Octave, kRowOsc2Octave, kRowOsc3Octave})
         for (const Case& c : cases)
             for (int startphase : {1, 64, 127})
             {
-                SCOPED_TRACE(testing::Message() << "osc row " << first << " shape " << c.shape << " startphase "
-                                                << startphase);
+                SCOPED_TRACE(testing::Message()
+                             << "osc row " << first << " shape " << c.shape << " startphase " << startphase);
                 const int64_t base = first - kRowOsc1Octave;
                 set(kRowOsc1Shape + base, float(c.shape));
                 set(kRowOsc1Startphase + base, float(startphase));
@@ -251,7 +256,8 @@ TEST_F(MorvaLineGraphicsTest, WavetablesShowTheirWavesAndHalfwayBlends)
             const int j = int(r / 8.0);
             if (std::fmod(r, 8.0) != 0.0)
                 continue; // between two points
-            const float expected = std::clamp(127.0f * 0.5f * (a[(j + 3) % 128] + b[(j + 3) % 128]), -127.0f, 127.0f);
+            const float expected =
+                std::clamp(127.0f * 0.5f * (a[(j + 3) % 128] + b[(j + 3) % 128]), -127.0f, 127.0f);
             EXPECT_NEAR(points[size_t(i)], (std::trunc(expected) + 1.0f) / 127.0f, 1.5f / 127.0f) << i;
         }
     }
@@ -270,7 +276,8 @@ TEST_F(MorvaLineGraphicsTest, FilterCurveIsTheMeasuredResponseAtTheInstancesRate
         for (int type : {0, 1, 3, 6})
             for (int filter : {0, 1})
             {
-                SCOPED_TRACE(testing::Message() << "rate " << rate << " type " << type << " filter " << filter);
+                SCOPED_TRACE(testing::Message()
+                             << "rate " << rate << " type " << type << " filter " << filter);
                 const int64_t typeRow = filter == 0 ? kRowF1Type : kRowF2Type;
                 const int cutoff = 70, resonance = 90;
                 set(typeRow, float(type));
@@ -288,7 +295,8 @@ TEST_F(MorvaLineGraphicsTest, FilterCurveIsTheMeasuredResponseAtTheInstancesRate
                 impulse[0] = kImpulse;
                 for (size_t at = 0; at < h.size(); at += 16)
                 {
-                    float params[3] = {2.0f * float(cutoff) / 128.0f - 1.0f, getTables().Qtable[resonance], 0.0f};
+                    float params[3] = {2.0f * float(cutoff) / 128.0f - 1.0f, getTables().Qtable[resonance],
+                                       0.0f};
                     voiceFilter->process16(&impulse[at], &h[at], params);
                 }
                 int compared = 0;
@@ -359,4 +367,34 @@ TEST(MorvaLineGraphicsTables, NoiseAndDegenerateRatesStayInRange)
         for (float p : points)
             ASSERT_TRUE(p >= -1.0f && p <= 1.0f) << "rate " << rate << ": " << p;
     }
+}
+
+// The editor draws while the audio thread plays and takes automation of the very rows drawn.
+TEST_F(MorvaLineGraphicsTest, CurvesDrawWhileTheAudioThreadChangesTheirRows)
+{
+    start(48000.0f, 128);
+    set(kRowEQActive, 1);
+    std::atomic<bool> running{true};
+    std::thread audio(
+        [&]
+        {
+            std::vector<std::vector<float>> buffers(8, std::vector<float>(128));
+            float* pointers[8];
+            for (int i = 0; i < 8; ++i)
+                pointers[i] = buffers[size_t(i)].data();
+            AEffect* effect = morva->getAeffect();
+            for (int block = 0; running.load(); ++block)
+            {
+                const float x = float(block % 100) / 100.0f;
+                for (int64_t row : {int64_t(kRowEQLowGain), int64_t(kRowF1Cutoff), int64_t(kRowF1Type)})
+                    effect->setParameter(effect, VstInt32(row), x);
+                effect->processReplacing(effect, nullptr, pointers, 128);
+            }
+        });
+    for (int i = 0; i < 50; ++i)
+        for (int64_t row : {int64_t(kRowEQLowGain), int64_t(kRowF1Cutoff)})
+            for (float point : draw(row, 200))
+                ASSERT_TRUE(std::isfinite(point));
+    running = false;
+    audio.join();
 }
