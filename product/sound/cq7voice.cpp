@@ -294,10 +294,84 @@ void cq7voice::update(int)
 
 float cq7voice::oscp(int k) const
 {
-    const int o = kOscRows * k;
-    return tables->kOct[int(v(kRowOsc1Octave + o) * 32.0f)] - 0.5703125f + v(kRowOsc1Semitone + o) +
-           (v(kRowOsc1Keytrack + o) - 0.5f) * (4.0f * pitch - 2.0f) +
-           (v(kRowOsc1BendRange + o) - 0.5f) * src[kSrcPitchbend] + v(kRowOsc1Detune + o) / 64.0f;
+    return oscBase[k] + oscKeytrack[k] * (4.0f * pitch - 2.0f) + oscBend[k] * src[kSrcPitchbend] + oscDetune[k];
+}
+
+void cq7voice::readRows()
+{
+    const cq7tables& t = *tables;
+    for (int k = 0; k < 3; ++k)
+    {
+        const int o = kOscRows * k;
+        oscBase[k] = t.kOct[int(v(kRowOsc1Octave + o) * 32.0f)] - 0.5703125f + v(kRowOsc1Semitone + o);
+        oscKeytrack[k] = v(kRowOsc1Keytrack + o) - 0.5f;
+        oscBend[k] = v(kRowOsc1BendRange + o) - 0.5f;
+        oscDetune[k] = v(kRowOsc1Detune + o) / 64.0f;
+    }
+    const auto selectable = [](uint32_t source) { return source != 0 && source <= uint32_t(kLastSelectableSource); };
+
+    slotRoutes = 0;
+    routes = 0;
+    for (int k = 0; k < 16; ++k)
+    {
+        const int o = kModulationRows * k;
+        const uint32_t sn = b(kRowModulation1Source + o);
+        const uint32_t dn = b(kRowModulation1Destination + o);
+        const uint32_t an = b(kRowModulation1Amount + o);
+        if (!selectable(sn) || dn >= uint32_t(kDestinations))
+            continue;
+        const Route r{uint8_t(sn), uint8_t(dn), uint8_t(k), 2.0f * t.Amount[an]};
+        // The first four slots' amounts are modulated: applied whatever their row holds.
+        if (k < 4)
+            slotRoute[slotRoutes++] = r;
+        else if (an != 64)
+            route[routes++] = r;
+    }
+    for (const FixedModulation& f : kFixedModulations)
+    {
+        const uint32_t an = b(f.amountRow);
+        const uint32_t sn = b(f.sourceRow);
+        if (an != 64 && selectable(sn))
+            route[routes++] = {uint8_t(sn), uint8_t(f.destination), 0, 2.0f * t.Amount[an]};
+    }
+
+    for (int k = 0; k < 4; ++k)
+    {
+        const int o = kModifierRows * k;
+        const uint32_t sa = b(kRowModifier1SourceA + o);
+        const uint32_t sb = b(kRowModifier1SourceB + o);
+        Modifier& m = modifier[k];
+        m.sourceA = sa <= uint32_t(kLastSelectableSource) ? uint8_t(sa) : kNoSource;
+        m.sourceB = sb != 0 && sb <= uint32_t(kLastSelectableSource) ? uint8_t(sb) : kNoSource;
+        // Constant 64 gives 0 and 127 about 0.98, as the display prints it.
+        m.constant = sb == 0 ? 2.0f * v(kRowModifier1Constant + o) - 1.0f : 0.0f;
+        m.operand = uint8_t(b(kRowModifier1Operand + o));
+    }
+
+    const float s = 2.0f * v(kRowAmpVelocity) - 1.0f;
+    const float vel = src[kSrcVelocity];
+    velocityScale = s < 0.0f ? 1.0f + vel * s : 1.0f - s + vel * s;
+
+    const float fromKey = float(int(note) - 64) * 0.0625f;
+    constexpr int kEnvelopeAmount[2] = {kRowF1EnvelopeAmount, kRowF2EnvelopeAmount};
+    constexpr int kEnvelopeVelocity[2] = {kRowF1EnvelopeVelocity, kRowF2EnvelopeVelocity};
+    constexpr int kKeytrack[2] = {kRowF1Keytrack, kRowF2Keytrack};
+    for (int k = 0; k < 2; ++k)
+    {
+        envelopeOn[k] = b(kEnvelopeAmount[k]) != 64 || b(kEnvelopeVelocity[k]) != 64;
+        envelopeAmount[k] =
+            v(kEnvelopeAmount[k]) - 0.5f + (v(kEnvelopeVelocity[k]) / 128.0f - 1.0f / 256.0f) * float(velocity);
+        cutoffKeytrack[k] = (v(kKeytrack[k]) - 0.5f) * fromKey;
+    }
+    unisonDetune = v(kRowUnisonoDetune);
+    unisonSpread = v(kRowUnisonoSpread);
+    filterLevel[0] = v(kRowF1Level);
+    filterLevel[1] = v(kRowF2Level);
+    serial = b(kRowFilterRouting) != 0;
+    driveCurve[0] = uint8_t(b(kRowF1DriveCurve));
+    driveCurve[1] = uint8_t(b(kRowF2DriveCurve));
+    input = b(kRowInputLeft) != 0;
+    inputChannels = uint8_t(b(kRowInputChannels));
 }
 
 void cq7voice::calcmd()
@@ -305,6 +379,7 @@ void cq7voice::calcmd()
     if (sound == nullptr || bytes == nullptr)
         return;
     const cq7tables& t = *tables;
+    readRows();
     if (smoothing == kSmoothSettled)
         smoothing = kSmoothGliding;
     float* d = base;
@@ -360,19 +435,12 @@ void cq7voice::modify()
     float result = 0.0f;
     for (int k = 0; k < 4; ++k)
     {
-        const int o = kModifierRows * k;
-        const uint32_t sa = b(kRowModifier1SourceA + o);
-        const uint32_t sb = b(kRowModifier1SourceB + o);
-        const float a = sa <= uint32_t(kLastSelectableSource) ? src[sa] : 0.0f;
-        float c = 0.0f;
-        // Constant 64 gives 0 and 127 about 0.98, as the display prints it.
-        if (sb == 0)
-            c = 2.0f * v(kRowModifier1Constant + o) - 1.0f;
-        else if (sb <= uint32_t(kLastSelectableSource))
-            c = src[sb];
+        const Modifier& m = modifier[k];
+        const float a = m.sourceA != kNoSource ? src[m.sourceA] : 0.0f;
+        const float c = m.sourceB != kNoSource ? src[m.sourceB] : m.constant;
         // Bounded so that the bit operands fit 32 bits.
         const auto fixed = [](float x) { return int32_t(clampf(x, -32767.0f, 32767.0f) * 65536.0f); };
-        switch (b(kRowModifier1Operand + o))
+        switch (m.operand)
         {
         case 0:
             result = a + c;
@@ -438,19 +506,21 @@ void cq7voice::mix(const float* w)
 
     const float* noise1 = nbuf;
     const float* noise2 = nbuf;
-    if (b(kRowInputLeft) != 0)
+    if (input)
     {
         extcpy();
-        if (b(kRowInputChannels) & 1)
+        if (inputChannels & 1)
             noise1 = extbuf[0];
-        if (b(kRowInputChannels) & 2)
+        if (inputChannels & 2)
             noise2 = extbuf[1];
     }
 
     const float* in1[5] = {obuf[0], obuf[1], obuf[2], ring, noise1};
     const float* in2[5] = {obuf[0], obuf[1], obuf[2], ring, noise2};
-    float sum1[kChunk] = {};
-    float sum2[kChunk] = {};
+    float* sum1 = filterIn[0];
+    float* sum2 = filterIn[1];
+    for (int i = 0; i < kChunk; ++i)
+        sum1[i] = sum2[i] = 0.0f;
     bool any1 = false;
     bool any2 = false;
     for (int s = 0; s < 5; ++s)
@@ -468,8 +538,6 @@ void cq7voice::mix(const float* w)
     }
     float* f1 = filterIn[0];
     float* f2 = filterIn[1];
-    std::memcpy(f1, sum1, sizeof sum1);
-    std::memcpy(f2, sum2, sizeof sum2);
 
     // The window moves with the chunk so that the floor does not repeat every 16 samples.
     const float* floor = tables->Glownoise + (uint32_t(glb->chunkCounter) & 1008u);
@@ -640,17 +708,15 @@ void cq7voice::updateSources()
         src[kSrcFilterEnv + k] = env[k].process(envIn[k]);
     src[kSrcKeytrack] = 2.0f * pitch - 1.0f;
     src[kSrcUnison] = uni;
-    src[kSrcUniDetune] = v(kRowUnisonoDetune) * uni;
-    src[kSrcUniSpread] = v(kRowUnisonoSpread) * uni;
+    src[kSrcUniDetune] = unisonDetune * uni;
+    src[kSrcUniSpread] = unisonSpread * uni;
     modify();
 }
 
 // Destinations read afresh every chunk: the volume by velocity, the sounding oscillators' pitch.
 void cq7voice::liveTargets(float* w)
 {
-    const float s = 2.0f * v(kRowAmpVelocity) - 1.0f;
-    const float vel = src[kSrcVelocity];
-    w[kDstVolume] *= s < 0.0f ? 1.0f + vel * s : 1.0f - s + vel * s;
+    w[kDstVolume] *= velocityScale;
 
     // A silent oscillator reads neither its pitch nor its sub-oscillator's.
     for (int k = 0; k < 3; ++k)
@@ -661,41 +727,15 @@ void cq7voice::liveTargets(float* w)
 // The sixteen matrix slots, then the fixed modulations; the slots' amounts for the next chunk.
 void cq7voice::applyMatrix(float* w)
 {
-    const cq7tables& t = *tables;
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < slotRoutes; ++k)
     {
-        const int o = kModulationRows * k;
-        const uint32_t sn = b(kRowModulation1Source + o);
-        if (sn == 0 || sn > uint32_t(kLastSelectableSource))
-            continue;
-        const uint32_t dn = b(kRowModulation1Destination + o);
-        const float amount =
-            clampf(4.0f * slotAmount[k] + 2.0f * t.Amount[b(kRowModulation1Amount + o)], -2.0f, 2.0f);
-        if (dn < uint32_t(kDestinations) && amount != 0.0f)
-            w[dn] += amount * src[sn];
+        const Route& r = slotRoute[k];
+        const float amount = clampf(4.0f * slotAmount[r.slot] + r.amount, -2.0f, 2.0f);
+        if (amount != 0.0f)
+            w[r.destination] += amount * src[r.source];
     }
-    for (int k = 4; k < 16; ++k)
-    {
-        // Most slots are empty: their source byte alone decides.
-        const int o = kModulationRows * k;
-        const uint32_t sn = b(kRowModulation1Source + o);
-        if (sn == 0 || sn > uint32_t(kLastSelectableSource))
-            continue;
-        const uint32_t dn = b(kRowModulation1Destination + o);
-        const uint32_t an = b(kRowModulation1Amount + o);
-        if (an != 64 && dn < uint32_t(kDestinations))
-            w[dn] += 2.0f * t.Amount[an] * src[sn];
-    }
-    for (const FixedModulation& r : kFixedModulations)
-    {
-        // These rows usually hold no amount: that byte first.
-        const uint32_t an = b(r.amountRow);
-        if (an == 64)
-            continue;
-        const uint32_t sn = b(r.sourceRow);
-        if (sn != 0 && sn <= uint32_t(kLastSelectableSource))
-            w[r.destination] += 2.0f * t.Amount[an] * src[sn];
-    }
+    for (int k = 0; k < routes; ++k)
+        w[route[k].destination] += route[k].amount * src[route[k].source];
     for (int d = 0; d < kDestinations; ++d)
         w[d] = finite(w[d]);
     for (int k = 0; k < 4; ++k)
@@ -716,23 +756,18 @@ void cq7voice::applyRoutings(float* w)
         for (int k = 0; k < 3; ++k)
             w[kDstO1Pitch + kOscDestinations * k] += w[kDstPitch];
 
-    if (b(kRowF1EnvelopeAmount) != 64 || b(kRowF1EnvelopeVelocity) != 64)
-        w[kDstF1Cutoff] += src[kSrcFilterEnv] * 4.0f *
-                           (v(kRowF1EnvelopeAmount) - 0.5f +
-                            (v(kRowF1EnvelopeVelocity) / 128.0f - 1.0f / 256.0f) * float(velocity));
-    if (b(kRowF2EnvelopeAmount) != 64 || b(kRowF2EnvelopeVelocity) != 64)
-        w[kDstF2Cutoff] += src[kSrcFilterEnv] * 4.0f *
-                           (v(kRowF2EnvelopeAmount) - 0.5f +
-                            (v(kRowF2EnvelopeVelocity) / 128.0f - 1.0f / 256.0f) * float(velocity));
+    if (envelopeOn[0])
+        w[kDstF1Cutoff] += src[kSrcFilterEnv] * 4.0f * envelopeAmount[0];
+    if (envelopeOn[1])
+        w[kDstF2Cutoff] += src[kSrcFilterEnv] * 4.0f * envelopeAmount[1];
 
     for (int k = 0; k < 3; ++k)
         speedIn[k] = w[kDstLFO1Speed + k];
     for (int k = 0; k < 4; ++k)
         for (int j = 0; j < 4; ++j)
             envIn[k][j] = w[kDstFEAttack + kEnvDestinations * k + j];
-    const float fromKey = float(int(note) - 64) * 0.0625f;
-    w[kDstF1Cutoff] += (v(kRowF1Keytrack) - 0.5f) * fromKey;
-    w[kDstF2Cutoff] += (v(kRowF2Keytrack) - 0.5f) * fromKey;
+    w[kDstF1Cutoff] += cutoffKeytrack[0];
+    w[kDstF2Cutoff] += cutoffKeytrack[1];
 }
 
 // The chunk's gain ramp from the last chunk's amplitude to this one's, which it answers.
@@ -743,6 +778,13 @@ float cq7voice::amplitudeRamp(const float* w, float* gainRamp)
     const bool jump = firstChunk && !(w[kDstAEAttack] > 0.0f);
     const float step = jump ? 0.0f : (a - prevAmp) / float(kChunk);
     float level = jump ? a : prevAmp;
+    // A held level (the usual sustain) needs no running sum.
+    if (step == 0.0f)
+    {
+        for (int i = 0; i < kChunk; ++i)
+            gainRamp[i] = level;
+        return a;
+    }
     // The gain ramp before the audio: its running sum, kept as it always was, then overlaps
     // the oscillators and filters, and the output products vectorise.
     for (int i = 0; i < kChunk; ++i)
@@ -778,10 +820,10 @@ void cq7voice::between16()
     float* p = filterIn[0];
     float* q = filterIn[1];
     if (work[kDstF1Drive] > 0.0f)
-        drive2(p, work[kDstF1Drive], b(kRowF1DriveCurve), fuzzMean[0]);
-    if (b(kRowFilterRouting) != 0)
+        drive2(p, work[kDstF1Drive], driveCurve[0], fuzzMean[0]);
+    if (serial)
     {
-        const float level1 = v(kRowF1Level);
+        const float level1 = filterLevel[0];
         for (int i = 0; i < kChunk; ++i)
             q[i] += level1 * p[i];
     }
@@ -794,13 +836,13 @@ void cq7voice::end16()
     float* p = filterIn[0];
     float* q = filterIn[1];
     if (w[kDstF2Drive] > 0.0f)
-        drive2(q, w[kDstF2Drive], b(kRowF2DriveCurve), fuzzMean[1]);
+        drive2(q, w[kDstF2Drive], driveCurve[1], fuzzMean[1]);
 
-    const float level1 = v(kRowF1Level);
-    const float level2 = v(kRowF2Level);
+    const float level1 = filterLevel[0];
+    const float level2 = filterLevel[1];
     float gl1 = 0.0f;
     float gr1 = 0.0f;
-    if (b(kRowFilterRouting) == 0)
+    if (!serial)
     {
         gl1 = gain((1.0f - w[kDstF1Pan]) * level1, 1.0f);
         gr1 = gain((1.0f + w[kDstF1Pan]) * level1, 1.0f);

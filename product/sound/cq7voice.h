@@ -8,6 +8,7 @@
 #include "morvaparameterrows.h"
 
 #include <cstdint>
+#include <iterator>
 
 class cq7glb;
 struct cq7tables;
@@ -142,6 +143,46 @@ public:
     // The Fuzz curve's slow average of each filter path.
     float fuzzMean[2] = {};
 
+    // What the chunk reads of the sound's rows, taken by calcmd, which the engine calls
+    // whenever a row of the sound changes: the selectors as routes in the order they apply,
+    // the rest as the values and factors each chunk would compute from the rows.
+    struct Route
+    {
+        uint8_t source;
+        uint8_t destination;
+        uint8_t slot;  // of the first four matrix slots, whose amounts are modulated
+        float amount;  // 2 × the amount row's table value
+    };
+    struct Modifier
+    {
+        uint8_t sourceA;  // kNoSource for none
+        uint8_t sourceB;  // kNoSource for the constant
+        uint8_t operand;
+        float constant;
+    };
+    static constexpr uint8_t kNoSource = 255;
+    static constexpr int kMaxRoutes = 16 + int(std::size(kFixedModulations));
+    Route slotRoute[4] = {};
+    int slotRoutes = 0;
+    Route route[kMaxRoutes] = {};
+    int routes = 0;
+    Modifier modifier[4] = {};
+    float oscBase[3] = {};
+    float oscKeytrack[3] = {};
+    float oscBend[3] = {};
+    float oscDetune[3] = {};
+    float velocityScale = 1.0f;
+    float envelopeAmount[2] = {};
+    uint8_t envelopeOn[2] = {};
+    float cutoffKeytrack[2] = {};
+    float unisonDetune = 0.0f;
+    float unisonSpread = 0.0f;
+    float filterLevel[2] = {};
+    uint8_t serial = 0;
+    uint8_t driveCurve[2] = {};
+    uint8_t input = 0;
+    uint8_t inputChannels = 0;
+
     // The arpeggiator's glide flag per part (4 bytes); null where there is none.
     const uint8_t* arpglide = nullptr;
     cq7glb* glb = nullptr;
@@ -164,4 +205,5 @@ private:
     uint32_t b(int row) const;
     float bal(int row) const;
     void startLfos();
+    void readRows();
 };
