@@ -347,6 +347,14 @@ void cq7voice::readRows()
         m.constant = sb == 0 ? 2.0f * v(kRowModifier1Constant + o) - 1.0f : 0.0f;
         m.operand = uint8_t(b(kRowModifier1Operand + o));
     }
+    const auto isModifier = [](uint32_t source) { return source >= kSrcModifier1 && source < kSrcModifier1 + 4; };
+    modifiersHeard = 0;
+    for (int k = 0; k < slotRoutes; ++k)
+        modifiersHeard |= isModifier(slotRoute[k].source);
+    for (int k = 0; k < routes; ++k)
+        modifiersHeard |= isModifier(route[k].source);
+    for (const Modifier& m : modifier)
+        modifiersHeard |= isModifier(m.sourceA) || isModifier(m.sourceB);
 
     const float s = 2.0f * v(kRowAmpVelocity) - 1.0f;
     const float vel = src[kSrcVelocity];
@@ -710,7 +718,8 @@ void cq7voice::updateSources()
     src[kSrcUnison] = uni;
     src[kSrcUniDetune] = unisonDetune * uni;
     src[kSrcUniSpread] = unisonSpread * uni;
-    modify();
+    if (modifiersHeard)
+        modify();
 }
 
 // Destinations read afresh every chunk: the volume by velocity, the sounding oscillators' pitch.

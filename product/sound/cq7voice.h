@@ -167,6 +167,9 @@ public:
     Route route[kMaxRoutes] = {};
     int routes = 0;
     Modifier modifier[4] = {};
+    // Whether a route or a modifier reads a modifier; when none does, what they would
+    // compute is never heard and is left out.
+    uint8_t modifiersHeard = 0;
     float oscBase[3] = {};
     float oscKeytrack[3] = {};
     float oscBend[3] = {};

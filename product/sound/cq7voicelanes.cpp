@@ -76,10 +76,6 @@ void processGroup(Lane* lanes, int count, int n)
     for (int start = 0; start < n; start += kPiece)
     {
         const int end = n - start < kPiece ? n : start + kPiece;
-        for (int j = 0; j < count; ++j)
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < end - start; ++i)
-                    piece[j][c][i] = 0.0f;
         for (;;)
         {
             drain(lanes, count, start, end, piece);
@@ -123,14 +119,19 @@ void processGroup(Lane* lanes, int count, int n)
                 }
             }
         }
+        // Each voice filled its piece from the start up to where it ended, and adds only that,
+        // as a voice on its own adds nothing once it has ended.
         for (int j = 0; j < count; ++j)
+        {
+            const int filled = (lanes[j].done < end ? lanes[j].done : end) - start;
             for (int c = 0; c < 2; ++c)
             {
                 float* __restrict to = (c == 0 ? lanes[j].left : lanes[j].right) + start;
                 const float* __restrict from = piece[j][c];
-                for (int i = 0; i < end - start; ++i)
+                for (int i = 0; i < filled; ++i)
                     to[i] += from[i];
             }
+        }
     }
     for (int j = 0; j < count; ++j)
         lanes[j].voice->readPos = uint64_t(lanes[j].read);
