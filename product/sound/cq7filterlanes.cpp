@@ -34,6 +34,36 @@ F join(D a, D b)
     return _mm_movelh_ps(_mm_cvtpd_ps(a), _mm_cvtpd_ps(b));
 }
 
+// to[i][l] = from[l][i] over a chunk: four lanes' samples into per-sample vectors and back,
+// in registers rather than through single floats, which the vector loads would wait on.
+void transpose(const float* const* from, float (*to)[N])
+{
+    for (int at = 0; at < kChunk; at += 4)
+    {
+        __m128 r0 = _mm_loadu_ps(from[0] + at), r1 = _mm_loadu_ps(from[1] + at);
+        __m128 r2 = _mm_loadu_ps(from[2] + at), r3 = _mm_loadu_ps(from[3] + at);
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        _mm_storeu_ps(to[at], r0);
+        _mm_storeu_ps(to[at + 1], r1);
+        _mm_storeu_ps(to[at + 2], r2);
+        _mm_storeu_ps(to[at + 3], r3);
+    }
+}
+
+void transpose(const float (*from)[N], float* const* to)
+{
+    for (int at = 0; at < kChunk; at += 4)
+    {
+        __m128 r0 = _mm_loadu_ps(from[at]), r1 = _mm_loadu_ps(from[at + 1]);
+        __m128 r2 = _mm_loadu_ps(from[at + 2]), r3 = _mm_loadu_ps(from[at + 3]);
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        _mm_storeu_ps(to[0] + at, r0);
+        _mm_storeu_ps(to[1] + at, r1);
+        _mm_storeu_ps(to[2] + at, r2);
+        _mm_storeu_ps(to[3] + at, r3);
+    }
+}
+
 #include "cq7filterlaneskernel.inc"
 } // namespace
 } // namespace cq7lanes_sse2
@@ -66,6 +96,58 @@ D upper(F y)
 F join(D a, D b)
 {
     return _mm256_set_m128(_mm256_cvtpd_ps(b), _mm256_cvtpd_ps(a));
+}
+
+// An 8 × 8 block of floats transposed in registers.
+void transpose8(__m256 (&r)[8])
+{
+    const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
+    const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
+    const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]);
+    const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]), t7 = _mm256_unpackhi_ps(r[6], r[7]);
+    const __m256 s0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 s1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 s2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 s3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 s4 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 s5 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 s6 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 s7 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(3, 2, 3, 2));
+    r[0] = _mm256_permute2f128_ps(s0, s4, 0x20);
+    r[1] = _mm256_permute2f128_ps(s1, s5, 0x20);
+    r[2] = _mm256_permute2f128_ps(s2, s6, 0x20);
+    r[3] = _mm256_permute2f128_ps(s3, s7, 0x20);
+    r[4] = _mm256_permute2f128_ps(s0, s4, 0x31);
+    r[5] = _mm256_permute2f128_ps(s1, s5, 0x31);
+    r[6] = _mm256_permute2f128_ps(s2, s6, 0x31);
+    r[7] = _mm256_permute2f128_ps(s3, s7, 0x31);
+}
+
+// to[i][l] = from[l][i] over a chunk, and back, in registers.
+void transpose(const float* const* from, float (*to)[N])
+{
+    for (int at = 0; at < kChunk; at += 8)
+    {
+        __m256 r[8];
+        for (int l = 0; l < 8; ++l)
+            r[l] = _mm256_loadu_ps(from[l] + at);
+        transpose8(r);
+        for (int i = 0; i < 8; ++i)
+            _mm256_storeu_ps(to[at + i], r[i]);
+    }
+}
+
+void transpose(const float (*from)[N], float* const* to)
+{
+    for (int at = 0; at < kChunk; at += 8)
+    {
+        __m256 r[8];
+        for (int i = 0; i < 8; ++i)
+            r[i] = _mm256_loadu_ps(from[at + i]);
+        transpose8(r);
+        for (int l = 0; l < 8; ++l)
+            _mm256_storeu_ps(to[l] + at, r[l]);
+    }
 }
 
 #include "cq7filterlaneskernel.inc"
