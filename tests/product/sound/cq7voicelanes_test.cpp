@@ -199,8 +199,15 @@ TEST(VoiceLanes, NoiseKeepsItsLevel)
 }
 
 // The baseline lanes and the chosen ones (AVX2 where the processor has it) filter alike, and
-// as the filter does on its own.
-TEST(VoiceLanes, EveryPathFiltersAsTheScalarLoop)
+// as the filter does on its own: lanes of mixed types, and lanes all of one type (which take
+// loops of their own).
+class FilterLanes : public testing::TestWithParam<int>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(VoiceLanes, FilterLanes, testing::Values(-1, 0, 1, 2, 3, 4, 5));
+
+TEST_P(FilterLanes, EveryPathFiltersAsTheScalarLoop)
 {
     constexpr int kFilters = 11;
     cq7filter reference[kFilters];
@@ -211,7 +218,7 @@ TEST(VoiceLanes, EveryPathFiltersAsTheScalarLoop)
     {
         // Low-, band- and high-pass at both slopes.
         types[k][0] = 1;
-        types[k][1] = uint8_t(k % 6);
+        types[k][1] = uint8_t(GetParam() < 0 ? k % 6 : GetParam());
         for (cq7filter* f : {&reference[k], &baseline[k], &chosen[k]})
             f->init(&types[k][1]);
     }
@@ -256,7 +263,7 @@ TEST(VoiceLanes, EveryPathFiltersAsTheScalarLoop)
                 worst = std::fmax(worst, std::fabs(bufs[0][k][i] - bufs[2][k][i]));
             }
     }
-    EXPECT_LE(worst, kTolerance) << "path " << cq7filterlanes::path();
+    EXPECT_LE(worst, kTolerance) << "path " << cq7filterlanes::path() << ", type " << GetParam();
 }
 
 // Newly started voices of a part take their LFO phase from the part's slot, which the voice
