@@ -205,7 +205,10 @@ float cq7lfo::process(float speed)
             wrapped = true;
         }
     }
-    share();
+    if (deferShare)
+        wroteSlot = wroteSlot | uint8_t(isSlot(index));
+    else
+        share();
 
     const float p = float(phase);
     float y = 0.0f;

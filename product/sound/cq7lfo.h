@@ -79,6 +79,9 @@ public:
     // and replay the writes after it in voice order, so the slot ends as one voice after
     // another would have left it.
     uint8_t wroteSlot = 0;
+    // Set by the voice groups for a span: the writes of the chunks would all be replayed
+    // after it, so the chunks only note that they would have written.
+    uint8_t deferShare = 0;
 
     // Writes the phase into the part-wide slot that newly started voices take theirs from.
     void share();

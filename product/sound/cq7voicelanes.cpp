@@ -145,7 +145,10 @@ void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
         return;
     for (int j = 0; j < count; ++j)
         for (cq7lfo& l : voices[j]->lfo)
+        {
             l.wroteSlot = 0;
+            l.deferShare = 1;
+        }
     for (int first = 0; first < count; first += kGroup)
     {
         Lane lanes[kGroup];
@@ -173,6 +176,9 @@ void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
     // write wins. The phase is still the one each wrote last.
     for (int j = 0; j < count; ++j)
         for (cq7lfo& l : voices[j]->lfo)
+        {
+            l.deferShare = 0;
             if (l.wroteSlot)
                 l.share();
+        }
 }
