@@ -3,6 +3,7 @@
 #include "cq7glb.h"
 #include "cq7tables.h"
 
+#include <emmintrin.h>
 #include <type_traits>
 
 namespace
@@ -80,6 +81,53 @@ float readSharp(const float* wave, uint32_t phase, float steepness, const float*
     weight = weight < 0.0f ? 0.0f : weight > 1.0f ? 1.0f : weight;
     const float a = wave[i];
     return (a + (wave[(i + 1) & 127] - a) * weight) * 0.25f;
+}
+
+// A chunk of a wave without FM or sync marks, four samples at a time. Each sample takes the
+// operations of readTable and of the brilliance step in the scalar order, so the output is
+// the same to the bit; the weight, Intp's k / 256, is computed instead of read (exact in a
+// float). Answers one bit for each sample whose step wrapped.
+uint32_t readPlainChunk(float* out, const float* table, uint32_t phase, uint32_t increment, float bright,
+                        float& previous)
+{
+    const __m128 brightV = _mm_set1_ps(bright);
+    const __m128 unit = _mm_set1_ps(1.0f / 256.0f);
+    const __m128i fraction = _mm_set1_epi32(255);
+    // Unsigned compares through the signed one: a step wrapped when it lands below itself.
+    const __m128i flip = _mm_set1_epi32(int32_t(0x80000000u));
+    const __m128i limit = _mm_set1_epi32(int32_t(increment ^ 0x80000000u));
+    const __m128i step4 = _mm_set1_epi32(int32_t(increment * 4u));
+    __m128i ph = _mm_setr_epi32(int32_t(phase + increment), int32_t(phase + 2u * increment),
+                                int32_t(phase + 3u * increment), int32_t(phase + 4u * increment));
+    __m128 last = _mm_set1_ps(previous);
+    uint32_t wraps = 0;
+    uint32_t p = phase;
+    for (int k = 0; k < kChunk; k += 4)
+    {
+        // Each lane's two neighbours in one load.
+        __m128i pair[4];
+        for (int j = 0; j < 4; ++j)
+        {
+            p += increment;
+            pair[j] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + (p >> 21)));
+        }
+        const __m128 low = _mm_castsi128_ps(_mm_unpacklo_epi64(pair[0], pair[1]));
+        const __m128 high = _mm_castsi128_ps(_mm_unpacklo_epi64(pair[2], pair[3]));
+        const __m128 a = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 b = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 w = _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(ph, 13), fraction)), unit);
+        const __m128 s = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), w));
+        // The sample before each: the last of the previous four, then these shifted by one.
+        const __m128 x = _mm_shuffle_ps(last, s, _MM_SHUFFLE(0, 0, 3, 3));
+        const __m128 before = _mm_shuffle_ps(x, s, _MM_SHUFFLE(2, 1, 2, 0));
+        _mm_storeu_ps(out + k, _mm_add_ps(s, _mm_mul_ps(_mm_sub_ps(s, before), brightV)));
+        last = s;
+        const __m128i wrapped = _mm_cmplt_epi32(_mm_xor_si128(ph, flip), limit);
+        wraps |= uint32_t(_mm_movemask_ps(_mm_castsi128_ps(wrapped))) << k;
+        ph = _mm_add_epi32(ph, step4);
+    }
+    previous = _mm_cvtss_f32(_mm_shuffle_ps(last, last, _MM_SHUFFLE(3, 3, 3, 3)));
+    return wraps;
 }
 
 // One FM step: the increment moved by the source, through zero if it must, kept within a half
@@ -441,7 +489,22 @@ template <bool kFM> void cq7osc::waveChunk(float* out, float pitch, float amount
     uint32_t ph = phase;
     const float bright = brilliance;
     float previous = lastSample;
-    // One loop with the sync marks and one without, which is the usual case.
+    if constexpr (!kFM)
+        if (marks == nullptr)
+        {
+            uint32_t wraps = readPlainChunk(out, table, ph, increment, bright, previous);
+            // The cycle ends follow the samples, in order: nothing they change feeds the wave.
+            while (wraps != 0)
+            {
+                const int k = __builtin_ctz(wraps);
+                wraps &= wraps - 1;
+                subsyncedge(k * kUnit + wrapFraction(ph + uint32_t(k + 1) * increment, increment));
+            }
+            phase = ph + uint32_t(kChunk) * increment;
+            lastSample = previous;
+            return;
+        }
+    // With FM, or with the sync marks, one sample at a time.
     auto run = [&](auto withMarks)
     {
         for (int k = 0; k < kChunk; ++k)
