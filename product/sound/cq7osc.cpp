@@ -5,6 +5,7 @@
 
 #include <emmintrin.h>
 #include <type_traits>
+#include <xmmintrin.h>
 
 namespace
 {
@@ -127,6 +128,72 @@ uint32_t readPlainChunk(float* out, const float* table, uint32_t phase, uint32_t
         ph = _mm_add_epi32(ph, step4);
     }
     previous = _mm_cvtss_f32(_mm_shuffle_ps(last, last, _MM_SHUFFLE(3, 3, 3, 3)));
+    return wraps;
+}
+
+// Four samples of readWave side by side, blended into a second wave when there is one: each
+// sample's products are turned so that lane i holds product j of sample i, and summed in
+// readWave's order, so each sample is the same to the bit. Answers one bit for each sample
+// whose step wrapped.
+uint32_t readWaveChunk(float* out, const float* first, const float* second, float blend, uint32_t phase,
+                       uint32_t increment, const cq7winfo& info, const float (*sinc)[8])
+{
+    const uint32_t mask = info.mask;
+    // A window that runs past the level's end reads from a copy of the end and the start:
+    // tail[t] is entry t + mask - 6, wrapped. Made when a chunk first needs it.
+    float tails[2][14];
+    bool tailsMade = false;
+    auto window = [&](const float* level, const float* tail, uint32_t index)
+    { return index + 7 <= mask ? level + index : tail + (index + 6 - mask); };
+
+    const __m128 blendV = _mm_set1_ps(blend);
+    uint32_t wraps = 0;
+    uint32_t p = phase;
+    for (int k = 0; k < kChunk; k += 4)
+    {
+        uint32_t at[4];
+        const float* row[4];
+        bool inside = true;
+        for (int j = 0; j < 4; ++j)
+        {
+            p += increment;
+            wraps |= uint32_t(p < increment) << (k + j);
+            at[j] = p >> info.indexShift;
+            row[j] = sinc[(p >> info.sincShift) & 255];
+            inside &= at[j] + 7 <= mask;
+        }
+        if (!inside && !tailsMade)
+        {
+            for (int t = 0; t < 14; ++t)
+            {
+                const uint32_t from = (uint32_t(t) + mask - 6u) & mask;
+                tails[0][t] = first[from];
+                tails[1][t] = second != nullptr ? second[from] : 0.0f;
+            }
+            tailsMade = true;
+        }
+        // The products of each sample's taps, then turned so that the sums run down the lanes.
+        auto sum = [&](const float* level, const float* tail)
+        {
+            __m128 v[8];
+            for (int j = 0; j < 4; ++j)
+            {
+                const float* w = window(level, tail, at[j]);
+                v[j] = _mm_mul_ps(_mm_loadu_ps(row[j]), _mm_loadu_ps(w));
+                v[4 + j] = _mm_mul_ps(_mm_loadu_ps(row[j] + 4), _mm_loadu_ps(w + 4));
+            }
+            _MM_TRANSPOSE4_PS(v[0], v[1], v[2], v[3]);
+            _MM_TRANSPOSE4_PS(v[4], v[5], v[6], v[7]);
+            __m128 total = _mm_setzero_ps();
+            for (int j = 0; j < 8; ++j)
+                total = _mm_add_ps(total, v[j]);
+            return total;
+        };
+        __m128 a = sum(first, tails[0]);
+        if (second != nullptr)
+            a = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(sum(second, tails[1]), a), blendV));
+        _mm_storeu_ps(out + k, a);
+    }
     return wraps;
 }
 
@@ -592,6 +659,22 @@ template <bool kFM> void cq7osc::wavetableChunk(float* out, float pitch, float w
     };
 
     uint32_t ph = phase;
+    // Without FM or marks, four samples at a time.
+    if constexpr (!kFM)
+        if (marks == nullptr && !sharp)
+        {
+            uint32_t wraps = readWaveChunk(out, firstLevel, blend > 0.0f ? secondLevel : nullptr, blend, ph,
+                                           increment, info, sinc);
+            while (wraps != 0)
+            {
+                const int k = __builtin_ctz(wraps);
+                wraps &= wraps - 1;
+                subsyncedge(k * kUnit + wrapFraction(ph + uint32_t(k + 1) * increment, increment));
+            }
+            phase = ph + uint32_t(kChunk) * increment;
+            lastSample = out[kChunk - 1];
+            return;
+        }
     for (int k = 0; k < kChunk; ++k)
     {
         uint32_t step = increment;

@@ -669,6 +669,49 @@ TEST(Cq7oscWave, ChunksMatchTheSampleLoopToTheBit)
     }
 }
 
+TEST(Cq7oscWave, AFollowerWithoutEdgesPlaysWhatAFreeOscillatorPlays)
+{
+    // The follower takes its marks sample by sample even when the master left none; the free
+    // oscillator takes its whole chunk at once. Both must give the same samples to the bit.
+    const uint32_t shapes[] = {cq7osc::kSaw, cq7osc::kTriangle, cq7osc::kSine, kTestWavetable, cq7osc::kLastWavetable};
+    const float pitches[] = {-0.5f, notePitch(40), notePitch(100), notePitch(125), 1.0f};
+    const float waves[] = {0.3f, -1.0f, 1.0f};
+    for (float rate : {48000.0f, 22050.0f})
+    {
+        const auto g = engineAt(rate);
+        for (uint32_t shape : shapes)
+            for (float pitch : pitches)
+                for (float wave : waves)
+                    for (float brilliance : {0.0f, 0.6f})
+                    {
+                        cq7osc free(g.get());
+                        cq7osc follower(g.get());
+                        for (cq7osc* o : {&free, &follower})
+                        {
+                            o->setshape(shape, false);
+                            o->setBrilliance(brilliance);
+                            o->initpw(int32_t(shape * 7 % 127) + 1, 0.0f, pitch);
+                        }
+                        follower.sync = 1;
+                        const float params[3] = {pitch, 0.0f, wave};
+                        for (int chunk = 0; chunk < 24; ++chunk)
+                        {
+                            float a[16];
+                            float b[16];
+                            free.process16(a, params, nullptr);
+                            std::fill(std::begin(g->syncMark), std::end(g->syncMark), 0);
+                            g->syncMarkCount = 1;
+                            follower.process16(b, params, nullptr);
+                            for (int k = 0; k < 16; ++k)
+                                ASSERT_EQ(std::bit_cast<uint32_t>(a[k]), std::bit_cast<uint32_t>(b[k]))
+                                    << "rate " << rate << " shape " << shape << " pitch " << pitch << " wave "
+                                    << wave << " brilliance " << brilliance << " chunk " << chunk << " sample " << k;
+                            ASSERT_EQ(free.phase, follower.phase);
+                        }
+                    }
+    }
+}
+
 namespace
 {
 // Average power per octave band, in dB, from 64 Hann-windowed blocks.
