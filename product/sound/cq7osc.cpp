@@ -197,6 +197,60 @@ uint32_t readWaveChunk(float* out, const float* first, const float* second, floa
     return wraps;
 }
 
+// Four samples of readSharp side by side, blended into a second wave when there is one, with
+// readSharp's operations in its order (the weight computed as in readPlainChunk); the clamps
+// keep a zero weight's sign as the scalar compares do. Answers one bit for each sample whose
+// step wrapped.
+uint32_t readSharpChunk(float* out, const float* first, const float* second, float blend, uint32_t phase,
+                        uint32_t increment, float steepness)
+{
+    // The last entry's neighbour is the first.
+    const float ends[2][2] = {{first[127], first[0]},
+                              {second != nullptr ? second[127] : 0.0f, second != nullptr ? second[0] : 0.0f}};
+    const __m128 unit = _mm_set1_ps(1.0f / 256.0f);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 quarter = _mm_set1_ps(0.25f);
+    const __m128 steep = _mm_set1_ps(steepness);
+    const __m128 blendV = _mm_set1_ps(blend);
+    const __m128i fraction = _mm_set1_epi32(255);
+    const __m128i step4 = _mm_set1_epi32(int32_t(increment * 4u));
+    __m128i ph = _mm_setr_epi32(int32_t(phase + increment), int32_t(phase + 2u * increment),
+                                int32_t(phase + 3u * increment), int32_t(phase + 4u * increment));
+    uint32_t wraps = 0;
+    uint32_t p = phase;
+    for (int k = 0; k < kChunk; k += 4)
+    {
+        uint32_t at[4];
+        for (int j = 0; j < 4; ++j)
+        {
+            p += increment;
+            wraps |= uint32_t(p < increment) << (k + j);
+            at[j] = p >> 25;
+        }
+        __m128 weight = _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(ph, 17), fraction)), unit);
+        weight = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(weight, half), steep), half);
+        weight = _mm_min_ps(one, _mm_max_ps(_mm_setzero_ps(), weight));
+        auto read = [&](const float* wave, const float* end)
+        {
+            __m128i pair[4];
+            for (int j = 0; j < 4; ++j)
+                pair[j] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at[j] < 127 ? wave + at[j] : end));
+            const __m128 low = _mm_castsi128_ps(_mm_unpacklo_epi64(pair[0], pair[1]));
+            const __m128 high = _mm_castsi128_ps(_mm_unpacklo_epi64(pair[2], pair[3]));
+            const __m128 a = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+            const __m128 b = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+            return _mm_mul_ps(_mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), weight)), quarter);
+        };
+        __m128 a = read(first, ends[0]);
+        if (second != nullptr)
+            a = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(read(second, ends[1]), a), blendV));
+        _mm_storeu_ps(out + k, a);
+        ph = _mm_add_epi32(ph, step4);
+    }
+    return wraps;
+}
+
 // One FM step: the increment moved by the source, through zero if it must, kept within a half
 // cycle either way. The phase keeps all 32 bits, so every cycle reads the whole table; only a
 // wrap going up ends a cycle (for the sub-oscillator and the sync marks).
@@ -661,10 +715,12 @@ template <bool kFM> void cq7osc::wavetableChunk(float* out, float pitch, float w
     uint32_t ph = phase;
     // Without FM or marks, four samples at a time.
     if constexpr (!kFM)
-        if (marks == nullptr && !sharp)
+        if (marks == nullptr)
         {
-            uint32_t wraps = readWaveChunk(out, firstLevel, blend > 0.0f ? secondLevel : nullptr, blend, ph,
-                                           increment, info, sinc);
+            uint32_t wraps = sharp ? readSharpChunk(out, first, blend > 0.0f ? second : nullptr, blend, ph,
+                                                    increment, steepness)
+                                   : readWaveChunk(out, firstLevel, blend > 0.0f ? secondLevel : nullptr,
+                                                   blend, ph, increment, info, sinc);
             while (wraps != 0)
             {
                 const int k = __builtin_ctz(wraps);
