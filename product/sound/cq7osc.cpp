@@ -3,7 +3,9 @@
 #include "cq7glb.h"
 #include "cq7tables.h"
 
+#include <emmintrin.h>
 #include <type_traits>
+#include <xmmintrin.h>
 
 namespace
 {
@@ -80,6 +82,173 @@ float readSharp(const float* wave, uint32_t phase, float steepness, const float*
     weight = weight < 0.0f ? 0.0f : weight > 1.0f ? 1.0f : weight;
     const float a = wave[i];
     return (a + (wave[(i + 1) & 127] - a) * weight) * 0.25f;
+}
+
+// A chunk of a wave without FM or sync marks, four samples at a time. Each sample takes the
+// operations of readTable and of the brilliance step in the scalar order, so the output is
+// the same to the bit; the weight, Intp's k / 256, is computed instead of read (exact in a
+// float). Answers one bit for each sample whose step wrapped.
+uint32_t readPlainChunk(float* out, const float* table, uint32_t phase, uint32_t increment, float bright,
+                        float& previous)
+{
+    const __m128 brightV = _mm_set1_ps(bright);
+    const __m128 unit = _mm_set1_ps(1.0f / 256.0f);
+    const __m128i fraction = _mm_set1_epi32(255);
+    // Unsigned compares through the signed one: a step wrapped when it lands below itself.
+    const __m128i flip = _mm_set1_epi32(int32_t(0x80000000u));
+    const __m128i limit = _mm_set1_epi32(int32_t(increment ^ 0x80000000u));
+    const __m128i step4 = _mm_set1_epi32(int32_t(increment * 4u));
+    __m128i ph = _mm_setr_epi32(int32_t(phase + increment), int32_t(phase + 2u * increment),
+                                int32_t(phase + 3u * increment), int32_t(phase + 4u * increment));
+    __m128 last = _mm_set1_ps(previous);
+    uint32_t wraps = 0;
+    uint32_t p = phase;
+    for (int k = 0; k < kChunk; k += 4)
+    {
+        // Each lane's two neighbours in one load.
+        __m128i pair[4];
+        for (int j = 0; j < 4; ++j)
+        {
+            p += increment;
+            pair[j] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + (p >> 21)));
+        }
+        const __m128 low = _mm_castsi128_ps(_mm_unpacklo_epi64(pair[0], pair[1]));
+        const __m128 high = _mm_castsi128_ps(_mm_unpacklo_epi64(pair[2], pair[3]));
+        const __m128 a = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 b = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 w = _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(ph, 13), fraction)), unit);
+        const __m128 s = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), w));
+        // The sample before each: the last of the previous four, then these shifted by one.
+        const __m128 x = _mm_shuffle_ps(last, s, _MM_SHUFFLE(0, 0, 3, 3));
+        const __m128 before = _mm_shuffle_ps(x, s, _MM_SHUFFLE(2, 1, 2, 0));
+        _mm_storeu_ps(out + k, _mm_add_ps(s, _mm_mul_ps(_mm_sub_ps(s, before), brightV)));
+        last = s;
+        const __m128i wrapped = _mm_cmplt_epi32(_mm_xor_si128(ph, flip), limit);
+        wraps |= uint32_t(_mm_movemask_ps(_mm_castsi128_ps(wrapped))) << k;
+        ph = _mm_add_epi32(ph, step4);
+    }
+    previous = _mm_cvtss_f32(_mm_shuffle_ps(last, last, _MM_SHUFFLE(3, 3, 3, 3)));
+    return wraps;
+}
+
+// Four samples of readWave side by side, blended into a second wave when there is one: each
+// sample's products are turned so that lane i holds product j of sample i, and summed in
+// readWave's order, so each sample is the same to the bit. Answers one bit for each sample
+// whose step wrapped.
+uint32_t readWaveChunk(float* out, const float* first, const float* second, float blend, uint32_t phase,
+                       uint32_t increment, const cq7winfo& info, const float (*sinc)[8])
+{
+    const uint32_t mask = info.mask;
+    // A window that runs past the level's end reads from a copy of the end and the start:
+    // tail[t] is entry t + mask - 6, wrapped. Made when a chunk first needs it.
+    float tails[2][14];
+    bool tailsMade = false;
+    auto window = [&](const float* level, const float* tail, uint32_t index)
+    { return index + 7 <= mask ? level + index : tail + (index + 6 - mask); };
+
+    const __m128 blendV = _mm_set1_ps(blend);
+    uint32_t wraps = 0;
+    uint32_t p = phase;
+    for (int k = 0; k < kChunk; k += 4)
+    {
+        uint32_t at[4];
+        const float* row[4];
+        bool inside = true;
+        for (int j = 0; j < 4; ++j)
+        {
+            p += increment;
+            wraps |= uint32_t(p < increment) << (k + j);
+            at[j] = p >> info.indexShift;
+            row[j] = sinc[(p >> info.sincShift) & 255];
+            inside &= at[j] + 7 <= mask;
+        }
+        if (!inside && !tailsMade)
+        {
+            for (int t = 0; t < 14; ++t)
+            {
+                const uint32_t from = (uint32_t(t) + mask - 6u) & mask;
+                tails[0][t] = first[from];
+                tails[1][t] = second != nullptr ? second[from] : 0.0f;
+            }
+            tailsMade = true;
+        }
+        // The products of each sample's taps, then turned so that the sums run down the lanes.
+        auto sum = [&](const float* level, const float* tail)
+        {
+            __m128 v[8];
+            for (int j = 0; j < 4; ++j)
+            {
+                const float* w = window(level, tail, at[j]);
+                v[j] = _mm_mul_ps(_mm_loadu_ps(row[j]), _mm_loadu_ps(w));
+                v[4 + j] = _mm_mul_ps(_mm_loadu_ps(row[j] + 4), _mm_loadu_ps(w + 4));
+            }
+            _MM_TRANSPOSE4_PS(v[0], v[1], v[2], v[3]);
+            _MM_TRANSPOSE4_PS(v[4], v[5], v[6], v[7]);
+            __m128 total = _mm_setzero_ps();
+            for (int j = 0; j < 8; ++j)
+                total = _mm_add_ps(total, v[j]);
+            return total;
+        };
+        __m128 a = sum(first, tails[0]);
+        if (second != nullptr)
+            a = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(sum(second, tails[1]), a), blendV));
+        _mm_storeu_ps(out + k, a);
+    }
+    return wraps;
+}
+
+// Four samples of readSharp side by side, blended into a second wave when there is one, with
+// readSharp's operations in its order (the weight computed as in readPlainChunk); the clamps
+// keep a zero weight's sign as the scalar compares do. Answers one bit for each sample whose
+// step wrapped.
+uint32_t readSharpChunk(float* out, const float* first, const float* second, float blend, uint32_t phase,
+                        uint32_t increment, float steepness)
+{
+    // The last entry's neighbour is the first.
+    const float ends[2][2] = {{first[127], first[0]},
+                              {second != nullptr ? second[127] : 0.0f, second != nullptr ? second[0] : 0.0f}};
+    const __m128 unit = _mm_set1_ps(1.0f / 256.0f);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 quarter = _mm_set1_ps(0.25f);
+    const __m128 steep = _mm_set1_ps(steepness);
+    const __m128 blendV = _mm_set1_ps(blend);
+    const __m128i fraction = _mm_set1_epi32(255);
+    const __m128i step4 = _mm_set1_epi32(int32_t(increment * 4u));
+    __m128i ph = _mm_setr_epi32(int32_t(phase + increment), int32_t(phase + 2u * increment),
+                                int32_t(phase + 3u * increment), int32_t(phase + 4u * increment));
+    uint32_t wraps = 0;
+    uint32_t p = phase;
+    for (int k = 0; k < kChunk; k += 4)
+    {
+        uint32_t at[4];
+        for (int j = 0; j < 4; ++j)
+        {
+            p += increment;
+            wraps |= uint32_t(p < increment) << (k + j);
+            at[j] = p >> 25;
+        }
+        __m128 weight = _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(ph, 17), fraction)), unit);
+        weight = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(weight, half), steep), half);
+        weight = _mm_min_ps(one, _mm_max_ps(_mm_setzero_ps(), weight));
+        auto read = [&](const float* wave, const float* end)
+        {
+            __m128i pair[4];
+            for (int j = 0; j < 4; ++j)
+                pair[j] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at[j] < 127 ? wave + at[j] : end));
+            const __m128 low = _mm_castsi128_ps(_mm_unpacklo_epi64(pair[0], pair[1]));
+            const __m128 high = _mm_castsi128_ps(_mm_unpacklo_epi64(pair[2], pair[3]));
+            const __m128 a = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+            const __m128 b = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+            return _mm_mul_ps(_mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), weight)), quarter);
+        };
+        __m128 a = read(first, ends[0]);
+        if (second != nullptr)
+            a = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(read(second, ends[1]), a), blendV));
+        _mm_storeu_ps(out + k, a);
+        ph = _mm_add_epi32(ph, step4);
+    }
+    return wraps;
 }
 
 // One FM step: the increment moved by the source, through zero if it must, kept within a half
@@ -441,7 +610,22 @@ template <bool kFM> void cq7osc::waveChunk(float* out, float pitch, float amount
     uint32_t ph = phase;
     const float bright = brilliance;
     float previous = lastSample;
-    // One loop with the sync marks and one without, which is the usual case.
+    if constexpr (!kFM)
+        if (marks == nullptr)
+        {
+            uint32_t wraps = readPlainChunk(out, table, ph, increment, bright, previous);
+            // The cycle ends follow the samples, in order: nothing they change feeds the wave.
+            while (wraps != 0)
+            {
+                const int k = __builtin_ctz(wraps);
+                wraps &= wraps - 1;
+                subsyncedge(k * kUnit + wrapFraction(ph + uint32_t(k + 1) * increment, increment));
+            }
+            phase = ph + uint32_t(kChunk) * increment;
+            lastSample = previous;
+            return;
+        }
+    // With FM, or with the sync marks, one sample at a time.
     auto run = [&](auto withMarks)
     {
         for (int k = 0; k < kChunk; ++k)
@@ -529,6 +713,24 @@ template <bool kFM> void cq7osc::wavetableChunk(float* out, float pitch, float w
     };
 
     uint32_t ph = phase;
+    // Without FM or marks, four samples at a time.
+    if constexpr (!kFM)
+        if (marks == nullptr)
+        {
+            uint32_t wraps = sharp ? readSharpChunk(out, first, blend > 0.0f ? second : nullptr, blend, ph,
+                                                    increment, steepness)
+                                   : readWaveChunk(out, firstLevel, blend > 0.0f ? secondLevel : nullptr,
+                                                   blend, ph, increment, info, sinc);
+            while (wraps != 0)
+            {
+                const int k = __builtin_ctz(wraps);
+                wraps &= wraps - 1;
+                subsyncedge(k * kUnit + wrapFraction(ph + uint32_t(k + 1) * increment, increment));
+            }
+            phase = ph + uint32_t(kChunk) * increment;
+            lastSample = out[kChunk - 1];
+            return;
+        }
     for (int k = 0; k < kChunk; ++k)
     {
         uint32_t step = increment;

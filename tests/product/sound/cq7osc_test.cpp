@@ -2,11 +2,13 @@
 #include "cq7glb.h"
 #include "cq7noise.h"
 #include "cq7osc.h"
+#include "cq7tables.h"
 #include "signalmeasure.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -590,6 +592,124 @@ TEST(Cq7oscWavetable, LimitStopsAtWaveSixtyExceptOnTheFirstTwoTables)
     // The cases tell waves apart.
     for (uint32_t shape : {cq7osc::kFirstWavetable + 2, cq7osc::kLastWavetable, cq7osc::kFirstWavetable + 1})
         EXPECT_FALSE(renderWave(shape, false, position(60)) == renderWave(shape, false, position(63))) << shape;
+}
+
+TEST(Cq7oscWave, ChunksMatchTheSampleLoopToTheBit)
+{
+    // Entries that all differ, so that a lane reading another lane's place shows.
+    std::vector<float> table(kWaveTableSize + 1);
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = float(std::sin(double(i) * 0.377) + double(i) * 1e-4);
+    const float* set[128];
+    std::fill(set, set + 128, table.data());
+    const float* intp = getTables().Intp;
+
+    // The step per sample as the oscillator takes it from the engine's rows.
+    auto stepAt = [](const cq7glb& g, float pitch) {
+        const float increment = g.increment(pitch);
+        return !(increment > 1.0f) ? 1u : increment < 0x1p31f ? uint32_t(increment) : 0x7FFFFFFFu;
+    };
+    const struct
+    {
+        float rate;
+        float pitch;
+        // The phase before the first chunk, as steps short of a wrap (0: phase 0).
+        uint32_t stepsToWrap;
+        float brilliance;
+    } cases[] = {
+        {48000.0f, notePitch(57), 0, 0.2f},
+        {48000.0f, notePitch(57), 16, 0.2f},        // the wrap on the last sample of the chunk
+        {44100.0f, notePitch(120), 1, 1.0f},        // a wrap every few samples
+        {22050.0f, 1.0f, 16, 0.5f},                 // the largest step: a wrap every other sample
+        {192000.0f, -1.0f, 0, 0.0f},                // the smallest step
+    };
+    for (const auto& c : cases)
+    {
+        const auto g = engineAt(c.rate);
+        const uint32_t step = stepAt(*g, c.pitch);
+        cq7osc osc(g.get());
+        osc.setshape(cq7osc::kSaw, false);
+        osc.setBrilliance(c.brilliance);
+        osc.waveSet = set;
+        osc.phase = c.stepsToWrap ? 0u - c.stepsToWrap * step + 1u : 0u;
+        uint32_t phase = osc.phase;
+        float previous = osc.lastSample;
+        const float params[3] = {c.pitch, 0.0f, 0.0f};
+        for (int chunk = 0; chunk < 64; ++chunk)
+        {
+            float out[16];
+            osc.process16(out, params, nullptr);
+            int32_t marks[16] = {};
+            int32_t count = 0;
+            for (int k = 0; k < 16; ++k)
+            {
+                const uint32_t before = phase;
+                phase += step;
+                if (phase < before)
+                {
+                    // A wrap marks where in the sample the cycle ended, for the follower.
+                    marks[k] = 256 - int32_t((uint64_t(phase) << 8) / step);
+                    ++count;
+                }
+                const uint32_t i = phase >> 21;
+                const float s = table[i] + (table[i + 1] - table[i]) * intp[(phase >> 13) & 255];
+                const float expected = s + (s - previous) * osc.brilliance;
+                previous = s;
+                ASSERT_EQ(std::bit_cast<uint32_t>(out[k]), std::bit_cast<uint32_t>(expected))
+                    << "rate " << c.rate << " pitch " << c.pitch << " chunk " << chunk << " sample " << k;
+                ASSERT_EQ(g->syncMark[k], marks[k]) << "rate " << c.rate << " chunk " << chunk << " sample " << k;
+            }
+            ASSERT_EQ(g->syncMarkCount, count) << "rate " << c.rate << " chunk " << chunk;
+            ASSERT_EQ(osc.phase, phase);
+            if (chunk == 0 && c.stepsToWrap > 0)
+            {
+                EXPECT_GT(marks[c.stepsToWrap - 1], 0) << "rate " << c.rate << ": the case wraps where it says";
+            }
+        }
+    }
+}
+
+TEST(Cq7oscWave, AFollowerWithoutEdgesPlaysWhatAFreeOscillatorPlays)
+{
+    // The follower takes its marks sample by sample even when the master left none; the free
+    // oscillator takes its whole chunk at once. Both must give the same samples to the bit.
+    const uint32_t shapes[] = {cq7osc::kSaw, cq7osc::kTriangle, cq7osc::kSine, kTestWavetable, cq7osc::kLastWavetable};
+    const float pitches[] = {-0.5f, notePitch(40), notePitch(100), notePitch(125), 1.0f};
+    const float waves[] = {0.3f, -1.0f, 1.0f};
+    for (float rate : {48000.0f, 22050.0f})
+    {
+        const auto g = engineAt(rate);
+        for (uint32_t shape : shapes)
+            for (float pitch : pitches)
+                for (float wave : waves)
+                    for (float brilliance : {0.0f, 0.6f})
+                    {
+                        cq7osc free(g.get());
+                        cq7osc follower(g.get());
+                        for (cq7osc* o : {&free, &follower})
+                        {
+                            o->setshape(shape, false);
+                            o->setBrilliance(brilliance);
+                            o->initpw(int32_t(shape * 7 % 127) + 1, 0.0f, pitch);
+                        }
+                        follower.sync = 1;
+                        const float params[3] = {pitch, 0.0f, wave};
+                        for (int chunk = 0; chunk < 24; ++chunk)
+                        {
+                            float a[16];
+                            float b[16];
+                            free.process16(a, params, nullptr);
+                            std::fill(std::begin(g->syncMark), std::end(g->syncMark), 0);
+                            g->syncMarkCount = 1;
+                            follower.process16(b, params, nullptr);
+                            for (int k = 0; k < 16; ++k)
+                                ASSERT_EQ(std::bit_cast<uint32_t>(a[k]), std::bit_cast<uint32_t>(b[k]))
+                                    << "rate " << rate << " shape " << shape << " pitch " << pitch << " wave "
+                                    << wave << " brilliance " << brilliance << " chunk " << chunk << " sample " << k;
+                            ASSERT_EQ(free.phase, follower.phase);
+                        }
+                    }
+    }
 }
 
 namespace
