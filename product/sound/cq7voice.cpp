@@ -335,6 +335,19 @@ void cq7voice::readRows()
             route[routes++] = {uint8_t(sn), uint8_t(f.destination), 0, 2.0f * t.Amount[an]};
     }
 
+    routedCount = 0;
+    const auto reach = [this](uint8_t d)
+    {
+        for (int k = 0; k < routedCount; ++k)
+            if (routed[k] == d)
+                return;
+        routed[routedCount++] = d;
+    };
+    for (int k = 0; k < slotRoutes; ++k)
+        reach(slotRoute[k].destination);
+    for (int k = 0; k < routes; ++k)
+        reach(route[k].destination);
+
     for (int k = 0; k < 4; ++k)
     {
         const int o = kModifierRows * k;
@@ -436,6 +449,10 @@ void cq7voice::calcmd()
     d[kDstO1SubVol] = v(kRowOsc1SubOscLevel);
     d[kDstO2SubDiv] = float(b(kRowOsc2SubOscOctave)) * 0.25f;
     d[kDstO2SubVol] = v(kRowOsc2SubOscLevel);
+    // Finite targets keep every working value finite: a chunk's modulation then need check
+    // only what the routes reach.
+    for (int k = 0; k < kDestinations; ++k)
+        d[k] = finite(d[k]);
 }
 
 void cq7voice::modify()
@@ -745,8 +762,8 @@ void cq7voice::applyMatrix(float* w)
     }
     for (int k = 0; k < routes; ++k)
         w[route[k].destination] += route[k].amount * src[route[k].source];
-    for (int d = 0; d < kDestinations; ++d)
-        w[d] = finite(w[d]);
+    for (int k = 0; k < routedCount; ++k)
+        w[routed[k]] = finite(w[routed[k]]);
     for (int k = 0; k < 4; ++k)
         slotAmount[k] = w[kDstM1Amount + k];
 }

@@ -166,6 +166,10 @@ public:
     int slotRoutes = 0;
     Route route[kMaxRoutes] = {};
     int routes = 0;
+    // The destinations the routes reach, once each: the only values a chunk's modulation can
+    // take beyond the finite (the targets are made finite when taken).
+    uint8_t routed[kMaxRoutes] = {};
+    int routedCount = 0;
     Modifier modifier[4] = {};
     // Whether a route or a modifier reads a modifier; when none does, what they would
     // compute is never heard and is left out.

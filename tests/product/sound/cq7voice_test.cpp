@@ -566,6 +566,28 @@ TEST(Cq7voiceSafety, DamagedSoundsPlayWithoutNaN)
             }
     }
 }
+
+// Two matrix slots add a source at the float's edge onto one destination, past the range:
+// the chunk's working values stay finite, the routed one and every other.
+TEST(Cq7voiceSafety, ModulationPastTheFloatRangeLeavesTheWorkingValuesFinite)
+{
+    Rig rig;
+    for (int slot : {4, 9})
+    {
+        const int o = kModulationRows * slot;
+        rig.sound.set(kRowModulation1Source + o, cq7voice::kSrcModwheel);
+        rig.sound.set(kRowModulation1Destination + o, kDstVolume);
+        rig.sound.set(kRowModulation1Amount + o, 127);
+    }
+    rig.start(60);
+    rig.voice->src[cq7voice::kSrcModwheel] = 3e38f;
+    for (int chunk = 0; chunk < 8; ++chunk)
+    {
+        rig.render(cq7voice::kChunk);
+        for (int d = 0; d < cq7voice::kDestinations; ++d)
+            ASSERT_TRUE(std::isfinite(rig.voice->work[d])) << "destination " << d << ", chunk " << chunk;
+    }
+}
 } // namespace
 
 // Noise draws from one register shared by every voice; a voice that does not hear its noise
