@@ -46,8 +46,9 @@ void Parameter::removeListener(Listener* listener)
     firstListener = nullptr;
     if (!listeners.empty())
     {
+        // The list holds no listener twice: taking the first out by value takes only it.
         firstListener = listeners.front();
-        listeners.erase(listeners.begin());
+        listeners.remove(firstListener);
     }
 }
 

@@ -4,6 +4,19 @@
 
 void Listener::listen(Broadcaster*, const char*, int32_t, int32_t, float, void*) {}
 
+void ListenerList::push_back(Listener* listener)
+{
+    if (!items)
+        items = std::make_unique<std::vector<Listener*>>();
+    items->push_back(listener);
+}
+
+void ListenerList::remove(Listener* listener)
+{
+    if (items)
+        std::erase(*items, listener);
+}
+
 void Broadcaster::addListener(Listener* listener)
 {
     if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
@@ -12,7 +25,7 @@ void Broadcaster::addListener(Listener* listener)
 
 void Broadcaster::removeListener(Listener* listener)
 {
-    std::erase(listeners, listener);
+    listeners.remove(listener);
 }
 
 void Broadcaster::broadcast(Broadcaster* sender, const char* message, int32_t i1, int32_t i2, float f,

@@ -42,7 +42,7 @@ void CThread::broadcast(Broadcaster* sender, const char* message, int32_t i1, in
     std::lock_guard lock(listenerMutex);
     // A listener may change the list from inside listen(): walk a copy and skip any
     // listener that has been removed meanwhile.
-    const std::vector<Listener*> snapshot = listeners;
+    const std::vector<Listener*> snapshot(listeners.begin(), listeners.end());
     for (Listener* listener : snapshot)
     {
         if (std::find(listeners.begin(), listeners.end(), listener) != listeners.end())
