@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 class Broadcaster;
@@ -17,38 +16,35 @@ public:
     virtual void listen(Broadcaster* sender, const char* message, int32_t i1, int32_t i2, float f, void* p);
 };
 
-// The listeners of a broadcaster in the order of adding. One pointer while nothing listens:
-// nearly every broadcaster is a program parameter, and nearly all of them have no list.
+// The listeners of a broadcaster in the order of adding, in one word: nothing, the one
+// listener, or a list of several. Nearly every broadcaster is a program parameter, an
+// instance holds a quarter million of them, and each has its handler alone.
 class ListenerList
 {
 public:
     ListenerList() = default;
-    ListenerList(const ListenerList& other)
-        : items(other.empty() ? nullptr : std::make_unique<std::vector<Listener*>>(*other.items))
-    {
-    }
-    ListenerList& operator=(const ListenerList& other)
-    {
-        if (this != &other)
-            items = other.empty() ? nullptr : std::make_unique<std::vector<Listener*>>(*other.items);
-        return *this;
-    }
-    ListenerList(ListenerList&&) noexcept = default;
-    ListenerList& operator=(ListenerList&&) noexcept = default;
+    ListenerList(const ListenerList& other);
+    ListenerList& operator=(const ListenerList& other);
+    ListenerList(ListenerList&& other) noexcept : bits(other.bits) { other.bits = 0; }
+    ListenerList& operator=(ListenerList&& other) noexcept;
+    ~ListenerList() { clear(); }
 
-    bool empty() const { return !items || items->empty(); }
-    size_t size() const { return items ? items->size() : 0; }
-    Listener* operator[](size_t index) const { return (*items)[index]; }
-    Listener* front() const { return items->front(); }
-    Listener* const* begin() const { return items ? items->data() : nullptr; }
-    Listener* const* end() const { return begin() + size(); }
+    bool empty() const { return bits == 0; }
+    size_t size() const;
+    // index < size()
+    Listener* operator[](size_t index) const;
+    bool contains(const Listener* listener) const;
     void push_back(Listener* listener);
     // Removes every occurrence.
-    void remove(Listener* listener);
-    void clear() { items.reset(); }
+    void remove(const Listener* listener);
+    void clear();
 
 private:
-    std::unique_ptr<std::vector<Listener*>> items;
+    using Several = std::vector<Listener*>;
+    // 0 for none; a listener's address for that one alone (a listener's address is even);
+    // a list's address with the lowest bit set for several, or for a null one.
+    uintptr_t bits = 0;
+    Several* several() const { return bits & 1 ? reinterpret_cast<Several*>(bits & ~uintptr_t(1)) : nullptr; }
 };
 
 // Kept to one list and no lock: every program parameter is a broadcaster, and an
