@@ -10,6 +10,29 @@
 #include <utility>
 #include <cmath>
 #include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace
+{
+// Makes the whole pages of fresh memory resident in one call: a bank's programs take some
+// thousands of pages, and one fault each took a fifth of making them. Where the system has
+// no such call, the pages fault in as they are first written.
+void populate(void* memory, size_t size)
+{
+#ifdef MADV_POPULATE_WRITE
+    const auto pageSize = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<uintptr_t>(memory);
+    const uintptr_t first = (start + pageSize - 1) / pageSize * pageSize;
+    const uintptr_t end = (start + size) / pageSize * pageSize;
+    if (end > first)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+    (void)memory;
+    (void)size;
+#endif
+}
+} // namespace
 
 ParameterHandler::ParameterHandler(ParameterTypeSet* set, int32_t part, uint64_t indexOffset,
                                    const std::string& text1, const std::string& text2)
@@ -184,6 +207,7 @@ void ParameterHandler::addParameters(ParameterTypeSet* set, int32_t part, uint64
     // Left uninitialised: every place is constructed below before anything reads it.
     std::unique_ptr<std::byte[]> block(new std::byte[types.size() * sizeof(Parameter)]);
     std::byte* place = block.get();
+    populate(place, types.size() * sizeof(Parameter));
     blocks.push_back(std::move(block));
     const auto slots = static_cast<size_t>(std::max<int64_t>(types.back().second->getIndex() + 1, 0));
     if (slots > parameters.size())
