@@ -42,23 +42,33 @@ uint32_t bigEndian32(const uint8_t* bytes)
     return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | uint32_t(bytes[3]);
 }
 
+// Four bytes a step: the check runs over every compiled-in picture when an editor is made.
 uint32_t pngChecksum(const uint8_t* bytes, size_t size)
 {
-    static const auto table = []
+    using Table = std::array<uint32_t, 256>;
+    static const auto tables = []
     {
-        std::array<uint32_t, 256> entries{};
+        std::array<Table, 4> made{};
         for (uint32_t n = 0; n < 256; ++n)
         {
             uint32_t c = n;
             for (int k = 0; k < 8; ++k)
                 c = c & 1 ? 0xedb88320u ^ (c >> 1) : c >> 1;
-            entries[n] = c;
+            made[0][n] = c;
         }
-        return entries;
+        for (uint32_t n = 0; n < 256; ++n)
+            for (size_t k = 1; k < 4; ++k)
+                made[k][n] = made[0][made[k - 1][n] & 0xff] ^ (made[k - 1][n] >> 8);
+        return made;
     }();
     uint32_t c = 0xffffffffu;
-    for (size_t i = 0; i < size; ++i)
-        c = table[(c ^ bytes[i]) & 0xff] ^ (c >> 8);
+    for (; size >= 4; bytes += 4, size -= 4)
+    {
+        c ^= uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+        c = tables[3][c & 0xff] ^ tables[2][(c >> 8) & 0xff] ^ tables[1][(c >> 16) & 0xff] ^ tables[0][c >> 24];
+    }
+    for (; size > 0; ++bytes, --size)
+        c = tables[0][(c ^ *bytes) & 0xff] ^ (c >> 8);
     return c ^ 0xffffffffu;
 }
 
