@@ -68,10 +68,11 @@ void ParameterTypeSet::addParameterType(ParameterType* type)
     slot = type;
     names.emplace(type->getName(), type);
     // Types mostly come in ascending order: the place is then the end.
-    auto place = ordered.empty() || ordered.back().first < key
-                     ? ordered.end()
-                     : std::lower_bound(ordered.begin(), ordered.end(), key,
-                                        [](const auto& entry, uint64_t index) { return entry.first < index; });
+    auto place =
+        ordered.empty() || ordered.back().first < key
+            ? ordered.end()
+            : std::lower_bound(ordered.begin(), ordered.end(), key,
+                               [](const auto& entry, uint64_t index) { return entry.first < index; });
     if (place != ordered.end() && place->first == key)
         place->second = type;
     else

@@ -64,8 +64,10 @@ uint32_t pngChecksum(const uint8_t* bytes, size_t size)
     uint32_t c = 0xffffffffu;
     for (; size >= 4; bytes += 4, size -= 4)
     {
-        c ^= uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-        c = tables[3][c & 0xff] ^ tables[2][(c >> 8) & 0xff] ^ tables[1][(c >> 16) & 0xff] ^ tables[0][c >> 24];
+        c ^= uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+             uint32_t(bytes[3]) << 24;
+        c = tables[3][c & 0xff] ^ tables[2][(c >> 8) & 0xff] ^ tables[1][(c >> 16) & 0xff] ^
+            tables[0][c >> 24];
     }
     for (; size > 0; ++bytes, --size)
         c = tables[0][(c ^ *bytes) & 0xff] ^ (c >> 8);
@@ -81,12 +83,19 @@ bool validPngHeader(const uint8_t* header, int32& width, int32& height)
     bool depthFits = false;
     switch (colour)
     {
-    case 0: depthFits = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16; break;
-    case 3: depthFits = depth == 1 || depth == 2 || depth == 4 || depth == 8; break;
+    case 0:
+        depthFits = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+        break;
+    case 3:
+        depthFits = depth == 1 || depth == 2 || depth == 4 || depth == 8;
+        break;
     case 2:
     case 4:
-    case 6: depthFits = depth == 8 || depth == 16; break;
-    default: break;
+    case 6:
+        depthFits = depth == 8 || depth == 16;
+        break;
+    default:
+        break;
     }
     // The largest image cairo makes is 32767 pixels on a side.
     if (w < 1 || h < 1 || w > 32767 || h > 32767 || !depthFits || header[10] != 0 || header[11] != 0 ||
@@ -156,7 +165,8 @@ struct CBitmap::Resource
         PngReader reader{bytes.data(), bytes.size()};
         cairo_surface_t* decoded = cairo_image_surface_create_from_png_stream(readPng, &reader);
         if (cairo_surface_status(decoded) != CAIRO_STATUS_SUCCESS ||
-            cairo_image_surface_get_width(decoded) != width || cairo_image_surface_get_height(decoded) != height)
+            cairo_image_surface_get_width(decoded) != width ||
+            cairo_image_surface_get_height(decoded) != height)
         {
             cairo_surface_destroy(decoded);
             failed.store(true, std::memory_order_relaxed);
@@ -310,7 +320,8 @@ CColor CBitmap::getPixel(int32 x, int32 y) const
     if (!image || x < 0 || y < 0 || x >= getWidth() || y >= getHeight())
         return kTransparentCColor;
     cairo_surface_flush(image);
-    const unsigned char* row = cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image);
+    const unsigned char* row =
+        cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image);
     const uint32_t pixel = reinterpret_cast<const uint32_t*>(row)[x];
     const uint8_t a = pixel >> 24;
     if (a == 0)

@@ -66,7 +66,8 @@ TEST_F(BitmapManagerTest, EntriesByFileOrNumberFirstNameWins)
     ASSERT_NE(registry->getBitmap("seven"), nullptr);
     EXPECT_EQ(registry->getBitmap("seven")->getWidth(), 2);
     EXPECT_EQ(registry->getBitmap("missing"), nullptr);
-    EXPECT_EQ(registry->getBitmap("damaged"), nullptr) << "a damaged file is turned away when read, not when drawn";
+    EXPECT_EQ(registry->getBitmap("damaged"), nullptr)
+        << "a damaged file is turned away when read, not when drawn";
     EXPECT_EQ(registry->getBitmap("nothing"), nullptr);
     auto* panel = dynamic_cast<CTiledBitmap*>(registry->getBitmap("panel"));
     ASSERT_NE(panel, nullptr);

@@ -112,7 +112,10 @@ namespace
 class LeavingListener : public Listener
 {
 public:
-    LeavingListener(Broadcaster& from, Listener& other, std::vector<Heard>& log) : from(from), other(other), log(log) {}
+    LeavingListener(Broadcaster& from, Listener& other, std::vector<Heard>& log)
+        : from(from), other(other), log(log)
+    {
+    }
 
     void listen(Broadcaster* sender, const char* message, int32_t i1, int32_t i2, float f, void* p) override
     {
