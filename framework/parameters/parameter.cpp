@@ -30,32 +30,8 @@ void Parameter::setStringValue(std::string text)
 
 void Parameter::addListener(Listener* listener)
 {
-    if (!listener || listener == firstListener)
-        return;
-    if (!firstListener && listeners.empty())
-        firstListener = listener;
-    else
+    if (listener)
         Broadcaster::addListener(listener);
-}
-
-void Parameter::removeListener(Listener* listener)
-{
-    Broadcaster::removeListener(listener);
-    if (!listener || listener != firstListener)
-        return;
-    firstListener = nullptr;
-    if (!listeners.empty())
-    {
-        firstListener = listeners.front();
-        listeners.erase(listeners.begin());
-    }
-}
-
-void Parameter::broadcast(Broadcaster* sender, const char* message, int32_t i1, int32_t i2, float f, void* p)
-{
-    if (firstListener)
-        firstListener->listen(sender, message, i1, i2, f, p);
-    Broadcaster::broadcast(sender, message, i1, i2, f, p);
 }
 
 void Parameter::setParameterType(ParameterType* type)

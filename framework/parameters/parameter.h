@@ -28,16 +28,10 @@ public:
     virtual void setStringValue(std::string text);
     virtual std::string getStringValue() const { return stringValue ? *stringValue : std::string(); }
 
-    // A parameter has one listener, its handler, which is kept in place: the list takes only
-    // further ones, so an instance's hundreds of thousands of parameters cost no list each.
-    // The order of adding holds as in any broadcaster; a null listener is ignored.
+    // A null listener is ignored.
     void addListener(Listener* listener) override;
-    void removeListener(Listener* listener) override;
-    using Broadcaster::broadcast;
-    void broadcast(Broadcaster* sender, const char* message, int32_t i1, int32_t i2, float f, void* p) override;
 
 private:
-    Listener* firstListener = nullptr;
     ParameterType* parameterType;
     // Written by host automation and MIDI on the audio thread, read by the editor and files.
     std::atomic<float> valueReal;

@@ -7,8 +7,32 @@
 #include <algorithm>
 #include <cstddef>
 #include <new>
+#include <utility>
 #include <cmath>
 #include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace
+{
+// Makes the whole pages of fresh memory resident in one call: a bank's programs take some
+// thousands of pages, and one fault each took a fifth of making them. Where the system has
+// no such call, the pages fault in as they are first written.
+void populate(void* memory, size_t size)
+{
+#ifdef MADV_POPULATE_WRITE
+    const auto pageSize = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<uintptr_t>(memory);
+    const uintptr_t first = (start + pageSize - 1) / pageSize * pageSize;
+    const uintptr_t end = (start + size) / pageSize * pageSize;
+    if (end > first)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+    (void)memory;
+    (void)size;
+#endif
+}
+} // namespace
 
 ParameterHandler::ParameterHandler(ParameterTypeSet* set, int32_t part, uint64_t indexOffset,
                                    const std::string& text1, const std::string& text2)
@@ -39,8 +63,8 @@ ParameterHandler& ParameterHandler::operator=(const ParameterHandler& other)
     const size_t count = std::min(parameters.size(), other.parameters.size());
     for (size_t slot = 0; slot < count; ++slot)
     {
-        Parameter* target = parameters[slot].get();
-        const Parameter* source = other.parameters[slot].get();
+        Parameter* target = parameters[slot];
+        const Parameter* source = other.parameters[slot];
         if (!target || !source)
             continue;
         if (source->getParameterType()->getType() == kParameterTypeString)
@@ -63,7 +87,7 @@ ParameterHandler::Snapshot ParameterHandler::takeSnapshot() const
     snapshot.set = parameterTypeSet;
     snapshot.kinds.reserve(parameters.size());
     snapshot.values.reserve(parameters.size());
-    for (const auto& parameter : parameters)
+    for (const Parameter* parameter : parameters)
     {
         const bool text = parameter && parameter->getParameterType()->getType() == kParameterTypeString;
         snapshot.kinds.push_back(!parameter ? Snapshot::kEmpty : text ? Snapshot::kText : Snapshot::kReal);
@@ -91,7 +115,7 @@ void ParameterHandler::restore(const Snapshot& snapshot)
     size_t text = 0;
     for (size_t slot = 0; slot < count; ++slot)
     {
-        Parameter* target = parameters[slot].get();
+        Parameter* target = parameters[slot];
         const Snapshot::Kind kind = snapshot.kinds[slot];
         if (kind == Snapshot::kText && text < snapshot.texts.size())
         {
@@ -125,17 +149,24 @@ ParameterHandler* ParameterHandler::getParameterHandler(int32_t, int64_t)
     return this;
 }
 
-void ParameterHandler::ParameterRelease::operator()(Parameter* parameter) const
+void ParameterHandler::releaseParameter(size_t slot)
 {
-    if (inBlock)
-        parameter->~Parameter();
-    else
+    Parameter* parameter = std::exchange(parameters[slot], nullptr);
+    if (!parameter)
+        return;
+    if (handedOver[slot])
         delete parameter;
+    else
+        parameter->~Parameter();
 }
 
 void ParameterHandler::clear()
 {
+    // The parameters before the blocks that hold them.
+    for (size_t slot = 0; slot < parameters.size(); ++slot)
+        releaseParameter(slot);
     parameters.clear();
+    handedOver.clear();
     blocks.clear();
 }
 
@@ -145,8 +176,13 @@ void ParameterHandler::addParameter(Parameter* parameter)
         return;
     auto slot = static_cast<size_t>(parameter->getParameterType()->getIndex());
     if (slot >= parameters.size())
+    {
         parameters.resize(slot + 1);
-    parameters[slot] = OwnedParameter(parameter, ParameterRelease{false});
+        handedOver.resize(slot + 1);
+    }
+    releaseParameter(slot);
+    parameters[slot] = parameter;
+    handedOver[slot] = true;
     parameter->addListener(this);
 }
 
@@ -165,22 +201,33 @@ void ParameterHandler::addParameters(ParameterTypeSet* set, int32_t part, uint64
     this->text2 = text2;
     if (!set)
         return;
-    const auto& types = set->getTypes();
+    const auto& types = set->getTypeList();
     if (types.empty())
         return;
     // Left uninitialised: every place is constructed below before anything reads it.
     std::unique_ptr<std::byte[]> block(new std::byte[types.size() * sizeof(Parameter)]);
     std::byte* place = block.get();
+    populate(place, types.size() * sizeof(Parameter));
     blocks.push_back(std::move(block));
-    parameters.reserve(static_cast<size_t>(std::max<int64_t>(types.rbegin()->second->getIndex() + 1, 0)));
+    const auto slots = static_cast<size_t>(std::max<int64_t>(types.back().second->getIndex() + 1, 0));
+    if (slots > parameters.size())
+    {
+        parameters.resize(slots);
+        handedOver.resize(slots);
+    }
     for (auto& [index, type] : types)
     {
         auto* parameter = new (place) Parameter(type);
         place += sizeof(Parameter);
         auto slot = static_cast<size_t>(parameter->getParameterType()->getIndex());
         if (slot >= parameters.size())
+        {
             parameters.resize(slot + 1);
-        parameters[slot] = OwnedParameter(parameter, ParameterRelease{true});
+            handedOver.resize(slot + 1);
+        }
+        releaseParameter(slot);
+        parameters[slot] = parameter;
+        handedOver[slot] = false;
         parameter->addListener(this);
     }
 }
@@ -315,7 +362,7 @@ float ParameterHandler::getDefaultValue(int64_t index) const
 // Defaults go in unclamped, as the type gives them.
 void ParameterHandler::resetValues()
 {
-    for (const OwnedParameter& parameter : parameters)
+    for (Parameter* parameter : parameters)
     {
         if (!parameter)
             continue;
@@ -373,7 +420,7 @@ Parameter* ParameterHandler::getParameter(int64_t index) const
     uint64_t slot = static_cast<uint64_t>(index) - indexOffset;
     if (slot >= parameters.size() || !parameters[slot])
         return kInvalidParameter;
-    return parameters[slot].get();
+    return parameters[slot];
 }
 
 bool ParameterHandler::isIndexInsideRange(int64_t index) const

@@ -147,19 +147,16 @@ protected:
 
     ParameterTypeSet* parameterTypeSet = nullptr;
     std::string name;
-    // Frees a parameter by how it was made: one of a block, or one handed over alone.
-    struct ParameterRelease
-    {
-        bool inBlock = false;
-        void operator()(Parameter* parameter) const;
-    };
-    using OwnedParameter = std::unique_ptr<Parameter, ParameterRelease>;
+    // Frees the parameter in a slot by how it was made, leaving the slot empty.
+    void releaseParameter(size_t slot);
+
     // The parameters addParameters makes for a set lie side by side in one block: making a
-    // program's thousands of them one by one took most of an instance's start-up. Declared
-    // before the slots, so the parameters in them go first.
+    // program's thousands of them one by one took most of an instance's start-up.
     std::vector<std::unique_ptr<std::byte[]>> blocks;
-    // By type index; a slot no type fills stays empty.
-    std::vector<OwnedParameter> parameters;
+    // By type index, owned; a slot no type fills stays null. A plain pointer each, with the
+    // few handed over alone marked apart: an instance holds a quarter million of them.
+    std::vector<Parameter*> parameters;
+    std::vector<bool> handedOver;
     int32_t part = -1;
     uint64_t indexOffset = 0;
     std::string text1;

@@ -1,5 +1,7 @@
 #include "parametertypeset.h"
 
+#include <algorithm>
+
 ParameterTypeSet::ParameterTypeSet(const StaticParameterType* rows, size_t count)
 {
     addParameterTypes(rows, count);
@@ -14,6 +16,7 @@ void ParameterTypeSet::clear()
 {
     IndexMap released;
     released.swap(types);
+    ordered.clear();
     names.clear();
     for (auto& [index, type] : released)
         type->forget();
@@ -41,7 +44,8 @@ void ParameterTypeSet::addParameterType(ParameterType* type)
     if (!type)
         return;
     type->remember();
-    auto& slot = types[static_cast<uint64_t>(type->getIndex())];
+    const auto key = static_cast<uint64_t>(type->getIndex());
+    auto& slot = types[key];
     if (slot && slot != type)
     {
         // A replaced type leaves the name map too, or a name lookup would still find it
@@ -63,6 +67,16 @@ void ParameterTypeSet::addParameterType(ParameterType* type)
     }
     slot = type;
     names.emplace(type->getName(), type);
+    // Types mostly come in ascending order: the place is then the end.
+    auto place =
+        ordered.empty() || ordered.back().first < key
+            ? ordered.end()
+            : std::lower_bound(ordered.begin(), ordered.end(), key,
+                               [](const auto& entry, uint64_t index) { return entry.first < index; });
+    if (place != ordered.end() && place->first == key)
+        place->second = type;
+    else
+        ordered.insert(place, {key, type});
 }
 
 void ParameterTypeSet::addParameterTypes(ParameterTypeSet* set)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -15,7 +16,38 @@ public:
     virtual void listen(Broadcaster* sender, const char* message, int32_t i1, int32_t i2, float f, void* p);
 };
 
-// Kept to one vector and no lock: every program parameter is a broadcaster, and an
+// The listeners of a broadcaster in the order of adding, in one word: nothing, the one
+// listener, or a list of several. Nearly every broadcaster is a program parameter, an
+// instance holds a quarter million of them, and each has its handler alone.
+class ListenerList
+{
+public:
+    ListenerList() = default;
+    ListenerList(const ListenerList& other);
+    ListenerList& operator=(const ListenerList& other);
+    ListenerList(ListenerList&& other) noexcept : bits(other.bits) { other.bits = 0; }
+    ListenerList& operator=(ListenerList&& other) noexcept;
+    ~ListenerList() { clear(); }
+
+    bool empty() const { return bits == 0; }
+    size_t size() const;
+    // index < size()
+    Listener* operator[](size_t index) const;
+    bool contains(const Listener* listener) const;
+    void push_back(Listener* listener);
+    // Removes every occurrence.
+    void remove(const Listener* listener);
+    void clear();
+
+private:
+    using Several = std::vector<Listener*>;
+    // 0 for none; a listener's address for that one alone (a listener's address is even);
+    // a list's address with the lowest bit set for several, or for a null one.
+    uintptr_t bits = 0;
+    Several* several() const { return bits & 1 ? reinterpret_cast<Several*>(bits & ~uintptr_t(1)) : nullptr; }
+};
+
+// Kept to one list and no lock: every program parameter is a broadcaster, and an
 // instance holds hundreds of thousands of them. A broadcaster whose broadcast runs on
 // another thread than its list changes (CThread) adds its own lock.
 class Broadcaster
@@ -35,5 +67,5 @@ public:
     virtual void broadcast(const char* message, int32_t i1, int32_t i2, float f, void* p);
 
 protected:
-    std::vector<Listener*> listeners; // not owned
+    ListenerList listeners; // not owned
 };

@@ -42,10 +42,13 @@ void CThread::broadcast(Broadcaster* sender, const char* message, int32_t i1, in
     std::lock_guard lock(listenerMutex);
     // A listener may change the list from inside listen(): walk a copy and skip any
     // listener that has been removed meanwhile.
-    const std::vector<Listener*> snapshot = listeners;
+    std::vector<Listener*> snapshot;
+    snapshot.reserve(listeners.size());
+    for (size_t i = 0; i < listeners.size(); ++i)
+        snapshot.push_back(listeners[i]);
     for (Listener* listener : snapshot)
     {
-        if (std::find(listeners.begin(), listeners.end(), listener) != listeners.end())
+        if (listeners.contains(listener))
             listener->listen(sender, message, i1, i2, f, p);
     }
 }

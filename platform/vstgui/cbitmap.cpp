@@ -5,11 +5,13 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace VSTGUI
 {
@@ -35,13 +37,148 @@ cairo_status_t readPng(void* closure, unsigned char* out, unsigned int length)
     return CAIRO_STATUS_SUCCESS;
 }
 
-// Only data that starts like a PNG reaches the decoder.
-bool plausiblePng(const uint8_t* data, size_t size)
+uint32_t bigEndian32(const uint8_t* bytes)
+{
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | uint32_t(bytes[3]);
+}
+
+// Four bytes a step: the check runs over every compiled-in picture when an editor is made.
+uint32_t pngChecksum(const uint8_t* bytes, size_t size)
+{
+    using Table = std::array<uint32_t, 256>;
+    static const auto tables = []
+    {
+        std::array<Table, 4> made{};
+        for (uint32_t n = 0; n < 256; ++n)
+        {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+            made[0][n] = c;
+        }
+        for (uint32_t n = 0; n < 256; ++n)
+            for (size_t k = 1; k < 4; ++k)
+                made[k][n] = made[0][made[k - 1][n] & 0xff] ^ (made[k - 1][n] >> 8);
+        return made;
+    }();
+    uint32_t c = 0xffffffffu;
+    for (; size >= 4; bytes += 4, size -= 4)
+    {
+        c ^= uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+             uint32_t(bytes[3]) << 24;
+        c = tables[3][c & 0xff] ^ tables[2][(c >> 8) & 0xff] ^ tables[1][(c >> 16) & 0xff] ^
+            tables[0][c >> 24];
+    }
+    for (; size > 0; ++bytes, --size)
+        c = tables[0][(c ^ *bytes) & 0xff] ^ (c >> 8);
+    return c ^ 0xffffffffu;
+}
+
+bool validPngHeader(const uint8_t* header, int32& width, int32& height)
+{
+    const uint32_t w = bigEndian32(header);
+    const uint32_t h = bigEndian32(header + 4);
+    const uint8_t depth = header[8];
+    const uint8_t colour = header[9];
+    bool depthFits = false;
+    switch (colour)
+    {
+    case 0:
+        depthFits = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+        break;
+    case 3:
+        depthFits = depth == 1 || depth == 2 || depth == 4 || depth == 8;
+        break;
+    case 2:
+    case 4:
+    case 6:
+        depthFits = depth == 8 || depth == 16;
+        break;
+    default:
+        break;
+    }
+    // The largest image cairo makes is 32767 pixels on a side.
+    if (w < 1 || h < 1 || w > 32767 || h > 32767 || !depthFits || header[10] != 0 || header[11] != 0 ||
+        header[12] > 1)
+        return false;
+    width = int32(w);
+    height = int32(h);
+    return true;
+}
+
+// The whole file is walked: signature, a header first, at least one block of pixels, every
+// checksum right and the end marker, so what fails here never reaches the decoder and what
+// passes has lost no byte on its way into the module.
+bool checkPng(const uint8_t* data, size_t size, int32& width, int32& height)
 {
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    return data && size >= 24 && std::memcmp(data, signature, 8) == 0;
+    if (!data || size < 8 || std::memcmp(data, signature, 8) != 0)
+        return false;
+    bool header = false, pixels = false;
+    for (size_t at = 8; size - at >= 12;)
+    {
+        const uint32_t length = bigEndian32(data + at);
+        if (length > 0x7fffffffu || length > size - at - 12)
+            return false;
+        const uint8_t* type = data + at + 4;
+        if (pngChecksum(type, size_t(length) + 4) != bigEndian32(type + 4 + length))
+            return false;
+        const bool isHeader = std::memcmp(type, "IHDR", 4) == 0;
+        if (!header)
+        {
+            if (!isHeader || length != 13 || !validPngHeader(type + 4, width, height))
+                return false;
+            header = true;
+        }
+        else if (isHeader)
+            return false;
+        pixels = pixels || std::memcmp(type, "IDAT", 4) == 0;
+        if (std::memcmp(type, "IEND", 4) == 0)
+            return pixels;
+        at += size_t(length) + 12;
+    }
+    return false;
 }
 } // namespace
+
+struct CBitmap::Resource
+{
+    std::vector<uint8_t> bytes;
+    int32 width = 0;
+    int32 height = 0;
+    std::atomic<cairo_surface_t*> picture{nullptr};
+    std::atomic<bool> failed{false};
+
+    ~Resource()
+    {
+        if (cairo_surface_t* decoded = picture.load())
+            cairo_surface_destroy(decoded);
+    }
+
+    // Any thread may be first to ask: each decodes, one keeps its picture.
+    cairo_surface_t* decode()
+    {
+        if (cairo_surface_t* decoded = picture.load(std::memory_order_acquire))
+            return decoded;
+        if (failed.load(std::memory_order_relaxed))
+            return nullptr;
+        PngReader reader{bytes.data(), bytes.size()};
+        cairo_surface_t* decoded = cairo_image_surface_create_from_png_stream(readPng, &reader);
+        if (cairo_surface_status(decoded) != CAIRO_STATUS_SUCCESS ||
+            cairo_image_surface_get_width(decoded) != width ||
+            cairo_image_surface_get_height(decoded) != height)
+        {
+            cairo_surface_destroy(decoded);
+            failed.store(true, std::memory_order_relaxed);
+            return nullptr;
+        }
+        cairo_surface_t* expected = nullptr;
+        if (picture.compare_exchange_strong(expected, decoded, std::memory_order_acq_rel))
+            return decoded;
+        cairo_surface_destroy(decoded);
+        return expected;
+    }
+};
 
 CBitmap::CBitmap(const CResourceDescription& description) : description(description)
 {
@@ -70,7 +207,7 @@ CBitmap::CBitmap(cairo_surface_t* shared) : surface(cairo_surface_reference(shar
 
 CBitmap::CBitmap(const CBitmap& other)
     : CBaseObject(other), description(other.description), name(other.name),
-      surface(other.surface ? cairo_surface_reference(other.surface) : nullptr)
+      surface(other.surface ? cairo_surface_reference(other.surface) : nullptr), resource(other.resource)
 {
     liveBitmaps.fetch_add(1, std::memory_order_relaxed);
 }
@@ -119,33 +256,49 @@ bool CBitmap::loadFromResource()
     {
         const uint8_t* data = nullptr;
         size_t size = 0;
-        if (name.empty() || !lookup(name.c_str(), data, size) || !plausiblePng(data, size))
+        int32 width = 0, height = 0;
+        if (name.empty() || !lookup(name.c_str(), data, size) || !checkPng(data, size, width, height))
             continue;
-        PngReader reader{data, size};
-        cairo_surface_t* decoded = cairo_image_surface_create_from_png_stream(readPng, &reader);
-        if (cairo_surface_status(decoded) == CAIRO_STATUS_SUCCESS)
-        {
-            surface = decoded;
-            return true;
-        }
-        cairo_surface_destroy(decoded);
+        // A copy: the lookup promises its bytes only for the call, and they are small.
+        resource = std::make_shared<Resource>();
+        resource->bytes.assign(data, data + size);
+        resource->width = width;
+        resource->height = height;
+        return true;
     }
     return false;
 }
 
+cairo_surface_t* CBitmap::picture() const
+{
+    if (surface)
+        return surface;
+    return resource ? resource->decode() : nullptr;
+}
+
+bool CBitmap::isLoaded() const
+{
+    return surface || (resource && !resource->failed.load(std::memory_order_relaxed));
+}
+
 CCoord CBitmap::getWidth() const
 {
-    return surface ? cairo_image_surface_get_width(surface) : 0;
+    if (surface)
+        return cairo_image_surface_get_width(surface);
+    return isLoaded() ? resource->width : 0;
 }
 
 CCoord CBitmap::getHeight() const
 {
-    return surface ? cairo_image_surface_get_height(surface) : 0;
+    if (surface)
+        return cairo_image_surface_get_height(surface);
+    return isLoaded() ? resource->height : 0;
 }
 
 void CBitmap::draw(CDrawContext* context, const CRect& rect, const CPoint& offset, float alpha)
 {
-    if (!context || !surface || alpha <= 0)
+    cairo_surface_t* image = context && !(alpha <= 0) ? picture() : nullptr;
+    if (!image)
         return;
     cairo_t* cr = context->getCairo();
     CRect r = rect;
@@ -154,7 +307,7 @@ void CBitmap::draw(CDrawContext* context, const CRect& rect, const CPoint& offse
     cairo_save(cr);
     cairo_rectangle(cr, r.left, r.top, r.getWidth(), r.getHeight());
     cairo_clip(cr);
-    cairo_set_source_surface(cr, surface, r.left - offset.x, r.top - offset.y);
+    cairo_set_source_surface(cr, image, r.left - offset.x, r.top - offset.y);
     // Whole-pixel placement keeps film-strip frames from bleeding into each other.
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_paint_with_alpha(cr, std::clamp(alpha, 0.f, 1.f) * context->getGlobalAlpha());
@@ -163,11 +316,12 @@ void CBitmap::draw(CDrawContext* context, const CRect& rect, const CPoint& offse
 
 CColor CBitmap::getPixel(int32 x, int32 y) const
 {
-    if (!surface || x < 0 || y < 0 || x >= getWidth() || y >= getHeight())
+    cairo_surface_t* image = picture();
+    if (!image || x < 0 || y < 0 || x >= getWidth() || y >= getHeight())
         return kTransparentCColor;
-    cairo_surface_flush(surface);
+    cairo_surface_flush(image);
     const unsigned char* row =
-        cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+        cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image);
     const uint32_t pixel = reinterpret_cast<const uint32_t*>(row)[x];
     const uint8_t a = pixel >> 24;
     if (a == 0)

@@ -218,9 +218,19 @@ void manyInstances(const char* path)
 
 int main(int argc, char** argv)
 {
-    const char* path = argc > 1 ? argv[1] : MORVA_MODULE_PATH;
+    // instance_bench [--open-only] [path of Morva.so]: --open-only skips the render costs.
+    bool openOnly = false;
+    const char* path = MORVA_MODULE_PATH;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::string(argv[i]) == "--open-only")
+            openOnly = true;
+        else
+            path = argv[i];
+    }
     PrivateHome home;
     firstAndSecondInstance(path);
-    manyInstances(path);
+    if (!openOnly)
+        manyInstances(path);
     return 0;
 }

@@ -30,6 +30,9 @@ protected:
         resources.add("red.png", harness::filmStrip(4, 4, {kRedCColor}));
         resources.add("blue.png", harness::filmStrip(4, 4, {kBlueCColor}));
         resources.add("bmp00007.png", harness::filmStrip(2, 3, {kGreenCColor}));
+        std::vector<uint8_t> damaged = harness::filmStrip(4, 4, {kRedCColor});
+        damaged[damaged.size() / 2] ^= 0x5a;
+        resources.add("damaged.png", damaged);
     }
     void TearDown() override { ASSERT_EQ(CBitmapManager::peek(), nullptr) << "a registry outlived its test"; }
 
@@ -47,6 +50,7 @@ TEST_F(BitmapManagerTest, EntriesByFileOrNumberFirstNameWins)
         <Bitmap Name="nothing"/>
         <Bitmap File="blue.png"/>
         <Bitmap Name="missing" File="missing.png"/>
+        <Bitmap Name="damaged" File="damaged.png"/>
         <Bitmap Name="panel" File="blue.png" Tile="true" TileRect="1 2 3 4"/>
         <Bitmap Name="flat" File="blue.png" Tile="true"/>
         <Bitmap Name="font" File="red.png" IsFont="true"/>
@@ -62,6 +66,8 @@ TEST_F(BitmapManagerTest, EntriesByFileOrNumberFirstNameWins)
     ASSERT_NE(registry->getBitmap("seven"), nullptr);
     EXPECT_EQ(registry->getBitmap("seven")->getWidth(), 2);
     EXPECT_EQ(registry->getBitmap("missing"), nullptr);
+    EXPECT_EQ(registry->getBitmap("damaged"), nullptr)
+        << "a damaged file is turned away when read, not when drawn";
     EXPECT_EQ(registry->getBitmap("nothing"), nullptr);
     auto* panel = dynamic_cast<CTiledBitmap*>(registry->getBitmap("panel"));
     ASSERT_NE(panel, nullptr);

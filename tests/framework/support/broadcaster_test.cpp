@@ -105,3 +105,71 @@ TYPED_TEST(ObserverTest, KeepsEachListenerOnce)
     EXPECT_TRUE(this->log.empty());
 }
 } // namespace
+
+namespace
+{
+// Leaves, and takes another listener with it, from inside its own listen().
+class LeavingListener : public Listener
+{
+public:
+    LeavingListener(Broadcaster& from, Listener& other, std::vector<Heard>& log)
+        : from(from), other(other), log(log)
+    {
+    }
+
+    void listen(Broadcaster* sender, const char* message, int32_t i1, int32_t i2, float f, void* p) override
+    {
+        log.push_back({this, sender, message, i1, i2, f, p});
+        from.removeListener(this);
+        from.removeListener(&other);
+    }
+
+private:
+    Broadcaster& from;
+    Listener& other;
+    std::vector<Heard>& log;
+};
+
+TYPED_TEST(ObserverTest, ListenersLeavingDuringABroadcastAreNotCalledAfterwards)
+{
+    LeavingListener leaver(this->broadcaster, this->a, this->log);
+    this->broadcaster.addListener(&leaver);
+    this->broadcaster.addListener(&this->a);
+    this->broadcaster.broadcast(CThread::kExecutionFinished, 0, 0, 0.0f, nullptr);
+    ASSERT_EQ(this->log.size(), 1u);
+    EXPECT_EQ(this->log[0].listener, &leaver);
+
+    this->log.clear();
+    this->broadcaster.broadcast(CThread::kExecutionFinished, 0, 0, 0.0f, nullptr);
+    EXPECT_TRUE(this->log.empty());
+    this->broadcaster.addListener(&this->b);
+    this->broadcaster.broadcast(CThread::kExecutionFinished, 0, 0, 0.0f, nullptr);
+    ASSERT_EQ(this->log.size(), 1u);
+    EXPECT_EQ(this->log[0].listener, &this->b);
+}
+
+TEST(Broadcaster, ACopyKeepsAListOfItsOwn)
+{
+    std::vector<Heard> log;
+    RecordingListener a{log}, b{log};
+    for (size_t count : {1u, 2u})
+    {
+        Broadcaster original;
+        original.addListener(&a);
+        if (count == 2)
+            original.addListener(&b);
+        Broadcaster copy(original);
+        copy.removeListener(&a);
+        log.clear();
+        original.broadcast(CThread::kExecutionFinished, 0, 0, 0.0f, nullptr);
+        EXPECT_EQ(log.size(), count);
+        log.clear();
+        copy.broadcast(CThread::kExecutionFinished, 0, 0, 0.0f, nullptr);
+        EXPECT_EQ(log.size(), count - 1);
+        copy = original;
+        log.clear();
+        copy.broadcast(CThread::kExecutionFinished, 0, 0, 0.0f, nullptr);
+        EXPECT_EQ(log.size(), count);
+    }
+}
+} // namespace
