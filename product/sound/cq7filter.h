@@ -116,8 +116,11 @@ public:
     float lastF2 = 0.0f;
     // The state-variable damping, from the resonance.
     float damping = 1.0f;
-    // Last, so that what every chunk reads shares cache lines.
-    float comb[kCombSize] = {};
+    // Last, so that what every chunk reads shares cache lines. Cleared by init for the comb
+    // types, the only ones that read it, and left alone until then: most voices never play a
+    // comb, and a line cleared for every filter of every voice would make megabytes of every
+    // instance resident at start.
+    float comb[kCombSize];
 };
 
 // The saturator of the state-variable band state: v − v³/4, flat beyond its maximum (the
