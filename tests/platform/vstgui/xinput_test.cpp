@@ -196,7 +196,9 @@ protected:
     void TearDown() override
     {
         if (server.available())
+        {
             EXPECT_EQ(CBaseObject::getLiveObjectCount(), live);
+        }
     }
 
     XServer server;
@@ -388,7 +390,9 @@ TEST_F(XInputTest, AHostRunLoopWatchesTheDescriptorAndRunsTimersAndDrawingApart)
     for (int i = 0; i < 200 && !clicked; ++i)
     {
         if (::poll(&watch, 1, 10) > 0 || i % 10 == 0)
+        {
             EXPECT_TRUE(frame->readEvents());
+        }
         clicked = listener.log.size() >= 3;
     }
     EXPECT_TRUE(clicked);
