@@ -856,7 +856,7 @@ void cq7voice::between16()
 }
 
 // After the second filter: its drive, panning and the gain ramp into the voice's output.
-void cq7voice::end16()
+void cq7voice::end16(float* left, float* right)
 {
     const float* w = work;
     float* p = filterIn[0];
@@ -876,13 +876,15 @@ void cq7voice::end16()
     const float gl2 = gain((1.0f - w[kDstF2Pan]) * level2, 1.0f);
     const float gr2 = gain((1.0f + w[kDstF2Pan]) * level2, 1.0f);
 
+    float* __restrict toL = left != nullptr ? left : outL;
+    float* __restrict toR = right != nullptr ? right : outR;
     for (int i = 0; i < kChunk; ++i)
     {
         // Nothing non-finite leaves a voice, whatever the sound held.
         const float l = (p[i] * gl1 + q[i] * gl2) * ramp[i];
         const float r = (p[i] * gr1 + q[i] * gr2) * ramp[i];
-        outL[i] = finite(l);
-        outR[i] = finite(r);
+        toL[i] = finite(l);
+        toR[i] = finite(r);
     }
     prevAmp = amp;
     firstChunk = 0;

@@ -84,10 +84,11 @@ public:
     // process16 in the steps around its two filters, for a caller that runs the filters of
     // several voices side by side: begin16 up to the first filter's input in filterIn[0] (0
     // when the voice has ended), between16 from its output to the second's input in
-    // filterIn[1], end16 from there to outL and outR.
+    // filterIn[1], end16 from there to outL and outR, or to left and right (16 samples each)
+    // where the caller takes the whole chunk at once.
     int begin16();
     void between16();
-    void end16();
+    void end16(float* left = nullptr, float* right = nullptr);
     float oscp(int k) const;
 
     const float* sound = nullptr;

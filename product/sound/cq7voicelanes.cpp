@@ -109,13 +109,24 @@ void processGroup(Lane* lanes, int count, int n)
             for (int j = 0; j < active; ++j)
             {
                 Lane& l = lanes[round[j]];
-                l.voice->end16();
-                l.read = 0;
                 // The position moves on after a whole chunk of the span, not after its last part.
                 if (n - l.done >= kChunk)
                 {
                     l.chunkPosition += float(kChunk);
                     l.chunkCounter = int32_t(uint32_t(l.chunkCounter) + uint32_t(kChunk));
+                }
+                // A chunk the piece takes whole goes straight into it.
+                if (end - l.done >= kChunk)
+                {
+                    float(*into)[kPiece] = piece[round[j]];
+                    l.voice->end16(into[0] + (l.done - start), into[1] + (l.done - start));
+                    l.read = kChunk;
+                    l.done += kChunk;
+                }
+                else
+                {
+                    l.voice->end16();
+                    l.read = 0;
                 }
             }
         }
