@@ -250,7 +250,9 @@ TEST_P(FactoryBankShard, EveryProgramPlaysCleanly)
             EXPECT_LT(worstDc(render), 0.01) << what << " carries an offset";
             EXPECT_NE(render.silentAt, 0u) << what << " does not fall silent within ten seconds";
             if (played.notes.size() > 1 && isPatterned(kind))
+            {
                 EXPECT_GE(mostOnsets(render, render.released), 4) << what << " plays no figure";
+            }
         }
     }
 }

@@ -445,7 +445,9 @@ TEST_F(MorvaModule, AFreshInstanceIsLightAndItsEffectsComeInWithoutAllocating)
     // Far above what an instance takes (about 60 MB) and far below what it took when every
     // slot's effects were touched at construction (over 150 MB).
     if (!sanitized())
+    {
         EXPECT_LT(grown, 96.0) << "resident memory a fresh instance added, in MB";
+    }
 
     AEffect* effect = host.getEffect();
     std::vector<std::vector<float>> buffers(8, std::vector<float>(256));
