@@ -442,7 +442,7 @@ TEST_F(MorvaModule, AFreshInstanceIsLightAndItsEffectsComeInWithoutAllocating)
     host.sendMidi({Vst2Host::midiEvent(0x90, 60, 100)});
     host.process(256);
     const double grown = residentMegabytes() - before;
-    // Far above what an instance takes (about 60 MB) and far below what it took when every
+    // Far above what an instance takes (about 35 MB) and far below what it took when every
     // slot's effects were touched at construction (over 150 MB).
     if (!sanitized())
     {
