@@ -401,7 +401,7 @@ void cq7osc::process16(float* out, const float* params, const float* sub)
     const float wave = params[2];
 
     // Every oscillator but the sync follower leaves its own edges for the one after it.
-    if (!sync)
+    if (!sync && marksHeard)
         clearMarks();
 
     if (shape == kPulse)
@@ -756,7 +756,7 @@ template <bool kFM> void cq7osc::wavetableChunk(float* out, float pitch, float w
 
 void cq7osc::subsyncedge(int32_t position)
 {
-    if (!sync)
+    if (!sync && marksHeard)
     {
         glb->syncMark[position >> 8] = (position & 255) + 1;
         ++glb->syncMarkCount;

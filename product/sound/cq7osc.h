@@ -40,6 +40,9 @@ public:
     uint32_t fmStep = 0;
     uint8_t shape = 0;
     uint8_t sync = 0;
+    // Whether a sync follower reads the edges this oscillator leaves in the shared marks; a
+    // voice clears it where none does, and the oscillator then leaves the marks alone.
+    uint8_t marksHeard = 1;
 
     // The pulse's schedule. edgeDirection is the direction of the next edge (+1 it rises);
     // periodStart is where the next period begins once the current one has risen.

@@ -204,6 +204,10 @@ void cq7voice::vstart()
     osc[0].sync = 0;
     osc[1].sync = b(kRowOsc2SyncToOsc3) != 0;
     osc[2].sync = 0;
+    // Only oscillator 2 follows, and only the edges of 3, which clears what 1 left.
+    osc[0].marksHeard = 0;
+    osc[1].marksHeard = 0;
+    osc[2].marksHeard = osc[1].sync;
     for (int k = 0; k < 3; ++k)
         osc[k].fmSource = fmsrc(b(kRowOsc1FMSource + kOscRows * k), osc[k].fmStep);
 
