@@ -528,8 +528,17 @@ void cq7voice::mix(const float* w)
     g1[4] *= 0.76f;
     g2[4] *= 0.76f;
 
+    // A silent oscillator's buffer holds zeros, and so does the ring of one: the sums would
+    // take nothing from them (a sum that starts at +0 is never −0), though a gain still
+    // counts as a source that is mixed in.
+    bool silent[5];
+    for (int k = 0; k < 3; ++k)
+        silent[k] = !(osc[k].shape >= cq7osc::kPulse && osc[k].shape <= cq7osc::kLastWavetable);
+    silent[3] = silent[0] || silent[1];
+    silent[4] = false;
+
     float ring[kChunk];
-    if (g1[3] > 0.0f || g2[3] > 0.0f)
+    if ((g1[3] > 0.0f || g2[3] > 0.0f) && !silent[3])
         for (int i = 0; i < kChunk; ++i)
             ring[i] = 4.0f * obuf[0][i] * obuf[1][i];
 
@@ -557,12 +566,14 @@ void cq7voice::mix(const float* w)
         if (g1[s] > 0.0f)
         {
             any1 = true;
-            addScaled(sum1, in1[s], g1[s]);
+            if (!silent[s])
+                addScaled(sum1, in1[s], g1[s]);
         }
         if (g2[s] > 0.0f)
         {
             any2 = true;
-            addScaled(sum2, in2[s], g2[s]);
+            if (!silent[s])
+                addScaled(sum2, in2[s], g2[s]);
         }
     }
     float* f1 = filterIn[0];
