@@ -28,12 +28,12 @@ bool isSlot(int32_t index)
 }
 } // namespace
 
-cq7lfo::cq7lfo() : value(kNoValues), byte(kNoBytes)
+cq7lfo::cq7lfo() : byte(kNoBytes), value(kNoValues)
 {
     InitFade();
 }
 
-cq7lfo::cq7lfo(cq7glb* shared) : value(kNoValues), byte(kNoBytes), glb(shared)
+cq7lfo::cq7lfo(cq7glb* shared) : byte(kNoBytes), glb(shared), value(kNoValues)
 {
     InitFade();
 }
@@ -119,6 +119,7 @@ void cq7lfo::start(const uint8_t* bytes, const float* values, int32_t lfoIndex, 
     }
 
     fadeAmplitude = byte[kFadeRow] > 64 ? 0.0f : 1.0f;
+    updateFreeRun();
     if (glb == nullptr)
         return;
 
@@ -160,7 +161,7 @@ void cq7lfo::updateContour()
     contourFactor = float(h > 1e-4 ? h : 1e-4);
 }
 
-float cq7lfo::process(float speed)
+float cq7lfo::processFull(float speed)
 {
     if (glb == nullptr)
         return 0.0f;
