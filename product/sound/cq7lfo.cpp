@@ -258,13 +258,12 @@ float cq7lfo::processFull(float speed)
 
     if (fade == 64 || delaying)
         return y;
-    const float* lfade = getTables().Lfade;
     if (fade < 64)
     {
         if (fadeAmplitude <= 0.0f)
             return 0.0f;
         // Held at 0 rather than stepping below it, which would flip the sign for a chunk.
-        fadeAmplitude -= 0.001f * lfade[fade];
+        fadeAmplitude -= 0.001f * getTables().Lfade[fade];
         if (fadeAmplitude < 0.0f)
             fadeAmplitude = 0.0f;
     }
@@ -272,7 +271,7 @@ float cq7lfo::processFull(float speed)
     {
         if (fadeAmplitude >= 1.0f)
             return y;
-        fadeAmplitude -= 0.001f * lfade[fade];
+        fadeAmplitude -= 0.001f * getTables().Lfade[fade];
         if (fadeAmplitude > 1.0f)
             fadeAmplitude = 1.0f;
     }
