@@ -16,13 +16,12 @@ float clamp01(float x)
     return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f;
 }
 
-constexpr float kNear = 0.005f;
 constexpr float kSilent = 0.001f; // −60 dB
 } // namespace
 
 cq7env::cq7env() : mode(kNoMode), value(kNoValues) {}
 
-cq7env::cq7env(cq7glb* shared) : mode(kNoMode), value(kNoValues), glb(shared) {}
+cq7env::cq7env(cq7glb* shared) : mode(kNoMode), glb(shared), value(kNoValues) {}
 
 void cq7env::start(const uint8_t* modeByte, const float* values)
 {
@@ -48,7 +47,7 @@ float cq7env::envelopeCoef(const float* table, float input) const
     return table[int(clamp01(input) * 127.9f)];
 }
 
-float cq7env::process(const float* inputs)
+float cq7env::processFull(const float* inputs)
 {
     if (glb == nullptr)
     {

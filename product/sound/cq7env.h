@@ -2,6 +2,7 @@
 
 #include "morvaparameterrows.h"
 
+#include <cmath>
 #include <cstdint>
 
 class cq7glb;
@@ -47,27 +48,48 @@ public:
     // modeByte: the Mode byte; values: the sound values from the Mode row on.
     void start(const uint8_t* modeByte, const float* values);
     // inputs: the modulated attack, decay, sustain and release. Returns the new level.
+    // Inline for the common chunk (a decay or sustain at an unchanged decay time); everything
+    // else takes processFull, which gives the same result for that chunk too.
     float process(const float* inputs);
+    float processFull(const float* inputs);
     void release();
     // A legato restart of the attack from the current level; a forced fade goes on.
     void retrigger();
     float getrank() const;
 
+    // The fields every chunk reads come first, so that they share as few cache lines as they can.
     uint32_t state = kEnded;
-    const uint8_t* mode;
-    const float* value;
     float level = 0.0f;
-    float lastAttack = -1.0f;
-    float attackIncrement = 0.0f;
     float lastDecay = -1.0f;
     float decayCoef = 1.0f;
+    const uint8_t* mode;
+    cq7glb* glb = nullptr;
+    const float* value;
+    float lastAttack = -1.0f;
+    float attackIncrement = 0.0f;
     float lastDecay2 = -1.0f;
     float decay2Coef = 1.0f;
     float lastRelease = -1.0f;
     float releaseCoef = 0.0f;
-    cq7glb* glb = nullptr;
 
 private:
+    // How near its target a decay counts as there.
+    static constexpr float kNear = 0.005f;
+
     uint32_t currentMode() const;
     float envelopeCoef(const float* table, float input) const;
 };
+
+inline float cq7env::process(const float* inputs)
+{
+    if (state != kDecay || glb == nullptr || inputs[kInDecay] != lastDecay)
+        return processFull(inputs);
+    float s = inputs[kInSustain];
+    // So that a decay toward silence still gets within reach of its target.
+    s = s > 0.0f ? (s < 1.0f ? s : 1.0f) : 1e-9f;
+    level += (s - level) * decayCoef;
+    // Any mode but ADSR, a mode beyond the list counting as ADSR, goes on to the second decay.
+    if (uint32_t(*mode - 1u) < kLoopAll && std::fabs(level - s) < kNear)
+        state = kDecay2;
+    return level;
+}

@@ -28,12 +28,12 @@ bool isSlot(int32_t index)
 }
 } // namespace
 
-cq7lfo::cq7lfo() : value(kNoValues), byte(kNoBytes)
+cq7lfo::cq7lfo() : byte(kNoBytes), value(kNoValues)
 {
     InitFade();
 }
 
-cq7lfo::cq7lfo(cq7glb* shared) : value(kNoValues), byte(kNoBytes), glb(shared)
+cq7lfo::cq7lfo(cq7glb* shared) : byte(kNoBytes), glb(shared), value(kNoValues)
 {
     InitFade();
 }
@@ -119,6 +119,7 @@ void cq7lfo::start(const uint8_t* bytes, const float* values, int32_t lfoIndex, 
     }
 
     fadeAmplitude = byte[kFadeRow] > 64 ? 0.0f : 1.0f;
+    updateFreeRun();
     if (glb == nullptr)
         return;
 
@@ -160,7 +161,7 @@ void cq7lfo::updateContour()
     contourFactor = float(h > 1e-4 ? h : 1e-4);
 }
 
-float cq7lfo::process(float speed)
+float cq7lfo::processFull(float speed)
 {
     if (glb == nullptr)
         return 0.0f;
@@ -257,13 +258,12 @@ float cq7lfo::process(float speed)
 
     if (fade == 64 || delaying)
         return y;
-    const float* lfade = getTables().Lfade;
     if (fade < 64)
     {
         if (fadeAmplitude <= 0.0f)
             return 0.0f;
         // Held at 0 rather than stepping below it, which would flip the sign for a chunk.
-        fadeAmplitude -= 0.001f * lfade[fade];
+        fadeAmplitude -= 0.001f * getTables().Lfade[fade];
         if (fadeAmplitude < 0.0f)
             fadeAmplitude = 0.0f;
     }
@@ -271,7 +271,7 @@ float cq7lfo::process(float speed)
     {
         if (fadeAmplitude >= 1.0f)
             return y;
-        fadeAmplitude -= 0.001f * lfade[fade];
+        fadeAmplitude -= 0.001f * getTables().Lfade[fade];
         if (fadeAmplitude > 1.0f)
             fadeAmplitude = 1.0f;
     }

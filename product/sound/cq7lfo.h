@@ -2,6 +2,7 @@
 
 #include "morvaparameterrows.h"
 
+#include <cmath>
 #include <cstdint>
 
 class cq7glb;
@@ -40,12 +41,19 @@ public:
     cq7lfo();
     explicit cq7lfo(cq7glb* shared);
 
-    void setglb(cq7glb* shared) { glb = shared; }
+    void setglb(cq7glb* shared)
+    {
+        glb = shared;
+        updateFreeRun();
+    }
     // bytes and values: the sound from the Shape row on; index: part + 4 × LFO number;
     // speed: the current speed destination. stepBytes: LFO 3's, else null.
     void start(const uint8_t* bytes, const float* values, int32_t index, float speed,
                const uint8_t* stepBytes = nullptr);
+    // Inline for the common chunk (free-running, past its delay, no fade, speed unchanged);
+    // everything else takes processFull, which gives the same result for that chunk too.
     float process(float speed);
+    float processFull(float speed);
     float calcdelta(float speed);
 
     // The shared Lfade table is built once per process with the other engine tables; this
@@ -56,25 +64,15 @@ public:
     // semitone around note 64, which above speed 46 is one semitone of rate per semitone.
     static float keytrackSpeed(float speed, float keytrack, int note);
 
-    uint32_t shape = kSine;
-    int32_t delay = 0;
-    const uint8_t* steps = nullptr;
-    uint32_t clock = 0;
-    int32_t index = -1;
-    uint8_t contourPlus1 = 0;
-    float contourFactor = 1.0f;
+    // The fields every chunk reads come first, so that they share as few cache lines as they can.
     double phase = 0.0;
     double increment = 0.0;
-    double clockLength = 1.0;
-    float fadeAmplitude = 1.0f;
-    float fadeSign = 0.0f;
-    float lastSpeed = -1.0f;
-    float randomTarget = 0.0f;
-    float randomValue = 0.0f;
-    float startOffset = 0.0f;
-    const float* value;
     const uint8_t* byte;
     cq7glb* glb = nullptr;
+    int32_t delay = 0;
+    int32_t index = -1;
+    float lastSpeed = -1.0f;
+    uint32_t shape = kSine;
     // Set whenever the LFO writes its part-wide slot; the voice groups clear it before a span
     // and replay the writes after it in voice order, so the slot ends as one voice after
     // another would have left it.
@@ -82,11 +80,56 @@ public:
     // Set by the voice groups for a span: the writes of the chunks would all be replayed
     // after it, so the chunks only note that they would have written.
     uint8_t deferShare = 0;
+    // Derived from glb, clock and shape whenever start or setglb sets them: the LFO has the
+    // shared state, runs free and has a shape that draws no random values.
+    uint8_t freeRun = 0;
+    uint8_t contourPlus1 = 0;
+    float fadeAmplitude = 1.0f;
+    const uint8_t* steps = nullptr;
+    uint32_t clock = 0;
+    float contourFactor = 1.0f;
+    double clockLength = 1.0;
+    float fadeSign = 0.0f;
+    float randomTarget = 0.0f;
+    float randomValue = 0.0f;
+    float startOffset = 0.0f;
+    const float* value;
 
     // Writes the phase into the part-wide slot that newly started voices take theirs from.
     void share();
 
 private:
+    void updateFreeRun() { freeRun = uint8_t(glb != nullptr && clock == 0 && shape <= kSaw); }
     void updateContour();
     double clockCycles() const;
 };
+
+inline float cq7lfo::process(float speed)
+{
+    // speed == lastSpeed, which start keeps within 0 to 1, is clamp01(speed) == lastSpeed.
+    if (!freeRun || speed != lastSpeed || delay != 0 || byte[kFadeRow] != 64)
+        return processFull(speed);
+    phase += increment;
+    if (phase >= 1.0)
+    {
+        phase -= 2.0;
+        if (phase >= 1.0)
+            phase -= 2.0 * std::floor((phase + 1.0) * 0.5);
+    }
+    if (deferShare)
+        wroteSlot = wroteSlot | uint8_t(index >= 0 && index < kSlots);
+    else
+        share();
+    const float p = float(phase);
+    switch (shape)
+    {
+    case kSine:
+        return (4.0f - 4.0f * std::fabs(p)) * p;
+    case kTriangle:
+        return 2.0f * std::fabs(p) - 1.0f;
+    case kSquare:
+        return p >= 0.0f ? 1.0f : -1.0f;
+    default:
+        return p;
+    }
+}

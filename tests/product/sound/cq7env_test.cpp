@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -400,4 +401,73 @@ TEST(Cq7env, UnstartedEnvelopeIsSilent)
     cq7env fresh(&glb);
     EXPECT_EQ(fresh.process(in), 0.0f);
     EXPECT_EQ(fresh.state, cq7env::kEnded);
+}
+
+// The inline chunk must leave every level and state as the full step does, through what moves
+// an envelope onto or off it: each mode (and a damaged one), a decay time or sustain changed
+// mid-note, a sustain of 0, note-off, a legato restart, a forced fade, the shared state gone.
+TEST(Cq7env, InlineChunkMatchesTheFullStep)
+{
+    struct Case
+    {
+        uint8_t mode;
+        float decay, sustain;   // inputs until changeAt
+        int changeAt;           // chunk at which decay2 and sustain2 take over
+        float decay2, sustain2; // inputs
+        int event;              // chunk of the event
+        char what;              // 'r' note-off, 't' retrigger, 'f' forced fade, 'g' no shared state
+    };
+    const Case cases[] = {
+        {cq7env::kADSR, row(40), 0.5f, 400, row(20), 0.8f, 900, 'r'},
+        {cq7env::kADSR, row(40), 0.5f, 400, row(40), 0.0f, 900, 't'},
+        {cq7env::kADS1DS2R, row(30), 0.6f, 20, row(50), 0.3f, 900, 'r'},
+        {cq7env::kOneShot, row(30), 0.6f, 400, row(30), 0.6f, 900, 'r'},
+        {cq7env::kLoopS1S2, row(20), 0.7f, 600, row(10), kNaN, 1200, 'f'},
+        {cq7env::kLoopAll, row(20), 0.4f, 600, kInf, 0.4f, 1200, 'g'},
+        {cq7env::kLoopAll + 1, row(40), 0.5f, 400, -1.0f, 2.0f, 900, 'r'}, // the first damaged mode
+    };
+    for (const Case& c : cases)
+    {
+        Envelope a(44100.0f, c.mode), b(44100.0f, c.mode);
+        for (Envelope* e : {&a, &b})
+        {
+            e->values[cq7env::kAttackLevel] = 0.75f;
+            e->values[cq7env::kDecay2Time] = row(30);
+            e->values[cq7env::kSustain2] = 0.25f;
+            e->in[cq7env::kInAttack] = row(20);
+            e->in[cq7env::kInDecay] = c.decay;
+            e->in[cq7env::kInSustain] = c.sustain;
+            e->in[cq7env::kInRelease] = row(30);
+            e->start();
+        }
+        for (int n = 0; n < 3000; ++n)
+        {
+            for (Envelope* e : {&a, &b})
+            {
+                if (n == c.changeAt)
+                {
+                    e->in[cq7env::kInDecay] = c.decay2;
+                    e->in[cq7env::kInSustain] = c.sustain2;
+                }
+                if (n == c.event)
+                {
+                    if (c.what == 'r')
+                        e->env.release();
+                    else if (c.what == 't')
+                        e->env.retrigger();
+                    else if (c.what == 'f')
+                        e->env.state = cq7env::kFade;
+                    else
+                        e->env.setglb(nullptr);
+                }
+            }
+            const float la = a.env.process(a.in);
+            const float lb = b.env.processFull(b.in);
+            const std::string at = "mode " + std::to_string(c.mode) + " chunk " + std::to_string(n);
+            ASSERT_EQ(std::bit_cast<uint32_t>(la), std::bit_cast<uint32_t>(lb)) << at;
+            ASSERT_EQ(a.env.state, b.env.state) << at;
+            ASSERT_EQ(a.env.lastDecay, b.env.lastDecay) << at;
+            ASSERT_EQ(a.env.decayCoef, b.env.decayCoef) << at;
+        }
+    }
 }

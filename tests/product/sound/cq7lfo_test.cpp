@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <limits>
 #include <numbers>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -600,4 +602,76 @@ TEST(Cq7lfo, InitFadeLeavesTheSharedTableAlone)
     EXPECT_EQ(getTables().Lfade[10], before);
     EXPECT_NEAR(getTables().Lfade[0], 0.9266f, 1e-4f);
     EXPECT_EQ(getTables().Lfade[64], 0.0f);
+}
+
+// The inline chunk must leave every output and every field as the full step does, through
+// the changes that move an LFO onto or off it: a speed change, a delay ending, a fade row
+// changed mid-note, the shared state taken away, the groups' deferred slot writes.
+TEST(Cq7lfo, InlineChunkMatchesTheFullStep)
+{
+    struct Case
+    {
+        int shape, delay, fade, clock;
+        float speed;  // row
+        int changeAt; // chunk at which speed2 and fade2 take over
+        float speed2; // row; may be outside 0..128
+        int fade2;
+    };
+    const Case cases[] = {
+        {cq7lfo::kSine, 0, 64, 0, 46, 300, 90, 64},     // speed change
+        {cq7lfo::kTriangle, 2, 64, 0, 60, 300, 60, 30}, // delay ends; a fade out begins later
+        {cq7lfo::kSquare, 0, 70, 0, 46, 300, 46, 64},   // a fade in cut short
+        {cq7lfo::kSaw, 2, 90, 0, 128, 300, 200, 64},    // top speed, then beyond it
+        {cq7lfo::kSine, 0, 64, 0, 0, 300, -0.0f, 64},   // stopped; −0 is the same speed
+        {cq7lfo::kSine, 0, 64, 0, 46, 300, kNaN, 64},   // plays as speed 0
+        {cq7lfo::kSine, 0, 64, 1, 46, 300, 80, 64},     // clocked
+        {cq7lfo::kSaw, 0, 64, 0, 127.99f, 300, 1, 127},
+    };
+    for (const Case& c : cases)
+    {
+        Lfo a, b;
+        for (Lfo* l : {&a, &b})
+        {
+            l->set(cq7lfo::kShapeRow, c.shape);
+            l->set(cq7lfo::kDelayRow, c.delay);
+            l->set(cq7lfo::kFadeRow, c.fade);
+            l->set(cq7lfo::kClockRow, c.clock);
+            l->set(cq7lfo::kStartphaseRow, 40); // no random draw, so both start alike
+            l->start(c.speed, 3);
+        }
+        for (int n = 0; n < 900; ++n)
+        {
+            if (n == c.changeAt)
+                for (Lfo* l : {&a, &b})
+                {
+                    l->speed = c.speed2 / 128.0f;
+                    l->set(cq7lfo::kFadeRow, c.fade2);
+                }
+            const uint8_t defer = uint8_t(n / 100 % 2);
+            a.lfo.deferShare = b.lfo.deferShare = defer;
+            if (n == 850)
+            {
+                a.lfo.setglb(nullptr);
+                b.lfo.setglb(nullptr);
+            }
+            const float ya = a.lfo.process(a.speed);
+            const float yb = b.lfo.processFull(b.speed);
+            const std::string at = "shape " + std::to_string(c.shape) + " chunk " + std::to_string(n);
+            ASSERT_EQ(std::bit_cast<uint32_t>(ya), std::bit_cast<uint32_t>(yb)) << at;
+            ASSERT_EQ(a.lfo.phase, b.lfo.phase) << at;
+            ASSERT_EQ(a.lfo.increment, b.lfo.increment) << at;
+            ASSERT_EQ(a.lfo.lastSpeed, b.lfo.lastSpeed) << at;
+            ASSERT_EQ(a.lfo.delay, b.lfo.delay) << at;
+            ASSERT_EQ(a.lfo.fadeAmplitude, b.lfo.fadeAmplitude) << at;
+            ASSERT_EQ(a.lfo.contourPlus1, b.lfo.contourPlus1) << at;
+            ASSERT_EQ(a.lfo.wroteSlot, b.lfo.wroteSlot) << at;
+            ASSERT_EQ(a.glb.lfoSlot[3].phase, b.glb.lfoSlot[3].phase) << at;
+            ASSERT_EQ(a.glb.lfoSlot[3].counter, b.glb.lfoSlot[3].counter) << at;
+            for (Lfo* l : {&a, &b})
+            {
+                l->glb.chunkPosition += 16.0f;
+                l->glb.sampleCounter += 16;
+            }
+        }
+    }
 }
