@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -480,10 +481,17 @@ bool Morva::loadDefaultBank()
 // no listener; so the blocks of the default bank may be read on a few threads at once.
 void Morva::readBankPrograms(const std::vector<BankProgramBlock>& blocks)
 {
+    // A few milliseconds for the bank; more threads would cost more to start than they save.
     constexpr size_t kMaxDecodeThreads = 8;
     const size_t threads = std::min({kMaxDecodeThreads, size_t(std::max(1u, std::thread::hardware_concurrency())),
                                      blocks.size()});
-    if (!decodingDefaultBank || threads < 2)
+    std::vector<const ParameterHandler*> programs;
+    programs.reserve(blocks.size());
+    for (const BankProgramBlock& block : blocks)
+        programs.push_back(block.program);
+    std::sort(programs.begin(), programs.end(), std::less<>());
+    const bool eachOwnProgram = std::adjacent_find(programs.begin(), programs.end()) == programs.end();
+    if (!decodingDefaultBank || threads < 2 || !eachOwnProgram)
     {
         PlugIn::readBankPrograms(blocks);
         return;
