@@ -213,6 +213,15 @@ public:
     virtual VstInt32 setProgramData(int32_t program, const uint8_t* values, size_t length, int32_t count);
     // One program block of a bank chunk, already checked to be whole, into its program.
     virtual void readBankProgram(int32_t number, ParameterHandler* program, const uint8_t* data, size_t length);
+    struct BankProgramBlock
+    {
+        int32_t number;
+        ParameterHandler* program;
+        const uint8_t* data;
+        size_t length;
+    };
+    // Every program block of a checked bank chunk, in bank order; each through readBankProgram.
+    virtual void readBankPrograms(const std::vector<BankProgramBlock>& blocks);
     virtual int32_t getNumGlobalParameters() const;
     virtual FolderScanThread* getFolderScanThread() const { return folderScanThread.get(); }
     // The slot receives a new property-list dictionary, which then belongs to the caller.

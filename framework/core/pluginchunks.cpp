@@ -7,6 +7,7 @@
 #include "vstpresetheader.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -133,14 +134,17 @@ VstInt32 PlugIn::setChunk(void* data, VstInt32 byteSize, bool isPreset)
     if (!globalEnd || length - globalEnd < kSelectionSize)
         return 0;
 
+    std::vector<BankProgramBlock> blocks;
+    blocks.reserve(static_cast<size_t>(std::max(numPrograms, 0)));
     position = first;
     for (VstInt32 number = 0; number < numPrograms; ++number)
     {
         const size_t end = endOfBlock(bytes, length, position, valueCount, true);
         if (ParameterHandler* program = getProgramWithNumber(number))
-            readBankProgram(number, program, bytes + position, end - position);
+            blocks.push_back({number, program, bytes + position, end - position});
         position = end;
     }
+    readBankPrograms(blocks);
 
     // The global values take the host's road, so they reach everything a host change does;
     // never more of them than the bank has.
@@ -166,6 +170,12 @@ VstInt32 PlugIn::setChunk(void* data, VstInt32 byteSize, bool isPreset)
 void PlugIn::readBankProgram(int32_t, ParameterHandler* program, const uint8_t* data, size_t length)
 {
     program->readBuffer(data, length);
+}
+
+void PlugIn::readBankPrograms(const std::vector<BankProgramBlock>& blocks)
+{
+    for (const BankProgramBlock& block : blocks)
+        readBankProgram(block.number, block.program, block.data, block.length);
 }
 
 VstInt32 PlugIn::beginLoadBank(VstPatchChunkInfo*)

@@ -23,7 +23,10 @@ float convertNormalToReal(float normal, float minValue, float maxValue, float st
         // One step has no second value to divide towards.
         if (stepCount == 1.0f)
             return hasNoRange(minValue, maxValue) ? 0.0f : minValue;
-        v = std::floor(std::fmin(v * stepCount, stepCount)) / (stepCount - 1.0f);
+        // The step count is no NaN here, so the comparison picks what fmin would, a NaN
+        // product included, without a library call for every value a program reads.
+        const float scaled = v * stepCount;
+        v = std::floor(scaled < stepCount ? scaled : stepCount) / (stepCount - 1.0f);
     }
     if (hasNoRange(minValue, maxValue))
         return v;

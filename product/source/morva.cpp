@@ -12,11 +12,16 @@
 #include "vstpluginmain.h"
 #include "vstpresetfiles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 
 namespace
 {
@@ -443,12 +448,21 @@ bool Morva::loadDefaultBank()
     // the decoding only set again what the kept programs already hold.
     static std::vector<ParameterHandler::Snapshot> decoded;
     static std::once_flag once;
+    struct Arm
+    {
+        bool& flag;
+        explicit Arm(bool& flag) : flag(flag) { flag = true; }
+        ~Arm() { flag = false; }
+    };
     bool first = false;
     std::call_once(once,
                    [&]
                    {
                        first = true;
-                       loadBuffer(this, false, data.get(), size, nullptr);
+                       {
+                           Arm arm(decodingDefaultBank);
+                           loadBuffer(this, false, data.get(), size, nullptr);
+                       }
                        decoded.reserve(kNumPrograms);
                        for (VstInt32 n = 0; n < kNumPrograms; ++n)
                            if (ParameterHandler* program = getProgramWithNumber(n))
@@ -457,15 +471,67 @@ bool Morva::loadDefaultBank()
     defaultBank = &decoded;
     if (!first)
     {
-        restoringDefaultBank = true;
-        struct Disarm
-        {
-            bool& flag;
-            ~Disarm() { flag = false; }
-        } disarm{restoringDefaultBank};
+        Arm arm(restoringDefaultBank);
         loadBuffer(this, false, data.get(), size, nullptr);
     }
     return true;
+}
+
+// Each block reads into its own program alone, from the shared read-only types, and tells
+// no listener; so the blocks of the default bank may be read on a few threads at once.
+void Morva::readBankPrograms(const std::vector<BankProgramBlock>& blocks)
+{
+    // A few milliseconds for the bank; more threads would cost more to start than they save.
+    constexpr size_t kMaxDecodeThreads = 8;
+    const size_t threads = std::min({kMaxDecodeThreads, size_t(std::max(1u, std::thread::hardware_concurrency())),
+                                     blocks.size()});
+    std::vector<const ParameterHandler*> programs;
+    programs.reserve(blocks.size());
+    for (const BankProgramBlock& block : blocks)
+        programs.push_back(block.program);
+    std::sort(programs.begin(), programs.end(), std::less<>());
+    const bool eachOwnProgram = std::adjacent_find(programs.begin(), programs.end()) == programs.end();
+    if (!decodingDefaultBank || threads < 2 || !eachOwnProgram)
+    {
+        PlugIn::readBankPrograms(blocks);
+        return;
+    }
+    std::vector<std::exception_ptr> failures(threads);
+    auto readShare = [&](size_t share)
+    {
+        try
+        {
+            for (size_t k = blocks.size() * share / threads; k < blocks.size() * (share + 1) / threads; ++k)
+                readBankProgram(blocks[k].number, blocks[k].program, blocks[k].data, blocks[k].length);
+        }
+        catch (...)
+        {
+            failures[share] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    std::vector<size_t> unstarted;
+    helpers.reserve(threads - 1);
+    unstarted.reserve(threads - 1);
+    for (size_t share = 1; share < threads; ++share)
+    {
+        try
+        {
+            helpers.emplace_back(readShare, share);
+        }
+        catch (const std::system_error&)
+        {
+            unstarted.push_back(share);
+        }
+    }
+    readShare(0);
+    for (size_t share : unstarted)
+        readShare(share);
+    for (std::thread& helper : helpers)
+        helper.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
 }
 
 void Morva::readBankProgram(int32_t number, ParameterHandler* program, const uint8_t* data, size_t length)

@@ -46,6 +46,7 @@ public:
     bool getParameterProperties(VstInt32 index, VstParameterProperties* properties) override;
     VstInt32 beginLoadBank(VstPatchChunkInfo* info) override;
     void readBankProgram(int32_t number, ParameterHandler* program, const uint8_t* data, size_t length) override;
+    void readBankPrograms(const std::vector<BankProgramBlock>& blocks) override;
     VstInt32 beginLoadProgram(VstPatchChunkInfo* info) override;
     bool getOutputProperties(VstInt32 index, VstPinProperties* properties) override;
     VstInt32 processEvents(VstEvents* events) override;
@@ -141,6 +142,8 @@ protected:
     const std::vector<ParameterHandler::Snapshot>* defaultBank = nullptr;
     // While the default bank loads from what the first instance decoded.
     bool restoringDefaultBank = false;
+    // While the first instance decodes the default bank, whose programs it reads side by side.
+    bool decodingDefaultBank = false;
     float* scratch[kNumScratch] = {};
     VstInt32 scratchCapacity = 0;
 

@@ -65,7 +65,9 @@ public:
         return t;
     }
 
-    // The block's own values by target, so a rule may look at rows later in the block.
+    // The block's own values by target, so a rule may look at rows later in the block; filled
+    // only for a version whose rules do.
+    static bool looksAhead(int32_t version) { return version <= 8; }
     std::array<float, kNumProgramParameters> blockValues;
 
     float apply(int64_t t, float v)
@@ -146,7 +148,7 @@ public:
             if (row >= kRowArpStep1 && row <= kRowArpStep16)
                 v = v > 0.0f ? 0.0f : 0.14285715f;
         }
-        if (version <= 8)
+        if (looksAhead(version))
         {
             v = migrateChorus(base, row, v);
             if ((row == kRowFX1Type + kFxDepth && kindOf(base + kRowFX1Type) == kDelay) ||
@@ -264,12 +266,16 @@ size_t MorvaProgram::readBuffer(const uint8_t* data, size_t length)
     }
 
     Migration migration(*this, version);
-    migration.blockValues.fill(kNoValue);
-    for (size_t i = 0; i < available; ++i)
+    // Only the resonance step of older formats looks ahead in the block.
+    if (Migration::looksAhead(version))
     {
-        const int64_t t = migration.targetOf(static_cast<int64_t>(i));
-        if (t < kNumProgramParameters)
-            migration.blockValues[static_cast<size_t>(t)] = readBigEndianFloat(values + 4 * i);
+        migration.blockValues.fill(kNoValue);
+        for (size_t i = 0; i < available; ++i)
+        {
+            const int64_t t = migration.targetOf(static_cast<int64_t>(i));
+            if (t < kNumProgramParameters)
+                migration.blockValues[static_cast<size_t>(t)] = readBigEndianFloat(values + 4 * i);
+        }
     }
 
     for (size_t i = 0; i < available; ++i)

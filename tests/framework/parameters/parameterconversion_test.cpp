@@ -10,6 +10,7 @@ namespace
 constexpr float kNoMin = -1e10f;
 constexpr float kNoMax = 1e10f;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
 
 struct NormalToReal
 {
@@ -38,6 +39,9 @@ TEST(ParameterConversion, NormalToReal)
         {1, 3, 9, 0.7f, 3},               // one step has nowhere to go: the minimum
         {0, 4, 4, 0.7f, 4},               // no extent: the minimum
         {128, 0, 127, kNaN, 0},
+        {128, 0, 127, kInf, 127},         // a stepped value beyond 1 lands on the last step
+        {128, 0, 127, -kInf, 0},
+        {4, kNoMin, kNoMax, kInf, 4.0f / 3.0f},
     };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(convertNormalToReal(c.normal, c.minValue, c.maxValue, c.steps), c.real)

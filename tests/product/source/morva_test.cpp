@@ -152,7 +152,8 @@ TEST_F(MorvaTest, TheDefaultBankLoadsOnOpenAndCanBeRecalled)
     EXPECT_FLOAT_EQ(morva->getSound(0)[kRowPartVolume], 110.0f / 128.0f) << "program 0 is current";
 }
 
-// Later instances restore the programs the first one decoded: they must end as decoding does.
+// The first instance reads the default bank's programs side by side and later ones restore
+// what it read: both must end as reading the bank in order does.
 TEST_F(MorvaTest, OpeningLeavesWhatDecodingTheDefaultBankLeaves)
 {
     start();
