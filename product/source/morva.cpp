@@ -485,13 +485,17 @@ void Morva::readBankPrograms(const std::vector<BankProgramBlock>& blocks)
     constexpr size_t kMaxDecodeThreads = 8;
     const size_t threads = std::min({kMaxDecodeThreads, size_t(std::max(1u, std::thread::hardware_concurrency())),
                                      blocks.size()});
-    std::vector<const ParameterHandler*> programs;
-    programs.reserve(blocks.size());
-    for (const BankProgramBlock& block : blocks)
-        programs.push_back(block.program);
-    std::sort(programs.begin(), programs.end(), std::less<>());
-    const bool eachOwnProgram = std::adjacent_find(programs.begin(), programs.end()) == programs.end();
-    if (!decodingDefaultBank || threads < 2 || !eachOwnProgram)
+    const auto eachOwnProgram = [&blocks]
+    {
+        std::vector<const ParameterHandler*> programs;
+        programs.reserve(blocks.size());
+        for (const BankProgramBlock& block : blocks)
+            programs.push_back(block.program);
+        std::sort(programs.begin(), programs.end(), std::less<>());
+        return std::adjacent_find(programs.begin(), programs.end()) == programs.end();
+    };
+    // A host's bank loads read in order, and never pay for the check.
+    if (!decodingDefaultBank || threads < 2 || !eachOwnProgram())
     {
         PlugIn::readBankPrograms(blocks);
         return;
