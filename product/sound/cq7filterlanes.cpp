@@ -33,6 +33,29 @@ F join(D a, D b)
 {
     return _mm_movelh_ps(_mm_cvtpd_ps(a), _mm_cvtpd_ps(b));
 }
+// v > hi ? hi : (v < lo ? lo : v), NaN kept: min and max give their second operand when
+// either is NaN.
+[[gnu::always_inline]] inline F clamp(F v, F lo, F hi)
+{
+    return _mm_min_ps(hi, _mm_max_ps(lo, v));
+}
+[[gnu::always_inline]] inline D clamp(D v, D lo, D hi)
+{
+    return _mm_min_pd(hi, _mm_max_pd(lo, v));
+}
+// A vector of g(l) over the lanes; for doubles, over the half from lane `first` on.
+template <typename G> [[gnu::always_inline]] inline F gatherF(G g)
+{
+    return F{g(0), g(1), g(2), g(3)};
+}
+template <typename G> [[gnu::always_inline]] inline I gatherI(G g)
+{
+    return I{g(0), g(1), g(2), g(3)};
+}
+template <typename G> [[gnu::always_inline]] inline D gatherD(G g, int first)
+{
+    return D{g(first), g(first + 1)};
+}
 
 // to[i][l] = from[l][i] over a chunk: four lanes' samples into per-sample vectors and back,
 // in registers rather than through single floats, which the vector loads would wait on.
@@ -96,6 +119,26 @@ D upper(F y)
 F join(D a, D b)
 {
     return _mm256_set_m128(_mm256_cvtpd_ps(b), _mm256_cvtpd_ps(a));
+}
+[[gnu::always_inline]] inline F clamp(F v, F lo, F hi)
+{
+    return _mm256_min_ps(hi, _mm256_max_ps(lo, v));
+}
+[[gnu::always_inline]] inline D clamp(D v, D lo, D hi)
+{
+    return _mm256_min_pd(hi, _mm256_max_pd(lo, v));
+}
+template <typename G> [[gnu::always_inline]] inline F gatherF(G g)
+{
+    return F{g(0), g(1), g(2), g(3), g(4), g(5), g(6), g(7)};
+}
+template <typename G> [[gnu::always_inline]] inline I gatherI(G g)
+{
+    return I{g(0), g(1), g(2), g(3), g(4), g(5), g(6), g(7)};
+}
+template <typename G> [[gnu::always_inline]] inline D gatherD(G g, int first)
+{
+    return D{g(first), g(first + 1), g(first + 2), g(first + 3)};
 }
 
 // An 8 × 8 block of floats transposed in registers.
