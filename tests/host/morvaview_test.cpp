@@ -4,6 +4,7 @@
 
 #include "hostplugframe.h"
 #include "hostprocessing.h"
+#include "hostwindow.h"
 #include "vst2host.h"
 #include "vst3module.h"
 #include "xserver.h"
@@ -45,49 +46,7 @@ constexpr int kKnobX = 10 + 16 + 24;
 constexpr int kKnobY = 96 + 48 + 24;
 constexpr ParamID kKnobId = 3;
 
-// The host's window the view is attached to, at the screen's origin so both coordinates agree.
-class HostWindow
-{
-public:
-    HostWindow(uint16_t width, uint16_t height)
-    {
-        connection = xcb_connect(nullptr, nullptr);
-        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-        window = xcb_generate_id(connection);
-        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, width, height, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-        xcb_map_window(connection, window);
-        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-    }
-    ~HostWindow()
-    {
-        xcb_destroy_window(connection, window);
-        xcb_disconnect(connection);
-    }
-    void* handle() const { return reinterpret_cast<void*>(uintptr_t(window)); }
-
-    // What the screen shows where the window is, 0xRRGGBB.
-    std::vector<uint32_t> capture(int width, int height) const
-    {
-        std::vector<uint32_t> pixels(size_t(width) * size_t(height), 0);
-        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-        auto* reply = xcb_get_image_reply(connection,
-                                          xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0,
-                                                        uint16_t(width), uint16_t(height), ~0u),
-                                          nullptr);
-        if (reply && xcb_get_image_data_length(reply) >= int(pixels.size() * 4))
-        {
-            const auto* data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(reply));
-            for (size_t i = 0; i < pixels.size(); ++i)
-                pixels[i] = data[i] & 0xffffff;
-        }
-        std::free(reply);
-        return pixels;
-    }
-
-    xcb_connection_t* connection;
-    xcb_window_t window;
-};
+using gui_test::HostWindow;
 
 void savePng(const std::vector<uint32_t>& pixels, int width, int height, const std::string& path)
 {

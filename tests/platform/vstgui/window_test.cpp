@@ -1,3 +1,4 @@
+#include "hostwindow.h"
 #include "printers.h"
 #include "toolkitharness.h"
 #include "xserver.h"
@@ -138,14 +139,7 @@ TEST(WindowTest, AFrameInTheHostsWindowDrawsTakesAClickAndCloses)
     EXPECT_EQ(CBaseObject::getLiveObjectCount(), liveObjects);
 }
 
-xcb_atom_t atom(xcb_connection_t* connection, const char* name)
-{
-    auto* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
-    const xcb_atom_t result = reply ? reply->atom : XCB_NONE;
-    std::free(reply);
-    return result;
-}
+using gui_test::atom;
 
 class DropTarget : public CView
 {

@@ -1,6 +1,7 @@
 // Window tests driven as a user and other programs would: real pointer events through XTest,
 // and the CLIPBOARD read and set by a separate X client (xclip).
 #include "csystemclipboard.h"
+#include "hostwindow.h"
 #include "printers.h"
 #include "systemclipboardlink.h"
 #include "toolkitharness.h"
@@ -36,30 +37,8 @@ namespace
 using namespace VSTGUI;
 using namespace VSTGUI::harness;
 
-// A top-level window of the "host" at the screen's origin, so window and screen coordinates agree.
-class HostWindow
-{
-public:
-    HostWindow(uint16_t width, uint16_t height, int16_t x = 0)
-    {
-        connection = xcb_connect(nullptr, nullptr);
-        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-        window = xcb_generate_id(connection);
-        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, x, 0, width, height, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-        xcb_map_window(connection, window);
-        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-    }
-    ~HostWindow()
-    {
-        xcb_destroy_window(connection, window);
-        xcb_disconnect(connection);
-    }
-    void* handle() const { return reinterpret_cast<void*>(uintptr_t(window)); }
-
-    xcb_connection_t* connection;
-    xcb_window_t window;
-};
+using gui_test::atom;
+using gui_test::HostWindow;
 
 // Pointer events as the X server makes them for a real mouse.
 class Pointer
@@ -404,13 +383,6 @@ TEST_F(XInputTest, AHostRunLoopWatchesTheDescriptorAndRunsTimersAndDrawingApart)
     frame->forget();
 }
 
-xcb_atom_t atomOf(xcb_connection_t* c, const char* name)
-{
-    auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
-    std::free(reply);
-    return atom;
-}
 
 // Another program's window that takes XDND drops, served on a thread of its own as that
 // program would; it accepts file lists and keeps what it was given.
@@ -426,7 +398,7 @@ public:
         xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, x, 0, 100, 100, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &events);
         const uint32_t version = 5;
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atomOf(c, "XdndAware"), XCB_ATOM_ATOM, 32, 1,
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom(c, "XdndAware"), XCB_ATOM_ATOM, 32, 1,
                             &version);
         xcb_map_window(c, window);
         std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
@@ -450,7 +422,7 @@ private:
         message.response_type = XCB_CLIENT_MESSAGE;
         message.format = 32;
         message.window = to;
-        message.type = atomOf(c, type);
+        message.type = atom(c, type);
         message.data.data32[0] = window;
         message.data.data32[1] = d1;
         message.data.data32[2] = d2;
@@ -460,8 +432,8 @@ private:
     }
     void serve()
     {
-        const xcb_atom_t position = atomOf(c, "XdndPosition"), drop = atomOf(c, "XdndDrop"),
-                         copy = atomOf(c, "XdndActionCopy"), property = atomOf(c, "FOREIGN_DROP");
+        const xcb_atom_t position = atom(c, "XdndPosition"), drop = atom(c, "XdndDrop"),
+                         copy = atom(c, "XdndActionCopy"), property = atom(c, "FOREIGN_DROP");
         xcb_window_t source = 0;
         while (!stop && !done)
         {
@@ -480,7 +452,7 @@ private:
                     reply(source, "XdndStatus", 1, copy);
                 else if (m->type == drop)
                 {
-                    xcb_convert_selection(c, window, atomOf(c, "XdndSelection"), atomOf(c, "text/uri-list"),
+                    xcb_convert_selection(c, window, atom(c, "XdndSelection"), atom(c, "text/uri-list"),
                                           property, m->data.data32[2]);
                     xcb_flush(c);
                 }

@@ -2,6 +2,7 @@
 // through XTest while the engine renders on a thread of its own: what it plays is heard, and
 // what the host plays lights its key.
 #include "ckeyboard.h"
+#include "hostwindow.h"
 #include "morvaeditor.h"
 #include "morvatestsupport.h"
 #include "xserver.h"
@@ -52,42 +53,7 @@ struct KeyboardMorva : Morva
     }
 };
 
-class HostWindow
-{
-public:
-    HostWindow(uint16_t width, uint16_t height)
-    {
-        connection = xcb_connect(nullptr, nullptr);
-        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-        window = xcb_generate_id(connection);
-        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, width, height, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-        xcb_map_window(connection, window);
-        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-    }
-    ~HostWindow()
-    {
-        xcb_destroy_window(connection, window);
-        xcb_disconnect(connection);
-    }
-    void* handle() const { return reinterpret_cast<void*>(uintptr_t(window)); }
-    // What the screen shows at one point (the window sits at the screen's origin), 0xRRGGBB.
-    uint32_t pixel(int x, int y) const
-    {
-        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-        auto* reply = xcb_get_image_reply(
-            connection, xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, int16_t(x), int16_t(y), 1, 1, ~0u),
-            nullptr);
-        uint32_t value = 0;
-        if (reply && xcb_get_image_data_length(reply) >= 4)
-            value = *reinterpret_cast<const uint32_t*>(xcb_get_image_data(reply)) & 0xffffff;
-        std::free(reply);
-        return value;
-    }
-
-    xcb_connection_t* connection;
-    xcb_window_t window;
-};
+using gui_test::HostWindow;
 
 class MorvaKeyboardWindow : public MorvaTest
 {
