@@ -15,17 +15,8 @@
 #include <memory>
 #include <string>
 
-// The first view of a class in a tree, depth first; views without a tag are in no view map.
-template <class View> View* findView(VSTGUI::CView* view)
-{
-    if (auto* found = dynamic_cast<View*>(view))
-        return found;
-    if (auto* container = dynamic_cast<VSTGUI::CViewContainer*>(view))
-        for (VSTGUI::CView* child : container->getChildren())
-            if (View* found = findView<View>(child))
-                return found;
-    return nullptr;
-}
+// Views without a tag are in no view map: the tests find them in the tree.
+using VSTGUI::harness::findView;
 
 // An instance of the test product's layout with four parts of 100 rows each at the start of the
 // program (part p's row r is plain index 100 p + r), "Part Select" choosing the current part,

@@ -4,20 +4,9 @@
 #include "cfilebrowsercontroller.h"
 #include "csearchfieldcontainer.h"
 #include "morvatestsupport.h"
+#include "toolkitharness.h"
 
-namespace
-{
-template <class View> View* findView(VSTGUI::CView* view)
-{
-    if (auto* found = dynamic_cast<View*>(view))
-        return found;
-    if (auto* container = dynamic_cast<VSTGUI::CViewContainer*>(view))
-        for (VSTGUI::CView* child : container->getChildren())
-            if (View* found = findView<View>(child))
-                return found;
-    return nullptr;
-}
-} // namespace
+using VSTGUI::harness::findView;
 
 TEST_F(MorvaTest, TheLibrarySearchReachesTheProgramTableAndTheBrowser)
 {

@@ -110,4 +110,16 @@ public:
     int32 knobMode = kCircularMode;
     Log* log;
 };
+
+// The first view of a class in a tree, depth first.
+template <class View> View* findView(CView* view)
+{
+    if (auto* found = dynamic_cast<View*>(view))
+        return found;
+    if (auto* container = dynamic_cast<CViewContainer*>(view))
+        for (CView* child : container->getChildren())
+            if (View* found = findView<View>(child))
+                return found;
+    return nullptr;
+}
 } // namespace VSTGUI::harness
