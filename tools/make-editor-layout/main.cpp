@@ -11,7 +11,10 @@
 // is a stack of bands, a band a row of columns, a column a stack of panels, a panel rows of
 // controls. Areas kept free for the graphic editors that come later are sunk fields.
 #include "internalparameters.h"
+#include "morvaparameterrows.h"
 #include "morvaparametertables.h"
+#include "morvavocabulary.h"
+#include "xprint.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -32,17 +35,28 @@ enum class Kind
     Knob,             // CMaskedKnob over the section's knob strip
     Toggle,           // CButton, a two-frame on/off button
     Menu,             // CMenu over the value texts
+    Choice,           // CIndexedMenu over some values with their texts
     Display,          // CSliderDisplay: the value as text, dragged or typed
     HorizontalSlider, // the toolkit's sliders over a track and a handle
     VerticalSlider,
     Text,     // a caption of its own, for the heads of a grid
     Reserved, // room kept for a graphic editor, or the editor itself when it has a writer
+    Switch,   // rows of controls, one set for each value of a parameter, the set of its value shown
 };
 
 class Writer;
 // Writes a graphic editor into the room of a Reserved cell: the writer, the cell's corner
 // within the panel, and its size.
 using Place = std::function<void(Writer&, int, int, int, int)>;
+
+struct Control;
+
+// The rows a Switch shows while its parameter has the value.
+struct Alternative
+{
+    int value;
+    std::vector<std::vector<Control>> rows;
+};
 
 struct Control
 {
@@ -52,6 +66,8 @@ struct Control
     int width = 0;         // the cell; 0 takes the kind's
     int height = 0;        // Reserved only
     Place place = {};      // Reserved only: what fills the room
+    std::vector<std::pair<int, std::string>> entries = {}; // Choice only: the values offered, with their texts
+    std::vector<Alternative> alternatives = {};             // Switch only
 };
 
 Control knob(const std::string& parameter, const std::string& caption = "")
@@ -82,12 +98,22 @@ Control reserved(int width, int height, Place place = {})
 {
     return {Kind::Reserved, "", "", width, height, std::move(place)};
 }
+Control choice(const std::string& parameter, const std::string& caption, std::vector<std::pair<int, std::string>> entries,
+               int width = 0)
+{
+    return {Kind::Choice, parameter, caption, width, 0, {}, std::move(entries)};
+}
+// Shows, in a room `width` wide, the rows of the alternative for the parameter's value.
+Control switched(const std::string& parameter, int width, std::vector<Alternative> alternatives)
+{
+    return {Kind::Switch, parameter, "", width, 0, {}, {}, std::move(alternatives)};
+}
 
 // The graphic editors, written where their rooms are (below, with the writing helpers).
 void writeOscillatorShapes(Writer& out, int x, int y, int w, int h);
 void writeFilterResponses(Writer& out, int x, int y, int w, int h);
-void writeEnvelopeEditor(Writer& out, const std::string& prefix, const std::string& accent, int x, int y, int w,
-                         int h);
+void writeEnvelopeEditor(Writer& out, const std::string& prefix, const std::string& accent, int mode, int x, int y,
+                         int w, int h);
 void writeLFOShape(Writer& out, int n, int x, int y, int w, int h);
 void writeLFOStepEditor(Writer& out, int x, int y, int w, int h);
 void writeArpeggiatorStepEditors(Writer& out, int x, int y, int w, int h);
@@ -95,6 +121,9 @@ void writeEqualizerCurve(Writer& out, int x, int y, int w, int h);
 void writeLibrary(Writer& out, int x, int y, int w, int h);
 
 using Row = std::vector<Control>;
+
+int cellWidth(const Control& control);
+void check(bool condition, const std::string& parameter, const char* what);
 
 struct Panel
 {
@@ -184,18 +213,49 @@ Panel room(const std::string& title, const std::string& accent, int width, int h
     return {title, accent, "", true, {{reserved(width, height, std::move(place))}}};
 }
 
+// The envelope modes as the Mode row numbers them.
+enum EnvelopeMode
+{
+    kADSR,
+    kADS1DS2R,
+    kOneShot,
+    kLoopS1S2,
+    kLoopAll,
+    kEnvelopeModes,
+};
+
+// An envelope's picture and the sliders of the stages its mode plays, one set a mode: the
+// attack level counts only in ADS1DS2R, the second decay and sustain not in ADSR.
 Panel envelope(const std::string& prefix, const std::string& title, const std::string& accent)
 {
     const std::string& p = prefix;
-    const int cell = (kQuarter - 2 * kPanelInset) / 7;
+    const int width = kQuarter - 2 * kPanelInset;
     Panel panel{title, accent, p, true, {}};
-    panel.rows.push_back({reserved(kQuarter - 2 * kPanelInset, 300,
-                                   [p, accent](Writer& out, int x, int y, int w, int h)
-                                   { writeEnvelopeEditor(out, p, accent, x, y, w, h); })});
-    panel.rows.push_back({vslider(p + "Attack", "Att", cell), vslider(p + "Attack Level", "Lvl", cell),
-                          vslider(p + "Decay", "Dec", cell), vslider(p + "Sustain", "Sus", cell),
-                          vslider(p + "Decay 2", "Dec2", cell), vslider(p + "Sustain 2", "Sus2", cell),
-                          vslider(p + "Release", "Rel", cell)});
+    std::vector<Alternative> modes;
+    for (int mode = 0; mode < kEnvelopeModes; ++mode)
+    {
+        std::vector<std::pair<std::string, std::string>> stages = {{"Attack", "Att"}};
+        if (mode == kADS1DS2R)
+            stages.push_back({"Attack Level", "Lvl"});
+        stages.push_back({"Decay", "Dec"});
+        stages.push_back({"Sustain", "Sus"});
+        if (mode != kADSR)
+        {
+            stages.push_back({"Decay 2", "Dec2"});
+            stages.push_back({"Sustain 2", "Sus2"});
+        }
+        stages.push_back({"Release", "Rel"});
+        Row sliders;
+        const int cell = width / int(stages.size());
+        for (const auto& [row, caption] : stages)
+            sliders.push_back(vslider(p + row, caption, cell));
+        modes.push_back({mode,
+                         {{reserved(width, 300,
+                                    [p, accent, mode](Writer& out, int x, int y, int w, int h)
+                                    { writeEnvelopeEditor(out, p, accent, mode, x, y, w, h); })},
+                          sliders}});
+    }
+    panel.rows.push_back({switched(p + "Mode", width, std::move(modes))});
     panel.rows.push_back({menu(p + "Mode", "", 112), menu(p + "Trigger", "", 112)});
     return panel;
 }
@@ -317,16 +377,102 @@ Panel arpeggiatorSteps()
     return panel;
 }
 
+// The entries of its slot each kind of effect reads, in its table's order: the flanger's
+// "Delay" and the delay's "High Pass" are named, but nothing turns with them.
+const std::vector<int>& readEntries(int kind)
+{
+    static const std::vector<int> entries[kNumFXKinds] = {
+        {kFxSpeed, kFxDepth, kFxSpread, kFxDelay, kFxFeedback, kFxPolarity, kFxStages},
+        {kFxSpeed, kFxDepth, kFxFeedback, kFxPolarity},
+        {kFxSpeed, kFxDepth, kFxFeedback, kFxCenter, kFxSpacing, kFxPolarity},
+        {kFxDrive, kFxPostGain, kFxCutoff},
+        {kFxSpeed, kFxDepth, kFxSpread, kFxDelay, kFxFeedback, kFxLowPass, kFxClock, kFxPolarity},
+        {2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+    };
+    return entries[kind];
+}
+
+// Whether some kind reads the entry: the rows of the others are never shown.
+bool readBySomeKind(int entry)
+{
+    for (int kind = 0; kind < kNumFXKinds; ++kind)
+    {
+        const std::vector<int>& read = readEntries(kind);
+        if (std::find(read.begin(), read.end(), entry) != read.end())
+            return true;
+    }
+    return false;
+}
+
+// The values of a row that show texts of their own, each text once; none for a row of numbers.
+std::vector<std::pair<int, std::string>> valueTexts(int64_t displayType)
+{
+    std::vector<std::pair<int, std::string>> texts;
+    std::set<std::string> seen;
+    for (int value = 0; value <= 127; ++value)
+    {
+        char text[64] = {};
+        xprint(text, sizeof text, displayType, value);
+        if (text[0] && seen.insert(text).second)
+            texts.push_back({value, text});
+    }
+    return texts.size() <= 8 ? texts : std::vector<std::pair<int, std::string>>{};
+}
+
+// A kind's control of one entry of a slot, captioned with the kind's own name for it: a knob,
+// or a menu of the row's texts. Wide enough for the caption.
+Control effectControl(int slot, int kind, int entry)
+{
+    const FXParameterEntry& e = kFX2List[kind].table->entries[entry];
+    const int row = (slot == 1 ? kRowFX1Type : kRowFX2Type) + entry;
+    const std::string parameter = kProgramPartParameter[row].name;
+    const std::string caption = e.name;
+    check(!caption.empty(), parameter, "is read by a kind that does not name it");
+    const int captionWidth = 7 * int(caption.size()) + 4;
+    std::vector<std::pair<int, std::string>> texts = valueTexts(e.displayType);
+    if (!texts.empty())
+        return choice(parameter, caption, std::move(texts), std::max(96, captionWidth));
+    return {Kind::Knob, parameter, caption, std::max(64, captionWidth)};
+}
+
+// A slot: its switch, kind and mix, then the controls of the kind chosen, the first beside
+// them while they fit and the rest in the row below.
 Panel effect(int n)
 {
     const std::string p = "FX" + std::to_string(n) + " ";
     Panel panel{"EFFECT " + std::to_string(n), "blue", p, true, {}};
-    panel.rows.push_back({knob(p + "Mix"), knob(p + "Speed Coarse", "Speed"), knob(p + "Speed Fine", "Fine"),
-                          knob(p + "Depth"), knob(p + "Feedback"), knob(p + "Drive"), knob(p + "Time Coarse", "Time")});
-    panel.rows.push_back({knob(p + "Time Fine", "Fine"), knob(p + "Cutoff High", "High Cut"),
-                          knob(p + "Cutoff Low", "Low Cut"), knob(p + "Resonance"), knob(p + "Sync"), knob(p + "Pan"),
-                          knob(p + "Extra 1")});
-    panel.rows.push_back({knob(p + "Extra 2"), toggle(p + "Active"), menu(p + "Type")});
+    Row first = {toggle(p + "Active"), menu(p + "Type"), knob(p + "Mix")};
+    int used = 0;
+    for (const Control& control : first)
+        used += cellWidth(control);
+    const int width = kHalf - 2 * kPanelInset;
+    const int beside = width - used;
+    std::vector<Alternative> upper;
+    std::vector<Alternative> lower;
+    for (int kind = 0; kind < kNumFXKinds; ++kind)
+    {
+        Row top;
+        Row bottom;
+        int left = 0;
+        for (int entry : readEntries(kind))
+        {
+            Control control = effectControl(n, kind, entry);
+            if (bottom.empty() && left + cellWidth(control) <= beside)
+            {
+                left += cellWidth(control);
+                top.push_back(std::move(control));
+            }
+            else
+                bottom.push_back(std::move(control));
+        }
+        if (!top.empty())
+            upper.push_back({kind, {top}});
+        if (!bottom.empty())
+            lower.push_back({kind, {bottom}});
+    }
+    first.push_back(switched(p + "Type", beside, std::move(upper)));
+    panel.rows.push_back(first);
+    panel.rows.push_back({switched(p + "Type", width, std::move(lower))});
     return panel;
 }
 
@@ -649,12 +795,14 @@ int cellWidth(const Control& control)
     {
     case Kind::Knob: return 64;
     case Kind::Toggle: return 56;
-    case Kind::Menu: return 96;
+    case Kind::Menu:
+    case Kind::Choice: return 96;
     case Kind::Display: return 56;
     case Kind::HorizontalSlider: return 156;
     case Kind::VerticalSlider: return 40;
     case Kind::Text: return 40;
-    case Kind::Reserved: return 0;
+    case Kind::Reserved:
+    case Kind::Switch: return 0;
     }
     return 0;
 }
@@ -666,32 +814,53 @@ int controlHeight(const Control& control, const std::string& accent)
     case Kind::Knob: return frameHeight("knob_" + accent);
     case Kind::Toggle: return frameHeight("toggle_" + accent);
     case Kind::Menu:
+    case Kind::Choice:
     case Kind::Display: return kFieldHeight;
     case Kind::HorizontalSlider: return frameHeight("slider_h_track");
     case Kind::VerticalSlider: return frameHeight("slider_v_track");
     case Kind::Text: return kCaptionHeight;
     case Kind::Reserved: return control.height;
+    case Kind::Switch: return 0; // its rows'
     }
     return 0;
 }
 
 bool captioned(const Panel& panel, const Control& control)
 {
-    return panel.captions && control.kind != Kind::Reserved && control.kind != Kind::Text;
+    return panel.captions && control.kind != Kind::Reserved && control.kind != Kind::Text &&
+           control.kind != Kind::Switch;
 }
+
+int switchHeight(const Panel& panel, const Control& control);
 
 int rowHeight(const Panel& panel, const Row& row)
 {
     int height = 0;
     for (const Control& control : row)
-        height = std::max(height, (captioned(panel, control) ? kCaptionHeight + kCaptionGap : 0) +
-                                      controlHeight(control, panel.accent));
+        height = std::max(height, control.kind == Kind::Switch
+                                      ? switchHeight(panel, control)
+                                      : (captioned(panel, control) ? kCaptionHeight + kCaptionGap : 0) +
+                                            controlHeight(control, panel.accent));
     return height;
 }
 
 int rowGap(const Panel& panel)
 {
     return panel.captions ? kRowGap : kGridGap;
+}
+
+// As tall as its tallest set of rows.
+int switchHeight(const Panel& panel, const Control& control)
+{
+    int height = 0;
+    for (const Alternative& alternative : control.alternatives)
+    {
+        int rows = 0;
+        for (const Row& row : alternative.rows)
+            rows += rowHeight(panel, row) + rowGap(panel);
+        height = std::max(height, rows - rowGap(panel));
+    }
+    return height;
 }
 
 int panelHeight(const Panel& panel)
@@ -748,6 +917,32 @@ void writeControl(Writer& out, const Panel& panel, const Control& control, int x
                  true);
         return;
     }
+    if (control.kind == Kind::Switch)
+    {
+        // A container a value, shown by its switch while the parameter has that value.
+        check(bind(control.parameter).partRow, control.parameter, "is no part row to switch by");
+        for (const Alternative& alternative : control.alternatives)
+        {
+            out.open("CViewContainer", {{"Size", rect(x, y, control.width, height)}}, false);
+            Attributes switcher = bound(control.parameter, rect(0, 0, 0, 0));
+            switcher.push_back({"OnValue", std::to_string(alternative.value)});
+            out.open("CVisibler", switcher, true);
+            int top = 0;
+            for (const Row& row : alternative.rows)
+            {
+                int left = 0;
+                for (const Control& inner : row)
+                {
+                    writeControl(out, panel, inner, left, top, rowHeight(panel, row));
+                    left += inner.kind == Kind::Reserved ? inner.width : cellWidth(inner);
+                }
+                check(left <= control.width, control.parameter, "shows more than its room holds");
+                top += rowHeight(panel, row) + rowGap(panel);
+            }
+            out.close();
+        }
+        return;
+    }
     if (captioned(panel, control))
     {
         label(out, x, y, cell, kCaptionHeight, captionOf(panel, control), "kNormalFontSmall", kCaptionColour,
@@ -790,6 +985,23 @@ void writeControl(Writer& out, const Panel& panel, const Control& control, int x
             field(out, "CMenu", attributes);
         }
         break;
+    case Kind::Choice:
+    {
+        check(!control.entries.empty(), control.parameter, "offers no values");
+        auto attributes = bound(control.parameter, rect(x + 4, y, cell - 8, kFieldHeight));
+        attributes.push_back({"Clicked", "field"});
+        attributes.push_back({"Background", "field"});
+        attributes.push_back({"Align", "Center Middle"});
+        attributes.push_back({"Inset", "3 0 3 0"});
+        out.open("CIndexedMenu", attributes, false);
+        fontChild(out, "kNormalFontSmall", kTitleColour);
+        // The texts as the row shows them for the kind: the menu's entries are filled once,
+        // whichever kind the slot has then.
+        for (const auto& [value, text] : control.entries)
+            out.open("Entry", {{"Value", std::to_string(value)}, {"Name", text}}, true);
+        out.close();
+        break;
+    }
     case Kind::Display:
     {
         auto attributes = bound(control.parameter, rect(x + 4, y, cell - 8, kFieldHeight));
@@ -822,7 +1034,8 @@ void writeControl(Writer& out, const Panel& panel, const Control& control, int x
         break;
     }
     case Kind::Text:
-    case Kind::Reserved: break;
+    case Kind::Reserved:
+    case Kind::Switch: break;
     }
 }
 
@@ -918,53 +1131,109 @@ void writeFilterResponses(Writer& out, int x, int y, int w, int h)
     }
 }
 
-// Start, attack, decay, decay 2, a held sustain and release, each a unit of time wide; the
-// hold has no handle of its own and keeps the level before it.
-void writeEnvelopeEditor(Writer& out, const std::string& prefix, const std::string& accent, int x, int y, int w,
-                         int h)
+// One point of an envelope's picture: the time that leads to it and the level it reaches,
+// each a row, or a level of its own (silence, or full), or a hold at the level before it.
+struct EnvelopePoint
+{
+    std::string time;  // empty: a hold, half a unit of time
+    std::string level; // empty: `fixed`
+    double fixed = 0;
+    bool editable = true; // false: a stage drawn once more as it repeats, which only follows
+    bool guide = false;   // an end of what loops
+};
+
+// The stages in the order the mode plays them while a note is held, then the release. Only
+// ADS1DS2R attacks to its Attack Level, the others to full; ADSR and ADS1DS2R hold their last
+// sustain, One Shot goes on into its release; the loops are drawn once, between guides, with
+// the stage that loops back drawn again.
+std::vector<EnvelopePoint> envelopePoints(int mode)
+{
+    const EnvelopePoint attack = {"Attack", mode == kADS1DS2R ? "Attack Level" : "", 1};
+    const EnvelopePoint decay = {"Decay", "Sustain"};
+    const EnvelopePoint decay2 = {"Decay 2", "Sustain 2"};
+    const EnvelopePoint hold = {"", "", 0, false};
+    const EnvelopePoint release = {"Release", "", 0};
+    switch (mode)
+    {
+    case kADSR: return {attack, decay, hold, release};
+    case kADS1DS2R: return {attack, decay, decay2, hold, release};
+    case kOneShot: return {attack, decay, decay2, release};
+    case kLoopS1S2:
+    {
+        EnvelopePoint looped = decay;
+        looped.guide = true;
+        EnvelopePoint back = decay;
+        back.editable = false;
+        back.guide = true;
+        return {attack, looped, decay2, back, release};
+    }
+    default:
+    {
+        EnvelopePoint last = release;
+        last.guide = true;
+        return {attack, decay, decay2, last};
+    }
+    }
+}
+
+// The envelope's picture in one mode: a start, then a stage a point, each stage up to a unit
+// of time wide.
+void writeEnvelopeEditor(Writer& out, const std::string& prefix, const std::string& accent, int mode, int x, int y,
+                         int w, int h)
 {
     const std::string handle = "envelope_handle_" + accent;
     art(handle);
+    const std::vector<EnvelopePoint> points = envelopePoints(mode);
     out.open("CEnvelope",
              {{"Size", rect(x, y, w, h)},
               {"Background", "shape_back"},
-              {"Stages", "6"},
+              {"Stages", std::to_string(points.size() + 1)},
               {"Handle", handle},
               {"LineColor", kCurveColour},
+              {"GuideColor", accentColour(accent, 150)},
               {"BrightFillColor", accentColour(accent, 160)},
               {"DarkFillColor", accentColour(accent, 20)}},
              false);
     out.open("Inset", {{"x", "6"}, {"y", "6"}}, true);
-    const auto stage = [&](const std::string& time, const std::string& level)
-    {
-        out.open("Stage", {}, false);
-        Attributes t = row(prefix + time);
-        t.push_back({"Editable", "true"});
-        t.push_back({"Bounds", "1"});
-        out.open("Time", t, true);
-        Attributes v = {{"Behaviour", "absolute"}};
-        if (!level.empty())
-        {
-            for (const auto& attribute : row(prefix + level))
-                v.push_back(attribute);
-            v.push_back({"Editable", "true"});
-            v.push_back({"Bounds", "1"});
-        }
-        out.open("Vertical", v, true);
-        out.close();
-    };
+    // Loop All loops from the start.
     out.open("Stage", {{"Handle", ""}}, false);
     out.open("Time", {{"Behaviour", "absolute"}}, true);
-    out.open("Vertical", {{"Behaviour", "absolute"}}, true);
+    Attributes start = {{"Behaviour", "absolute"}};
+    if (mode == kLoopAll)
+        start.push_back({"Guide", "true"});
+    out.open("Vertical", start, true);
     out.close();
-    stage("Attack", "Attack Level");
-    stage("Decay", "Sustain");
-    stage("Decay 2", "Sustain 2");
-    out.open("Stage", {{"Handle", ""}}, false);
-    out.open("Time", {{"Offset", "0.5"}}, true);
-    out.open("Vertical", {{"Behaviour", "slave"}}, true);
-    out.close();
-    stage("Release", "");
+    for (const EnvelopePoint& point : points)
+    {
+        const bool hold = point.time.empty();
+        const std::string editable = point.editable ? "true" : "false";
+        out.open("Stage", point.editable ? Attributes{} : Attributes{{"Handle", ""}}, false);
+        Attributes time = {{"Offset", "0.5"}};
+        if (!hold)
+        {
+            time = row(prefix + point.time);
+            time.push_back({"Editable", editable});
+            time.push_back({"Bounds", "1"});
+        }
+        out.open("Time", time, true);
+        Attributes level = {{"Behaviour", hold ? "slave" : "absolute"}};
+        if (!hold && !point.level.empty())
+        {
+            for (const auto& attribute : row(prefix + point.level))
+                level.push_back(attribute);
+            level.push_back({"Editable", editable});
+            level.push_back({"Bounds", "1"});
+        }
+        else if (!hold)
+        {
+            level.push_back({"Bounds", "1"});
+            level.push_back({"Value", point.fixed == 0 ? "0" : "1"});
+        }
+        if (point.guide)
+            level.push_back({"Guide", "true"});
+        out.open("Vertical", level, true);
+        out.close();
+    }
     out.close();
 }
 
@@ -1438,7 +1707,12 @@ std::string layout()
     // Every named part row is reachable on some page.
     for (const StaticParameterType* row = kProgramPartParameter; row->name; ++row)
     {
-        if (row->name[0] && !gEdited.count(row->name))
+        // The rows of an effect slot that no kind reads are never shown.
+        const int64_t index = row - kProgramPartParameter;
+        bool unread = false;
+        for (const int64_t type : {int64_t(kRowFX1Type), int64_t(kRowFX2Type)})
+            unread = unread || (index >= type + kFxSpeed && index < type + kNumFxRows && !readBySomeKind(int(index - type)));
+        if (row->name[0] && !unread && !gEdited.count(row->name))
         {
             std::fprintf(stderr, "make-editor-layout: no control edits \"%s\"\n", row->name);
             gFailed = true;
