@@ -565,3 +565,102 @@ TEST_F(MorvaEditorWindow, ARenameInTheLibrarysProgramTableReachesTheHostsProgram
     host.dispatch(effEditClose);
     idle(2);
 }
+
+namespace
+{
+constexpr int kEffectsPage = 6;
+
+// A part of the window as the screen shows it.
+struct Area
+{
+    int left, top, width, height;
+};
+
+std::vector<uint32_t> shownIn(HostWindow& window, const Area& area)
+{
+    const std::vector<uint32_t> shown =
+        window.capture(uint16_t(area.left + area.width), uint16_t(area.top + area.height));
+    std::vector<uint32_t> part;
+    for (int y = area.top; y < area.top + area.height; ++y)
+        for (int x = area.left; x < area.left + area.width; ++x)
+            part.push_back(shown[size_t(y) * size_t(area.left + area.width) + size_t(x)]);
+    return part;
+}
+
+// The first effect slot's captions beside its Active, Type and Mix, and its Type menu, at the
+// top left of the effects page.
+constexpr Area kEffect1KindCaptions = {10 + 8 + 216, 96 + 30, 505 - 16 - 216, 14};
+constexpr int kEffect1TypeX = 10 + 68 + 44;
+constexpr int kEffect1TypeY = 96 + 48 + 10;
+
+// The amp envelope's picture and its Mode menu, in the second column of the envelopes page.
+constexpr Area kAmpEnvelopePicture = {10 + 257 + 8, 96 + 30, 231, 300};
+constexpr int kAmpModeX = 10 + 257 + 12 + 52;
+constexpr int kAmpModeY = 96 + 494 + 10;
+} // namespace
+
+TEST_F(MorvaEditorWindow, ChoosingAnEffectKindOrAnEnvelopeModeRedrawsWhatItChooses)
+{
+    const auto& calls = host.getCalls();
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    const KeyCode down = XKeysymToKeycode(display, XK_Down);
+    const KeyCode enter = XKeysymToKeycode(display, XK_Return);
+    // Opens the menu at (x, y) and takes its second entry, the one after the current.
+    const auto chooseSecond = [&](int x, int y)
+    {
+        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        for (int i = 0; i < 2; ++i)
+        {
+            XTestFakeKeyEvent(display, down, True, CurrentTime);
+            XTestFakeKeyEvent(display, down, False, CurrentTime);
+        }
+        XTestFakeKeyEvent(display, enter, True, CurrentTime);
+        XTestFakeKeyEvent(display, enter, False, CurrentTime);
+        XFlush(display);
+        idle(2);
+        // Off the controls, so what shows is the choice and not the pointer over it.
+        pointerTo(3, 3);
+        idle(2);
+    };
+    const auto lastAutomation = [&](size_t from, VstInt32 index)
+    {
+        float value = -1;
+        for (size_t i = from; i < calls.size(); ++i)
+            if (calls[i].opcode == audioMasterAutomate && calls[i].index == index)
+                value = calls[i].opt;
+        return value;
+    };
+    const struct
+    {
+        const char* what;
+        int page;
+        Area picture;
+        int menuX, menuY;
+        VstInt32 row;
+        float chosen; // the row's second value, normalized
+    } cases[] = {
+        {"FX1 Type: Chorus to Flanger", kEffectsPage, kEffect1KindCaptions, kEffect1TypeX, kEffect1TypeY, kRowFX1Type,
+         1.0f / 5},
+        {"AE Mode: ADSR to ADS1DS2R", kEnvelopesPage, kAmpEnvelopePicture, kAmpModeX, kAmpModeY, kRowAEMode,
+         1.0f / 4},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        pointerTo(tabX(c.page), kTabY);
+        button(true);
+        button(false);
+        pointerTo(3, 3);
+        idle(4);
+        const std::vector<uint32_t> before = shownIn(*window, c.picture);
+        const size_t from = calls.size();
+        chooseSecond(c.menuX, c.menuY);
+        EXPECT_FLOAT_EQ(lastAutomation(from, c.row), c.chosen) << "the host sees the choice";
+        EXPECT_NE(shownIn(*window, c.picture), before) << "what the choice chooses shows at once";
+    }
+    host.dispatch(effEditClose);
+    idle(2);
+}
