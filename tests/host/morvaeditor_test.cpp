@@ -171,9 +171,9 @@ protected:
 };
 
 // "Osc 1 Octave", the first knob of the first oscillator's panel: part 1's row 3. The page
-// area starts at (10, 96), the panel at its corner, the knob at (16, 48) in the panel.
+// area starts at (10, 92), the panel at its corner, the knob at (16, 48) in the panel.
 constexpr int kKnobX = 10 + 16 + 24;
-constexpr int kKnobY = 96 + 48 + 24;
+constexpr int kKnobY = 92 + 48 + 24;
 constexpr VstInt32 kKnobIndex = 3;
 } // namespace
 
@@ -188,7 +188,7 @@ TEST_F(MorvaEditorWindow, OpensInTheHostsWindowAndTellsTheHostOfADrag)
     const int height = rect->bottom - rect->top;
     EXPECT_GE(width, 800);
     EXPECT_LE(width, 1366);
-    EXPECT_LE(height, 768);
+    EXPECT_LE(height, 680) << "the window fits a 1366 x 768 screen under a host's title and toolbar";
 
     HostWindow window{uint16_t(width), uint16_t(height)};
     ASSERT_EQ(host.dispatch(effEditOpen, 0, 0, window.handle()), 1);
@@ -364,7 +364,7 @@ TEST_F(MorvaEditorWindow, TheEditMenusInitProgramInitializesTheProgram)
 
 // The tabs under the header, one a page, 114 wide with 4 between them.
 constexpr int kEditorPageCount = 8;
-constexpr int kTabY = 66 + 12;
+constexpr int kTabY = 64 + 12;
 int tabX(int page)
 {
     return 10 + page * (114 + 4) + 57;
@@ -438,23 +438,24 @@ namespace
 constexpr int kEnvelopesPage = 2;
 constexpr int kLibraryPage = 7;
 
-// The amplifier envelope's editor, the second column of the envelopes page: 231 × 300 at
-// the panel's inset under its title. Its stages are one unit of time each (the hold half a
-// unit), inside an inset of 6.
+// The amplifier envelope's editor, the second column of the envelopes page: 231 × 264 at
+// the panel's inset under its title. In the mode ADSR its attack, decay and release are one
+// unit of time each and the hold half a unit, inside an inset of 6.
 constexpr int kEnvelopeLeft = 10 + (247 + 10) + 8;
-constexpr int kEnvelopeBottom = 96 + 30 + 300;
-constexpr double kEnvelopeUnit = (231 - 1 - 2 * 6) / 4.5;
-constexpr double kEnvelopeLevel = 300 - 1 - 2 * 6;
+constexpr int kEnvelopeBottom = 92 + 30 + 264;
+constexpr double kEnvelopeUnit = (231 - 1 - 2 * 6) / 3.5;
+constexpr double kEnvelopeLevel = 264 - 1 - 2 * 6;
 
 // The keyboard, centred in its strip under the pages: middle C is its third octave's C.
 constexpr int kKeyboardLeft = 10 + (1020 - 504) / 2;
-constexpr int kKeyboardTop = 660 + 4;
+constexpr int kKeyboardTop = 598 + 4;
 constexpr int kMiddleCX = kKeyboardLeft + 2 * 98 + 7;
 constexpr int kWhiteKeyY = kKeyboardTop + 55;
 
-// The program table, under the library's search field: rows of 15 pixels, 128 across.
+// The program table, under the library's title and search field: rows of 14 pixels, 128
+// across.
 constexpr int kTableLeft = 10 + 8;
-constexpr int kTableTop = 96 + 30 + 18 + 8;
+constexpr int kTableTop = 92 + 30;
 
 double loudness(const std::vector<std::vector<float>>& outputs)
 {
@@ -547,7 +548,7 @@ TEST_F(MorvaEditorWindow, ARenameInTheLibrarysProgramTableReachesTheHostsProgram
     const std::string before = host.getString(effGetProgramNameIndexed, 5);
     // Program 5's cell: the first column, the sixth row.
     const int x = kTableLeft + 60;
-    const int y = kTableTop + 5 * 15 + 7;
+    const int y = kTableTop + 5 * 14 + 7;
     pointerTo(x, y);
     button(true);
     button(false);
@@ -589,14 +590,14 @@ std::vector<uint32_t> shownIn(HostWindow& window, const Area& area)
 
 // The first effect slot's captions beside its Active, Type and Mix, and its Type menu, at the
 // top left of the effects page.
-constexpr Area kEffect1KindCaptions = {10 + 8 + 216, 96 + 30, 505 - 16 - 216, 14};
+constexpr Area kEffect1KindCaptions = {10 + 8 + 216, 92 + 30, 505 - 16 - 216, 14};
 constexpr int kEffect1TypeX = 10 + 68 + 44;
-constexpr int kEffect1TypeY = 96 + 48 + 10;
+constexpr int kEffect1TypeY = 92 + 48 + 10;
 
 // The amp envelope's picture and its Mode menu, in the second column of the envelopes page.
-constexpr Area kAmpEnvelopePicture = {10 + 257 + 8, 96 + 30, 231, 300};
+constexpr Area kAmpEnvelopePicture = {10 + 257 + 8, 92 + 30, 231, 264};
 constexpr int kAmpModeX = 10 + 257 + 12 + 52;
-constexpr int kAmpModeY = 96 + 494 + 10;
+constexpr int kAmpModeY = 92 + 458 + 10;
 } // namespace
 
 TEST_F(MorvaEditorWindow, ChoosingAnEffectKindOrAnEnvelopeModeRedrawsWhatItChooses)

@@ -110,7 +110,7 @@ Control switched(const std::string& parameter, int width, std::vector<Alternativ
 }
 
 // The graphic editors, written where their rooms are (below, with the writing helpers).
-void writeOscillatorShapes(Writer& out, int x, int y, int w, int h);
+void writeOscillatorShape(Writer& out, int n, int x, int y, int w, int h);
 void writeFilterResponses(Writer& out, int x, int y, int w, int h);
 void writeEnvelopeEditor(Writer& out, const std::string& prefix, const std::string& accent, int mode, int x, int y,
                          int w, int h);
@@ -150,19 +150,21 @@ struct Page
 
 constexpr int kWindowWidth = 1040;
 constexpr int kMargin = 10;
-constexpr int kTabTop = 66;
+constexpr int kTabTop = 64;
 constexpr int kTabWidth = 114;
 constexpr int kTabGap = 4;
 constexpr int kAboutWidth = 70;
-constexpr int kPageTop = 96;
+constexpr int kPageTop = 92;
 constexpr int kPageWidth = kWindowWidth - 2 * kMargin;
-constexpr int kPageHeight = 554;
+constexpr int kPageHeight = 496;
 // The on-screen keyboard's strip under the pages, five octaves and a C of 14-pixel keys.
 constexpr int kKeyboardTop = kPageTop + kPageHeight + kMargin;
 constexpr int kKeyboardWidth = 5 * 98 + 14;
 constexpr int kKeyboardHeight = 64;
 constexpr int kKeyboardStrip = kKeyboardHeight + 8;
-constexpr int kWindowHeight = kKeyboardTop + kKeyboardStrip + kMargin; // stays on a 1366 × 768 screen
+constexpr int kWindowHeight = kKeyboardTop + kKeyboardStrip + kMargin;
+// On a 1366 × 768 screen with room for a window's title and a host's plug-in toolbar above it.
+static_assert(kWindowHeight <= 680 && kWindowWidth <= 1366, "the window fits a laptop's screen inside a host");
 constexpr int kHalf = (kPageWidth - kMargin) / 2;
 constexpr int kThird = (kPageWidth - 2 * kMargin) / 3;
 constexpr int kQuarter = (kPageWidth - 3 * kMargin) / 4;
@@ -188,7 +190,14 @@ Panel oscillator(int n, const std::string& accent)
     if (n != 3)
         wave.push_back(toggle(p + "Limit Wavetable", "Limit WT"));
     panel.rows.push_back(wave);
-    panel.rows.push_back({menu(p + "Shape"), menu(p + "FM Source", "FM Src"), menu(p + "Wave Source", "Wave Src")});
+    // The wave beside the menus that choose it.
+    Row sources = {menu(p + "Shape"), menu(p + "FM Source", "FM Src"), menu(p + "Wave Source", "Wave Src")};
+    int used = 0;
+    for (const Control& control : sources)
+        used += cellWidth(control);
+    sources.push_back(reserved(kHalf - 2 * kPanelInset - used, 56, [n](Writer& out, int x, int y, int w, int h)
+                               { writeOscillatorShape(out, n, x, y, w, h); }));
+    panel.rows.push_back(sources);
     return panel;
 }
 
@@ -250,7 +259,7 @@ Panel envelope(const std::string& prefix, const std::string& title, const std::s
         for (const auto& [row, caption] : stages)
             sliders.push_back(vslider(p + row, caption, cell));
         modes.push_back({mode,
-                         {{reserved(width, 300,
+                         {{reserved(width, 264,
                                     [p, accent, mode](Writer& out, int x, int y, int w, int h)
                                     { writeEnvelopeEditor(out, p, accent, mode, x, y, w, h); })},
                           sliders}});
@@ -352,7 +361,7 @@ Panel arpeggiatorSteps()
     constexpr int head = kArpHead;
     constexpr int cell = kArpCell;
     Panel panel{"ARPEGGIATOR STEPS", "amber", "", false, {}};
-    panel.rows.push_back({reserved(kPageWidth - 2 * kPanelInset, 190, writeArpeggiatorStepEditors)});
+    panel.rows.push_back({reserved(kPageWidth - 2 * kPanelInset, 160, writeArpeggiatorStepEditors)});
     Row numbers = {text("", head)};
     for (int step = 1; step <= 16; ++step)
         numbers.push_back(text(std::to_string(step), cell));
@@ -526,6 +535,9 @@ Panel voice()
 }
 
 constexpr int kLibraryWidth = kPageWidth - kMargin - 340;
+// The program table: 128 programs in four columns.
+constexpr int kProgramRows = 32;
+constexpr int kProgramRowHeight = 14;
 // The library page's own split: the program table and the browser want the width.
 constexpr int kSettingsWidth = 240;
 constexpr int kLibraryPanelWidth = kPageWidth - kMargin - kSettingsWidth;
@@ -533,7 +545,7 @@ constexpr int kLibraryPanelWidth = kPageWidth - kMargin - kSettingsWidth;
 Panel library()
 {
     const int width = kLibraryPanelWidth - 2 * kPanelInset;
-    return {"LIBRARY", "blue", "", true, {{reserved(width, 506, writeLibrary)}}};
+    return {"LIBRARY", "blue", "", true, {{reserved(width, kProgramRows * kProgramRowHeight, writeLibrary)}}};
 }
 
 std::vector<Panel> multiAndGlobals()
@@ -558,10 +570,10 @@ const std::vector<Page>& pages()
     static const std::vector<Page> list = {
         {"OSCILLATORS",
          {{{kHalf, {oscillator(1, "blue"), oscillator(2, "blue")}},
-           {kHalf, {oscillator(3, "blue"), mixer(), room("SHAPES", "blue", kHalf - 2 * kPanelInset, 84, writeOscillatorShapes)}}}}},
+           {kHalf, {oscillator(3, "blue"), mixer()}}}}},
         {"FILTERS & AMP",
          {{{kHalf, {filter(1), filter(2)}},
-           {kHalf, {amplifier(), voice(), room("FILTER RESPONSE", "amber", kHalf - 2 * kPanelInset, 180, writeFilterResponses)}}}}},
+           {kHalf, {amplifier(), voice(), room("FILTER RESPONSE", "amber", kHalf - 2 * kPanelInset, 136, writeFilterResponses)}}}}},
         {"ENVELOPES",
          {{{kQuarter, {envelope("FE ", "FILTER ENVELOPE", "amber")}},
            {kQuarter, {envelope("AE ", "AMP ENVELOPE", "green")}},
@@ -1099,21 +1111,13 @@ void corner(Writer& out, int x, int y, int w, const std::string& text)
     label(out, x + 6, y + 4, w - 12, kCaptionHeight, text, "kNormalFontSmall", kCaptionColour, "Left");
 }
 
-void writeOscillatorShapes(Writer& out, int x, int y, int w, int h)
+void writeOscillatorShape(Writer& out, int n, int x, int y, int w, int h)
 {
-    constexpr int gap = 8;
-    const int each = (w - 2 * gap) / 3;
-    for (int n = 1; n <= 3; ++n)
-    {
-        const std::string p = "Osc " + std::to_string(n) + " ";
-        std::vector<std::string> rows = {p + "Shape", p + "Octave", p + "Semitone", p + "Detune", p + "Startphase"};
-        if (n != 3)
-            rows.push_back(p + "Limit Wavetable");
-        const int left = x + (n - 1) * (each + gap);
-        const int width = n == 3 ? w - 2 * (each + gap) : each;
-        shapeDisplay(out, "blue", left, y, width, h, p + "Wave", "", rows, false);
-        corner(out, left, y, width, "OSC " + std::to_string(n));
-    }
+    const std::string p = "Osc " + std::to_string(n) + " ";
+    std::vector<std::string> rows = {p + "Shape", p + "Octave", p + "Semitone", p + "Detune", p + "Startphase"};
+    if (n != 3)
+        rows.push_back(p + "Limit Wavetable");
+    shapeDisplay(out, "blue", x, y, w, h, p + "Wave", "", rows, false);
 }
 
 void writeFilterResponses(Writer& out, int x, int y, int w, int h)
@@ -1342,18 +1346,20 @@ void writeEqualizerCurve(Writer& out, int x, int y, int w, int h)
 }
 
 constexpr int kSearchHeight = 18;
-constexpr int kProgramRows = 32;
-constexpr int kProgramRowHeight = 15;
 constexpr int kProgramColumnWidth = 128;
+// The room the library panel's title keeps left of the search field, which stands in the title's band.
+constexpr int kLibraryTitleWidth = 72;
 
 // The search field, the program table and the file browser side by side in one container:
-// the search reaches every list beside it.
+// the search reaches every list beside it. The lists fill the room; the search field and
+// the filter stand above them, level with the panel's title.
 void writeLibrary(Writer& out, int x, int y, int w, int h)
 {
     const int tableWidth = 4 * kProgramColumnWidth;
-    const int listsTop = y + kSearchHeight + kRowGap;
+    const int listsTop = y;
     const int listsHeight = kProgramRows * kProgramRowHeight;
     check(listsTop + listsHeight <= y + h, "Program List", "has no room for its rows");
+    const int searchTop = y - kPanelTitle + (kPanelTitle - kSearchHeight) / 2;
     const int browserLeft = x + tableWidth + kRowGap;
     const int browserWidth = x + w - browserLeft;
     check(browserWidth >= 200, "Internal/Search Edit", "leaves no room for the file browser");
@@ -1364,7 +1370,8 @@ void writeLibrary(Writer& out, int x, int y, int w, int h)
     art("search_field");
     constexpr int searchWidth = 320;
     out.open("CSearchFieldContainer",
-             {{"Size", rect(x, y, searchWidth, kSearchHeight)}, {"Background", "search_field"}}, false);
+             {{"Size", rect(x + kLibraryTitleWidth, searchTop, searchWidth, kSearchHeight)}, {"Background", "search_field"}},
+             false);
     auto menu = bound("Internal/Search Recent", rect(0, 0, recent.width, recent.height));
     menu.push_back({"Background", "search_recent"});
     menu.push_back({"Clicked", "search_recent_clicked"});
@@ -1407,14 +1414,14 @@ void writeLibrary(Writer& out, int x, int y, int w, int h)
     // The filter by file kind, over the browser it binds itself to.
     constexpr int filterWidth = 120;
     out.open("CFileBrowserFilterMenu",
-             {{"Size", rect(x + w - filterWidth, y - 1, filterWidth, kFieldHeight)},
+             {{"Size", rect(x + w - filterWidth, searchTop - 1, filterWidth, kFieldHeight)},
               {"Background", "field"},
               {"Style", "MultipleCheck"},
               {"Align", "Center"}},
              false);
     fontChild(out, "kNormalFontSmall", kTitleColour);
     out.close();
-    label(out, browserLeft, y + 2, x + w - filterWidth - browserLeft - 8, kCaptionHeight, "FILES", "kNormalFontSmall",
+    label(out, browserLeft, searchTop + 2, x + w - filterWidth - browserLeft - 8, kCaptionHeight, "FILES", "kNormalFontSmall",
           kCaptionColour, "Left");
 
     art("disclosure");

@@ -142,9 +142,10 @@ TEST_F(EditorLayoutTest, TheFrameIsTaggedWithThePartSelection)
     EXPECT_EQ(attribute(frame, "Part"), "0");
     CRect size;
     ASSERT_TRUE(XMLGetRectProp(frame, "Size", size));
-    // Legible at 100 % on a 1366 × 768 screen, with room for the host's title bar above it.
+    // Legible at 100 % on a 1366 × 768 screen, with room for a window's title and a host's
+    // plug-in toolbar above it.
     EXPECT_LE((size.right - size.left), 1366);
-    EXPECT_LE((size.bottom - size.top), 744);
+    EXPECT_LE((size.bottom - size.top), 680);
 }
 
 TEST_F(EditorLayoutTest, EveryBitmapIsRegisteredCompiledInAndOfTheManifestsSize)
