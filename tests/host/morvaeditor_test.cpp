@@ -141,6 +141,24 @@ protected:
         XFlush(display);
         idle(4);
     }
+    // Opens the menu at (x, y) and takes the entry `downs` presses of the Down key reach from
+    // none, with Return.
+    void chooseFromMenu(int x, int y, int downs)
+    {
+        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        const KeyCode down = XKeysymToKeycode(display, XK_Down);
+        const KeyCode enter = XKeysymToKeycode(display, XK_Return);
+        for (int i = 0; i < downs; ++i)
+        {
+            XTestFakeKeyEvent(display, down, True, CurrentTime);
+            XTestFakeKeyEvent(display, down, False, CurrentTime);
+        }
+        XTestFakeKeyEvent(display, enter, True, CurrentTime);
+        XTestFakeKeyEvent(display, enter, False, CurrentTime);
+        XFlush(display);
+    }
     // The editor opened in a window of its size.
     std::unique_ptr<HostWindow> openEditor()
     {
@@ -343,19 +361,7 @@ TEST_F(MorvaEditorWindow, TheEditMenusInitProgramInitializesTheProgram)
     button(false);
 
     // The Edit menu of the header; its fourth entry is "Init Program".
-    XTestFakeMotionEvent(display, -1, 10 + 754 + 31, 10 + 4 + 10, CurrentTime);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    const KeyCode down = XKeysymToKeycode(display, XK_Down);
-    const KeyCode enter = XKeysymToKeycode(display, XK_Return);
-    for (int i = 0; i < 4; ++i)
-    {
-        XTestFakeKeyEvent(display, down, True, CurrentTime);
-        XTestFakeKeyEvent(display, down, False, CurrentTime);
-    }
-    XTestFakeKeyEvent(display, enter, True, CurrentTime);
-    XTestFakeKeyEvent(display, enter, False, CurrentTime);
-    XFlush(display);
+    chooseFromMenu(10 + 754 + 31, 10 + 4 + 10, 4);
     idle(10);
     EXPECT_EQ(host.getString(effGetProgramName, 0), "Init Program");
     EXPECT_NE(effect->getParameter(effect, kKnobIndex), 1.0f) << "the program's values were reset";
@@ -605,27 +611,6 @@ TEST_F(MorvaEditorWindow, ChoosingAnEffectKindOrAnEnvelopeModeRedrawsWhatItChoos
     const auto& calls = host.getCalls();
     auto window = openEditor();
     ASSERT_NE(window, nullptr);
-    const KeyCode down = XKeysymToKeycode(display, XK_Down);
-    const KeyCode enter = XKeysymToKeycode(display, XK_Return);
-    // Opens the menu at (x, y) and takes its second entry, the one after the current.
-    const auto chooseSecond = [&](int x, int y)
-    {
-        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
-        XTestFakeButtonEvent(display, 1, True, CurrentTime);
-        XTestFakeButtonEvent(display, 1, False, CurrentTime);
-        for (int i = 0; i < 2; ++i)
-        {
-            XTestFakeKeyEvent(display, down, True, CurrentTime);
-            XTestFakeKeyEvent(display, down, False, CurrentTime);
-        }
-        XTestFakeKeyEvent(display, enter, True, CurrentTime);
-        XTestFakeKeyEvent(display, enter, False, CurrentTime);
-        XFlush(display);
-        idle(2);
-        // Off the controls, so what shows is the choice and not the pointer over it.
-        pointerTo(3, 3);
-        idle(2);
-    };
     const auto lastAutomation = [&](size_t from, VstInt32 index)
     {
         float value = -1;
@@ -658,7 +643,12 @@ TEST_F(MorvaEditorWindow, ChoosingAnEffectKindOrAnEnvelopeModeRedrawsWhatItChoos
         idle(4);
         const std::vector<uint32_t> before = shownIn(*window, c.picture);
         const size_t from = calls.size();
-        chooseSecond(c.menuX, c.menuY);
+        // The second entry, the one after the current.
+        chooseFromMenu(c.menuX, c.menuY, 2);
+        idle(2);
+        // Off the controls, so what shows is the choice and not the pointer over it.
+        pointerTo(3, 3);
+        idle(2);
         EXPECT_FLOAT_EQ(lastAutomation(from, c.row), c.chosen) << "the host sees the choice";
         EXPECT_NE(shownIn(*window, c.picture), before) << "what the choice chooses shows at once";
     }

@@ -6,9 +6,11 @@
 #include "internalparameters.h"
 #include "morvaparameterrows.h"
 #include "morvatestsupport.h"
+#include "toolkitharness.h"
 
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -34,18 +36,37 @@ void collectShown(VSTGUI::CView* view, std::vector<VSTGUI::CView*>& into)
 }
 
 constexpr int kEffectsPage = 6;
+
+// The shipped editor open on its effects page.
+class MorvaEffectsPage : public MorvaTest
+{
+protected:
+    void SetUp() override
+    {
+        MorvaTest::SetUp();
+        start();
+        editor = dynamic_cast<CEditor*>(morva->getEditor());
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(editor->open(nullptr));
+        // As the page's tab sets it.
+        morva->setValueRealFromGUI(0, kInternalPageFirst, float(kEffectsPage));
+    }
+    void TearDown() override
+    {
+        if (editor)
+            editor->close();
+        MorvaTest::TearDown();
+    }
+
+    CEditor* editor = nullptr;
+};
 } // namespace
 
 // For every kind in either slot, the slot's panel shows a control for each row the kind
 // names and reads, captioned with the name the host sees for that row, and no other control
 // or caption; choosing a kind shows its controls at once.
-TEST_F(MorvaTest, EachEffectSlotShowsTheChosenKindsRowsUnderTheHostsNames)
+TEST_F(MorvaEffectsPage, EachEffectSlotShowsTheChosenKindsRowsUnderTheHostsNames)
 {
-    start();
-    auto* editor = dynamic_cast<CEditor*>(morva->getEditor());
-    ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(editor->open(nullptr));
-    morva->setValueRealFromGUI(0, kInternalPageFirst, float(kEffectsPage));
 
     for (const int32_t type : {kRowFX1Type, kRowFX2Type})
     {
@@ -111,5 +132,29 @@ TEST_F(MorvaTest, EachEffectSlotShowsTheChosenKindsRowsUnderTheHostsNames)
             EXPECT_GE(controls, 5) << "Active, Type, Mix and the kind's own";
         }
     }
-    editor->close();
+}
+
+// Automation of a slot's kind arrives on the audio thread, which touches no view: the next
+// idle shows the kind's controls with the kind's defaults.
+TEST_F(MorvaEffectsPage, AKindAutomatedFromTheAudioThreadShowsWithItsDefaultsAtTheNextIdle)
+{
+    AEffect* effect = morva->getAeffect();
+    constexpr int kReverb = 5;
+    std::thread([&] { effect->setParameter(effect, kRowFX1Type, morva->convertRealToNormalValue(kRowFX1Type, kReverb)); })
+        .join();
+    editor->idle();
+
+    // Every shown control of the reverb's first row: row 145 is its "Size".
+    int shownSize = 0;
+    auto [first, last] = editor->getViewMap().equal_range(kRowFX1Type + kFxSpeed);
+    for (auto entry = first; entry != last; ++entry)
+    {
+        VSTGUI::CView* view = entry->second;
+        if (!VSTGUI::harness::shown(view))
+            continue;
+        ++shownSize;
+        EXPECT_FLOAT_EQ(static_cast<VSTGUI::CControl*>(view)->getDefaultValue(),
+                        morva->getDefaultValue(kRowFX1Type + kFxSpeed));
+    }
+    EXPECT_EQ(shownSize, 1) << "the reverb's Size knob alone shows for the row";
 }

@@ -105,17 +105,10 @@ TEST_F(MorvaTest, DraggingTheAttackHandleRightLengthensTheAttack)
     editor->close();
 }
 
+using VSTGUI::harness::shown;
+
 namespace
 {
-// Whether a view and every container around it are shown.
-bool shown(VSTGUI::CView* view)
-{
-    for (; view; view = view->getParentView())
-        if (!view->isVisible())
-            return false;
-    return true;
-}
-
 // The levels an envelope passes on its way, at the turns of its direction: a rise or fall ends
 // where the level has come back from its extreme by more than the margin. The levels start
 // at 0 and rise.
