@@ -9,7 +9,9 @@
 // The window is a header (part, program, commands, parameter display), a row of page tabs
 // and one page area in which each page is a container switched by "Internal/Page A". A page
 // is a stack of bands, a band a row of columns, a column a stack of panels, a panel rows of
-// controls. Areas kept free for the graphic editors that come later are sunk fields.
+// controls. Areas kept free for the graphic editors that come later are sunk fields. Where
+// what a part reads depends on a row (an envelope's mode, an effect slot's kind), a switch
+// holds one set of rows for each of its values and shows the set of the value it has.
 #include "internalparameters.h"
 #include "morvaparameterrows.h"
 #include "morvaparametertables.h"

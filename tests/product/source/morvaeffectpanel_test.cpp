@@ -3,12 +3,14 @@
 #include "ceditor.h"
 #include "cedit.h"
 #include "cframe.h"
+#include "cindexedmenu.h"
 #include "internalparameters.h"
 #include "morvaparameterrows.h"
 #include "morvatestsupport.h"
 #include "toolkitharness.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,7 +69,6 @@ protected:
 // or caption; choosing a kind shows its controls at once.
 TEST_F(MorvaEffectsPage, EachEffectSlotShowsTheChosenKindsRowsUnderTheHostsNames)
 {
-
     for (const int32_t type : {kRowFX1Type, kRowFX2Type})
     {
         // The slot's panel: the container of its Type menu.
@@ -105,6 +106,26 @@ TEST_F(MorvaEffectsPage, EachEffectSlotShowsTheChosenKindsRowsUnderTheHostsNames
                 char name[64] = {};
                 morva->dispatcher(effGetParamName, row, 0, name, 0.0f);
                 EXPECT_STRNE(name, "") << "row " << row << " has a control but no name for this kind";
+                // A row of the kind's own with a few texts is a menu of them, as the host shows
+                // them for the kind.
+                if (row > type + kFxMix)
+                {
+                    std::set<std::string> distinct;
+                    for (int value = 0; value <= 127; ++value)
+                    {
+                        char text[256] = {};
+                        morva->getValueDisplayForRealValue(row, float(value), text);
+                        distinct.insert(text);
+                    }
+                    EXPECT_EQ(distinct.size() <= 8, view->isTypeOf("CIndexedMenu")) << name;
+                }
+                if (auto* texts = dynamic_cast<CIndexedMenu*>(view))
+                    for (long i = 0; i < texts->getValueCount(); ++i)
+                    {
+                        char text[256] = {};
+                        morva->getValueDisplayForRealValue(row, texts->getValueForIndex(i), text);
+                        EXPECT_EQ(texts->getNameForIndex(i), text) << name << "'s entry " << i;
+                    }
                 // Its caption: the label right above it.
                 const VSTGUI::CRect control = inFrame(view);
                 const double middle = (control.left + control.right) / 2;
