@@ -141,6 +141,24 @@ protected:
         XFlush(display);
         idle(4);
     }
+    // Opens the menu at (x, y) and takes the entry `downs` presses of the Down key reach from
+    // none, with Return.
+    void chooseFromMenu(int x, int y, int downs)
+    {
+        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        const KeyCode down = XKeysymToKeycode(display, XK_Down);
+        const KeyCode enter = XKeysymToKeycode(display, XK_Return);
+        for (int i = 0; i < downs; ++i)
+        {
+            XTestFakeKeyEvent(display, down, True, CurrentTime);
+            XTestFakeKeyEvent(display, down, False, CurrentTime);
+        }
+        XTestFakeKeyEvent(display, enter, True, CurrentTime);
+        XTestFakeKeyEvent(display, enter, False, CurrentTime);
+        XFlush(display);
+    }
     // The editor opened in a window of its size.
     std::unique_ptr<HostWindow> openEditor()
     {
@@ -171,9 +189,9 @@ protected:
 };
 
 // "Osc 1 Octave", the first knob of the first oscillator's panel: part 1's row 3. The page
-// area starts at (10, 96), the panel at its corner, the knob at (16, 48) in the panel.
+// area starts at (10, 92), the panel at its corner, the knob at (16, 48) in the panel.
 constexpr int kKnobX = 10 + 16 + 24;
-constexpr int kKnobY = 96 + 48 + 24;
+constexpr int kKnobY = 92 + 48 + 24;
 constexpr VstInt32 kKnobIndex = 3;
 } // namespace
 
@@ -188,7 +206,7 @@ TEST_F(MorvaEditorWindow, OpensInTheHostsWindowAndTellsTheHostOfADrag)
     const int height = rect->bottom - rect->top;
     EXPECT_GE(width, 800);
     EXPECT_LE(width, 1366);
-    EXPECT_LE(height, 768);
+    EXPECT_LE(height, 680) << "the window fits a 1366 x 768 screen under a host's title and toolbar";
 
     HostWindow window{uint16_t(width), uint16_t(height)};
     ASSERT_EQ(host.dispatch(effEditOpen, 0, 0, window.handle()), 1);
@@ -343,19 +361,7 @@ TEST_F(MorvaEditorWindow, TheEditMenusInitProgramInitializesTheProgram)
     button(false);
 
     // The Edit menu of the header; its fourth entry is "Init Program".
-    XTestFakeMotionEvent(display, -1, 10 + 754 + 31, 10 + 4 + 10, CurrentTime);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    const KeyCode down = XKeysymToKeycode(display, XK_Down);
-    const KeyCode enter = XKeysymToKeycode(display, XK_Return);
-    for (int i = 0; i < 4; ++i)
-    {
-        XTestFakeKeyEvent(display, down, True, CurrentTime);
-        XTestFakeKeyEvent(display, down, False, CurrentTime);
-    }
-    XTestFakeKeyEvent(display, enter, True, CurrentTime);
-    XTestFakeKeyEvent(display, enter, False, CurrentTime);
-    XFlush(display);
+    chooseFromMenu(10 + 754 + 31, 10 + 4 + 10, 4);
     idle(10);
     EXPECT_EQ(host.getString(effGetProgramName, 0), "Init Program");
     EXPECT_NE(effect->getParameter(effect, kKnobIndex), 1.0f) << "the program's values were reset";
@@ -364,7 +370,7 @@ TEST_F(MorvaEditorWindow, TheEditMenusInitProgramInitializesTheProgram)
 
 // The tabs under the header, one a page, 114 wide with 4 between them.
 constexpr int kEditorPageCount = 8;
-constexpr int kTabY = 66 + 12;
+constexpr int kTabY = 64 + 12;
 int tabX(int page)
 {
     return 10 + page * (114 + 4) + 57;
@@ -438,23 +444,24 @@ namespace
 constexpr int kEnvelopesPage = 2;
 constexpr int kLibraryPage = 7;
 
-// The amplifier envelope's editor, the second column of the envelopes page: 231 × 300 at
-// the panel's inset under its title. Its stages are one unit of time each (the hold half a
-// unit), inside an inset of 6.
+// The amplifier envelope's editor, the second column of the envelopes page: 231 × 264 at
+// the panel's inset under its title. In the mode ADSR its attack, decay and release are one
+// unit of time each and the hold half a unit, inside an inset of 6.
 constexpr int kEnvelopeLeft = 10 + (247 + 10) + 8;
-constexpr int kEnvelopeBottom = 96 + 30 + 300;
-constexpr double kEnvelopeUnit = (231 - 1 - 2 * 6) / 4.5;
-constexpr double kEnvelopeLevel = 300 - 1 - 2 * 6;
+constexpr int kEnvelopeBottom = 92 + 30 + 264;
+constexpr double kEnvelopeUnit = (231 - 1 - 2 * 6) / 3.5;
+constexpr double kEnvelopeLevel = 264 - 1 - 2 * 6;
 
 // The keyboard, centred in its strip under the pages: middle C is its third octave's C.
 constexpr int kKeyboardLeft = 10 + (1020 - 504) / 2;
-constexpr int kKeyboardTop = 660 + 4;
+constexpr int kKeyboardTop = 598 + 4;
 constexpr int kMiddleCX = kKeyboardLeft + 2 * 98 + 7;
 constexpr int kWhiteKeyY = kKeyboardTop + 55;
 
-// The program table, under the library's search field: rows of 15 pixels, 128 across.
+// The program table, under the library's title and search field: rows of 14 pixels, 128
+// across.
 constexpr int kTableLeft = 10 + 8;
-constexpr int kTableTop = 96 + 30 + 18 + 8;
+constexpr int kTableTop = 92 + 30;
 
 double loudness(const std::vector<std::vector<float>>& outputs)
 {
@@ -547,7 +554,7 @@ TEST_F(MorvaEditorWindow, ARenameInTheLibrarysProgramTableReachesTheHostsProgram
     const std::string before = host.getString(effGetProgramNameIndexed, 5);
     // Program 5's cell: the first column, the sixth row.
     const int x = kTableLeft + 60;
-    const int y = kTableTop + 5 * 15 + 7;
+    const int y = kTableTop + 5 * 14 + 7;
     pointerTo(x, y);
     button(true);
     button(false);
@@ -562,6 +569,89 @@ TEST_F(MorvaEditorWindow, ARenameInTheLibrarysProgramTableReachesTheHostsProgram
     idle(5);
     EXPECT_EQ(host.getString(effGetProgramNameIndexed, 5), "glass pad") << "was \"" << before << "\"";
     EXPECT_NE(host.getString(effGetProgramNameIndexed, 6), "glass pad");
+    host.dispatch(effEditClose);
+    idle(2);
+}
+
+namespace
+{
+constexpr int kEffectsPage = 6;
+
+// A part of the window as the screen shows it.
+struct Area
+{
+    int left, top, width, height;
+};
+
+std::vector<uint32_t> shownIn(HostWindow& window, const Area& area)
+{
+    const std::vector<uint32_t> shown =
+        window.capture(uint16_t(area.left + area.width), uint16_t(area.top + area.height));
+    std::vector<uint32_t> part;
+    for (int y = area.top; y < area.top + area.height; ++y)
+        for (int x = area.left; x < area.left + area.width; ++x)
+            part.push_back(shown[size_t(y) * size_t(area.left + area.width) + size_t(x)]);
+    return part;
+}
+
+// The first effect slot's captions beside its Active, Type and Mix, and its Type menu, at the
+// top left of the effects page.
+constexpr Area kEffect1KindCaptions = {10 + 8 + 216, 92 + 30, 505 - 16 - 216, 14};
+constexpr int kEffect1TypeX = 10 + 68 + 44;
+constexpr int kEffect1TypeY = 92 + 48 + 10;
+
+// The amp envelope's picture and its Mode menu, in the second column of the envelopes page.
+constexpr Area kAmpEnvelopePicture = {10 + 257 + 8, 92 + 30, 231, 264};
+constexpr int kAmpModeX = 10 + 257 + 12 + 52;
+constexpr int kAmpModeY = 92 + 458 + 10;
+} // namespace
+
+TEST_F(MorvaEditorWindow, ChoosingAnEffectKindOrAnEnvelopeModeRedrawsWhatItChooses)
+{
+    const auto& calls = host.getCalls();
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    const auto lastAutomation = [&](size_t from, VstInt32 index)
+    {
+        float value = -1;
+        for (size_t i = from; i < calls.size(); ++i)
+            if (calls[i].opcode == audioMasterAutomate && calls[i].index == index)
+                value = calls[i].opt;
+        return value;
+    };
+    const struct
+    {
+        const char* what;
+        int page;
+        Area picture;
+        int menuX, menuY;
+        VstInt32 row;
+        float chosen; // the row's second value, normalized
+    } cases[] = {
+        {"FX1 Type: Chorus to Flanger", kEffectsPage, kEffect1KindCaptions, kEffect1TypeX, kEffect1TypeY, kRowFX1Type,
+         1.0f / 5},
+        {"AE Mode: ADSR to ADS1DS2R", kEnvelopesPage, kAmpEnvelopePicture, kAmpModeX, kAmpModeY, kRowAEMode,
+         1.0f / 4},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        pointerTo(tabX(c.page), kTabY);
+        button(true);
+        button(false);
+        pointerTo(3, 3);
+        idle(4);
+        const std::vector<uint32_t> before = shownIn(*window, c.picture);
+        const size_t from = calls.size();
+        // The second entry, the one after the current.
+        chooseFromMenu(c.menuX, c.menuY, 2);
+        idle(2);
+        // Off the controls, so what shows is the choice and not the pointer over it.
+        pointerTo(3, 3);
+        idle(2);
+        EXPECT_FLOAT_EQ(lastAutomation(from, c.row), c.chosen) << "the host sees the choice";
+        EXPECT_NE(shownIn(*window, c.picture), before) << "what the choice chooses shows at once";
+    }
     host.dispatch(effEditClose);
     idle(2);
 }

@@ -41,9 +41,9 @@ namespace
 constexpr int32 kBlock = 128;
 
 // "Osc 1 Octave", the first knob of the first oscillator's panel: part 1's row 3. The page
-// area starts at (10, 96), the panel at its corner, the knob at (16, 48) in the panel.
+// area starts at (10, 92), the panel at its corner, the knob at (16, 48) in the panel.
 constexpr int kKnobX = 10 + 16 + 24;
-constexpr int kKnobY = 96 + 48 + 24;
+constexpr int kKnobY = 92 + 48 + 24;
 constexpr ParamID kKnobId = 3;
 
 using gui_test::HostWindow;
