@@ -2,6 +2,7 @@
 
 #include "allocationcounter.h"
 #include "hostprocessing.h"
+#include "morvaparameterrows.h"
 #include "propertylist.h"
 #include "vst2host.h"
 #include "vst3module.h"
@@ -686,7 +687,7 @@ TEST_F(MorvaBundle, StateCallsWhilePlayingCostTheAudioNothing)
     // Two states to write: the instance's own, and the same with part 1's volume turned down.
     const std::string first = stateOf(instance.component);
     ParameterChanges quieter;
-    quieter.add(132, 40.0 / 127.0);
+    quieter.add(kRowPartVolume, 40.0 / 127.0);
     processOne(instance, kRealtimeBlock, &quieter, nullptr);
     const std::string second = stateOf(instance.component);
     ASSERT_NE(first, second);
@@ -882,7 +883,8 @@ TEST_F(MorvaBundle, AFreshInstanceTellsTheHostTheValuesItLoaded)
     EXPECT_EQ(wrong, 0);
     // The factory bank's first program plays every part.
     for (int32 part = 1; part < 4; ++part)
-        EXPECT_EQ(shown[static_cast<size_t>(part * 501 + 131)], 1.0) << "Part Active of part " << part + 1;
+        EXPECT_EQ(shown[static_cast<size_t>(part * kNumPartParameters + kRowPartActive)], 1.0)
+            << "Part Active of part " << part + 1;
     EXPECT_EQ(instance.handler.performCount, 0u);
     EXPECT_TRUE(instance.handler.calls.empty());
 }
@@ -901,15 +903,18 @@ TEST_F(MorvaBundle, ValueTextsShowTheStepTheInstrumentKeeps)
         double value;
         const char* text;
     };
+    constexpr ParamID kVolume = kRowPartVolume;                          // 0-127
+    constexpr ParamID kActive2 = kNumPartParameters + kRowPartActive;    // part 2's, off or on
+    constexpr ParamID kCategory = kRowCategory;                         // 96 character codes
     const Case cases[] = {
-        {132, 0.4321, "0.4331"},         // "Part Volume": 55 of 0-127
-        {132, 55.0 / 127.0, "0.4331"},   // a step stays itself
-        {132, 1.0, "1.0000"},
-        {132, 0.0, "0.0000"},
-        {632, 0.4321, "0.0000"},         // "Part Active" of part 2: off or on
-        {632, 0.6, "1.0000"},
-        {497, 0.4321, "0.4316"},         // "Category": 96 character codes
-        {11150 + 7, 0.4321, "0.4321"},   // a controller of the MIDI map has no steps
+        {kVolume, 0.4321, "0.4331"}, // 55
+        {kVolume, 55.0 / 127.0, "0.4331"},
+        {kVolume, 1.0, "1.0000"},
+        {kVolume, 0.0, "0.0000"},
+        {kActive2, 0.4321, "0.0000"},
+        {kActive2, 0.6, "1.0000"},
+        {kCategory, 0.4321, "0.4316"},
+        {11150 + 7, 0.4321, "0.4321"}, // a controller of the MIDI map has no steps
     };
     for (const Case& c : cases)
     {
@@ -923,20 +928,20 @@ TEST_F(MorvaBundle, ValueTextsShowTheStepTheInstrumentKeeps)
     processOne(instance, kBlock, nullptr, nullptr, &output);
     output.clear();
     instance.handler.calls.clear();
-    instance.controller->setParamNormalized(132, 0.4321);
+    instance.controller->setParamNormalized(kVolume, 0.4321);
     ParameterChanges changes;
-    changes.add(132, 0.4321);
+    changes.add(kVolume, 0.4321);
     processOne(instance, kBlock, &changes, nullptr, &output);
-    EXPECT_EQ(output.last(132), nullptr) << "the host's own setting is not echoed";
+    EXPECT_EQ(output.last(kVolume), nullptr) << "the host's own setting is not echoed";
     EXPECT_TRUE(instance.handler.calls.empty());
     auto shownText = [&]
     {
         String128 text{};
-        instance.controller->getParamStringByValue(132, instance.controller->getParamNormalized(132), text);
+        instance.controller->getParamStringByValue(kVolume, instance.controller->getParamNormalized(kVolume), text);
         return narrow(text);
     };
     EXPECT_EQ(shownText(), "0.4331");
     ASSERT_EQ(giveState(instance.component, stateOf(instance.component)), kResultOk);
-    EXPECT_NEAR(instance.controller->getParamNormalized(132), 55.0 / 127.0, 1e-6) << "after a reload";
+    EXPECT_NEAR(instance.controller->getParamNormalized(kVolume), 55.0 / 127.0, 1e-6) << "after a reload";
     EXPECT_EQ(shownText(), "0.4331");
 }

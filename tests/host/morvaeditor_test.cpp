@@ -362,6 +362,85 @@ TEST_F(MorvaEditorWindow, TheEditMenusInitProgramInitializesTheProgram)
     host.dispatch(effEditClose);
 }
 
+// The header's command menus and the program's name field.
+constexpr int kEditMenuX = 10 + 754 + 31;
+constexpr int kAllMenuX = 10 + 946 + 31;
+constexpr int kMenuY = 10 + 4 + 10;
+constexpr int kNameX = 10 + 526 + 75;
+constexpr int kNameY = 10 + 13 + 12;
+
+// Edits that rewrite many rows, or the program's name, behind the host's back tell it once
+// they are done: one display update each, after which what it reads is the new state.
+TEST_F(MorvaEditorWindow, EditsThatRewriteManyRowsTellTheHostOnceDone)
+{
+    AEffect* effect = host.getEffect();
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    // The keyboard follows a click into the window.
+    pointerTo(600, 400);
+    button(true);
+    button(false);
+    auto displayUpdates = [&](size_t from)
+    {
+        const auto& calls = host.getCalls();
+        return std::count_if(calls.begin() + long(from), calls.end(),
+                             [](const Vst2Host::Call& call) { return call.opcode == audioMasterUpdateDisplay; });
+    };
+    auto partValues = [&]
+    {
+        std::vector<float> values;
+        for (VstInt32 row = 0; row < kNumPartParameters; ++row)
+            values.push_back(effect->getParameter(effect, row));
+        return values;
+    };
+    const KeyCode down = XKeysymToKeycode(display, XK_Down);
+    const KeyCode enter = XKeysymToKeycode(display, XK_Return);
+    // A menu entry, counted without the separators, which the arrow keys step over.
+    struct Case
+    {
+        const char* entry;
+        int menuX;
+        int downs;
+    };
+    for (const Case& c : {Case{"Init Part", kEditMenuX, 8}, Case{"Randomize Part", kAllMenuX, 14}})
+    {
+        SCOPED_TRACE(c.entry);
+        effect->setParameter(effect, kRowPartVolume, 0.0f);
+        effect->setParameter(effect, kRowOsc1Octave, 1.0f);
+        idle(2);
+        const std::vector<float> before = partValues();
+        const size_t from = host.getCalls().size();
+        XTestFakeMotionEvent(display, -1, c.menuX, kMenuY, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        for (int i = 0; i < c.downs; ++i)
+        {
+            XTestFakeKeyEvent(display, down, True, CurrentTime);
+            XTestFakeKeyEvent(display, down, False, CurrentTime);
+        }
+        XTestFakeKeyEvent(display, enter, True, CurrentTime);
+        XTestFakeKeyEvent(display, enter, False, CurrentTime);
+        XFlush(display);
+        idle(10);
+        EXPECT_NE(partValues(), before) << "the part was rewritten";
+        EXPECT_EQ(displayUpdates(from), 1);
+    }
+    EXPECT_NEAR(effect->getParameter(effect, kRowPartVolume), 0.0f, 1e-6f)
+        << "\"Randomize Part\" leaves the volume, which it never randomizes";
+
+    const size_t from = host.getCalls().size();
+    pointerTo(kNameX, kNameY);
+    button(true);
+    button(false);
+    for (KeySym symbol : {XK_w, XK_a, XK_r, XK_m, XK_space, XK_p, XK_a, XK_d})
+        press(symbol);
+    press(XK_Return);
+    idle(5);
+    EXPECT_EQ(host.getString(effGetProgramName), "warm pad");
+    EXPECT_EQ(displayUpdates(from), 1) << "the rename";
+    host.dispatch(effEditClose);
+}
+
 // The tabs under the header, one a page, 114 wide with 4 between them.
 constexpr int kEditorPageCount = 8;
 constexpr int kTabY = 66 + 12;
