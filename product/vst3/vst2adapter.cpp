@@ -260,7 +260,8 @@ VST2Adapter::ParamValue VST2Adapter::keptValue(ParamID id, ParamValue value)
     if (id >= static_cast<ParamID>(numParameters) || !std::isfinite(value))
         return value;
     VstParameterProperties properties{};
-    if (effect->dispatcher(effect, effGetParameterProperties, static_cast<VstInt32>(id), 0, &properties, 0.0f) == 0)
+    if (effect->dispatcher(effect, effGetParameterProperties, static_cast<VstInt32>(id), 0, &properties,
+                           0.0f) == 0)
         return value;
     // A step of a millionth or less is no step anyone sees.
     constexpr float kFinestStep = 1e-6f;
@@ -427,4 +428,3 @@ void VST2Adapter::HandleParameterMouseUp(long index, unsigned long)
     if (processingAdapter != this && isRegistered(index))
         endEdit(static_cast<ParamID>(index));
 }
-

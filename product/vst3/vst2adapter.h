@@ -109,7 +109,8 @@ private:
     void reportParameterChanges(Steinberg::Vst::IParameterChanges* changes);
     void silenceOutputs(Steinberg::Vst::ProcessData& data);
     bool isRegistered(long index);
-    // The controller takes every value of the object, without telling the host.
+    // The controller takes every value of the object; `told` when the host learns them too, so
+    // that none goes out to it as a change of the object's own.
     void takeObjectValues(bool told);
     // The normalized value the object keeps for one the host gives, where it keeps steps.
     ParamValue keptValue(ParamID id, ParamValue value);

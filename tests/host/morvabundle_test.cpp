@@ -704,7 +704,7 @@ TEST_F(MorvaBundle, StateCallsWhilePlayingCostTheAudioNothing)
     std::vector<Block> blocks;
     blocks.reserve(8192);
     std::atomic<bool> playing{true};
-    std::atomic<bool> started{false};
+    std::atomic<size_t> rendered{0};
     std::thread audio(
         [&]
         {
@@ -733,19 +733,20 @@ TEST_F(MorvaBundle, StateCallsWhilePlayingCostTheAudioNothing)
                 events.events.clear();
                 bool silent = true;
                 for (const auto& channel : buffers.samples)
-                    silent = silent && std::all_of(channel.begin(), channel.end(), [](float x) { return x == 0.0f; });
+                    silent = silent &&
+                             std::all_of(channel.begin(), channel.end(), [](float x) { return x == 0.0f; });
                 if (blocks.size() < blocks.capacity())
                     blocks.push_back({silent, buffers.peak(0, kRealtimeBlock), allocations, locks, seconds});
-                started = true;
+                rendered.store(blocks.size(), std::memory_order_release);
                 due += period;
                 std::this_thread::sleep_until(due);
             }
         });
-    while (!started.load())
+    while (rendered.load(std::memory_order_acquire) == 0)
         std::this_thread::yield();
     // The note's attack, then reads only: they leave what sounds alone.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const size_t readsBegin = blocks.size();
+    const size_t readsBegin = rendered.load(std::memory_order_acquire);
     constexpr int kReads = 200;
     int differingReads = 0;
     for (int n = 0; n < kReads; ++n)
@@ -753,7 +754,7 @@ TEST_F(MorvaBundle, StateCallsWhilePlayingCostTheAudioNothing)
         differingReads += stateOf(instance.component) != first;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    const size_t readsEnd = blocks.size();
+    const size_t readsEnd = rendered.load(std::memory_order_acquire);
     // Then writes, each read back at once.
     constexpr int kWrites = 100;
     int differingWrites = 0;
@@ -937,7 +938,8 @@ TEST_F(MorvaBundle, ValueTextsShowTheStepTheInstrumentKeeps)
     auto shownText = [&]
     {
         String128 text{};
-        instance.controller->getParamStringByValue(kVolume, instance.controller->getParamNormalized(kVolume), text);
+        instance.controller->getParamStringByValue(kVolume, instance.controller->getParamNormalized(kVolume),
+                                                   text);
         return narrow(text);
     };
     EXPECT_EQ(shownText(), "0.4331");

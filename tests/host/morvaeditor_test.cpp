@@ -141,6 +141,25 @@ protected:
         XFlush(display);
         idle(4);
     }
+    // Entry `entry` (counted from 1, without the separators, which the arrow keys step over) of
+    // the menu at x on the header's row, chosen with the keyboard as a user does.
+    void chooseFromMenu(int x, int entry)
+    {
+        XTestFakeMotionEvent(display, -1, x, 10 + 4 + 10, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        const KeyCode down = XKeysymToKeycode(display, XK_Down);
+        const KeyCode enter = XKeysymToKeycode(display, XK_Return);
+        for (int i = 0; i < entry; ++i)
+        {
+            XTestFakeKeyEvent(display, down, True, CurrentTime);
+            XTestFakeKeyEvent(display, down, False, CurrentTime);
+        }
+        XTestFakeKeyEvent(display, enter, True, CurrentTime);
+        XTestFakeKeyEvent(display, enter, False, CurrentTime);
+        XFlush(display);
+        idle(10);
+    }
     // The editor opened in a window of its size.
     std::unique_ptr<HostWindow> openEditor()
     {
@@ -175,6 +194,11 @@ protected:
 constexpr int kKnobX = 10 + 16 + 24;
 constexpr int kKnobY = 96 + 48 + 24;
 constexpr VstInt32 kKnobIndex = 3;
+// The header's command menus and the program's name field.
+constexpr int kEditMenuX = 10 + 754 + 31;
+constexpr int kAllMenuX = 10 + 946 + 31;
+constexpr int kNameX = 10 + 526 + 75;
+constexpr int kNameY = 10 + 13 + 12;
 } // namespace
 
 TEST_F(MorvaEditorWindow, OpensInTheHostsWindowAndTellsTheHostOfADrag)
@@ -343,31 +367,11 @@ TEST_F(MorvaEditorWindow, TheEditMenusInitProgramInitializesTheProgram)
     button(false);
 
     // The Edit menu of the header; its fourth entry is "Init Program".
-    XTestFakeMotionEvent(display, -1, 10 + 754 + 31, 10 + 4 + 10, CurrentTime);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    const KeyCode down = XKeysymToKeycode(display, XK_Down);
-    const KeyCode enter = XKeysymToKeycode(display, XK_Return);
-    for (int i = 0; i < 4; ++i)
-    {
-        XTestFakeKeyEvent(display, down, True, CurrentTime);
-        XTestFakeKeyEvent(display, down, False, CurrentTime);
-    }
-    XTestFakeKeyEvent(display, enter, True, CurrentTime);
-    XTestFakeKeyEvent(display, enter, False, CurrentTime);
-    XFlush(display);
-    idle(10);
+    chooseFromMenu(kEditMenuX, 4);
     EXPECT_EQ(host.getString(effGetProgramName, 0), "Init Program");
     EXPECT_NE(effect->getParameter(effect, kKnobIndex), 1.0f) << "the program's values were reset";
     host.dispatch(effEditClose);
 }
-
-// The header's command menus and the program's name field.
-constexpr int kEditMenuX = 10 + 754 + 31;
-constexpr int kAllMenuX = 10 + 946 + 31;
-constexpr int kMenuY = 10 + 4 + 10;
-constexpr int kNameX = 10 + 526 + 75;
-constexpr int kNameY = 10 + 13 + 12;
 
 // Edits that rewrite many rows, or the program's name, behind the host's back tell it once
 // they are done: one display update each, after which what it reads is the new state.
@@ -384,7 +388,8 @@ TEST_F(MorvaEditorWindow, EditsThatRewriteManyRowsTellTheHostOnceDone)
     {
         const auto& calls = host.getCalls();
         return std::count_if(calls.begin() + long(from), calls.end(),
-                             [](const Vst2Host::Call& call) { return call.opcode == audioMasterUpdateDisplay; });
+                             [](const Vst2Host::Call& call)
+                             { return call.opcode == audioMasterUpdateDisplay; });
     };
     auto partValues = [&]
     {
@@ -393,35 +398,21 @@ TEST_F(MorvaEditorWindow, EditsThatRewriteManyRowsTellTheHostOnceDone)
             values.push_back(effect->getParameter(effect, row));
         return values;
     };
-    const KeyCode down = XKeysymToKeycode(display, XK_Down);
-    const KeyCode enter = XKeysymToKeycode(display, XK_Return);
-    // A menu entry, counted without the separators, which the arrow keys step over.
     struct Case
     {
-        const char* entry;
+        const char* name;
         int menuX;
-        int downs;
+        int entry;
     };
     for (const Case& c : {Case{"Init Part", kEditMenuX, 8}, Case{"Randomize Part", kAllMenuX, 14}})
     {
-        SCOPED_TRACE(c.entry);
+        SCOPED_TRACE(c.name);
         effect->setParameter(effect, kRowPartVolume, 0.0f);
         effect->setParameter(effect, kRowOsc1Octave, 1.0f);
         idle(2);
         const std::vector<float> before = partValues();
         const size_t from = host.getCalls().size();
-        XTestFakeMotionEvent(display, -1, c.menuX, kMenuY, CurrentTime);
-        XTestFakeButtonEvent(display, 1, True, CurrentTime);
-        XTestFakeButtonEvent(display, 1, False, CurrentTime);
-        for (int i = 0; i < c.downs; ++i)
-        {
-            XTestFakeKeyEvent(display, down, True, CurrentTime);
-            XTestFakeKeyEvent(display, down, False, CurrentTime);
-        }
-        XTestFakeKeyEvent(display, enter, True, CurrentTime);
-        XTestFakeKeyEvent(display, enter, False, CurrentTime);
-        XFlush(display);
-        idle(10);
+        chooseFromMenu(c.menuX, c.entry);
         EXPECT_NE(partValues(), before) << "the part was rewritten";
         EXPECT_EQ(displayUpdates(from), 1);
     }

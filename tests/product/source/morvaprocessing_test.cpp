@@ -210,7 +210,8 @@ TEST_F(MorvaProcessing, ChangesAfterResumeWaitForTheFirstBlock)
         EXPECT_EQ(morva->getEngine().soundBytes[0][kRowPartVolume], before) << "program " << program;
         std::thread audio([&] { render(16); });
         audio.join();
-        EXPECT_EQ(morva->getEngine().soundBytes[0][kRowPartVolume], program ? 21 : 33) << "program " << program;
+        EXPECT_EQ(morva->getEngine().soundBytes[0][kRowPartVolume], program ? 21 : 33)
+            << "program " << program;
     }
 }
 
