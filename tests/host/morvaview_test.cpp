@@ -470,7 +470,9 @@ TEST_F(MorvaView, EditsThatRewriteManyRowsReachTheHostOnItsLoop)
         queueKey(XK_Down);
     queueKey(XK_Return);
     XFlush(display);
-    host.run(300ms);
+    // Until the host hears of it, then a while longer for anything after.
+    host.run(3000ms, [&] { return count(restart) > 0; });
+    host.run(200ms);
     EXPECT_NEAR(instance.controller->getParamNormalized(kRowPartVolume), 110.0 / 127.0, 1e-6);
     EXPECT_EQ(count(restart), 1);
     EXPECT_EQ(count("dirty 1"), 1);
@@ -482,7 +484,8 @@ TEST_F(MorvaView, EditsThatRewriteManyRowsReachTheHostOnItsLoop)
     for (KeySym symbol : {XK_d, XK_u, XK_s, XK_k, XK_Return})
         queueKey(symbol);
     XFlush(display);
-    host.run(300ms);
+    host.run(3000ms, [&] { return count(restart) > 0; });
+    host.run(200ms);
     EXPECT_EQ(count(restart), 1) << "the rename";
     EXPECT_EQ(count("dirty 1"), 1) << "the rename";
     EXPECT_EQ(edits(), 0);
