@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class PlugIn;
@@ -48,6 +49,8 @@ public:
     void getParameterDisplay(VstInt32 index, char* text) override;
     void setProgram(VstInt32 program) override;
     void setProgramName(char* name) override;
+    // Within an edit of the editor's the updates it asks for make one, once the edit is done.
+    bool updateDisplay() override;
     void getProgramName(char* name) override;
     bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
     VstInt32 getMidiProgramName(VstInt32 channel, MidiProgramName* record) override;
@@ -280,6 +283,30 @@ private:
                     bool firstLineOnly);
     bool decodeItem(Clipboard& board, int32_t index, ParameterHandler* program, bool firstLineOnly);
     std::string copiedProgramsText(int64_t tag, const std::vector<int32_t>& list);
+
+    // While an edit of the editor's runs (main thread): the host hears once, at its end, that
+    // values or names changed behind its back.
+    class EditScope
+    {
+    public:
+        EditScope(PlugIn& plugIn, bool rewrites) : plugIn(plugIn)
+        {
+            ++plugIn.editDepth;
+            plugIn.editDisplayDue = plugIn.editDisplayDue || rewrites;
+        }
+        ~EditScope()
+        {
+            if (--plugIn.editDepth == 0 && std::exchange(plugIn.editDisplayDue, false))
+                plugIn.updateDisplay();
+        }
+        EditScope(const EditScope&) = delete;
+        EditScope& operator=(const EditScope&) = delete;
+
+    private:
+        PlugIn& plugIn;
+    };
+    int32_t editDepth = 0;
+    bool editDisplayDue = false;
 
     // The command a menu row names, on its target.
     void runMenuCommand(int32_t part, int64_t index, float row);

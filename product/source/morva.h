@@ -168,6 +168,9 @@ private:
     bool inHostCallback() const;
     bool onAudioThread() const;
     bool mustDefer() const;
+    // Silences the four parts, through the audio thread while it may be rendering.
+    void silenceParts();
+    void applyPendingSilence();
     void applyToEngine(int64_t index, float normalized);
     // The part whose sounding voices must still re-read their sound, or -1.
     int32_t applyToEngineLeavingVoices(int64_t index, float normalized);
@@ -189,6 +192,10 @@ private:
 
     std::atomic<std::thread::id> audioThread{};
     std::atomic<bool> resumed{false};
+    // While a state request runs: the host goes on processing through the suspend and resume
+    // the request brackets its work with. Main thread only.
+    bool inStateRequest = false;
+    std::atomic<bool> silencePending{false};
     // Producers other than the audio thread take turns; the audio thread never waits.
     std::mutex producerLock;
     HandoverRing<int32_t, kChangeRingSize> engineChanges;

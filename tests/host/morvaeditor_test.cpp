@@ -142,7 +142,8 @@ protected:
         idle(4);
     }
     // Opens the menu at (x, y) and takes the entry `downs` presses of the Down key reach from
-    // none, with Return.
+    // none (entries counted from 1, without the separators, which the arrow keys step over),
+    // with Return, as a user does.
     void chooseFromMenu(int x, int y, int downs)
     {
         XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
@@ -158,6 +159,7 @@ protected:
         XTestFakeKeyEvent(display, enter, True, CurrentTime);
         XTestFakeKeyEvent(display, enter, False, CurrentTime);
         XFlush(display);
+        idle(10);
     }
     // The editor opened in a window of its size.
     std::unique_ptr<HostWindow> openEditor()
@@ -193,6 +195,12 @@ protected:
 constexpr int kKnobX = 10 + 16 + 24;
 constexpr int kKnobY = 92 + 48 + 24;
 constexpr VstInt32 kKnobIndex = 3;
+// The header's command menus and the program's name field.
+constexpr int kEditMenuX = 10 + 754 + 31;
+constexpr int kAllMenuX = 10 + 946 + 31;
+constexpr int kHeaderMenuY = 10 + 4 + 10;
+constexpr int kNameX = 10 + 526 + 75;
+constexpr int kNameY = 10 + 13 + 12;
 } // namespace
 
 TEST_F(MorvaEditorWindow, OpensInTheHostsWindowAndTellsTheHostOfADrag)
@@ -361,10 +369,68 @@ TEST_F(MorvaEditorWindow, TheEditMenusInitProgramInitializesTheProgram)
     button(false);
 
     // The Edit menu of the header; its fourth entry is "Init Program".
-    chooseFromMenu(10 + 754 + 31, 10 + 4 + 10, 4);
-    idle(10);
+    chooseFromMenu(kEditMenuX, kHeaderMenuY, 4);
     EXPECT_EQ(host.getString(effGetProgramName, 0), "Init Program");
     EXPECT_NE(effect->getParameter(effect, kKnobIndex), 1.0f) << "the program's values were reset";
+    host.dispatch(effEditClose);
+}
+
+// Edits that rewrite many rows, or the program's name, behind the host's back tell it once
+// they are done: one display update each, after which what it reads is the new state.
+TEST_F(MorvaEditorWindow, EditsThatRewriteManyRowsTellTheHostOnceDone)
+{
+    AEffect* effect = host.getEffect();
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    // The keyboard follows a click into the window.
+    pointerTo(600, 400);
+    button(true);
+    button(false);
+    auto displayUpdates = [&](size_t from)
+    {
+        const auto& calls = host.getCalls();
+        return std::count_if(calls.begin() + long(from), calls.end(),
+                             [](const Vst2Host::Call& call)
+                             { return call.opcode == audioMasterUpdateDisplay; });
+    };
+    auto partValues = [&]
+    {
+        std::vector<float> values;
+        for (VstInt32 row = 0; row < kNumPartParameters; ++row)
+            values.push_back(effect->getParameter(effect, row));
+        return values;
+    };
+    struct Case
+    {
+        const char* name;
+        int menuX;
+        int entry;
+    };
+    for (const Case& c : {Case{"Init Part", kEditMenuX, 8}, Case{"Randomize Part", kAllMenuX, 14}})
+    {
+        SCOPED_TRACE(c.name);
+        effect->setParameter(effect, kRowPartVolume, 0.0f);
+        effect->setParameter(effect, kRowOsc1Octave, 1.0f);
+        idle(2);
+        const std::vector<float> before = partValues();
+        const size_t from = host.getCalls().size();
+        chooseFromMenu(c.menuX, kHeaderMenuY, c.entry);
+        EXPECT_NE(partValues(), before) << "the part was rewritten";
+        EXPECT_EQ(displayUpdates(from), 1);
+    }
+    EXPECT_NEAR(effect->getParameter(effect, kRowPartVolume), 0.0f, 1e-6f)
+        << "\"Randomize Part\" leaves the volume, which it never randomizes";
+
+    const size_t from = host.getCalls().size();
+    pointerTo(kNameX, kNameY);
+    button(true);
+    button(false);
+    for (KeySym symbol : {XK_w, XK_a, XK_r, XK_m, XK_space, XK_p, XK_a, XK_d})
+        press(symbol);
+    press(XK_Return);
+    idle(5);
+    EXPECT_EQ(host.getString(effGetProgramName), "warm pad");
+    EXPECT_EQ(displayUpdates(from), 1) << "the rename";
     host.dispatch(effEditClose);
 }
 
