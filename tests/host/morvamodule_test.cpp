@@ -345,6 +345,62 @@ TEST_F(MorvaModule, OddHostCallsAreRefusedHarmlessly)
     EXPECT_EQ(effect->magic, kEffectMagic);
 }
 
+// A host may announce any block size: what the instrument sets aside for it stays small,
+// and a block far longer than that renders as the same music in short blocks does, also
+// where the host hands it outputs that share one buffer.
+TEST_F(MorvaModule, AnyBlockSizeCostsLittleAndLongBlocksRenderAsShortOnes)
+{
+    host.start(44100.0f, 256);
+    for (VstIntPtr size : {VstIntPtr(1) << 24, VstIntPtr(1) << 30, VstIntPtr(INT32_MAX)})
+    {
+        AllocationScope scope;
+        host.dispatch(effSetBlockSize, 0, size);
+        // A failure here stops the test before the larger sizes could exhaust memory.
+        ASSERT_LT(scope.bytes(), size_t(1) << 20) << size;
+    }
+
+    Vst2Host shortBlocks;
+    ASSERT_TRUE(shortBlocks.load(MORVA_MODULE_PATH)) << shortBlocks.getError();
+    shortBlocks.start(44100.0f, 256);
+    // Sixteen times what is set aside; the engine takes events up to 65536 frames ahead.
+    constexpr VstInt32 kLong = 1 << 16;
+    constexpr VstInt32 kShort = 256;
+    constexpr VstInt32 kNoteOff = 50000;
+    // Outputs 3, 4 and 8 share one buffer, which the instrument leaves alone.
+    auto render = [](Vst2Host& instance, VstInt32 block)
+    {
+        std::vector<std::vector<float>> outputs(8, std::vector<float>(size_t(kLong)));
+        std::vector<float> shared(size_t(block), 0.5f);
+        AEffect* effect = instance.getEffect();
+        for (VstInt32 at = 0; at < kLong; at += block)
+        {
+            std::vector<VstMidiEvent> events;
+            if (at == 0)
+                events = {Vst2Host::midiEvent(0x90, 48, 100, 3), Vst2Host::midiEvent(0x93, 67, 100, 200)};
+            if (kNoteOff >= at && kNoteOff < at + block)
+                events.push_back(Vst2Host::midiEvent(0x80, 48, 0, kNoteOff - at));
+            instance.sendMidi(events);
+            float* pointers[8];
+            for (size_t i = 0; i < 8; ++i)
+                pointers[i] = outputs[i].data() + at;
+            pointers[2] = pointers[3] = pointers[7] = shared.data();
+            effect->processReplacing(effect, nullptr, pointers, block);
+            instance.timeInfo.samplePos += block;
+            instance.timeInfo.ppqPos += block / instance.timeInfo.sampleRate * instance.timeInfo.tempo / 60.0;
+        }
+        EXPECT_EQ(shared, std::vector<float>(size_t(block), 0.5f));
+        return outputs;
+    };
+    const auto whole = render(host, kLong);
+    const auto pieces = render(shortBlocks, kShort);
+    EXPECT_GT(rms(whole[0], size_t(kNoteOff) - 4096, size_t(kNoteOff)), 1e-3) << "part 1 plays to its note-off";
+    EXPECT_GT(rms(whole[6], size_t(kLong) - 4096), 1e-3) << "part 4 plays to the end";
+    for (size_t i : {0u, 1u, 4u, 5u, 6u})
+        EXPECT_EQ(whole[i], pieces[i]) << "output " << i + 1;
+    shortBlocks.stop();
+    host.stop();
+}
+
 TEST_F(MorvaModule, AudioThreadCallsDoNotAllocate)
 {
     host.start(44100.0f, 128);
