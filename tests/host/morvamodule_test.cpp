@@ -9,6 +9,8 @@
 #include "morvaparameterrows.h"
 #include "morvaparametertables.h"
 #include "morvavocabulary.h"
+#include "pluginidentity.h"
+#include "propertylist.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,12 +18,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -399,6 +406,66 @@ TEST_F(MorvaModule, AnyBlockSizeCostsLittleAndLongBlocksRenderAsShortOnes)
         EXPECT_EQ(whole[i], pieces[i]) << "output " << i + 1;
     shortBlocks.stop();
     host.stop();
+}
+
+// Closing the instrument writes its preferences into the user's file as the user keeps
+// it: through a link, with its mode, keeping a library folder that is not there now (an
+// unmounted disk) and what another instance saved meanwhile.
+TEST_F(MorvaModule, ClosingKeepsTheUsersPreferencesFile)
+{
+    host.unload();
+    const std::filesystem::path config = home / "XDG_CONFIG_HOME" / kPlugInVendor;
+    const std::filesystem::path dotfiles = home / "dotfiles";
+    const std::filesystem::path kept = dotfiles / "morva.plist";
+    const std::filesystem::path file = config / (std::string(kPlugInPreferenceDomain) + ".plist");
+    const std::string there = (home / "samples").string();
+    const std::string unmounted = (home / "unmounted" / "presets").string();
+    const std::string added = (home / "added").string();
+    std::filesystem::create_directories(there);
+    std::filesystem::create_directories(added);
+    std::filesystem::create_directories(config);
+    std::filesystem::create_directories(dotfiles);
+    auto save = [&](const PropertyList& list)
+    {
+        const std::vector<uint8_t> xml = list.toXml();
+        std::ofstream(kept, std::ios::binary)
+            .write(reinterpret_cast<const char*>(xml.data()), std::streamsize(xml.size()));
+    };
+    PropertyList list;
+    list.setString("File Browser 1", there);
+    list.setString("File Browser 2", unmounted);
+    save(list);
+    ASSERT_EQ(chmod(kept.c_str(), 0600), 0);
+    // The fixture's instance left a file of its own.
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink(kept, file);
+
+    ASSERT_TRUE(host.load(MORVA_MODULE_PATH)) << host.getError();
+    // Another instance adds a folder and closes while this one is open.
+    list.setString("File Browser 3", added);
+    save(list);
+    host.unload();
+
+    EXPECT_TRUE(std::filesystem::is_symlink(file));
+    struct stat info = {};
+    ASSERT_EQ(stat(kept.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    std::vector<uint8_t> bytes;
+    {
+        std::ifstream in(kept, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::optional<PropertyList> written = PropertyList::parse(bytes.data(), bytes.size());
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(written->has("Control Mode")) << "the instance wrote what it keeps";
+    std::string path;
+    for (const auto& [key, expected] : {std::pair{"File Browser 1", there}, std::pair{"File Browser 2", unmounted},
+                                        std::pair{"File Browser 3", added}})
+    {
+        EXPECT_TRUE(written->getString(key, path) && path == expected) << key << ": " << path;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dotfiles), std::filesystem::directory_iterator()), 1)
+        << "no temporary file beside it";
 }
 
 TEST_F(MorvaModule, AudioThreadCallsDoNotAllocate)
