@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -92,8 +93,9 @@ bool SystemClipboard::get(ClipboardData& data, int timeoutMilliseconds)
         data = r.offer;
         return true;
     }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadDeadlineMilliseconds);
     for (CXcbWindow* window : r.windows)
-        if (window->readClipboard(data, timeoutMilliseconds))
+        if (window->readClipboard(data, timeoutMilliseconds, deadline))
             return true;
     return false;
 }
