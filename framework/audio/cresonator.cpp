@@ -214,6 +214,14 @@ template <typename T> void take(CResonator& r, const Design<T>& d)
     r.b1 = double(d.b1);
     r.b2 = double(d.b2);
 }
+
+void takeWhatHolds(CResonator& r, const Design<float>& single, const Design<double>& exact)
+{
+    if (singleHolds(single, exact))
+        take(r, single);
+    else
+        take(r, exact);
+}
 } // namespace
 
 CResonator::CResonator()
@@ -422,11 +430,7 @@ void CResonator::calcCoeffs()
         return;
     }
     const Design<float> single = stateVariable<float>(type, angleFactor, cutoff, quality, gain);
-    const Design<double> exact = stateVariable<double>(type, angleFactor, cutoff, quality, gain);
-    if (singleHolds(single, exact))
-        take(*this, single);
-    else
-        take(*this, exact);
+    takeWhatHolds(*this, single, stateVariable<double>(type, angleFactor, cutoff, quality, gain));
     s = single.s;
     F = single.F;
 }
@@ -444,12 +448,8 @@ void CResonator::calcCoeffZ(int t, float hz, float q, float g)
     const float highestHz = kHighestWarpedFraction * sampleRate;
     if (hz > highestHz)
         hz = highestHz;
-    const Design<float> single = tangentWarped<float>(t, hz, q, g, angleFactor);
-    const Design<double> exact = tangentWarped<double>(t, hz, q, g, angleFactor);
-    if (singleHolds(single, exact))
-        take(*this, single);
-    else
-        take(*this, exact);
+    takeWhatHolds(*this, tangentWarped<float>(t, hz, q, g, angleFactor),
+                  tangentWarped<double>(t, hz, q, g, angleFactor));
 }
 
 // The biquad section's four forms: its output alone or added to its input, with the fed-back
