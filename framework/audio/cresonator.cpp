@@ -29,7 +29,8 @@ template <typename T> struct Design
 
 // Types 0 to 8: the pole pair of a state-variable filter with frequency coefficient F and
 // damping (1 - quality)(2 - F).
-template <typename T> Design<T> stateVariable(int type, float angleFactor, float cutoff, float quality, float gain)
+template <typename T>
+Design<T> stateVariable(int type, float angleFactor, float cutoff, float quality, float gain)
 {
     Design<T> d;
     T theta = T(angleFactor) * T(cutoff);
@@ -95,7 +96,8 @@ template <typename T> Design<T> stateVariable(int type, float angleFactor, float
 }
 
 // Types 9 to 14: the shelf, peak and Butterworth designs on the tangent of the cutoff angle.
-template <typename T> Design<T> tangentWarped(int type, float hz, float quality, float gainDb, float angleFactor)
+template <typename T>
+Design<T> tangentWarped(int type, float hz, float quality, float gainDb, float angleFactor)
 {
     Design<T> d;
     const T q = T(quality);

@@ -167,7 +167,8 @@ void PlugIn::writePreferences()
                 [&](int64_t index, const std::string& name, Kind kind)
                 {
                     const float value = preferencesHandler->getValueNormalized(index);
-                    const bool mine = i >= loadedPreferences.values.size() || value != loadedPreferences.values[i];
+                    const bool mine =
+                        i >= loadedPreferences.values.size() || value != loadedPreferences.values[i];
                     ++i;
                     if (!mine && list.has(name))
                         return;

@@ -424,8 +424,7 @@ bool hasDuplicateKeys(plist_t node)
     {
         std::set<std::string> seen;
         bool duplicate = false;
-        forEachEntry(node,
-                     [&](const char* key, plist_t value)
+        forEachEntry(node, [&](const char* key, plist_t value)
                      { duplicate = duplicate || !seen.insert(key).second || hasDuplicateKeys(value); });
         return duplicate;
     }

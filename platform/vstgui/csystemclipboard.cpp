@@ -3,9 +3,9 @@
 #include "cxcbwindow.h"
 
 #include <algorithm>
-#include <cstring>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -93,7 +93,8 @@ bool SystemClipboard::get(ClipboardData& data, int timeoutMilliseconds)
         data = r.offer;
         return true;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadDeadlineMilliseconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadDeadlineMilliseconds);
     for (CXcbWindow* window : r.windows)
         if (window->readClipboard(data, timeoutMilliseconds, deadline))
             return true;

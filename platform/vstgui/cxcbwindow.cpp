@@ -1027,12 +1027,14 @@ namespace
 int untilDeadline(int timeoutMilliseconds, CXcbWindow::Deadline deadline)
 {
     const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+            .count();
     return int(std::clamp<long long>(left, 0, timeoutMilliseconds));
 }
 } // namespace
 
-bool CXcbWindow::convertClipboard(uint32_t target, std::string& bytes, int timeoutMilliseconds, Deadline deadline)
+bool CXcbWindow::convertClipboard(uint32_t target, std::string& bytes, int timeoutMilliseconds,
+                                  Deadline deadline)
 {
     xcb_connection_t* c = state->connection;
     const xcb_atom_t* atoms = state->atoms;
@@ -1118,9 +1120,11 @@ bool CXcbWindow::readClipboard(std::map<std::string, std::string>& data, int tim
     if (!targets.empty() && offered(state->atoms[kUriList]) &&
         convertClipboard(state->atoms[kUriList], bytes, timeoutMilliseconds, deadline) && !bytes.empty())
         data[SystemClipboard::kUriList] = bytes;
-    if (offered(state->atoms[kUtf8String]) && convertClipboard(state->atoms[kUtf8String], bytes, timeoutMilliseconds, deadline))
+    if (offered(state->atoms[kUtf8String]) &&
+        convertClipboard(state->atoms[kUtf8String], bytes, timeoutMilliseconds, deadline))
         data[SystemClipboard::kText] = bytes;
-    else if (offered(XCB_ATOM_STRING) && convertClipboard(XCB_ATOM_STRING, bytes, timeoutMilliseconds, deadline))
+    else if (offered(XCB_ATOM_STRING) &&
+             convertClipboard(XCB_ATOM_STRING, bytes, timeoutMilliseconds, deadline))
     {
         // STRING is Latin-1.
         std::string text;

@@ -95,7 +95,8 @@ int main(int argc, char** argv)
     std::optional<PropertyList> written = PropertyList::parse(bytes.data(), bytes.size());
     if (!written)
         return 1;
-    const bool ok = saveFile(folder + "/xml", written->toXml()) && saveFile(folder + "/binary", written->toBinary()) &&
+    const bool ok = saveFile(folder + "/xml", written->toXml()) &&
+                    saveFile(folder + "/binary", written->toBinary()) &&
                     saveFile(folder + "/duplicate",
                              binaryListOfIntegers({{"Control Mode", 1}, {"Zoom", 3}, {"Control Mode", 2}}));
     return ok ? 0 : 1;

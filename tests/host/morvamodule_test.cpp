@@ -19,10 +19,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -400,7 +400,8 @@ TEST_F(MorvaModule, AnyBlockSizeCostsLittleAndLongBlocksRenderAsShortOnes)
     };
     const auto whole = render(host, kLong);
     const auto pieces = render(shortBlocks, kShort);
-    EXPECT_GT(rms(whole[0], size_t(kNoteOff) - 4096, size_t(kNoteOff)), 1e-3) << "part 1 plays to its note-off";
+    EXPECT_GT(rms(whole[0], size_t(kNoteOff) - 4096, size_t(kNoteOff)), 1e-3)
+        << "part 1 plays to its note-off";
     EXPECT_GT(rms(whole[6], size_t(kLong) - 4096), 1e-3) << "part 4 plays to the end";
     for (size_t i : {0u, 1u, 4u, 5u, 6u})
         EXPECT_EQ(whole[i], pieces[i]) << "output " << i + 1;
@@ -459,12 +460,15 @@ TEST_F(MorvaModule, ClosingKeepsTheUsersPreferencesFile)
     ASSERT_TRUE(written);
     EXPECT_TRUE(written->has("Control Mode")) << "the instance wrote what it keeps";
     std::string path;
-    for (const auto& [key, expected] : {std::pair{"File Browser 1", there}, std::pair{"File Browser 2", unmounted},
-                                        std::pair{"File Browser 3", added}})
+    for (const auto& [key, expected] :
+         {std::pair{"File Browser 1", there}, std::pair{"File Browser 2", unmounted},
+          std::pair{"File Browser 3", added}})
     {
         EXPECT_TRUE(written->getString(key, path) && path == expected) << key << ": " << path;
     }
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dotfiles), std::filesystem::directory_iterator()), 1)
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(dotfiles), std::filesystem::directory_iterator()),
+        1)
         << "no temporary file beside it";
 }
 

@@ -86,8 +86,8 @@ Control reserved(int width, int height, Place place = {})
 // The graphic editors, written where their rooms are (below, with the writing helpers).
 void writeOscillatorShapes(Writer& out, int x, int y, int w, int h);
 void writeFilterResponses(Writer& out, int x, int y, int w, int h);
-void writeEnvelopeEditor(Writer& out, const std::string& prefix, const std::string& accent, int x, int y, int w,
-                         int h);
+void writeEnvelopeEditor(Writer& out, const std::string& prefix, const std::string& accent, int x, int y,
+                         int w, int h);
 void writeLFOShape(Writer& out, int n, int x, int y, int w, int h);
 void writeLFOStepEditor(Writer& out, int x, int y, int w, int h);
 void writeArpeggiatorStepEditors(Writer& out, int x, int y, int w, int h);
@@ -159,7 +159,8 @@ Panel oscillator(int n, const std::string& accent)
     if (n != 3)
         wave.push_back(toggle(p + "Limit Wavetable", "Limit WT"));
     panel.rows.push_back(wave);
-    panel.rows.push_back({menu(p + "Shape"), menu(p + "FM Source", "FM Src"), menu(p + "Wave Source", "Wave Src")});
+    panel.rows.push_back(
+        {menu(p + "Shape"), menu(p + "FM Source", "FM Src"), menu(p + "Wave Source", "Wave Src")});
     return panel;
 }
 
@@ -322,10 +323,11 @@ Panel effect(int n)
     const std::string p = "FX" + std::to_string(n) + " ";
     Panel panel{"EFFECT " + std::to_string(n), "blue", p, true, {}};
     panel.rows.push_back({knob(p + "Mix"), knob(p + "Speed Coarse", "Speed"), knob(p + "Speed Fine", "Fine"),
-                          knob(p + "Depth"), knob(p + "Feedback"), knob(p + "Drive"), knob(p + "Time Coarse", "Time")});
+                          knob(p + "Depth"), knob(p + "Feedback"), knob(p + "Drive"),
+                          knob(p + "Time Coarse", "Time")});
     panel.rows.push_back({knob(p + "Time Fine", "Fine"), knob(p + "Cutoff High", "High Cut"),
-                          knob(p + "Cutoff Low", "Low Cut"), knob(p + "Resonance"), knob(p + "Sync"), knob(p + "Pan"),
-                          knob(p + "Extra 1")});
+                          knob(p + "Cutoff Low", "Low Cut"), knob(p + "Resonance"), knob(p + "Sync"),
+                          knob(p + "Pan"), knob(p + "Extra 1")});
     panel.rows.push_back({knob(p + "Extra 2"), toggle(p + "Active"), menu(p + "Type")});
     return panel;
 }
@@ -412,16 +414,21 @@ const std::vector<Page>& pages()
     static const std::vector<Page> list = {
         {"OSCILLATORS",
          {{{kHalf, {oscillator(1, "blue"), oscillator(2, "blue")}},
-           {kHalf, {oscillator(3, "blue"), mixer(), room("SHAPES", "blue", kHalf - 2 * kPanelInset, 84, writeOscillatorShapes)}}}}},
+           {kHalf,
+            {oscillator(3, "blue"), mixer(),
+             room("SHAPES", "blue", kHalf - 2 * kPanelInset, 84, writeOscillatorShapes)}}}}},
         {"FILTERS & AMP",
          {{{kHalf, {filter(1), filter(2)}},
-           {kHalf, {amplifier(), voice(), room("FILTER RESPONSE", "amber", kHalf - 2 * kPanelInset, 180, writeFilterResponses)}}}}},
+           {kHalf,
+            {amplifier(), voice(),
+             room("FILTER RESPONSE", "amber", kHalf - 2 * kPanelInset, 180, writeFilterResponses)}}}}},
         {"ENVELOPES",
          {{{kQuarter, {envelope("FE ", "FILTER ENVELOPE", "amber")}},
            {kQuarter, {envelope("AE ", "AMP ENVELOPE", "green")}},
            {kQuarter, {envelope("E3 ", "ENVELOPE 3", "blue")}},
            {kQuarter, {envelope("E4 ", "ENVELOPE 4", "blue")}}}}},
-        {"LFOS", {{{kThird, {lfo(1)}}, {kThird, {lfo(2)}}, {kThird, {lfo(3)}}}, {{kPageWidth, {lfoSteps()}}}}},
+        {"LFOS",
+         {{{kThird, {lfo(1)}}, {kThird, {lfo(2)}}, {kThird, {lfo(3)}}}, {{kPageWidth, {lfoSteps()}}}}},
         {"MODULATION", {{{kLibraryWidth, {modulationMatrix(kLibraryWidth)}}, {340, {modifiers()}}}}},
         {"ARPEGGIATOR", {{{kPageWidth, {arpeggiator()}}}, {{kPageWidth, {arpeggiatorSteps()}}}}},
         {"EFFECTS & EQ", {{{kHalf, {effect(1)}}, {kHalf, {effect(2)}}}, {{kPageWidth, {equalizer()}}}}},
@@ -649,12 +656,14 @@ int cellWidth(const Control& control)
     {
     case Kind::Knob: return 64;
     case Kind::Toggle: return 56;
-    case Kind::Menu: return 96;
+    case Kind::Menu:
+        return 96;
     case Kind::Display: return 56;
     case Kind::HorizontalSlider: return 156;
     case Kind::VerticalSlider: return 40;
     case Kind::Text: return 40;
-    case Kind::Reserved: return 0;
+    case Kind::Reserved:
+        return 0;
     }
     return 0;
 }
@@ -670,7 +679,8 @@ int controlHeight(const Control& control, const std::string& accent)
     case Kind::HorizontalSlider: return frameHeight("slider_h_track");
     case Kind::VerticalSlider: return frameHeight("slider_v_track");
     case Kind::Text: return kCaptionHeight;
-    case Kind::Reserved: return control.height;
+    case Kind::Reserved:
+        return control.height;
     }
     return 0;
 }
@@ -822,7 +832,8 @@ void writeControl(Writer& out, const Panel& panel, const Control& control, int x
         break;
     }
     case Kind::Text:
-    case Kind::Reserved: break;
+    case Kind::Reserved:
+        break;
     }
 }
 
@@ -893,7 +904,8 @@ void writeOscillatorShapes(Writer& out, int x, int y, int w, int h)
     for (int n = 1; n <= 3; ++n)
     {
         const std::string p = "Osc " + std::to_string(n) + " ";
-        std::vector<std::string> rows = {p + "Shape", p + "Octave", p + "Semitone", p + "Detune", p + "Startphase"};
+        std::vector<std::string> rows = {p + "Shape", p + "Octave", p + "Semitone", p + "Detune",
+                                         p + "Startphase"};
         if (n != 3)
             rows.push_back(p + "Limit Wavetable");
         const int left = x + (n - 1) * (each + gap);
@@ -920,8 +932,8 @@ void writeFilterResponses(Writer& out, int x, int y, int w, int h)
 
 // Start, attack, decay, decay 2, a held sustain and release, each a unit of time wide; the
 // hold has no handle of its own and keeps the level before it.
-void writeEnvelopeEditor(Writer& out, const std::string& prefix, const std::string& accent, int x, int y, int w,
-                         int h)
+void writeEnvelopeEditor(Writer& out, const std::string& prefix, const std::string& accent, int x, int y,
+                         int w, int h)
 {
     const std::string handle = "envelope_handle_" + accent;
     art(handle);
@@ -1145,8 +1157,8 @@ void writeLibrary(Writer& out, int x, int y, int w, int h)
              false);
     fontChild(out, "kNormalFontSmall", kTitleColour);
     out.close();
-    label(out, browserLeft, y + 2, x + w - filterWidth - browserLeft - 8, kCaptionHeight, "FILES", "kNormalFontSmall",
-          kCaptionColour, "Left");
+    label(out, browserLeft, y + 2, x + w - filterWidth - browserLeft - 8, kCaptionHeight, "FILES",
+          "kNormalFontSmall", kCaptionColour, "Left");
 
     art("disclosure");
     art("disclosure_clicked");

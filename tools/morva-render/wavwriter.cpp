@@ -76,8 +76,8 @@ bool WavWriter::open(const std::string& newPath, int32_t channelCount, int32_t r
     }
     if (!replacement.open(newPath))
     {
-        error = "cannot write " + newPath + ": " + (replacement.error() == ENOENT ? reasonFor(newPath, ENOENT)
-                                                                                  : replacement.reason());
+        error = "cannot write " + newPath + ": " +
+                (replacement.error() == ENOENT ? reasonFor(newPath, ENOENT) : replacement.reason());
         return false;
     }
     // The stream has a descriptor of its own; the replacement keeps its own until commit.

@@ -186,7 +186,8 @@ TEST(CResonatorProcessing, LowBandsAtHighRatesKeepTheirPolesInside)
         int type;
         float lowest, highest;
     };
-    const Band bands[] = {{9, 10.0f, 1000.0f}, {11, 20.0f, 20000.0f}, {10, 200.0f, 20000.0f}, {1, 10.0f, 1000.0f}};
+    const Band bands[] = {
+        {9, 10.0f, 1000.0f}, {11, 20.0f, 20000.0f}, {10, 200.0f, 20000.0f}, {1, 10.0f, 1000.0f}};
     for (float rate : {44100.0f, 48000.0f, 96000.0f, 192000.0f, 384000.0f})
         for (const Band& band : bands)
         {
@@ -202,7 +203,8 @@ TEST(CResonatorProcessing, LowBandsAtHighRatesKeepTheirPolesInside)
                         r.setValueNormalized(CResonator::kCutoff, float(f) / 127.0f);
                         r.setValueNormalized(CResonator::kGain, float(g) / 127.0f);
                         // Quality 1 puts the state-variable poles on the circle by design.
-                        r.setValueNormalized(CResonator::kQuality, float(q) / (band.type < 9 ? 128.0f : 127.0f));
+                        r.setValueNormalized(CResonator::kQuality,
+                                             float(q) / (band.type < 9 ? 128.0f : 127.0f));
                         outside += poleRadius(r) >= 1.0 ? 1 : 0;
                         double c[5];
                         r.getCoeffs(c[0], c[1], c[2], c[3], c[4]);

@@ -219,8 +219,8 @@ private:
                     if (e->target == targets)
                     {
                         const xcb_atom_t offered[] = {targets, utf8};
-                        xcb_change_property(c, XCB_PROP_MODE_REPLACE, e->requestor, e->property, XCB_ATOM_ATOM, 32,
-                                            2, offered);
+                        xcb_change_property(c, XCB_PROP_MODE_REPLACE, e->requestor, e->property,
+                                            XCB_ATOM_ATOM, 32, 2, offered);
                     }
                     else if (e->target == utf8)
                     {
@@ -229,11 +229,13 @@ private:
                         const uint32_t values[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
                         xcb_change_window_attributes(c, requestor, XCB_CW_EVENT_MASK, values);
                         const uint32_t size = uint32_t(pieces) * 1000;
-                        xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, incr, 32, 1, &size);
+                        xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, incr, 32, 1,
+                                            &size);
                     }
                     else
                         answer.property = XCB_NONE;
-                    xcb_send_event(c, 0, e->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&answer));
+                    xcb_send_event(c, 0, e->requestor, XCB_EVENT_MASK_NO_EVENT,
+                                   reinterpret_cast<const char*>(&answer));
                     xcb_flush(c);
                 }
                 else if (type == XCB_PROPERTY_NOTIFY)
@@ -251,8 +253,8 @@ private:
             {
                 // The last, empty piece ends the transfer.
                 const std::string piece(sent < pieces ? 1000 : 0, 'x');
-                xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, utf8, 8, uint32_t(piece.size()),
-                                    piece.data());
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, utf8, 8,
+                                    uint32_t(piece.size()), piece.data());
                 xcb_flush(c);
                 waiting = false;
                 if (++sent > pieces)
@@ -741,8 +743,8 @@ TEST_F(XInputTest, ASlowClipboardOwnerCannotHoldTheWindowsThread)
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(SystemClipboard::get(data));
         const auto took = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(took, std::chrono::seconds(8)) << "the deadline is " << SystemClipboard::kReadDeadlineMilliseconds
-                                                  << " ms";
+        EXPECT_LT(took, std::chrono::seconds(8))
+            << "the deadline is " << SystemClipboard::kReadDeadlineMilliseconds << " ms";
         EXPECT_GT(owner.sent.load(), 0) << "the transfer had begun";
         EXPECT_TRUE(data.empty());
     }
