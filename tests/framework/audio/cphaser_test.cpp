@@ -361,8 +361,10 @@ TEST(CPhaser, TheTableStaysBelowHalfTheRateAtLowRates)
             ASSERT_GE(phaser.coefficients[i], phaser.coefficients[i - 1]) << i;
         }
         if (rate >= 44100.0f)
+        {
             for (int i : {0, 200, 255})
                 EXPECT_EQ(phaser.coefficients[i], coefficient(i, rate)) << i;
+        }
 
         phaser.setBaseFrequency(1.0f);
         phaser.setSpacing(127.0f / 128.0f);
