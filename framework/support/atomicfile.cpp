@@ -138,14 +138,18 @@ void removeStaleTemporaries(const std::string& folder, const std::string& stem)
     const int folderFd = ::dirfd(listing);
     while (const dirent* entry = ::readdir(listing))
     {
-        if (!isTemporaryOf(entry->d_name, stem))
+        // Only a regular file of our own is opened, never whatever else bears such a name.
+        struct stat named = {};
+        if (!isTemporaryOf(entry->d_name, stem) ||
+            ::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+            named.st_uid != ::geteuid())
             continue;
         const int fd =
             ::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
             continue;
-        struct stat info = {}, named = {};
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+        struct stat info = {};
+        if (::fstat(fd, &info) == 0 && info.st_dev == named.st_dev && info.st_ino == named.st_ino &&
             ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
             ::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             named.st_dev == info.st_dev && named.st_ino == info.st_ino)
