@@ -260,6 +260,18 @@ protected:
     std::string initialPath;
     Clipboard clipboard{false};
     std::unique_ptr<FolderScanThread> folderScanThread;
+    // What the preferences held when this instance read them, so that writing them back
+    // changes only what this instance changed: other instances may have saved since.
+    struct LoadedPreferences
+    {
+        // Each preference parameter's normalized value once read, in index order.
+        std::vector<float> values;
+        bool readFolders = false;
+        // The library folders, in their order, and those among them not there at reading
+        // (an unmounted disk, a share not up), which the library does not show but keeps.
+        std::vector<std::string> folders;
+        std::vector<std::string> missingFolders;
+    } loadedPreferences;
     HandoverRing<VstMidiEvent> midiRing;
     HandoverRing<ParameterRingEntry> parameterRing;
     bool resumeSilences = true;

@@ -170,6 +170,9 @@ void Morva::setSampleRate(float rate)
 
 void Morva::setBlockSize(VstInt32 n)
 {
+    // Longer blocks render in pieces (processReplacing), so no block size, however absurd,
+    // costs more than the bound.
+    n = std::min(n, kMaxScratchFrames);
     if (n <= scratchCapacity)
         return;
     freeScratch();

@@ -23,6 +23,9 @@ class Morva : public PlugIn, public VIdirorovAded
 public:
     static constexpr VstInt32 kNumPrograms = 128;
     static constexpr int kNumScratch = 8;
+    // Outputs a host aliases render aside in pieces of at most this many frames, whatever
+    // block size the host announces.
+    static constexpr VstInt32 kMaxScratchFrames = 4096;
     static constexpr int kNumSlots = 2;
     static constexpr int32_t kCurrentVersion = 0x10800;
 
@@ -144,6 +147,7 @@ protected:
     bool restoringDefaultBank = false;
     // While the first instance decodes the default bank, whose programs it reads side by side.
     bool decodingDefaultBank = false;
+    // kMaxScratchFrames at most.
     float* scratch[kNumScratch] = {};
     VstInt32 scratchCapacity = 0;
 
