@@ -129,6 +129,7 @@ void CEditor::readXML(ezxml_t root)
 {
     if (!root)
         return;
+    letGoOfEverything();
     releaseViews();
     readXMLStructure(root, nullptr);
 }
@@ -176,6 +177,7 @@ void CEditor::addView(CView* view, CViewContainer* container)
 
 void CEditor::close()
 {
+    letGoOfEverything();
     releaseViews();
     AEffGUIEditor::close();
 }

@@ -186,6 +186,9 @@ protected:
     void applyRange(CControl* control, int32_t part, int64_t tag);
     // Releases the view tree (close without the host's part).
     void releaseViews();
+    // Before the views go: the keys the keyboard holds are released and every gesture still
+    // open is ended with the host.
+    void letGoOfEverything();
     void setDeferredInvalidation(CView* view);
 
     bool layoutRead = false;
@@ -207,6 +210,8 @@ protected:
 private:
     // Views built beside the frame at the root: bound, shown nowhere, released at close.
     std::vector<CView*> unplacedViews;
+    // The host indexes of the gestures begun and not yet ended, in beginning order.
+    std::vector<VstInt32> openGestures;
     std::thread::id mainThread;
     EditorDirtyMarks dirtyValues;
     EditorDirtyMarks dirtyValueLists;

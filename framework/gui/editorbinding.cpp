@@ -3,6 +3,7 @@
 #include "ceditor.h"
 
 #include "cindexedmenu.h"
+#include "ckeyboard.h"
 #include "cmulticontrol.h"
 #include "coptionmenu.h"
 #include "cedit.h"
@@ -13,9 +14,11 @@
 #include "parametertype.h"
 #include "plugin.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -138,7 +141,10 @@ void CEditor::beginEdit(long tag)
     const int64_t index =
         currentControl ? plugIn->convertPartIndexToPlainIndex(getViewPart(currentControl), tag) : tag;
     if (index >= 0 && index <= kLastHostIndex)
+    {
+        openGestures.push_back(VstInt32(index));
         plugIn->beginEdit(VstInt32(index));
+    }
 }
 
 void CEditor::endEdit(long tag)
@@ -149,7 +155,25 @@ void CEditor::endEdit(long tag)
     const int64_t index =
         currentControl ? plugIn->convertPartIndexToPlainIndex(getViewPart(currentControl), tag) : tag;
     if (index >= 0 && index <= kLastHostIndex)
+    {
+        if (auto open = std::find(openGestures.begin(), openGestures.end(), VstInt32(index));
+            open != openGestures.end())
+            openGestures.erase(open);
         plugIn->endEdit(VstInt32(index));
+    }
+}
+
+void CEditor::letGoOfEverything()
+{
+    // Keys held with the mouse sound on until their note-off, which no release will send now.
+    for (IMIDIControl* control : midiControls)
+        if (auto* keyboard = dynamic_cast<CKeyboard*>(control))
+            keyboard->allNotesOff();
+    // A control taken away mid-drag never ends its gesture; the host must not wait for it.
+    PlugIn* plugIn = getPlugIn();
+    for (const VstInt32 index : std::exchange(openGestures, {}))
+        if (plugIn)
+            plugIn->endEdit(index);
 }
 
 void CEditor::setParameter(VstInt32 index, float value)

@@ -1,5 +1,5 @@
 // Gestures across the widget families as the editor routes the mouse: a drag changes only the
-// control it began on.
+// control it began on, and closing the editor leaves no gesture open and no key held.
 #include "cdrawcontext.h"
 #include "ckeyboard.h"
 #include "editortestsupport.h"
@@ -179,4 +179,42 @@ TEST_F(GestureTest, ADragChangesOnlyTheControlItBeganOn)
     }
 }
 
+TEST_F(GestureTest, ClosingTheEditorEndsEveryGestureAndReleasesEveryKey)
+{
+    struct Case
+    {
+        const char* name;
+        CPoint press;
+        std::vector<std::string> edits;
+        std::vector<std::string> midi;
+    };
+    const Case cases[] = {
+        {"a knob mid-drag", CPoint(30, 30), {"begin 1", "end 1"}, {}},
+        {"an envelope's point mid-drag", CPoint(430, 50), {"begin 9", "begin 11", "end 9", "end 11"}, {}},
+        // D of the octave from C2, at the velocity of five sixths of the key's height.
+        {"a held key", CPoint(35, 250), {}, {"midi 90 32 6a", "midi 80 32 00"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        hostCalls.clear();
+        plugIn->guiCalls.clear();
+        harness::mouseDown(frame, c.press);
+        harness::mouseMoved(frame, c.press + CPoint(3, -3));
+        editor->close();
+        EXPECT_EQ(gestures(), c.edits);
+        EXPECT_EQ(midi(), c.midi);
+
+        // Opened again, the next drag is a gesture of its own.
+        ASSERT_TRUE(editor->open(nullptr));
+        frame = editor->getFrame();
+        hostCalls.clear();
+        harness::drag(frame, CPoint(30, 30), CPoint(30, 10));
+        EXPECT_EQ(gestures(), (std::vector<std::string>{"begin 1", "end 1"}));
+        editor->close();
+        EXPECT_EQ(gestures(), (std::vector<std::string>{"begin 1", "end 1"})) << "nothing left to end";
+        ASSERT_TRUE(editor->open(nullptr));
+        frame = editor->getFrame();
+    }
+}
 } // namespace gui_test
