@@ -187,6 +187,7 @@ void CEditor::releaseViews()
     openFlag = false;
     // A field still open goes with the tree; the editor's own reference is dropped after it.
     CEdit* edit = std::exchange(inlineEdit, nullptr);
+    inlineEditControl = nullptr;
     // Views die with the frame; the map and lists must not point at them afterwards.
     if (VSTGUI::CFrame* old = frame)
     {

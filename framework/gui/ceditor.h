@@ -201,6 +201,8 @@ protected:
     std::vector<IMIDIControl*> midiControls;
     // Held with a reference of the editor's own while it exists.
     CEdit* inlineEdit = nullptr;
+    // The control the inline edit lies over.
+    CControl* inlineEditControl = nullptr;
     CControl* currentControl = nullptr;
     CBitmapManager* bitmapManager = nullptr;
     CView* deferredInvalidationView = nullptr;
