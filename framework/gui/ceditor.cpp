@@ -199,6 +199,8 @@ void CEditor::releaseViews()
     unplacedViews.clear();
     midiControls.clear();
     viewMap.clear();
+    hostIndexes.clear();
+    hostBindings.clear();
     displayControl = nullptr;
     deferredInvalidationView = nullptr;
     deferredInvalidationCountdown = 0;

@@ -182,6 +182,9 @@ protected:
     bool onMainThread() const { return std::this_thread::get_id() == mainThread; }
     // setParameter's work on the views, on the main thread.
     void applyParameter(int64_t index, float value);
+    // The same for a host index, through the controls it reaches, found once per open.
+    void applyHostParameter(int64_t index, float value);
+    void bindHostIndexes();
     // Range, default and wheel step of one control, as the plug-in gives them for its tag.
     void applyRange(CControl* control, int32_t part, int64_t tag);
     // Releases the view tree (close without the host's part).
@@ -212,6 +215,26 @@ protected:
 private:
     // Views built beside the frame at the root: bound, shown nowhere, released at close.
     std::vector<CView*> unplacedViews;
+    // What each host index reaches, in the order setParameter visits it: the controls under
+    // its per-part tag, under its plain index, then the multi-tag controls that have the tag.
+    // Views that follow the current part are taken only while it is the index's part.
+    struct HostBinding
+    {
+        CControl* control;
+        bool followsPart;
+        bool multi;
+        bool indexedMenu;
+        bool edit;
+    };
+    struct HostIndex
+    {
+        int32_t part;
+        int64_t tag;
+        uint32_t first;
+        uint32_t end;
+    };
+    std::vector<HostIndex> hostIndexes;
+    std::vector<HostBinding> hostBindings;
     // The host indexes of the gestures begun and not yet ended, in beginning order.
     std::vector<VstInt32> openGestures;
     std::thread::id mainThread;
