@@ -2,11 +2,11 @@
 // and edit gestures.
 #include "ceditor.h"
 
+#include "cedit.h"
 #include "cindexedmenu.h"
 #include "ckeyboard.h"
 #include "cmulticontrol.h"
 #include "coptionmenu.h"
-#include "cedit.h"
 #include "csliderdisplay.h"
 #include "ctable.h"
 #include "cviewcontainer.h"
@@ -258,7 +258,8 @@ void CEditor::bindHostIndexes()
     auto fixedPart = [](CView* view, int64_t& part)
     {
         VSTGUI::int32 size = 0;
-        return view->getAttribute(kPartAttribute, sizeof part, &part, size) && size == sizeof part && part != -1;
+        return view->getAttribute(kPartAttribute, sizeof part, &part, size) && size == sizeof part &&
+               part != -1;
     };
     // The multi-tag controls by tag, each in view-map order.
     std::multimap<int64_t, CMultiControl*> multis;

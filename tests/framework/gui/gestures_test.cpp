@@ -151,7 +151,10 @@ TEST_F(GestureTest, ADragChangesOnlyTheControlItBeganOn)
     const Case cases[] = {
         {"empty panel", CPoint(5, 150), kLButton, {}, -1},
         {"the masked knob's transparent corner", CPoint(62, 12), kLButton, {}, -1},
-        {"a default click, which wants no more events", CPoint(30, 30), kLButton | kControl, {"begin 1", "end 1"},
+        {"a default click, which wants no more events",
+         CPoint(30, 30),
+         kLButton | kControl,
+         {"begin 1", "end 1"},
          1},
         {"a knob", CPoint(30, 30), kLButton, {"begin 1", "end 1"}, 1},
     };

@@ -336,10 +336,16 @@ TEST_F(FrameTest, MovesWithAButtonHeldReachOnlyTheViewThatTookThePress)
     };
     const Case cases[] = {
         {"a press on no view", CPoint(50, 50), kMouseEventHandled, kMouseEventHandled, {}},
-        {"a view wanting no more events", CPoint(5, 5), kMouseDownEventHandledButDontNeedMovedOrUpEvents,
-         kMouseEventHandled, {"a down 5,5"}},
-        {"a view letting go on its first move", CPoint(5, 5), kMouseEventHandled,
-         kMouseMoveEventHandledButDontNeedMoreEvents, {"a down 5,5", "a moved 6,6"}},
+        {"a view wanting no more events",
+         CPoint(5, 5),
+         kMouseDownEventHandledButDontNeedMovedOrUpEvents,
+         kMouseEventHandled,
+         {"a down 5,5"}},
+        {"a view letting go on its first move",
+         CPoint(5, 5),
+         kMouseEventHandled,
+         kMouseMoveEventHandledButDontNeedMoreEvents,
+         {"a down 5,5", "a moved 6,6"}},
     };
     for (const Case& c : cases)
     {
@@ -354,8 +360,11 @@ TEST_F(FrameTest, MovesWithAButtonHeldReachOnlyTheViewThatTookThePress)
         for (CPoint to : {CPoint(6, 6), CPoint(25, 5), CPoint(7, 7)})
             frame->onMouseMoved(to, kLButton);
         frame->onMouseUp(where = CPoint(25, 5), kLButton);
-        std::erase_if(log, [](const std::string& entry) { return entry.find("entered") != std::string::npos ||
-                                                                  entry.find("exited") != std::string::npos; });
+        std::erase_if(log,
+                      [](const std::string& entry) {
+                          return entry.find("entered") != std::string::npos ||
+                                 entry.find("exited") != std::string::npos;
+                      });
         EXPECT_EQ(log, c.expected);
         frame->removeAll();
     }
