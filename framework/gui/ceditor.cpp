@@ -104,7 +104,7 @@ void CEditor::readXMLBitmaps(ezxml_t root)
 
 bool CEditor::open(void* window)
 {
-    mainThread = std::this_thread::get_id();
+    mainThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     AEffGUIEditor::open(window);
     PlugIn* plugIn = getPlugIn();
     // What was queued while closed belongs to no control any more: held notes would stick.

@@ -7,6 +7,7 @@
 #include "ezxml.h"
 #include "imidicontrol.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -179,7 +180,10 @@ public:
 
 protected:
     // Whether the caller runs on the thread that builds and idles the views.
-    bool onMainThread() const { return std::this_thread::get_id() == mainThread; }
+    bool onMainThread() const
+    {
+        return std::this_thread::get_id() == mainThread.load(std::memory_order_relaxed);
+    }
     // setParameter's work on the views, on the main thread.
     void applyParameter(int64_t index, float value);
     // The same for a host index, through the controls it reaches, found once per open.
@@ -237,7 +241,8 @@ private:
     std::vector<HostBinding> hostBindings;
     // The host indexes of the gestures begun and not yet ended, in beginning order.
     std::vector<VstInt32> openGestures;
-    std::thread::id mainThread;
+    // Written by open on the main thread while other threads may be asking.
+    std::atomic<std::thread::id> mainThread;
     EditorDirtyMarks dirtyValues;
     EditorDirtyMarks dirtyValueLists;
 };
