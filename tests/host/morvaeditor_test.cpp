@@ -612,6 +612,13 @@ namespace
 // dial's gap is at the bottom, so 17 below a knob's centre is beside its circle.
 constexpr int kKeytrackX = kKnobX + 4 * 64;
 constexpr int kBesideTheCircle = 17;
+
+constexpr int kArpeggiatorPage = 5;
+// The glide lane of the arpeggiator's steps: 16 columns of 55 under the accents.
+constexpr int kGlideLeft = 10 + 65;
+constexpr int kGlideTop = 256 + 159;
+constexpr int kGlideColumn = 55;
+constexpr int kGlideHeight = 61;
 } // namespace
 
 // Pressed where no control takes the press and swept across the controls (the first
@@ -774,6 +781,39 @@ TEST_F(MorvaEditorWindow, TheHeadersReadoutShowsTheKnobsValueWhileItsFieldIsOpen
     idle(4);
     EXPECT_EQ(readout(), hovered) << "after Escape";
     EXPECT_EQ(effect->getParameter(effect, kRowOsc1Keytrack), value);
+    host.dispatch(effEditClose);
+    idle(2);
+}
+
+// A step whose Glide is off draws nothing in the glide lane; one whose Glide is on draws its bar.
+TEST_F(MorvaEditorWindow, TheGlideLaneDrawsOnlyTheStepsThatGlide)
+{
+    AEffect* effect = host.getEffect();
+    for (int step = 0; step < 16; ++step)
+        effect->setParameter(effect, VstInt32(kRowGlide1 + step), step % 3 == 0 ? 1.0f : 0.0f);
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    pointerTo(tabX(kArpeggiatorPage), kTabY);
+    button(true);
+    button(false);
+    pointerTo(1040 - 3, 742 - 3);
+    idle(6);
+    const std::vector<uint32_t> lane =
+        window->capture(16 * kGlideColumn, kGlideHeight, kGlideLeft, kGlideTop);
+    savePng(lane, 16 * kGlideColumn, kGlideHeight, MORVA_ARTEFACT_DIR "/editor-glide-lane.png");
+    for (int step = 0; step < 16; ++step)
+    {
+        SCOPED_TRACE(step + 1);
+        // Inside the column, clear of its guide line and the lane's edges.
+        std::set<uint32_t> colours;
+        for (int y = 3; y < kGlideHeight - 3; ++y)
+            for (int x = step * kGlideColumn + 4; x < (step + 1) * kGlideColumn - 4; ++x)
+                colours.insert(lane[size_t(y) * size_t(16 * kGlideColumn) + size_t(x)]);
+        if (step % 3 == 0)
+            EXPECT_GT(colours.size(), 2u) << "a glide draws its bar";
+        else
+            EXPECT_EQ(colours.size(), 1u) << "no glide, nothing drawn";
+    }
     host.dispatch(effEditClose);
     idle(2);
 }
