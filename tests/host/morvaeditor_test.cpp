@@ -194,6 +194,16 @@ protected:
         }
         return gestures;
     }
+    // The header's parameter display: the name, value and controller of the control shown.
+    static std::vector<uint32_t> readout(const HostWindow& window)
+    {
+        const std::vector<uint32_t> shown = window.capture(1040, 60);
+        std::vector<uint32_t> area;
+        for (int y = 38; y < 54; ++y)
+            for (int x = 700; x < 1020; ++x)
+                area.push_back(shown[size_t(y) * 1040 + size_t(x)]);
+        return area;
+    }
     std::vector<float> hostValues()
     {
         AEffect* effect = host.getEffect();
@@ -314,21 +324,12 @@ TEST_F(MorvaEditorWindow, ADoubleClickOpensAFieldWhoseTypedValueReachesTheHost)
     ASSERT_NE(window, nullptr);
 
     // The header's parameter display describes the knob under the pointer.
-    auto displayArea = [&]
-    {
-        const std::vector<uint32_t> shown = window->capture(1040, 60);
-        std::vector<uint32_t> area;
-        for (int y = 38; y < 54; ++y)
-            for (int x = 700; x < 1020; ++x)
-                area.push_back(shown[size_t(y) * 1040 + size_t(x)]);
-        return area;
-    };
     pointerTo(600, 400);
     idle(4);
-    const std::vector<uint32_t> nothingShown = displayArea();
+    const std::vector<uint32_t> nothingShown = readout(*window);
     pointerTo(kAmountX, kAmountY);
     idle(4);
-    EXPECT_NE(displayArea(), nothingShown) << "hovering the knob shows its name and value";
+    EXPECT_NE(readout(*window), nothingShown) << "hovering the knob shows its name and value";
     savePng(window->capture(1040, 60), 1040, 60, MORVA_ARTEFACT_DIR "/editor-display.png");
 
     // Escape leaves the value as it was.
@@ -757,29 +758,20 @@ TEST_F(MorvaEditorWindow, TheHeadersReadoutShowsTheKnobsValueWhileItsFieldIsOpen
     const float value = effect->getParameter(effect, kRowOsc1Keytrack);
     auto window = openEditor();
     ASSERT_NE(window, nullptr);
-    auto readout = [&]
-    {
-        const std::vector<uint32_t> shown = window->capture(1040, 60);
-        std::vector<uint32_t> area;
-        for (int y = 38; y < 54; ++y)
-            for (int x = 700; x < 1020; ++x)
-                area.push_back(shown[size_t(y) * 1040 + size_t(x)]);
-        return area;
-    };
     pointerTo(kKeytrackX, kKnobY);
     idle(4);
-    const std::vector<uint32_t> hovered = readout();
+    const std::vector<uint32_t> hovered = readout(*window);
     doubleClick(kKeytrackX, kKnobY);
     idle(4);
     savePng(window->capture(1040, 200), 1040, 200, MORVA_ARTEFACT_DIR "/editor-field-open.png");
-    EXPECT_EQ(readout(), hovered) << "the field is open";
+    EXPECT_EQ(readout(*window), hovered) << "the field is open";
     press(XK_5);
     idle(4);
-    EXPECT_EQ(readout(), hovered) << "a digit typed";
+    EXPECT_EQ(readout(*window), hovered) << "a digit typed";
     press(XK_Escape);
     pointerTo(kKeytrackX + 1, kKnobY);
     idle(4);
-    EXPECT_EQ(readout(), hovered) << "after Escape";
+    EXPECT_EQ(readout(*window), hovered) << "after Escape";
     EXPECT_EQ(effect->getParameter(effect, kRowOsc1Keytrack), value);
     host.dispatch(effEditClose);
     idle(2);
