@@ -28,6 +28,7 @@ constexpr const char* kFamiliesLayout = R"(<Layout>
       <CAnimKnob Size="10 10 50 50" Parameter="Row 1"/>
       <CMaskedKnob Size="60 10 100 50" Parameter="Row 2" Background="knob"/>
       <CHorizontalAnimSlider Size="110 10 170 30" Parameter="Row 3"/>
+      <CShapeDisplay Size="110 40 170 90" XParameter="Row 12" YParameter="Row 13"/>
       <CSliderDisplay Size="180 10 230 26" Parameter="Row 4"/>
       <CButton Size="240 10 270 26" Parameter="Row 5"/>
       <CRadioButton Size="280 10 300 26" Parameter="Row 6" OnValue="1"/>
@@ -57,7 +58,7 @@ constexpr const char* kFamiliesLayout = R"(<Layout>
   </CFrame>
 </Layout>)";
 
-constexpr int64_t kBoundRows[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 30, 31, 32};
+constexpr int64_t kBoundRows[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 30, 31, 32};
 
 // A 40-pixel picture opaque only from 10 to 30 on both axes.
 std::vector<uint8_t> knobPicture()
