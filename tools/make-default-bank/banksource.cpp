@@ -99,6 +99,16 @@ bool readBankSource(const std::string& path, std::vector<BankSourceProgram>& pro
             part = -1;
             continue;
         }
+        if (startsWithWord(line, "quiet"))
+        {
+            const std::string digits = trim(line.substr(5));
+            double value = 0.0;
+            const auto [end, code] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+            if (code != std::errc() || end != digits.data() + digits.size() || !(value > 0.0))
+                return fail("quiet takes the LU the program sits below the bank, a number above 0");
+            programs.back().quiet = value;
+            continue;
+        }
         if (startsWithWord(line, "part"))
         {
             const std::string digits = trim(line.substr(4));

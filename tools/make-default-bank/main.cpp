@@ -1,11 +1,15 @@
 // Writes the factory bank the instrument carries: 128 programs read from the bank's sources,
 // the global block and the selected program, as one opaque bank chunk behind a bank header.
 //
-//   make-default-bank <default.fxb> <source.txt>...
+//   make-default-bank [--levels <levels.txt>] <default.fxb> <source.txt>...
 //
 // A row that does not exist or a value its row cannot hold stops the build with a message
 // naming the program and the row, so the bank never carries a sound other than the written one.
+// With --levels the instrument loads the new bank as it loads its own, plays every program on
+// its phrase and writes the table of their loudness, peak and width; a program outside the
+// bank's bounds stops the build with its name and figures, and no bank is written.
 
+#include "banklevel.h"
 #include "banksource.h"
 #include "bundleresources.h"
 #include "morva.h"
@@ -16,20 +20,30 @@
 #include "vstpresetheader.h"
 #include "xmlhelpers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <strings.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
-// The bank being made is the only resource the instrument would look for; this tool carries none.
-const CompiledResource* findCompiledResource(const char*)
+namespace
 {
-    return nullptr;
+// The bank being made, once it is whole: the only resource the instrument looks for.
+CompiledResource madeBank{"default.fxb", nullptr, 0};
+} // namespace
+
+const CompiledResource* findCompiledResource(const char* name)
+{
+    return madeBank.data && std::strcmp(name, madeBank.name) == 0 ? &madeBank : nullptr;
 }
 
 // Nor any compiled-in document: the instrument it makes has no editor.
@@ -188,17 +202,170 @@ bool writeAtomically(const std::string& path, const std::vector<uint8_t>& bytes)
     }
     return true;
 }
+
+bool writeAtomically(const std::string& path, const std::string& text)
+{
+    return writeAtomically(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+// One program's figures as a worker hands them back.
+struct LevelRecord
+{
+    int32_t phrase;
+    double loudness;
+    double truePeak;
+    double width;
+    char name[kVstMaxProgNameLen + 8];
+    char category[8];
+};
+
+bool readWhole(int fd, void* data, size_t size)
+{
+    auto* at = static_cast<char*>(data);
+    while (size > 0)
+    {
+        const ssize_t got = read(fd, at, size);
+        if (got <= 0)
+            return false;
+        at += got;
+        size -= size_t(got);
+    }
+    return true;
+}
+
+void writeWhole(int fd, const void* data, size_t size)
+{
+    const auto* at = static_cast<const char*>(data);
+    while (size > 0)
+    {
+        const ssize_t put = write(fd, at, size);
+        if (put <= 0)
+            return;
+        at += put;
+        size -= size_t(put);
+    }
+}
+
+// Every program measured in a child process of its own, a few at a time: each starts from the
+// same instance in the same state, so its figures do not depend on which programs went before
+// it, and the bank's measure takes a fraction of the time.
+bool measureAll(AEffect* effect, std::vector<ProgramLevel>& levels)
+{
+    const int workers = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    std::map<pid_t, std::pair<size_t, int>> running; // the program and the pipe it answers on
+    size_t next = 0;
+    bool whole = true;
+    while (next < levels.size() || !running.empty())
+    {
+        while (next < levels.size() && int(running.size()) < workers)
+        {
+            int ends[2];
+            const pid_t child = pipe(ends) == 0 ? fork() : -1;
+            if (child < 0)
+                return std::perror("measuring the bank"), false;
+            if (child == 0)
+            {
+                close(ends[0]);
+                const ProgramLevel level = measureProgram(effect, int(next));
+                LevelRecord record{};
+                record.phrase = int32_t(level.phrase);
+                record.loudness = level.loudness;
+                record.truePeak = level.truePeak;
+                record.width = level.width;
+                std::snprintf(record.name, sizeof record.name, "%s", level.name.c_str());
+                std::snprintf(record.category, sizeof record.category, "%s", level.category.c_str());
+                writeWhole(ends[1], &record, sizeof record);
+                _exit(0);
+            }
+            close(ends[1]);
+            running[child] = {next++, ends[0]};
+        }
+        int status = 0;
+        const pid_t done = waitpid(-1, &status, 0);
+        const auto found = running.find(done);
+        if (found == running.end())
+            return std::perror("measuring the bank"), false;
+        const auto [program, fd] = found->second;
+        running.erase(found);
+        LevelRecord record{};
+        const bool answered =
+            readWhole(fd, &record, sizeof record) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        close(fd);
+        if (!answered)
+        {
+            std::fprintf(stderr, "program %zu could not be measured\n", program);
+            whole = false;
+            continue;
+        }
+        ProgramLevel& level = levels[program];
+        level.program = int(program);
+        level.name = record.name;
+        level.category = record.category;
+        level.phrase = BankPhrase(record.phrase);
+        level.loudness = record.loudness;
+        level.truePeak = record.truePeak;
+        level.width = record.width;
+    }
+    return whole;
+}
+
+// Plays the bank through a new instance that opens it as the module opens its own, and
+// answers whether every program keeps the bank's bounds.
+bool measure(const std::vector<uint8_t>& bank, const std::vector<BankSourceProgram>& sources,
+             const std::string& tablePath)
+{
+    madeBank.data = bank.data();
+    madeBank.size = bank.size();
+    std::unique_ptr<AudioEffect> player(createEffectInstance(silentHost));
+    if (!player)
+        return std::fprintf(stderr, "the instrument could not be made\n"), false;
+    AEffect* effect = player->getAeffect();
+    effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
+    effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, float(kBankLevelRate));
+    effect->dispatcher(effect, effSetBlockSize, 0, kBankLevelBlock, nullptr, 0.0f);
+    effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+    effect->dispatcher(effect, effStartProcess, 0, 0, nullptr, 0.0f);
+
+    std::vector<ProgramLevel> levels(sources.size());
+    if (!measureAll(effect, levels))
+        return false;
+    bool kept = true;
+    std::string table = levelTableHeader();
+    for (size_t number = 0; number < sources.size(); ++number)
+    {
+        const ProgramLevel& level = levels[number];
+        table += levelTableLine(level, sources[number].quiet);
+        const std::string missed = boundsMissed(level, sources[number].quiet);
+        if (!missed.empty())
+        {
+            std::fprintf(stderr, "%s:%d: program \"%s\" (%s, on its %s): %s\n", sources[number].file.c_str(),
+                         sources[number].line, level.name.c_str(), level.category.c_str(),
+                         phraseName(level.phrase), missed.c_str());
+            kept = false;
+        }
+    }
+    player.reset();
+    madeBank.data = nullptr;
+    return writeAtomically(tablePath, table) && kept;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 3)
+    std::string levels;
+    int first = 1;
+    if (argc > 2 && std::strcmp(argv[1], "--levels") == 0)
     {
-        std::fprintf(stderr, "usage: %s <default.fxb> <source.txt>...\n", argv[0]);
+        levels = argv[2];
+        first = 3;
+    }
+    if (argc < first + 2)
+    {
+        std::fprintf(stderr, "usage: %s [--levels <levels.txt>] <default.fxb> <source.txt>...\n", argv[0]);
         return 2;
     }
     std::vector<BankSourceProgram> sources;
-    for (int n = 2; n < argc; ++n)
+    for (int n = first + 1; n < argc; ++n)
     {
         std::string error;
         if (!readBankSource(argv[n], sources, error))
@@ -224,5 +391,8 @@ int main(int argc, char** argv)
     bank.push_back(0); // the selected program
     saveBankHeader(bank.data(), kNumPrograms, 0);
     saveBankSize(bank.data(), bank.size());
-    return writeAtomically(argv[1], bank) ? 0 : 1;
+    morva.reset();
+    if (!levels.empty() && !measure(bank, sources, levels))
+        return 1;
+    return writeAtomically(argv[first], bank) ? 0 : 1;
 }

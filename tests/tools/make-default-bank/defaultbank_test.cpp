@@ -78,6 +78,8 @@ TEST_F(DefaultBankTool, RefusesWhatWouldNotSoundAsWritten)
         {"F1 Cutoff: 20\n", "source.txt:1: a row before the first program"},
         {"program \"A\" Lead\npart 5\n", "a part is numbered 1 to 4"},
         {"program \"A\" Lead\nF1 Cutoff 20\n", "expected \"<row name>: <value>\""},
+        {"program \"A\" Lead\nquiet loud\n", "source.txt:2: quiet takes the LU the program sits below the bank"},
+        {"program \"A\" Lead\nquiet 0\n", "quiet takes the LU"},
         {"program \"A\" Lead\nmulti\nNumber of Voices: 300\n", "row \"Number of Voices\": value 300 is outside"},
         {"program \"A\" Lead\n", "the sources hold 1 programs; the bank needs 128"},
     };
