@@ -5,9 +5,15 @@
 #include <ebur128.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <memory>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -170,6 +176,44 @@ double widthOf(const std::vector<float>& mix)
     return energy[0] > 0.0 && energy[1] > 0.0 ? 10.0 * std::log10(energy[1] / energy[0]) : -HUGE_VAL;
 }
 
+// One program's figures as a worker hands them back.
+struct LevelRecord
+{
+    int32_t phrase;
+    double loudness;
+    double truePeak;
+    double width;
+    char name[kVstMaxProgNameLen + 8];
+    char category[8];
+};
+
+bool readWhole(int fd, void* data, size_t size)
+{
+    auto* at = static_cast<char*>(data);
+    while (size > 0)
+    {
+        const ssize_t got = read(fd, at, size);
+        if (got <= 0)
+            return false;
+        at += got;
+        size -= size_t(got);
+    }
+    return true;
+}
+
+void writeWhole(int fd, const void* data, size_t size)
+{
+    const auto* at = static_cast<const char*>(data);
+    while (size > 0)
+    {
+        const ssize_t put = write(fd, at, size);
+        if (put <= 0)
+            return;
+        at += put;
+        size -= size_t(put);
+    }
+}
+
 std::string figure(double value, const char* format)
 {
     if (!std::isfinite(value))
@@ -214,8 +258,86 @@ ProgramLevel measureProgram(AEffect* effect, int program)
     return level;
 }
 
-std::string boundsMissed(const ProgramLevel& level, double quiet)
+std::string measureBank(AEffect* effect, int count, std::vector<ProgramLevel>& levels)
 {
+    levels.assign(size_t(std::max(count, 0)), ProgramLevel{});
+    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    std::map<pid_t, std::pair<size_t, int>> running; // the program and the pipe it answers on
+    auto abandon = [&running](const char* what) {
+        const std::string why = std::string(what) + ": " + std::strerror(errno);
+        for (const auto& [child, answer] : running)
+        {
+            close(answer.second);
+            waitpid(child, nullptr, 0);
+        }
+        return why;
+    };
+    size_t next = 0;
+    std::string missing;
+    while (next < levels.size() || !running.empty())
+    {
+        while (next < levels.size() && running.size() < workers)
+        {
+            int ends[2];
+            if (pipe(ends) != 0)
+                return abandon("no pipe to measure through");
+            const pid_t child = fork();
+            if (child < 0)
+            {
+                close(ends[0]);
+                close(ends[1]);
+                return abandon("no process to measure in");
+            }
+            if (child == 0)
+            {
+                close(ends[0]);
+                const ProgramLevel level = measureProgram(effect, int(next));
+                LevelRecord record{};
+                record.phrase = int32_t(level.phrase);
+                record.loudness = level.loudness;
+                record.truePeak = level.truePeak;
+                record.width = level.width;
+                std::snprintf(record.name, sizeof record.name, "%s", level.name.c_str());
+                std::snprintf(record.category, sizeof record.category, "%s", level.category.c_str());
+                writeWhole(ends[1], &record, sizeof record);
+                _exit(0);
+            }
+            close(ends[1]);
+            running[child] = {next++, ends[0]};
+        }
+        int status = 0;
+        const pid_t done = waitpid(-1, &status, 0);
+        if (done < 0 && errno == EINTR)
+            continue;
+        const auto found = running.find(done);
+        if (found == running.end())
+            return abandon("a measuring process was lost");
+        const auto [program, answer] = found->second;
+        running.erase(found);
+        LevelRecord record{};
+        const bool answered =
+            readWhole(answer, &record, sizeof record) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        close(answer);
+        if (!answered)
+        {
+            missing += (missing.empty() ? "program " : ", ") + std::to_string(program);
+            continue;
+        }
+        ProgramLevel& level = levels[program];
+        level.program = int(program);
+        level.name = record.name;
+        level.category = record.category;
+        level.phrase = BankPhrase(record.phrase);
+        level.loudness = record.loudness;
+        level.truePeak = record.truePeak;
+        level.width = record.width;
+    }
+    return missing.empty() ? std::string() : missing + " could not be measured";
+}
+
+std::string boundsMissed(const ProgramLevel& level, const LevelAllowance& allowance)
+{
+    const double quiet = allowance.quiet;
     std::string missed;
     auto add = [&missed](const std::string& what) { missed += (missed.empty() ? "" : "; ") + what; };
     const double target = BankLevelBounds::kReferenceLoudness - quiet;
@@ -227,7 +349,7 @@ std::string boundsMissed(const ProgramLevel& level, double quiet)
     if (!(level.truePeak <= BankLevelBounds::kPeakCeiling))
         add("true peak " + figure(level.truePeak, "%.1f") + " dBTP at velocity 127, above " +
             figure(BankLevelBounds::kPeakCeiling, "%.1f"));
-    if (wantsWidth(level.category) && !(level.width >= BankLevelBounds::kWidthFloor))
+    if (wantsWidth(level.category) && !allowance.centred && !(level.width >= BankLevelBounds::kWidthFloor))
         add("side " + figure(level.width, "%.1f") + " dB against the mid, narrower than " +
             figure(BankLevelBounds::kWidthFloor, "%.1f"));
     return missed;
@@ -245,14 +367,14 @@ std::string levelTableHeader()
     return text;
 }
 
-std::string levelTableLine(const ProgramLevel& level, double quiet)
+std::string levelTableLine(const ProgramLevel& level, const LevelAllowance& allowance)
 {
     char text[256];
     std::snprintf(text, sizeof text, "%3d %-24s %-8s %-7s %6s %6s %5s %6s%s\n", level.program,
                   ("\"" + level.name + "\"").c_str(), level.category.c_str(), phraseName(level.phrase),
                   figure(level.loudness, "%.1f").c_str(),
-                  figure(BankLevelBounds::kReferenceLoudness - quiet, "%.1f").c_str(),
+                  figure(BankLevelBounds::kReferenceLoudness - allowance.quiet, "%.1f").c_str(),
                   figure(level.truePeak, "%.1f").c_str(), figure(level.width, "%.1f").c_str(),
-                  boundsMissed(level, quiet).empty() ? "" : "  out of bounds");
+                  boundsMissed(level, allowance).empty() ? "" : "  out of bounds");
     return text;
 }

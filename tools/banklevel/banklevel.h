@@ -47,10 +47,22 @@ std::vector<float> playPhrase(AEffect* effect, int program, const BankPhraseScor
 // velocity 100 and at 127, from silence; the four output pairs are heard as one mix.
 ProgramLevel measureProgram(AEffect* effect, int program);
 
-// What of the bounds the program misses, empty when it keeps them all; `quiet` is how many LU
-// below the reference its source says it is meant to sit.
-std::string boundsMissed(const ProgramLevel& level, double quiet);
+// Programs 0 to count - 1 measured as measureProgram does, each in a child process of its own
+// that starts from the instance as it is now, a few at a time: a program's figures do not
+// depend on which programs were played before it, and the bank's measure takes a fraction
+// of the time. Answers what went wrong, empty when every program was measured.
+std::string measureBank(AEffect* effect, int count, std::vector<ProgramLevel>& levels);
+
+// What a program's source allows it beyond the bank's bounds.
+struct LevelAllowance
+{
+    double quiet = 0.0;   // LU below the reference loudness it is meant to sit
+    bool centred = false; // it may stay in the middle though its category is wide
+};
+
+// What of the bounds the program misses, empty when it keeps them all.
+std::string boundsMissed(const ProgramLevel& level, const LevelAllowance& allowance);
 
 // One line of the bank's table of figures, and the header above such lines.
 std::string levelTableHeader();
-std::string levelTableLine(const ProgramLevel& level, double quiet);
+std::string levelTableLine(const ProgramLevel& level, const LevelAllowance& allowance);

@@ -92,13 +92,14 @@ BankPhraseScore scoreOf(const BankPhrase phrase, const std::string& category)
     }
     case BankPhrase::Hits:
     {
+        // Held for a second, so that a sweep has time to rise.
         double at = 0.0;
         for (uint8_t key : {60, 48, 67})
         {
-            score.notes.push_back({at, at + 0.5, 0, key});
-            at += 1.2;
+            score.notes.push_back({at, at + 1.0, 0, key});
+            at += 1.4;
         }
-        score.length = at + 0.4;
+        score.length = at + 0.2;
         break;
     }
     }

@@ -99,6 +99,11 @@ bool readBankSource(const std::string& path, std::vector<BankSourceProgram>& pro
             part = -1;
             continue;
         }
+        if (line == "centred")
+        {
+            programs.back().centred = true;
+            continue;
+        }
         if (startsWithWord(line, "quiet"))
         {
             const std::string digits = trim(line.substr(5));

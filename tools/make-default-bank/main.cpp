@@ -20,19 +20,14 @@
 #include "vstpresetheader.h"
 #include "xmlhelpers.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <strings.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -208,107 +203,6 @@ bool writeAtomically(const std::string& path, const std::string& text)
     return writeAtomically(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-// One program's figures as a worker hands them back.
-struct LevelRecord
-{
-    int32_t phrase;
-    double loudness;
-    double truePeak;
-    double width;
-    char name[kVstMaxProgNameLen + 8];
-    char category[8];
-};
-
-bool readWhole(int fd, void* data, size_t size)
-{
-    auto* at = static_cast<char*>(data);
-    while (size > 0)
-    {
-        const ssize_t got = read(fd, at, size);
-        if (got <= 0)
-            return false;
-        at += got;
-        size -= size_t(got);
-    }
-    return true;
-}
-
-void writeWhole(int fd, const void* data, size_t size)
-{
-    const auto* at = static_cast<const char*>(data);
-    while (size > 0)
-    {
-        const ssize_t put = write(fd, at, size);
-        if (put <= 0)
-            return;
-        at += put;
-        size -= size_t(put);
-    }
-}
-
-// Every program measured in a child process of its own, a few at a time: each starts from the
-// same instance in the same state, so its figures do not depend on which programs went before
-// it, and the bank's measure takes a fraction of the time.
-bool measureAll(AEffect* effect, std::vector<ProgramLevel>& levels)
-{
-    const int workers = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
-    std::map<pid_t, std::pair<size_t, int>> running; // the program and the pipe it answers on
-    size_t next = 0;
-    bool whole = true;
-    while (next < levels.size() || !running.empty())
-    {
-        while (next < levels.size() && int(running.size()) < workers)
-        {
-            int ends[2];
-            const pid_t child = pipe(ends) == 0 ? fork() : -1;
-            if (child < 0)
-                return std::perror("measuring the bank"), false;
-            if (child == 0)
-            {
-                close(ends[0]);
-                const ProgramLevel level = measureProgram(effect, int(next));
-                LevelRecord record{};
-                record.phrase = int32_t(level.phrase);
-                record.loudness = level.loudness;
-                record.truePeak = level.truePeak;
-                record.width = level.width;
-                std::snprintf(record.name, sizeof record.name, "%s", level.name.c_str());
-                std::snprintf(record.category, sizeof record.category, "%s", level.category.c_str());
-                writeWhole(ends[1], &record, sizeof record);
-                _exit(0);
-            }
-            close(ends[1]);
-            running[child] = {next++, ends[0]};
-        }
-        int status = 0;
-        const pid_t done = waitpid(-1, &status, 0);
-        const auto found = running.find(done);
-        if (found == running.end())
-            return std::perror("measuring the bank"), false;
-        const auto [program, fd] = found->second;
-        running.erase(found);
-        LevelRecord record{};
-        const bool answered =
-            readWhole(fd, &record, sizeof record) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        close(fd);
-        if (!answered)
-        {
-            std::fprintf(stderr, "program %zu could not be measured\n", program);
-            whole = false;
-            continue;
-        }
-        ProgramLevel& level = levels[program];
-        level.program = int(program);
-        level.name = record.name;
-        level.category = record.category;
-        level.phrase = BankPhrase(record.phrase);
-        level.loudness = record.loudness;
-        level.truePeak = record.truePeak;
-        level.width = record.width;
-    }
-    return whole;
-}
-
 // Plays the bank through a new instance that opens it as the module opens its own, and
 // answers whether every program keeps the bank's bounds.
 bool measure(const std::vector<uint8_t>& bank, const std::vector<BankSourceProgram>& sources,
@@ -326,16 +220,18 @@ bool measure(const std::vector<uint8_t>& bank, const std::vector<BankSourceProgr
     effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
     effect->dispatcher(effect, effStartProcess, 0, 0, nullptr, 0.0f);
 
-    std::vector<ProgramLevel> levels(sources.size());
-    if (!measureAll(effect, levels))
-        return false;
+    std::vector<ProgramLevel> levels;
+    const std::string failed = measureBank(effect, int(sources.size()), levels);
+    if (!failed.empty())
+        return std::fprintf(stderr, "measuring the bank: %s\n", failed.c_str()), false;
     bool kept = true;
     std::string table = levelTableHeader();
     for (size_t number = 0; number < sources.size(); ++number)
     {
         const ProgramLevel& level = levels[number];
-        table += levelTableLine(level, sources[number].quiet);
-        const std::string missed = boundsMissed(level, sources[number].quiet);
+        const LevelAllowance allowance{sources[number].quiet, sources[number].centred};
+        table += levelTableLine(level, allowance);
+        const std::string missed = boundsMissed(level, allowance);
         if (!missed.empty())
         {
             std::fprintf(stderr, "%s:%d: program \"%s\" (%s, on its %s): %s\n", sources[number].file.c_str(),
