@@ -31,12 +31,6 @@ Meter meter(unsigned channels, int mode)
     return Meter(ebur128_init(channels, (unsigned long)kBankLevelRate, mode));
 }
 
-std::string withoutTrailingBlanks(std::string text)
-{
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
-
 // The phrase's notes as MIDI messages at frames, note-offs before note-ons of the same frame.
 struct Timed
 {
@@ -226,7 +220,7 @@ std::string figure(double value, const char* format)
 
 bool wantsWidth(const std::string& category)
 {
-    const std::string kind = withoutTrailingBlanks(category);
+    const std::string kind = categoryName(category);
     for (const char* wide : {"Pad", "Atmo", "Poly", "Keys", "Wave", "Arp"})
         if (kind == wide)
             return true;
@@ -243,7 +237,7 @@ ProgramLevel measureProgram(AEffect* effect, int program)
     level.name = text;
     char shown[256] = {};
     effect->dispatcher(effect, effGetParamDisplay, kRowCategory, 0, shown, 0.0f);
-    level.category = withoutTrailingBlanks(std::string(shown).substr(0, 4));
+    level.category = categoryName(std::string(shown).substr(0, 4));
     bool severalParts = false;
     for (int part = 1; part < kNumPairs; ++part)
         severalParts =

@@ -4,12 +4,6 @@
 
 namespace
 {
-std::string trimmed(const std::string& text)
-{
-    const size_t last = text.find_last_not_of(' ');
-    return last == std::string::npos ? std::string() : text.substr(0, last + 1);
-}
-
 bool isOneOf(const std::string& category, std::initializer_list<const char*> names)
 {
     for (const char* name : names)
@@ -26,9 +20,15 @@ void chord(BankPhraseScore& score, double off, std::initializer_list<uint8_t> ch
 }
 } // namespace
 
+std::string categoryName(const std::string& shown)
+{
+    const size_t last = shown.find_last_not_of(' ');
+    return last == std::string::npos ? std::string() : shown.substr(0, last + 1);
+}
+
 BankPhrase phraseFor(const std::string& category, const bool severalParts)
 {
-    const std::string kind = trimmed(category);
+    const std::string kind = categoryName(category);
     if (severalParts)
         return BankPhrase::Multi;
     if (isOneOf(kind, {"Bass", "Lead", "Mono"}))
@@ -79,7 +79,7 @@ BankPhraseScore scoreOf(const BankPhrase phrase, const std::string& category)
     case BankPhrase::Line:
     {
         // Eight quarter notes at 150 BPM, detached, in the register the kind of sound is played in.
-        const std::string kind = trimmed(category);
+        const std::string kind = categoryName(category);
         const uint8_t base = kind == "Bass" ? 36 : kind == "Mono" ? 48 : 60;
         double at = 0.0;
         for (uint8_t step : {0, 3, 5, 7, 10, 7, 5, 12})

@@ -29,6 +29,9 @@ struct BankPhraseScore
     double length; // seconds rendered, the tail after the last note-off included
 };
 
+// A category as the instrument shows it ("Pad "), without the blanks that pad it to four.
+std::string categoryName(const std::string& shown);
+
 // The phrase for a category (as the instrument shows it, four characters or fewer); a program
 // with more than one active part plays the setup's phrase whatever its category.
 BankPhrase phraseFor(const std::string& category, bool severalParts);
