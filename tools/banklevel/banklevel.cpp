@@ -238,10 +238,18 @@ ProgramLevel measureProgram(AEffect* effect, int program)
     char shown[256] = {};
     effect->dispatcher(effect, effGetParamDisplay, kRowCategory, 0, shown, 0.0f);
     level.category = categoryName(std::string(shown).substr(0, 4));
+    // Parts that play the first part's sound again (the starting sound on every channel) are
+    // no setup: a musician plays such a program on one channel.
     bool severalParts = false;
-    for (int part = 1; part < kNumPairs; ++part)
-        severalParts =
-            severalParts || effect->getParameter(effect, part * kNumPartParameters + kRowPartActive) > 0.5f;
+    for (int part = 1; part < kNumPairs && !severalParts; ++part)
+    {
+        if (effect->getParameter(effect, part * kNumPartParameters + kRowPartActive) <= 0.5f)
+            continue;
+        for (int row = 0; row < kNumPartParameters && !severalParts; ++row)
+            if (row < kRowSoundName || row > kRowCategory4) // the sound as it plays, not its name
+                severalParts = effect->getParameter(effect, part * kNumPartParameters + row) !=
+                               effect->getParameter(effect, row);
+    }
     level.phrase = phraseFor(level.category, severalParts);
 
     const BankPhraseScore score = scoreOf(level.phrase, level.category);

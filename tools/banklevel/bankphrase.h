@@ -33,7 +33,7 @@ struct BankPhraseScore
 std::string categoryName(const std::string& shown);
 
 // The phrase for a category (as the instrument shows it, four characters or fewer); a program
-// with more than one active part plays the setup's phrase whatever its category.
+// whose active parts play different sounds plays the setup's phrase whatever its category.
 BankPhrase phraseFor(const std::string& category, bool severalParts);
 const char* phraseName(BankPhrase phrase);
 BankPhraseScore scoreOf(BankPhrase phrase, const std::string& category);
