@@ -741,13 +741,14 @@ void CTable::drawRect(VSTGUI::CDrawContext* context, const CRect& updateRect)
             context->drawLine(CPoint(cell.left, y), CPoint(cell.right, y));
         }
     }
+    // Containers draw it through here: drawn, it is clean until something it shows changes.
+    lookDirty = false;
+    setDirty(false);
 }
 
 void CTable::draw(VSTGUI::CDrawContext* context)
 {
     drawRect(context, size);
-    lookDirty = false;
-    setDirty(false);
 }
 
 VSTGUI::CMouseEventResult CTable::onMouseDown(CPoint& where, const CButtonState& buttons)

@@ -11,6 +11,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+// After gtest: Xlib's macros would break its headers.
+#include "damagecounter.h"
 #include <cairo.h>
 #include <xcb/xcb.h>
 
@@ -562,6 +564,34 @@ TEST_F(MorvaEditorWindow, ARenameInTheLibrarysProgramTableReachesTheHostsProgram
     idle(5);
     EXPECT_EQ(host.getString(effGetProgramNameIndexed, 5), "glass pad") << "was \"" << before << "\"";
     EXPECT_NE(host.getString(effGetProgramNameIndexed, 6), "glass pad");
+    host.dispatch(effEditClose);
+    idle(2);
+}
+
+TEST_F(MorvaEditorWindow, TheLibraryPageAtRestIsNotRepainted)
+{
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    pointerTo(tabX(kLibraryPage), kTabY);
+    button(true);
+    button(false);
+    pointerTo(1040 - 3, 700);
+    idle(20);
+    int repaints = 0;
+    {
+        gui_test::DamageCounter damage(display, gui_test::DamageCounter::childOf(display, Window(window->window)));
+        if (!damage.available())
+            GTEST_SKIP() << "no DAMAGE extension on the X server";
+        damage.take();
+        // Two seconds of a host's idle calls.
+        for (int i = 0; i < 100; ++i)
+        {
+            host.dispatch(effEditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        repaints = damage.take();
+    }
+    EXPECT_EQ(repaints, 0) << "repaints of the editor while nothing changed";
     host.dispatch(effEditClose);
     idle(2);
 }
