@@ -1,6 +1,7 @@
 // The instrument's editor as a host shows it: Morva.so loaded from disk, its editor opened in
 // a window of the host's on a real X server, and worked with the pointer through XTest.
 
+#include "contrast.h"
 #include "hostwindow.h"
 #include "morvaparameterrows.h"
 #include "vst2host.h"
@@ -592,6 +593,44 @@ TEST_F(MorvaEditorWindow, TheLibraryPageAtRestIsNotRepainted)
         repaints = damage.take();
     }
     EXPECT_EQ(repaints, 0) << "repaints of the editor while nothing changed";
+    host.dispatch(effEditClose);
+    idle(2);
+}
+
+TEST_F(MorvaEditorWindow, TextTypedInTheSearchAndNameFieldsIsLegible)
+{
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    pointerTo(tabX(kLibraryPage), kTabY);
+    button(true);
+    button(false);
+    struct Field
+    {
+        const char* name;
+        int x, y, width, height;
+    };
+    // The library's search text, and the program's name in the header; each grows by 2
+    // pixels above and below while it is open.
+    const Field fields[] = {
+        {"search", 10 + 8 + 22, 96 + 30, 278, 18},
+        {"program name", 10 + 526, 10 + 13, 150, 24},
+    };
+    for (const Field& field : fields)
+    {
+        SCOPED_TRACE(field.name);
+        pointerTo(field.x + field.width / 2, field.y + field.height / 2);
+        button(true);
+        button(false);
+        for (KeySym symbol : {XK_p, XK_a, XK_d})
+            press(symbol);
+        // The caret to the text's start, out of the span looked at.
+        press(XK_Home);
+        idle(4);
+        const std::vector<uint32_t> shown = window->capture(field.width - 8, field.height, field.x + 6, field.y);
+        savePng(shown, field.width - 8, field.height, MORVA_ARTEFACT_DIR "/editor-typing-" + std::string(field.name) + ".png");
+        EXPECT_GE(gui_test::strongestContrast(shown), 7.0) << "the typed text against the field";
+        press(XK_Escape);
+    }
     host.dispatch(effEditClose);
     idle(2);
 }
