@@ -100,9 +100,6 @@ CEditor::CView* CEditor::createTableView(int64_t type, ezxml_t element, ViewAttr
         container->setBackgroundColor(attributes.backColour);
         return container;
     }
-    case 40:
-        return new CSearchRecentMenu(attributes.size, listener, VSTGUI::int32(attributes.tag), attributes.background,
-                                     attributes.clicked, attributes.style);
     case 41:
     {
         const std::string text = readText(element, "Text");

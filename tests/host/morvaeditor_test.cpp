@@ -634,3 +634,44 @@ TEST_F(MorvaEditorWindow, TextTypedInTheSearchAndNameFieldsIsLegible)
     host.dispatch(effEditClose);
     idle(2);
 }
+
+TEST_F(MorvaEditorWindow, TheRecentSearchButtonShowsItsIconWithoutATitle)
+{
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    pointerTo(tabX(kLibraryPage), kTabY);
+    button(true);
+    button(false);
+    pointerTo(1040 - 3, 700);
+    idle(4);
+    // The button at the search field's left end shows its picture and nothing over it.
+    cairo_surface_t* art = cairo_image_surface_create_from_png(MORVA_EDITOR_ART_DIR "/search_recent.png");
+    ASSERT_EQ(cairo_surface_status(art), CAIRO_STATUS_SUCCESS);
+    const int width = cairo_image_surface_get_width(art);
+    const int height = cairo_image_surface_get_height(art);
+    const std::vector<uint32_t> shown = window->capture(width, height, 10 + 8, 96 + 30);
+    savePng(shown, width, height, MORVA_ARTEFACT_DIR "/editor-recent-searches.png");
+    cairo_surface_flush(art);
+    const auto* rows = cairo_image_surface_get_data(art);
+    const int stride = cairo_image_surface_get_stride(art);
+    int covered = 0, opaque = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const uint32_t drawn = reinterpret_cast<const uint32_t*>(rows + y * stride)[x];
+            // Where the picture covers all below it, the screen shows the picture alone.
+            if (drawn >> 24 != 0xff)
+                continue;
+            ++opaque;
+            const uint32_t seen = shown[size_t(y) * size_t(width) + size_t(x)];
+            bool same = true;
+            for (int shift : {0, 8, 16})
+                same = same && std::abs(int(drawn >> shift & 0xff) - int(seen >> shift & 0xff)) <= 2;
+            covered += !same;
+        }
+    cairo_surface_destroy(art);
+    EXPECT_GT(opaque, 200);
+    EXPECT_EQ(covered, 0) << "pixels of the button that something drew over its picture";
+    host.dispatch(effEditClose);
+    idle(2);
+}

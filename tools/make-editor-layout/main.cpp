@@ -1099,6 +1099,8 @@ void writeLibrary(Writer& out, int x, int y, int w, int h)
     auto menu = bound("Internal/Search Recent", rect(0, 0, recent.width, recent.height));
     menu.push_back({"Background", "search_recent"});
     menu.push_back({"Clicked", "search_recent_clicked"});
+    // The magnifier says what it is; the recent searches show when it opens.
+    menu.push_back({"Style", "NoText"});
     out.open("CSearchRecentMenu", menu, true);
     auto edit = bound("Internal/Search Edit", rect(recent.width, 0, searchWidth - recent.width - clear.width - 4,
                                                     kSearchHeight));

@@ -242,7 +242,7 @@ protected:
     <CViewContainer Size="0 0 400 300">
       <CSearchFieldContainer Size="0 0 200 20">
         <CSearchEdit Size="0 0 150 20" Parameter="Internal/Search Edit"/>
-        <CSearchRecentMenu Size="150 0 170 20" Parameter="Internal/Search Recent"/>
+        <CSearchRecentMenu Size="150 0 170 20" Parameter="Internal/Search Recent" Inset="1 2 3 4" Align="Bottom"/>
         <CSearchClearButton Size="170 0 190 20" Parameter="Internal/Search Clear"/>
       </CSearchFieldContainer>
       <CProgramTable Size="0 20 400 276" Parameter="Program List" PostfixParameter="Program Category List"
@@ -599,6 +599,10 @@ TEST_F(ProgramTableTest, TheSearchFieldDimsTheTableAndKeepsTenRecentSearches)
     ASSERT_NE(field, nullptr);
     ASSERT_NE(field->getSearchEdit(), nullptr);
     ASSERT_NE(field->getRecentMenu(), nullptr);
+    ASSERT_TRUE(field->getRecentMenu()->isTypeOf("CMenu")) << "drawn as the editor's menus are";
+    const auto* recentMenu = static_cast<CMenu*>(field->getRecentMenu());
+    EXPECT_EQ(recentMenu->getInsetRect(), (CAbsRect{1, 2, 3, 4}));
+    EXPECT_EQ(recentMenu->getVerticalTextAlign(), 64);
     ASSERT_NE(field->getClearButton(), nullptr);
     EXPECT_FALSE(field->getClearButton()->isVisible());
     plugIn->getProgramWithNumber(12)->setName("Soft Pad");
