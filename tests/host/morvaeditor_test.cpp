@@ -675,3 +675,29 @@ TEST_F(MorvaEditorWindow, TheRecentSearchButtonShowsItsIconWithoutATitle)
     host.dispatch(effEditClose);
     idle(2);
 }
+
+TEST_F(MorvaEditorWindow, AProgramNameTooWideForItsCellEndsBeforeTheCellsEdge)
+{
+    // Program 2, in the table's second row, gets a name of the longest kind, wide letters.
+    host.dispatch(effSetProgram, 0, 1);
+    char wide[] = "WWWWWWWWWWWWWWWWWWWWWWW";
+    host.dispatch(effSetProgramName, 0, 0, wide);
+    host.dispatch(effSetProgram, 0, 0);
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    pointerTo(tabX(kLibraryPage), kTabY);
+    button(true);
+    button(false);
+    pointerTo(1040 - 3, 700);
+    idle(4);
+    // The cell's name box ends 2 pixels inside the column's 127, before its line: its last
+    // column of pixels shows only the row's background, no letter cut through.
+    const int x = kTableLeft + 127 - 2 - 1;
+    const std::vector<uint32_t> edge = window->capture(1, 15, x, kTableTop + 15);
+    const std::vector<uint32_t> cell = window->capture(128, 15, kTableLeft, kTableTop + 15);
+    savePng(cell, 128, 15, MORVA_ARTEFACT_DIR "/editor-wide-name.png");
+    EXPECT_TRUE(std::all_of(edge.begin(), edge.end(), [&](uint32_t pixel) { return pixel == edge.front(); }))
+        << "a letter reaches the name box's edge";
+    host.dispatch(effEditClose);
+    idle(2);
+}
