@@ -3,6 +3,7 @@
 #include "ceditor.h"
 
 #include "cindexedmenu.h"
+#include "cmenu.h"
 #include "cmulticontrol.h"
 #include "coptionmenu.h"
 #include "cedit.h"
@@ -384,9 +385,14 @@ void CEditor::valueListChanged(int64_t tag)
                 else
                     plugIn->getValueDisplayForRealValue(textTag, value, text);
                 text[sizeof text - 1] = 0;
-                // A program without a name keeps its place in the program menu.
-                if (!text[0] && textTag == kInternalProgramList)
-                    std::strcpy(text, " ");
+                if (textTag == kInternalProgramList)
+                {
+                    // Numbered as the program table numbers them; a program without a name
+                    // keeps its place.
+                    char numbered[sizeof text + 8];
+                    std::snprintf(numbered, sizeof numbered, "%03ld %s", std::lround(value) + 1, text);
+                    std::snprintf(text, sizeof text, "%s", numbered);
+                }
                 if (!text[0])
                     return;
                 if (std::string_view(text) == "----")
@@ -404,6 +410,9 @@ void CEditor::valueListChanged(int64_t tag)
             else
                 for (long value = minimum; value <= maximum; ++value)
                     add(float(value), {});
+            // New entries carry no mark: the current one gets its mark again.
+            if (menu->isTypeOf("CMenu"))
+                menu->setValue(menu->getValue());
         }
         control->setDirty();
     }

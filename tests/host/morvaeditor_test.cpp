@@ -701,3 +701,64 @@ TEST_F(MorvaEditorWindow, AProgramNameTooWideForItsCellEndsBeforeTheCellsEdge)
     host.dispatch(effEditClose);
     idle(2);
 }
+
+TEST_F(MorvaEditorWindow, AnOpenParameterMenuMarksTheCurrentValue)
+{
+    AEffect* effect = host.getEffect();
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    // The first oscillator's shape menu, 88 by 20 at (12, 196) in its panel. Its list of
+    // shapes is longer than the window, so it opens in columns; a checked entry carries a
+    // square of 6 by 6 before its title.
+    constexpr int kMenuX = 10 + 12, kMenuY = 96 + 196;
+    auto marks = [&]
+    {
+        // The open list runs its own loop inside the host's idle call: it is read, and closed
+        // with Escape, from beside it.
+        std::vector<std::pair<int, int>> found;
+        std::thread reader(
+            [&]
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(600));
+                const std::vector<uint32_t> shown = window->capture(1040, 742);
+                savePng(shown, 1040, 742, MORVA_ARTEFACT_DIR "/editor-menu-open.png");
+                auto at = [&](int x, int y) { return shown[size_t(y) * 1040 + size_t(x)] & 0xffffff; };
+                for (int y = 1; y + 6 < 742; ++y)
+                    for (int x = 1; x + 6 < 1040; ++x)
+                    {
+                        bool square = at(x - 1, y) == 0xffffff && at(x + 6, y) == 0xffffff &&
+                                      at(x, y - 1) == 0xffffff && at(x, y + 6) == 0xffffff;
+                        for (int dy = 0; square && dy < 6; ++dy)
+                            for (int dx = 0; square && dx < 6; ++dx)
+                                square = at(x + dx, y + dy) == 0;
+                        if (square)
+                            found.push_back({x, y});
+                    }
+                Display* keys = XOpenDisplay(nullptr);
+                const KeyCode escape = XKeysymToKeycode(keys, XK_Escape);
+                XTestFakeKeyEvent(keys, escape, True, CurrentTime);
+                XTestFakeKeyEvent(keys, escape, False, CurrentTime);
+                XCloseDisplay(keys);
+            });
+        XTestFakeMotionEvent(display, -1, kMenuX + 44, kMenuY + 10, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XFlush(display);
+        idle(4);
+        reader.join();
+        idle(2);
+        return found;
+    };
+    effect->setParameter(effect, kRowOsc1Shape, 0.0f);
+    idle(4);
+    const auto first = marks();
+    effect->setParameter(effect, kRowOsc1Shape, 1.0f);
+    idle(4);
+    const auto last = marks();
+    ASSERT_EQ(first.size(), 1u) << "one mark, on the first shape";
+    ASSERT_EQ(last.size(), 1u) << "one mark, on the last shape";
+    // The first shape heads the first column, the last ends the last one.
+    EXPECT_LT(first[0].first, last[0].first);
+    host.dispatch(effEditClose);
+    idle(2);
+}

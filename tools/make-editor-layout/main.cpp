@@ -787,6 +787,8 @@ void writeControl(Writer& out, const Panel& panel, const Control& control, int x
         {
             auto attributes = bound(control.parameter, rect(x + 4, y, cell - 8, kFieldHeight));
             attributes.push_back({"Clicked", "field"});
+            // The open menu marks the current value.
+            attributes.push_back({"Style", "Check"});
             field(out, "CMenu", attributes);
         }
         break;
@@ -1270,8 +1272,10 @@ void writeHeader(Writer& out)
     label(out, 260, 18, 70, 14, "PROGRAM", "kNormalFontSmall", kCaptionColour, "Left");
     auto program = bound("Program", rect(330, 13, 190, 24));
     program.push_back({"Background", "field"});
-    program.push_back({"Align", "Left"});
-    out.open("COptionMenu", program, false);
+    program.push_back({"Align", "Left Middle"});
+    program.push_back({"Inset", "6 0 6 0"});
+    program.push_back({"Style", "Check"});
+    out.open("CMenu", program, false);
     fontChild(out, "kNormalFontSmall", kTitleColour);
     out.close();
 
