@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <set>
@@ -166,6 +167,28 @@ protected:
                 return {calls[i].index, calls[i].opt};
         return {-1, 0.f};
     }
+
+    // The first program of the bank as a preset file holds it: the first block of the host's
+    // bank chunk.
+    std::string presetImage()
+    {
+        void* data = nullptr;
+        const auto size = size_t(host.dispatch(effGetChunk, 0, 0, &data));
+        if (!data || size < 8)
+            return {};
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        const size_t length = 8 + (size_t(bytes[4]) << 24 | size_t(bytes[5]) << 16 | size_t(bytes[6]) << 8 | bytes[7]);
+        return length <= size ? std::string(static_cast<const char*>(data), length) : std::string();
+    }
+    // A preset of the user's library, in a folder below it (none: at its top).
+    std::filesystem::path writePreset(const std::string& folder, const std::string& name)
+    {
+        const std::filesystem::path path = userLibrary() / folder / name;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << presetImage();
+        return path;
+    }
+    std::filesystem::path userLibrary() const { return home / "XDG_DATA_HOME" / "Corvane" / "Morva" / "Presets"; }
 
     VSTGUI::harness::XServer server;
     std::filesystem::path home;
@@ -759,6 +782,43 @@ TEST_F(MorvaEditorWindow, AnOpenParameterMenuMarksTheCurrentValue)
     ASSERT_EQ(last.size(), 1u) << "one mark, on the last shape";
     // The first shape heads the first column, the last ends the last one.
     EXPECT_LT(first[0].first, last[0].first);
+    host.dispatch(effEditClose);
+    idle(2);
+}
+
+TEST_F(MorvaEditorWindow, NamesBeyondTheBrowsersGlyphSheetAreDrawnInItsInk)
+{
+    // Sorted by name: the ASCII name between the accented and the Cyrillic.
+    for (const char* name : {"Caf\xc3\xa9 Pad.fxp", "Plain.fxp", "\xd0\x9f\xd0\xbb\xd0\xbe\xd1\x82\xd0\xbd\xd1\x8b\xd0\xb9.fxp"})
+        writePreset("", name);
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    pointerTo(tabX(kLibraryPage), kTabY);
+    button(true);
+    button(false);
+    idle(10);
+    // The browser at (538, 152), rows of 16: "User Library" first, opened at its disclosure.
+    constexpr int kBrowserX = 10 + 528, kBrowserY = 96 + 56;
+    pointerTo(kBrowserX + 60, kBrowserY + 8);
+    button(true);
+    button(false);
+    press(XK_Right);
+    pointerTo(1040 - 3, 700);
+    idle(10);
+    auto row = [&](int n) { return window->capture(200, 16, kBrowserX + 20, kBrowserY + 16 * n); };
+    savePng(window->capture(234, 80, kBrowserX, kBrowserY), 234, 80, MORVA_ARTEFACT_DIR "/editor-browser-names.png");
+    auto brightest = [](const std::vector<uint32_t>& pixels)
+    { return *std::max_element(pixels.begin(), pixels.end(), [](uint32_t a, uint32_t b)
+                               { return gui_test::luminance(a) < gui_test::luminance(b); }); };
+    const uint32_t ink = brightest(row(2));
+    for (int n : {1, 3})
+    {
+        SCOPED_TRACE(n);
+        const std::vector<uint32_t> shown = row(n);
+        EXPECT_GE(gui_test::strongestContrast(shown), 7.0) << "legible on its row";
+        EXPECT_LT(std::abs(gui_test::luminance(brightest(shown)) - gui_test::luminance(ink)), 0.05)
+            << "in the ink of the ASCII names";
+    }
     host.dispatch(effEditClose);
     idle(2);
 }

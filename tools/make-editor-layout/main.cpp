@@ -1401,6 +1401,14 @@ void writeAboutBox(Writer& out)
     out.close();
 }
 
+// The stock font of each glyph sheet's face and size (make-editor-art draws them in DejaVu
+// Sans of 10 and 12 pixels), and the ink it draws them in.
+const char* sheetFallbackFont(const std::string& sheet)
+{
+    return sheet == "font_small" ? "kNormalFontSmaller" : "kNormalFont";
+}
+const char* const kGlyphInkColour = "219,224,230,255";
+
 std::string layout()
 {
     Writer out;
@@ -1423,7 +1431,15 @@ std::string layout()
             attributes.push_back({"TileRect", std::to_string(a.margins[0]) + " " + std::to_string(a.margins[1]) + " " +
                                                   std::to_string(a.margins[2]) + " " + std::to_string(a.margins[3])});
         }
-        out.open("Bitmap", attributes, true);
+        if (!a.font)
+        {
+            out.open("Bitmap", attributes, true);
+            continue;
+        }
+        // Text beyond a glyph sheet is drawn in the sheet's own face, size and ink.
+        out.open("Bitmap", attributes, false);
+        fontChild(out, sheetFallbackFont(name), kGlyphInkColour);
+        out.close();
     }
     out.close();
 
