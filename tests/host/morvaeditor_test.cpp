@@ -822,3 +822,74 @@ TEST_F(MorvaEditorWindow, NamesBeyondTheBrowsersGlyphSheetAreDrawnInItsInk)
     host.dispatch(effEditClose);
     idle(2);
 }
+
+TEST_F(MorvaEditorWindow, RenamesInTheBrowserReachTheDiskAndKeepTheTreeAsItWas)
+{
+    writePreset("Alpha", "Inner.fxp");
+    writePreset("", "Beta.fxp");
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    pointerTo(tabX(kLibraryPage), kTabY);
+    button(true);
+    button(false);
+    idle(10);
+    // The browser at (538, 152) in rows of 16; a folder opens at its disclosure.
+    constexpr int kBrowserX = 10 + 528, kBrowserY = 96 + 56;
+    auto rowY = [&](int row) { return kBrowserY + 16 * row + 8; };
+    auto click = [&](int x, int y)
+    {
+        pointerTo(x, y);
+        button(true);
+        button(false);
+    };
+    click(kBrowserX + 8, rowY(0));
+    idle(10);
+    click(kBrowserX + 8, rowY(1));
+    idle(10);
+    // Rows with something written in them, and which of them is selected (the blue fill).
+    auto shownRows = [&]
+    {
+        std::vector<std::string> rows;
+        for (int row = 0; row < 8; ++row)
+        {
+            const std::vector<uint32_t> pixels = window->capture(200, 16, kBrowserX + 20, kBrowserY + 16 * row);
+            const uint32_t back = gui_test::commonest(pixels);
+            const bool written = gui_test::strongestContrast(pixels) > 4;
+            const bool selected = (back & 0xff) > ((back >> 16) & 0xff) + 40;
+            rows.push_back(!written ? "" : selected ? "selected" : "row");
+        }
+        return rows;
+    };
+    // User Library, Alpha, Inner.fxp, Beta.fxp, Local Library.
+    ASSERT_EQ(shownRows(), (std::vector<std::string>{"row", "row", "row", "row", "row", "", "", ""}));
+
+    // A second click on the selected row, apart from the first, opens its name for typing.
+    auto rename = [&](int row, std::vector<KeySym> typed)
+    {
+        click(kBrowserX + 60, rowY(row));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        click(kBrowserX + 60, rowY(row));
+        idle(4);
+        for (KeySym symbol : typed)
+            press(symbol);
+        press(XK_Return);
+        // The library is listed again on the scan's thread.
+        for (int i = 0; i < 30; ++i)
+            idle(2);
+        pointerTo(1040 - 3, 700);
+        idle(4);
+    };
+    rename(3, {XK_z, XK_e, XK_t, XK_a});
+    EXPECT_TRUE(std::filesystem::exists(userLibrary() / "zeta.fxp"));
+    EXPECT_FALSE(std::filesystem::exists(userLibrary() / "Beta.fxp"));
+    // Alpha stays open and the renamed file, in Beta's place, is the selection.
+    EXPECT_EQ(shownRows(), (std::vector<std::string>{"row", "row", "row", "selected", "row", "", "", ""}));
+
+    rename(1, {XK_o, XK_m, XK_e, XK_g, XK_a});
+    EXPECT_TRUE(std::filesystem::exists(userLibrary() / "omega" / "Inner.fxp"));
+    EXPECT_FALSE(std::filesystem::exists(userLibrary() / "Alpha"));
+    EXPECT_EQ(shownRows(), (std::vector<std::string>{"row", "selected", "row", "row", "row", "", "", ""}));
+    savePng(window->capture(234, 96, kBrowserX, kBrowserY), 234, 96, MORVA_ARTEFACT_DIR "/editor-browser-renamed.png");
+    host.dispatch(effEditClose);
+    idle(2);
+}
