@@ -77,6 +77,19 @@ std::string pagePicture(int page)
     return MORVA_ARTEFACT_PAGES "/editor-page-" + std::to_string(page) + ".png";
 }
 
+// The tabs under the header, one a page, 114 wide with 4 between them.
+constexpr int kEditorPageCount = 8;
+constexpr int kTabY = 66 + 12;
+int tabX(int page)
+{
+    return 10 + page * (114 + 4) + 57;
+}
+constexpr int kLibraryPage = 7;
+// A place on no control, so the header's display shows nothing.
+constexpr int kRestX = 1040 - 3, kRestY = 700;
+// The library's file browser: rows of 16 from its top.
+constexpr int kBrowserX = 10 + 528, kBrowserY = 96 + 56;
+
 class MorvaEditorWindow : public ::testing::Test
 {
 protected:
@@ -144,6 +157,15 @@ protected:
         }
         XFlush(display);
         idle(4);
+    }
+    // Clicks a page's tab and rests the pointer off every control.
+    void showPage(int page)
+    {
+        pointerTo(tabX(page), kTabY);
+        button(true);
+        button(false);
+        pointerTo(kRestX, kRestY);
+        idle(10);
     }
     // The editor opened in a window of its size.
     std::unique_ptr<HostWindow> openEditor()
@@ -388,13 +410,6 @@ TEST_F(MorvaEditorWindow, TheEditMenusInitProgramInitializesTheProgram)
     host.dispatch(effEditClose);
 }
 
-// The tabs under the header, one a page, 114 wide with 4 between them.
-constexpr int kEditorPageCount = 8;
-constexpr int kTabY = 66 + 12;
-int tabX(int page)
-{
-    return 10 + page * (114 + 4) + 57;
-}
 
 TEST_F(MorvaEditorWindow, EachPageTabShowsItsPage)
 {
@@ -462,7 +477,6 @@ namespace
 {
 // Clicks the tab of a page and waits for the page to show.
 constexpr int kEnvelopesPage = 2;
-constexpr int kLibraryPage = 7;
 
 // The amplifier envelope's editor, the second column of the envelopes page: 231 × 300 at
 // the panel's inset under its title. Its stages are one unit of time each (the hold half a
@@ -565,10 +579,7 @@ TEST_F(MorvaEditorWindow, ARenameInTheLibrarysProgramTableReachesTheHostsProgram
         GTEST_SKIP() << "no XTest on the X server";
     auto window = openEditor();
     ASSERT_NE(window, nullptr);
-    pointerTo(tabX(kLibraryPage), kTabY);
-    button(true);
-    button(false);
-    idle(4);
+    showPage(kLibraryPage);
 
     const std::string before = host.getString(effGetProgramNameIndexed, 5);
     // Program 5's cell: the first column, the sixth row.
@@ -596,11 +607,7 @@ TEST_F(MorvaEditorWindow, TheLibraryPageAtRestIsNotRepainted)
 {
     auto window = openEditor();
     ASSERT_NE(window, nullptr);
-    pointerTo(tabX(kLibraryPage), kTabY);
-    button(true);
-    button(false);
-    pointerTo(1040 - 3, 700);
-    idle(20);
+    showPage(kLibraryPage);
     int repaints = 0;
     {
         gui_test::DamageCounter damage(display, gui_test::DamageCounter::childOf(display, Window(window->window)));
@@ -624,9 +631,7 @@ TEST_F(MorvaEditorWindow, TextTypedInTheSearchAndNameFieldsIsLegible)
 {
     auto window = openEditor();
     ASSERT_NE(window, nullptr);
-    pointerTo(tabX(kLibraryPage), kTabY);
-    button(true);
-    button(false);
+    showPage(kLibraryPage);
     struct Field
     {
         const char* name;
@@ -662,11 +667,7 @@ TEST_F(MorvaEditorWindow, TheRecentSearchButtonShowsItsIconWithoutATitle)
 {
     auto window = openEditor();
     ASSERT_NE(window, nullptr);
-    pointerTo(tabX(kLibraryPage), kTabY);
-    button(true);
-    button(false);
-    pointerTo(1040 - 3, 700);
-    idle(4);
+    showPage(kLibraryPage);
     // The button at the search field's left end shows its picture and nothing over it.
     cairo_surface_t* art = cairo_image_surface_create_from_png(MORVA_EDITOR_ART_DIR "/search_recent.png");
     ASSERT_EQ(cairo_surface_status(art), CAIRO_STATUS_SUCCESS);
@@ -708,11 +709,7 @@ TEST_F(MorvaEditorWindow, AProgramNameTooWideForItsCellEndsBeforeTheCellsEdge)
     host.dispatch(effSetProgram, 0, 0);
     auto window = openEditor();
     ASSERT_NE(window, nullptr);
-    pointerTo(tabX(kLibraryPage), kTabY);
-    button(true);
-    button(false);
-    pointerTo(1040 - 3, 700);
-    idle(4);
+    showPage(kLibraryPage);
     // The cell's name box ends 2 pixels inside the column's 127, before its line: its last
     // column of pixels shows only the row's background, no letter cut through.
     const int x = kTableLeft + 127 - 2 - 1;
@@ -793,17 +790,13 @@ TEST_F(MorvaEditorWindow, NamesBeyondTheBrowsersGlyphSheetAreDrawnInItsInk)
         writePreset("", name);
     auto window = openEditor();
     ASSERT_NE(window, nullptr);
-    pointerTo(tabX(kLibraryPage), kTabY);
-    button(true);
-    button(false);
-    idle(10);
-    // The browser at (538, 152), rows of 16: "User Library" first, opened at its disclosure.
-    constexpr int kBrowserX = 10 + 528, kBrowserY = 96 + 56;
+    showPage(kLibraryPage);
+    // "User Library" first, opened from the keyboard.
     pointerTo(kBrowserX + 60, kBrowserY + 8);
     button(true);
     button(false);
     press(XK_Right);
-    pointerTo(1040 - 3, 700);
+    pointerTo(kRestX, kRestY);
     idle(10);
     auto row = [&](int n) { return window->capture(200, 16, kBrowserX + 20, kBrowserY + 16 * n); };
     savePng(window->capture(234, 80, kBrowserX, kBrowserY), 234, 80, MORVA_ARTEFACT_DIR "/editor-browser-names.png");
@@ -829,12 +822,8 @@ TEST_F(MorvaEditorWindow, RenamesInTheBrowserReachTheDiskAndKeepTheTreeAsItWas)
     writePreset("", "Beta.fxp");
     auto window = openEditor();
     ASSERT_NE(window, nullptr);
-    pointerTo(tabX(kLibraryPage), kTabY);
-    button(true);
-    button(false);
-    idle(10);
-    // The browser at (538, 152) in rows of 16; a folder opens at its disclosure.
-    constexpr int kBrowserX = 10 + 528, kBrowserY = 96 + 56;
+    showPage(kLibraryPage);
+    // A folder opens at its disclosure.
     auto rowY = [&](int row) { return kBrowserY + 16 * row + 8; };
     auto click = [&](int x, int y)
     {
@@ -876,7 +865,7 @@ TEST_F(MorvaEditorWindow, RenamesInTheBrowserReachTheDiskAndKeepTheTreeAsItWas)
         // The library is listed again on the scan's thread.
         for (int i = 0; i < 30; ++i)
             idle(2);
-        pointerTo(1040 - 3, 700);
+        pointerTo(kRestX, kRestY);
         idle(4);
     };
     rename(3, {XK_z, XK_e, XK_t, XK_a});
