@@ -389,9 +389,8 @@ void CEditor::valueListChanged(int64_t tag)
                 {
                     // Numbered as the program table numbers them; a program without a name
                     // keeps its place.
-                    char numbered[sizeof text + 8];
-                    std::snprintf(numbered, sizeof numbered, "%03ld %s", std::lround(value) + 1, text);
-                    std::snprintf(text, sizeof text, "%s", numbered);
+                    const std::string name = text;
+                    std::snprintf(text, sizeof text, "%03ld %s", std::lround(value) + 1, name.c_str());
                 }
                 if (!text[0])
                     return;
