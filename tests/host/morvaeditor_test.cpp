@@ -641,7 +641,7 @@ TEST_F(MorvaEditorWindow, TextTypedInTheSearchAndNameFieldsIsLegible)
     // pixels above and below while it is open.
     const Field fields[] = {
         {"search", 10 + 8 + 22, 96 + 30, 278, 18},
-        {"program name", 10 + 526, 10 + 13, 150, 24},
+        {"program-name", 10 + 526, 10 + 13, 150, 24},
     };
     for (const Field& field : fields)
     {
