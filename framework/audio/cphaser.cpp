@@ -12,7 +12,6 @@ namespace
 // The class's own pi, kept for the sound it gives.
 constexpr float kPi = 3.14159f;
 constexpr double kLowestHz = 11.56232572;
-constexpr double kOctaves = 10.666666665638523;
 
 // Both tables: below 0 the first entry, above 256 the last real one, linear in between.
 inline float lookup(const float* table, float e)
@@ -57,13 +56,7 @@ void CPhaser::InitLFO()
 
 void CPhaser::InitTables()
 {
-    for (int i = 0; i < 256; ++i)
-    {
-        const double x = double(i) / 256.0;
-        const float f = float(kLowestHz * std::exp2(kOctaves * x));
-        coefficients[i] = 2.0f * std::sin(f * angleFactor);
-    }
-    coefficients[256] = coefficients[257] = coefficients[255];
+    fillPhaserCoefficients(coefficients, angleFactor, sampleRate);
 }
 
 void CPhaser::init()

@@ -1,9 +1,9 @@
 #include "cresonator.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace
 {
@@ -13,9 +13,216 @@ constexpr double kPi = 3.141592653589793;
 // turns negative or huge and the section blows up.
 constexpr float kHighestWarpedFraction = 0.49f;
 
-float sqrtOrZero(float v)
+// The constants of the single-precision design, which the double one shares.
+static_assert(float(0.05) == 0.05f && float(1.41421356) == 1.41421356f && float(0.5) == 0.5f);
+
+template <typename T> T sqrtOrZero(T v)
 {
-    return v < FLT_MIN ? 0.0f : std::sqrt(v);
+    return v < std::numeric_limits<T>::min() ? T(0) : std::sqrt(v);
+}
+
+// One section's coefficients, in the precision they were designed in.
+template <typename T> struct Design
+{
+    T s = 0, F = 0, a1 = 0, a2 = 0, b0 = 1, b1 = 0, b2 = 0;
+};
+
+// Types 0 to 8: the pole pair of a state-variable filter with frequency coefficient F and
+// damping (1 - quality)(2 - F).
+template <typename T>
+Design<T> stateVariable(int type, float angleFactor, float cutoff, float quality, float gain)
+{
+    Design<T> d;
+    T theta = T(angleFactor) * T(cutoff);
+    if (theta > T(1.57f))
+        theta = T(1.57f);
+    d.s = std::sin(theta);
+    d.F = T(2) * d.s;
+    const T t = T((1.0 - double(quality)) * double(T(2) - d.F)) * d.F;
+    d.a1 = T(2.0 - (double(t) + double(d.F) * double(d.F)));
+    d.a2 = t - T(1);
+
+    const T s = d.s;
+    const T g = T(gain);
+    const T h = T(0.5) * s * (s * g);
+    switch (type)
+    {
+    case CResonator::kResonance:
+    case CResonator::kResonance2:
+        d.b0 = s * g;
+        d.b1 = 0;
+        d.b2 = 0;
+        break;
+    case CResonator::kLowPass:
+        d.b0 = h / T(2);
+        d.b1 = h;
+        d.b2 = h / T(2);
+        break;
+    case CResonator::kBandPass:
+        d.b0 = s * g * (T(1) - s);
+        d.b1 = 0;
+        d.b2 = -s * g * (T(1) - s);
+        break;
+    case CResonator::kHighPass:
+        d.b0 = (s * s - T(1)) * g;
+        d.b1 = T(-2) * (s * s - T(1)) * g;
+        d.b2 = (s * s - T(1)) * g;
+        break;
+    case CResonator::kNotch:
+        d.b0 = g;
+        d.b1 = (s * s - T(1)) * g;
+        d.b2 = g;
+        break;
+    case CResonator::kAllPass:
+        d.b0 = d.a2 * g;
+        d.b1 = d.a1 * g;
+        d.b2 = -g;
+        break;
+    case CResonator::kAllPassMix:
+    {
+        const T l = T(2) * g - T(1);
+        d.b0 = d.a2 * l + T(1);
+        d.b1 = d.a1 * (l - T(1));
+        d.b2 = -(d.a2 + l);
+        break;
+    }
+    default: // low pass mix
+        d.b0 = T(1) + h / T(2);
+        d.b1 = h - d.a1;
+        d.b2 = h / T(2) - d.a2;
+        break;
+    }
+    return d;
+}
+
+// Types 9 to 14: the shelf, peak and Butterworth designs on the tangent of the cutoff angle.
+template <typename T>
+Design<T> tangentWarped(int type, float hz, float quality, float gainDb, float angleFactor)
+{
+    Design<T> d;
+    const T q = T(quality);
+    const T g = T(gainDb);
+    const T V = std::pow(T(10), std::fabs(g) * T(0.05));
+    const T K = std::tan(T(hz) * T(angleFactor));
+    const T KK = K * K;
+    const T root2V = sqrtOrZero(T(2) * V);
+    const T sqrt2 = T(1.41421356);
+    T n;
+    switch (type)
+    {
+    case CResonator::kLowShelf:
+        if (g >= T(0))
+        {
+            n = T(1) + K / q + KK;
+            d.b0 = (T(1) + root2V * K + V * KK) / n;
+            d.b1 = T(2) * (V * KK - T(1)) / n;
+            d.b2 = (T(1) - root2V * K + V * KK) / n;
+            d.a1 = T(-2) * (KK - T(1)) / n;
+            d.a2 = -(T(1) - K / q + KK) / n;
+        }
+        else
+        {
+            n = T(1) + root2V * K + V * KK;
+            d.b0 = (T(1) + K / q + KK) / n;
+            d.b1 = T(2) * (KK - T(1)) / n;
+            d.b2 = (T(1) - K / q + KK) / n;
+            d.a1 = T(-2) * (V * KK - T(1)) / n;
+            d.a2 = -(T(1) - root2V * K + V * KK) / n;
+        }
+        break;
+    case CResonator::kHighShelf:
+        if (g >= T(0))
+        {
+            n = T(1) + K / q + KK;
+            d.b0 = (V + root2V * K + KK) / n;
+            d.b1 = T(2) * (KK - V) / n;
+            d.b2 = (V - root2V * K + KK) / n;
+            d.a1 = T(-2) * (KK - T(1)) / n;
+            d.a2 = -(T(1) - K / q + KK) / n;
+        }
+        else
+        {
+            n = V + root2V * K + KK;
+            const T root2overV = sqrtOrZero(T(2) / V);
+            const T m = T(1) + root2overV * K + KK / V;
+            d.b0 = (T(1) + K / q + KK) / n;
+            d.b1 = T(2) * (KK - T(1)) / n;
+            d.b2 = (T(1) - K / q + KK) / n;
+            d.a1 = T(-2) * (KK / V - T(1)) / m;
+            d.a2 = -(T(1) - root2overV * K + KK / V) / m;
+        }
+        break;
+    case CResonator::kPeak:
+    case CResonator::kPeak2:
+        if (g >= T(0))
+        {
+            n = T(1) + K / q + KK;
+            d.b0 = (T(1) + V * K / q + KK) / n;
+            d.b1 = T(2) * (KK - T(1)) / n;
+            d.b2 = (T(1) - V * K / q + KK) / n;
+            d.a1 = T(-2) * (KK - T(1)) / n;
+            d.a2 = -(T(1) - K / q + KK) / n;
+        }
+        else
+        {
+            n = T(1) + V * K / q + KK;
+            d.b0 = (T(1) + K / q + KK) / n;
+            d.b1 = T(2) * (KK - T(1)) / n;
+            d.b2 = (T(1) - K / q + KK) / n;
+            d.a1 = T(-2) * (KK - T(1)) / n;
+            d.a2 = -(T(1) - V * K / q + KK) / n;
+        }
+        break;
+    case CResonator::kButterworthLowPass:
+        n = T(1) + sqrt2 * K + KK;
+        d.b0 = KK / n;
+        d.b1 = T(2) * KK / n;
+        d.b2 = KK / n;
+        d.a1 = T(-2) * (KK - T(1)) / n;
+        d.a2 = -(T(1) - sqrt2 * K + KK) / n;
+        break;
+    case CResonator::kButterworthHighPass:
+        n = T(1) + sqrt2 * K + KK;
+        d.b0 = T(1) / n;
+        d.b1 = T(-2) / n;
+        d.b2 = T(1) / n;
+        d.a1 = T(-2) * (KK - T(1)) / n;
+        d.a2 = -(T(1) - sqrt2 * K + KK) / n;
+        break;
+    default:
+        break;
+    }
+    return d;
+}
+
+// Single precision holds a section while its poles sit as far from the unit circle, and its
+// response at DC as far from a pole, as in the exact design, within a quarter. At low
+// cutoffs and high rates (below about 20 Hz from 88.2 kHz up) both distances fall below
+// float rounding, the poles land on or beyond the circle and the section runs away; there
+// the section is designed in double.
+bool singleHolds(const Design<float>& single, const Design<double>& exact)
+{
+    auto near = [](double approximate, double value)
+    { return std::fabs(approximate - value) <= 0.25 * std::fabs(value); };
+    return near(1.0 - double(single.a1) - double(single.a2), 1.0 - exact.a1 - exact.a2) &&
+           near(1.0 + double(single.a2), 1.0 + exact.a2);
+}
+
+template <typename T> void take(CResonator& r, const Design<T>& d)
+{
+    r.a1 = double(d.a1);
+    r.a2 = double(d.a2);
+    r.b0 = double(d.b0);
+    r.b1 = double(d.b1);
+    r.b2 = double(d.b2);
+}
+
+void takeWhatHolds(CResonator& r, const Design<float>& single, const Design<double>& exact)
+{
+    if (singleHolds(single, exact))
+        take(r, single);
+    else
+        take(r, exact);
 }
 } // namespace
 
@@ -224,64 +431,10 @@ void CResonator::calcCoeffs()
         calcZoelzerCoeffs();
         return;
     }
-    float theta = angleFactor * cutoff;
-    if (theta > 1.57f)
-        theta = 1.57f;
-    s = std::sin(theta);
-    F = 2.0f * s;
-    const float t = float((1.0 - double(quality)) * double(2.0f - F)) * F;
-    a1 = float(2.0 - (double(t) + double(F) * double(F)));
-    a2 = t - 1.0f;
-
-    const float g = gain;
-    const float h = 0.5f * s * (s * g);
-    switch (type)
-    {
-    case kResonance:
-    case kResonance2:
-        b0 = s * g;
-        b1 = 0.0f;
-        b2 = 0.0f;
-        break;
-    case kLowPass:
-        b0 = h / 2.0f;
-        b1 = h;
-        b2 = h / 2.0f;
-        break;
-    case kBandPass:
-        b0 = s * g * (1.0f - s);
-        b1 = 0.0f;
-        b2 = -s * g * (1.0f - s);
-        break;
-    case kHighPass:
-        b0 = (s * s - 1.0f) * g;
-        b1 = -2.0f * (s * s - 1.0f) * g;
-        b2 = (s * s - 1.0f) * g;
-        break;
-    case kNotch:
-        b0 = g;
-        b1 = (s * s - 1.0f) * g;
-        b2 = g;
-        break;
-    case kAllPass:
-        b0 = a2 * g;
-        b1 = a1 * g;
-        b2 = -g;
-        break;
-    case kAllPassMix:
-    {
-        const float l = 2.0f * g - 1.0f;
-        b0 = a2 * l + 1.0f;
-        b1 = a1 * (l - 1.0f);
-        b2 = -(a2 + l);
-        break;
-    }
-    default: // low pass mix
-        b0 = 1.0f + h / 2.0f;
-        b1 = h - a1;
-        b2 = h / 2.0f - a2;
-        break;
-    }
+    const Design<float> single = stateVariable<float>(type, angleFactor, cutoff, quality, gain);
+    takeWhatHolds(*this, single, stateVariable<double>(type, angleFactor, cutoff, quality, gain));
+    s = single.s;
+    F = single.F;
 }
 
 void CResonator::calcZoelzerCoeffs()
@@ -297,104 +450,14 @@ void CResonator::calcCoeffZ(int t, float hz, float q, float g)
     const float highestHz = kHighestWarpedFraction * sampleRate;
     if (hz > highestHz)
         hz = highestHz;
-    const float V = std::pow(10.0f, std::fabs(g) * 0.05f);
-    const float K = std::tan(hz * angleFactor);
-    const float KK = K * K;
-    const float root2V = sqrtOrZero(2.0f * V);
-    const float sqrt2 = 1.41421356f;
-    float n;
-    switch (t)
-    {
-    case kLowShelf:
-        if (g >= 0.0f)
-        {
-            n = 1.0f + K / q + KK;
-            b0 = (1.0f + root2V * K + V * KK) / n;
-            b1 = 2.0f * (V * KK - 1.0f) / n;
-            b2 = (1.0f - root2V * K + V * KK) / n;
-            a1 = -2.0f * (KK - 1.0f) / n;
-            a2 = -(1.0f - K / q + KK) / n;
-        }
-        else
-        {
-            n = 1.0f + root2V * K + V * KK;
-            b0 = (1.0f + K / q + KK) / n;
-            b1 = 2.0f * (KK - 1.0f) / n;
-            b2 = (1.0f - K / q + KK) / n;
-            a1 = -2.0f * (V * KK - 1.0f) / n;
-            a2 = -(1.0f - root2V * K + V * KK) / n;
-        }
-        break;
-    case kHighShelf:
-        if (g >= 0.0f)
-        {
-            n = 1.0f + K / q + KK;
-            b0 = (V + root2V * K + KK) / n;
-            b1 = 2.0f * (KK - V) / n;
-            b2 = (V - root2V * K + KK) / n;
-            a1 = -2.0f * (KK - 1.0f) / n;
-            a2 = -(1.0f - K / q + KK) / n;
-        }
-        else
-        {
-            n = V + root2V * K + KK;
-            const float root2overV = sqrtOrZero(2.0f / V);
-            const float m = 1.0f + root2overV * K + KK / V;
-            b0 = (1.0f + K / q + KK) / n;
-            b1 = 2.0f * (KK - 1.0f) / n;
-            b2 = (1.0f - K / q + KK) / n;
-            a1 = -2.0f * (KK / V - 1.0f) / m;
-            a2 = -(1.0f - root2overV * K + KK / V) / m;
-        }
-        break;
-    case kPeak:
-    case kPeak2:
-        if (g >= 0.0f)
-        {
-            n = 1.0f + K / q + KK;
-            b0 = (1.0f + V * K / q + KK) / n;
-            b1 = 2.0f * (KK - 1.0f) / n;
-            b2 = (1.0f - V * K / q + KK) / n;
-            a1 = -2.0f * (KK - 1.0f) / n;
-            a2 = -(1.0f - K / q + KK) / n;
-        }
-        else
-        {
-            n = 1.0f + V * K / q + KK;
-            b0 = (1.0f + K / q + KK) / n;
-            b1 = 2.0f * (KK - 1.0f) / n;
-            b2 = (1.0f - K / q + KK) / n;
-            a1 = -2.0f * (KK - 1.0f) / n;
-            a2 = -(1.0f - V * K / q + KK) / n;
-        }
-        break;
-    case kButterworthLowPass:
-        n = 1.0f + sqrt2 * K + KK;
-        b0 = KK / n;
-        b1 = 2.0f * KK / n;
-        b2 = KK / n;
-        a1 = -2.0f * (KK - 1.0f) / n;
-        a2 = -(1.0f - sqrt2 * K + KK) / n;
-        break;
-    case kButterworthHighPass:
-        n = 1.0f + sqrt2 * K + KK;
-        b0 = 1.0f / n;
-        b1 = -2.0f / n;
-        b2 = 1.0f / n;
-        a1 = -2.0f * (KK - 1.0f) / n;
-        a2 = -(1.0f - sqrt2 * K + KK) / n;
-        break;
-    default:
-        b0 = 1.0f;
-        b1 = b2 = a1 = a2 = 0.0f;
-        break;
-    }
+    takeWhatHolds(*this, tangentWarped<float>(t, hz, q, g, angleFactor),
+                  tangentWarped<double>(t, hz, q, g, angleFactor));
 }
 
 // The biquad section's four forms: its output alone or added to its input, with the fed-back
 // output free or held to ±1.
 template <bool Add, bool Limit>
-void CResonator::runSection(const float* in, float* out, int count, float n0, float n1, float n2)
+void CResonator::runSection(const float* in, float* out, int count, double n0, double n1, double n2)
 {
     float px1 = x1, px2 = x2;
     double py1 = y1, py2 = y2;
@@ -412,12 +475,12 @@ void CResonator::runSection(const float* in, float* out, int count, float n0, fl
     x1 = px1, x2 = px2, y1 = py1, y2 = py2;
 }
 
-void CResonator::processAddSamples(float* in, float* out, int count, float n0, float n1, float n2)
+void CResonator::processAddSamples(float* in, float* out, int count, double n0, double n1, double n2)
 {
     runSection<true, false>(in, out, count, n0, n1, n2);
 }
 
-void CResonator::processAddLimited(float* in, float* out, int count, float n0, float n1, float n2)
+void CResonator::processAddLimited(float* in, float* out, int count, double n0, double n1, double n2)
 {
     runSection<true, true>(in, out, count, n0, n1, n2);
 }
@@ -437,12 +500,12 @@ void CResonator::processReplacing1Pole(float* in, float* out, int count)
     x1 = px1, y1 = py1;
 }
 
-void CResonator::processReplacingSamples(float* in, float* out, int count, float n0, float n1, float n2)
+void CResonator::processReplacingSamples(float* in, float* out, int count, double n0, double n1, double n2)
 {
     runSection<false, false>(in, out, count, n0, n1, n2);
 }
 
-void CResonator::processReplacingLimited(float* in, float* out, int count, float n0, float n1, float n2)
+void CResonator::processReplacingLimited(float* in, float* out, int count, double n0, double n1, double n2)
 {
     runSection<false, true>(in, out, count, n0, n1, n2);
 }

@@ -80,18 +80,18 @@ public:
     virtual void calcCoeffs();
     virtual void calcZoelzerCoeffs();
     virtual void calcCoeffZ(int t, float hz, float q, float g);
-    virtual void processAddSamples(float* in, float* out, int count, float b0, float b1, float b2);
-    virtual void processAddLimited(float* in, float* out, int count, float b0, float b1, float b2);
+    virtual void processAddSamples(float* in, float* out, int count, double b0, double b1, double b2);
+    virtual void processAddLimited(float* in, float* out, int count, double b0, double b1, double b2);
     virtual void processReplacing1Pole(float* in, float* out, int count);
-    virtual void processReplacingSamples(float* in, float* out, int count, float b0, float b1, float b2);
-    virtual void processReplacingLimited(float* in, float* out, int count, float b0, float b1, float b2);
+    virtual void processReplacingSamples(float* in, float* out, int count, double b0, double b1, double b2);
+    virtual void processReplacingLimited(float* in, float* out, int count, double b0, double b1, double b2);
 
     // The response at hz, where it is heard: the digital frequency is 2π·hz / rate.
     complex H(float hz);
 
 private:
     template <bool Add, bool Limit>
-    void runSection(const float* in, float* out, int count, float n0, float n1, float n2);
+    void runSection(const float* in, float* out, int count, double n0, double n1, double n2);
 
 public:
     float sampleRate = 44100.0f;
@@ -105,11 +105,13 @@ public:
     float cutoff = 100.0f;
     float quality = 0.0f;
     float F = 0.0f;
-    float a1 = 0.0f;
-    float a2 = 0.0f;
-    float b0 = 1.0f;
-    float b1 = 0.0f;
-    float b2 = 0.0f;
+    // Double, so a section designed in double (low cutoffs at high rates) keeps its poles;
+    // every other section holds the float values of its single-precision design.
+    double a1 = 0.0;
+    double a2 = 0.0;
+    double b0 = 1.0;
+    double b1 = 0.0;
+    double b2 = 0.0;
     // The recursion runs in double: at low cutoffs its poles sit so close to 1 that float
     // rounding of the fed-back output grows into an audible error (-47 dB for a 10 Hz shelf
     // at 96 kHz).

@@ -14,7 +14,6 @@ namespace
 {
 constexpr double kPi = 3.141592653589793;
 constexpr double kLowestHz = 11.56232572;
-constexpr double kOctaves = 10.666666665638523;
 
 inline float lookup(const float* table, float e)
 {
@@ -42,16 +41,7 @@ void Phaser::initLFO()
 
 void Phaser::initTables()
 {
-    // At most 0.45 of the rate (above 41.8 kHz no entry is touched), so at lower rates the
-    // sweep neither folds back at Nyquist nor reaches coefficients whose sections grow.
-    const double highest = 0.45 * double(sampleRate);
-    for (int i = 0; i < 256; ++i)
-    {
-        const double x = double(i) / 256.0;
-        const float f = float(std::min(kLowestHz * std::exp2(kOctaves * x), highest));
-        coefficients[i] = 2.0f * std::sin(f * angleFactor);
-    }
-    coefficients[256] = coefficients[257] = coefficients[255];
+    fillPhaserCoefficients(coefficients, angleFactor, sampleRate);
 }
 
 void Phaser::resume()

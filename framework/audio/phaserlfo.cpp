@@ -1,6 +1,14 @@
 #include "phaserlfo.h"
 
+#include <algorithm>
 #include <cmath>
+
+namespace
+{
+constexpr double kLowestHz = 11.56232572;
+constexpr double kOctaves = 10.666666665638523;
+constexpr double kHighestFraction = 0.45;
+} // namespace
 
 void fillPhaserLFOWaves(float (&wave)[2][258], float angleStep)
 {
@@ -25,4 +33,16 @@ void fillPhaserLFOWaves(float (&wave)[2][258], float angleStep)
     }
     for (auto& row : wave)
         row[256] = row[257] = row[255];
+}
+
+void fillPhaserCoefficients(float (&table)[258], float angleFactor, float sampleRate)
+{
+    const double highest = kHighestFraction * double(sampleRate);
+    for (int i = 0; i < 256; ++i)
+    {
+        const double x = double(i) / 256.0;
+        const float f = float(std::min(kLowestHz * std::exp2(kOctaves * x), highest));
+        table[i] = 2.0f * std::sin(f * angleFactor);
+    }
+    table[256] = table[257] = table[255];
 }

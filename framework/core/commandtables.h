@@ -28,6 +28,22 @@ enum Command : int32_t
     kCommandSortCategoryDescending = 15,
 };
 
+inline constexpr bool isSortCommand(int32_t command)
+{
+    return command >= kCommandSortNameAscending && command <= kCommandSortCategoryDescending;
+}
+
+// Pasting exchanging places; the tables never offer it, a drop asks for it.
+inline constexpr int32_t kEditPasteExchanging = 3;
+
+// Whether a command writes values or names of programs (behind the host's back).
+inline constexpr bool isRewritingCommand(int32_t command)
+{
+    return command == kCommandPaste || command == kEditPasteExchanging || command == kCommandInit ||
+           command == kCommandRandomize || command == kCommandRecall || command == kCommandLoad ||
+           isSortCommand(command);
+}
+
 inline constexpr int32_t kCommandTargetBank = 32006;
 inline constexpr int32_t kCommandTargetProgram = 32007;
 inline constexpr int32_t kCommandTargetAllPrograms = 32008;

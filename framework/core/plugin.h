@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class PlugIn;
@@ -48,6 +49,8 @@ public:
     void getParameterDisplay(VstInt32 index, char* text) override;
     void setProgram(VstInt32 program) override;
     void setProgramName(char* name) override;
+    // Within an edit of the editor's the updates it asks for make one, once the edit is done.
+    bool updateDisplay() override;
     void getProgramName(char* name) override;
     bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
     VstInt32 getMidiProgramName(VstInt32 channel, MidiProgramName* record) override;
@@ -257,6 +260,18 @@ protected:
     std::string initialPath;
     Clipboard clipboard{false};
     std::unique_ptr<FolderScanThread> folderScanThread;
+    // What the preferences held when this instance read them, so that writing them back
+    // changes only what this instance changed: other instances may have saved since.
+    struct LoadedPreferences
+    {
+        // Each preference parameter's normalized value once read, in index order.
+        std::vector<float> values;
+        bool readFolders = false;
+        // The library folders, in their order, and those among them not there at reading
+        // (an unmounted disk, a share not up), which the library does not show but keeps.
+        std::vector<std::string> folders;
+        std::vector<std::string> missingFolders;
+    } loadedPreferences;
     HandoverRing<VstMidiEvent> midiRing;
     HandoverRing<ParameterRingEntry> parameterRing;
     bool resumeSilences = true;
@@ -280,6 +295,30 @@ private:
                     bool firstLineOnly);
     bool decodeItem(Clipboard& board, int32_t index, ParameterHandler* program, bool firstLineOnly);
     std::string copiedProgramsText(int64_t tag, const std::vector<int32_t>& list);
+
+    // While an edit of the editor's runs (main thread): the host hears once, at its end, that
+    // values or names changed behind its back.
+    class EditScope
+    {
+    public:
+        EditScope(PlugIn& plugIn, bool rewrites) : plugIn(plugIn)
+        {
+            ++plugIn.editDepth;
+            plugIn.editDisplayDue = plugIn.editDisplayDue || rewrites;
+        }
+        ~EditScope()
+        {
+            if (--plugIn.editDepth == 0 && std::exchange(plugIn.editDisplayDue, false))
+                plugIn.updateDisplay();
+        }
+        EditScope(const EditScope&) = delete;
+        EditScope& operator=(const EditScope&) = delete;
+
+    private:
+        PlugIn& plugIn;
+    };
+    int32_t editDepth = 0;
+    bool editDisplayDue = false;
 
     // The command a menu row names, on its target.
     void runMenuCommand(int32_t part, int64_t index, float row);

@@ -11,17 +11,6 @@
 #include <map>
 #include <memory>
 
-namespace
-{
-bool isSort(int32_t command)
-{
-    return command >= kCommandSortNameAscending && command <= kCommandSortCategoryDescending;
-}
-
-// Pasting exchanging places; the tables never offer it, a drop asks for it.
-constexpr int32_t kEditPasteExchanging = 3;
-} // namespace
-
 std::vector<int32_t> PlugIn::programsInBank(const std::vector<int32_t>& list) const
 {
     std::vector<int32_t> numbers;
@@ -55,7 +44,7 @@ bool PlugIn::isEditAvailable(int32_t, int64_t tag, int32_t command)
     case kCommandSaveAllAudioUnitPresets:
         return true;
     default:
-        return isSort(command) && numPrograms >= 2;
+        return isSortCommand(command) && numPrograms >= 2;
     }
 }
 
@@ -77,7 +66,7 @@ bool PlugIn::canExecuteEdit(int32_t, int64_t tag, const std::vector<int32_t>&, i
     case kCommandPaste:
         return clipboard.containsFlavor("HEX") || clipboard.containsFlavor("FILE");
     default:
-        return isSort(command) && numPrograms > 1;
+        return isSortCommand(command) && numPrograms > 1;
     }
 }
 
@@ -90,6 +79,7 @@ void PlugIn::executeEdit(int32_t part, int64_t tag, std::vector<int32_t>& list, 
     list = programsInBank(list);
     if (!wasEmpty && list.empty())
         return;
+    EditScope scope(*this, isRewritingCommand(command));
     switch (command)
     {
     case kCommandCopy:
@@ -118,7 +108,7 @@ void PlugIn::executeEdit(int32_t part, int64_t tag, std::vector<int32_t>& list, 
         saveAllSoundsIntoFolderWithDialog(list, true);
         return;
     default:
-        if (!isSort(command))
+        if (!isSortCommand(command))
             return;
         executeSort(command, list);
         break;

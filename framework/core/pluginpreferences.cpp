@@ -6,7 +6,9 @@
 #include "plugin.h"
 #include "pluginidentity.h"
 #include "preferences.h"
+#include "propertylist.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -65,6 +67,7 @@ template <typename Visit> void forEachPreference(ParameterHandler* handler, Visi
 
 void PlugIn::readPreferences()
 {
+    loadedPreferences = LoadedPreferences();
     Preferences preferences;
     if (!preferences.open(kPlugInPreferenceDomain, Preferences::kCurrentUserAnyHost))
         return;
@@ -89,50 +92,55 @@ void PlugIn::readPreferences()
                                   preferencesHandler->setValueNormalized(index, normalized);
                               break;
                           }
+                          loadedPreferences.values.push_back(preferencesHandler->getValueNormalized(index));
                       });
     if (!folderScanThread)
         return;
+    loadedPreferences.readFolders = true;
     for (unsigned number = 1; number <= kMaxFolderKeys; ++number)
     {
         std::string path;
         if (!preferences.readString(folderKey(number), path))
             break;
+        loadedPreferences.folders.push_back(path);
+        // One that is not there now (a disk not mounted, a share not up) is kept for later.
         FileRef folder;
         if (isFolder(path) && MakeFileRef(path, folder) == 0)
             folderScanThread->addScanFolder(&folder, "", false, true);
+        else
+            loadedPreferences.missingFolders.push_back(path);
     }
 }
+
+namespace
+{
+bool contains(const std::vector<std::string>& list, const std::string& item)
+{
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+std::vector<std::string> foldersIn(const PropertyList& list)
+{
+    std::vector<std::string> folders;
+    for (unsigned number = 1; number <= kMaxFolderKeys; ++number)
+    {
+        std::string path;
+        if (!list.getString(folderKey(number), path) || path.empty())
+            break;
+        folders.push_back(path);
+    }
+    return folders;
+}
+} // namespace
 
 void PlugIn::writePreferences()
 {
     Preferences preferences;
     if (!preferences.open(kPlugInPreferenceDomain, Preferences::kCurrentUserAnyHost))
         return;
-    forEachPreference(preferencesHandler.get(),
-                      [&](int64_t index, const std::string& name, Kind kind)
-                      {
-                          switch (kind)
-                          {
-                          case Kind::kBool:
-                              preferences.writeBool(name, preferencesHandler->getValueAsBool(index));
-                              break;
-                          case Kind::kLong:
-                              preferences.writeLong(
-                                  name, static_cast<int32_t>(preferencesHandler->getValueAsLong(index)));
-                              break;
-                          case Kind::kFloat:
-                              preferences.writeFloat(name, preferencesHandler->getValueNormalized(index));
-                              break;
-                          }
-                      });
-    // Renumbered from 1 each time, so a removed folder leaves no stale key behind.
-    std::string path;
-    for (unsigned number = 1; number <= kMaxFolderKeys && preferences.readString(folderKey(number), path);
-         ++number)
-        preferences.removeKey(folderKey(number));
-    if (!folderScanThread)
-        return;
-    std::vector<std::string> paths;
+    // The library's own folders as they are now, in their order, whether there or not.
+    std::vector<std::string> current;
+    if (folderScanThread && loadedPreferences.readFolders)
     {
         std::lock_guard lock(folderScanThread->getTreeMutex());
         for (int64_t i = 0; i < folderScanThread->getChildCount(); ++i)
@@ -143,13 +151,66 @@ void PlugIn::writePreferences()
             // The name given when it was added, not the one shown.
             const std::string name = folder->CNode::getName();
             if (name != kUserLibrary && name != kLocalLibrary)
-                paths.push_back(folder->getFullPath());
+                current.push_back(folder->getFullPath());
         }
     }
-    unsigned number = 1;
-    for (const std::string& path : paths)
-    {
-        if (isFolder(path))
-            preferences.writeString(folderKey(number++), path);
-    }
+
+    // Another instance may have saved since this one read the file: what this one did
+    // not change is left as the file has it.
+    preferences.edit(
+        [&](PropertyList& list)
+        {
+            bool changed = false;
+            size_t i = 0;
+            forEachPreference(
+                preferencesHandler.get(),
+                [&](int64_t index, const std::string& name, Kind kind)
+                {
+                    const float value = preferencesHandler->getValueNormalized(index);
+                    const bool mine =
+                        i >= loadedPreferences.values.size() || value != loadedPreferences.values[i];
+                    ++i;
+                    if (!mine && list.has(name))
+                        return;
+                    switch (kind)
+                    {
+                    case Kind::kBool:
+                        list.setBool(name, preferencesHandler->getValueAsBool(index));
+                        break;
+                    case Kind::kLong:
+                        list.setInt32(name, static_cast<int32_t>(preferencesHandler->getValueAsLong(index)));
+                        break;
+                    case Kind::kFloat:
+                        list.setReal(name, value);
+                        break;
+                    }
+                    changed = true;
+                });
+            if (!folderScanThread || !loadedPreferences.readFolders)
+                return changed;
+
+            // The folders this instance added and removed, applied to those of the file.
+            const std::vector<std::string> saved = foldersIn(list);
+            std::vector<std::string> folders;
+            for (const std::string& path : saved)
+            {
+                const bool removed = contains(loadedPreferences.folders, path) && !contains(current, path) &&
+                                     !contains(loadedPreferences.missingFolders, path);
+                if (!removed && !contains(folders, path))
+                    folders.push_back(path);
+            }
+            for (const std::string& path : current)
+                if (!contains(loadedPreferences.folders, path) && !contains(folders, path))
+                    folders.push_back(path);
+            if (folders == saved)
+                return changed;
+            // Renumbered from 1, so a removed folder leaves no stale key behind.
+            for (unsigned number = 1; number <= kMaxFolderKeys && list.remove(folderKey(number)); ++number)
+            {
+            }
+            unsigned number = 1;
+            for (const std::string& path : folders)
+                list.setString(folderKey(number++), path);
+            return true;
+        });
 }

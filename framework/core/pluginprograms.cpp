@@ -22,6 +22,16 @@ void copyProgramText(char* destination, const std::string& text, size_t size)
 }
 } // namespace
 
+bool PlugIn::updateDisplay()
+{
+    if (editDepth > 0)
+    {
+        editDisplayDue = true;
+        return true;
+    }
+    return AudioEffectX::updateDisplay();
+}
+
 void PlugIn::setProgram(VstInt32 program)
 {
     if (program < 0 || program >= numPrograms || !bank)
@@ -192,6 +202,7 @@ void PlugIn::runMenuCommand(int32_t part, int64_t index, float value)
     if (part < 0)
         part = getCurrentPart();
     const bool onProgram = row.target == kCommandTargetProgram;
+    EditScope scope(*this, isRewritingCommand(row.command));
     switch (row.command)
     {
     case kCommandCopy:

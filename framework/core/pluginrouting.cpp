@@ -188,6 +188,7 @@ void PlugIn::setValueRealFromGUI(int32_t part, int64_t tag, float real)
     }
     if (index == kInternalRecallBank)
     {
+        EditScope scope(*this, true);
         recallDefaultBank();
         return;
     }
@@ -381,6 +382,8 @@ void PlugIn::setParameterDisplayForValue(int32_t part, int64_t tag, float value,
 {
     if (tag == kInternalProgramName || tag == kInternalProgramList)
     {
+        // Hosts read the names again when told of a change.
+        EditScope scope(*this, true);
         ParameterHandler* program = nullptr;
         if (tag == kInternalProgramName)
             program = getCurrentProgram();

@@ -1,8 +1,9 @@
 #include "filecontents.h"
 
+#include "atomicfile.h"
+
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <exception>
 #include <utility>
 
@@ -61,28 +62,6 @@ bool readRegularFile(int fd, std::vector<uint8_t>& data, size_t maxSize)
     }
 }
 
-// Read through /proc because umask() can only be queried by changing it, which races
-// with other threads creating files.
-mode_t currentUmask()
-{
-    std::vector<uint8_t> status;
-    if (readFileContents("/proc/self/status", status, 1 << 16))
-    {
-        const std::string text(status.begin(), status.end());
-        const std::string key = "\nUmask:";
-        const size_t at = text.find(key);
-        if (at != std::string::npos)
-        {
-            const char* digits = text.c_str() + at + key.size();
-            char* end = nullptr;
-            const unsigned long value = std::strtoul(digits, &end, 8);
-            if (end != digits)
-                return static_cast<mode_t>(value & 0777);
-        }
-    }
-    return 022;
-}
-
 bool writeAll(int fd, const uint8_t* data, size_t size)
 {
     while (size > 0)
@@ -122,18 +101,23 @@ bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t si
 {
     if (path.empty() || (data == nullptr && size > 0))
         return false;
-    const mode_t mode = 0666 & ~currentUmask();
-
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
+    AtomicFile file;
+    if (!file.open(path))
+    {
+        errno = file.error();
         return false;
-    // mkostemp creates the file as 0600, which would make a preset unreadable to others.
-    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, data, size) && ::fsync(fd) == 0;
-    // Some file systems (NFS) only report write errors on close.
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok)
-        ::unlink(temporary.c_str());
-    return ok;
+    }
+    if (!writeAll(file.descriptor(), data, size))
+    {
+        const int error = errno;
+        file.discard();
+        errno = error;
+        return false;
+    }
+    if (!file.commit())
+    {
+        errno = file.error();
+        return false;
+    }
+    return true;
 }

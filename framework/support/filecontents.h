@@ -14,8 +14,8 @@ inline constexpr size_t kMaxFileContentsSize = 64 * 1024 * 1024;
 bool readFileContents(const std::string& path, std::vector<uint8_t>& data,
                       size_t maxSize = kMaxFileContentsSize);
 
-// Replaces the file at `path` by `size` bytes through a temporary file in the same
-// folder, so a reader sees the old contents or the new ones, never a mix. The new file
-// gets mode 0666 less the umask; a symbolic link at `path` is replaced, not followed.
-// On failure the old file is untouched and no temporary file is left.
+// Replaces the file at `path` by `size` bytes as AtomicFile does (atomicfile.h): a reader
+// sees the old contents or the new ones; a link is written through; an existing file keeps
+// its mode; what is not a regular file is refused. On failure the old file is untouched,
+// no temporary file is left and errno says why.
 bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t size);

@@ -16,7 +16,10 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -27,6 +30,33 @@ std::mutex& fileLock()
     static std::mutex lock;
     return lock;
 }
+
+// The same for instances in other processes: a lock on the file's folder. A holder that
+// hangs holds no one up for more than a second; without a lock the change goes ahead.
+class FolderLock
+{
+public:
+    explicit FolderLock(const std::string& folder)
+        : fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        for (int attempt = 0; fd >= 0 && attempt < 100; ++attempt)
+        {
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
+                return;
+            ::usleep(10000);
+        }
+    }
+    ~FolderLock()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd;
+};
 
 bool isUsableName(const std::string& name)
 {
@@ -45,7 +75,8 @@ Loaded loadFile(const std::string& path, PropertyList& list)
 {
     list = PropertyList();
     struct stat info = {};
-    if (path.empty() || (::lstat(path.c_str(), &info) != 0 && errno == ENOENT))
+    // A link to a file not there yet is missing too: the next write makes its target.
+    if (path.empty() || (::stat(path.c_str(), &info) != 0 && errno == ENOENT))
         return Loaded::kMissing;
     std::vector<uint8_t> bytes;
     if (readFileContents(path, bytes, PropertyList::kMaxSize))
@@ -204,6 +235,7 @@ bool Preferences::change(const std::function<Edit(PropertyList&)>& edit)
     if (path.empty())
         return false;
     std::lock_guard<std::mutex> guard(fileLock());
+    const FolderLock folderLock(path.substr(0, path.rfind('/')));
     PropertyList list;
     if (loadFile(path, list) == Loaded::kUnreadable && !setAside(path))
         return false;
@@ -293,6 +325,11 @@ bool Preferences::writeString(const std::string& key, const std::string& text)
 bool Preferences::readString(const std::string& key, std::string& text)
 {
     return read(key, [&](const PropertyList& list) { return getText(list, key, text); });
+}
+
+bool Preferences::edit(const std::function<bool(PropertyList&)>& edit)
+{
+    return change([&](PropertyList& list) { return edit(list) ? Edit::kChanged : Edit::kUnchanged; });
 }
 
 bool Preferences::macWriteType(const std::string& key, const PropertyList* value)

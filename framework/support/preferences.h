@@ -15,8 +15,9 @@
 // A missing, unreadable or corrupt file reads as empty. Before the next change writes a
 // fresh file, an unreadable one is renamed aside ("<domain>.unreadable-<time>.plist"),
 // never over an existing file; when it cannot be moved, the change is refused.
-// Changes from several processes do not merge: the last rewrite wins, but the file is
-// always whole.
+// Every change rereads the file, edits it and writes it back as one step, which the
+// changes of other instances, in this process or another, do not interleave with; a
+// symbolic link to the file is written through and the file keeps its mode.
 class Preferences
 {
 public:
@@ -57,6 +58,10 @@ public:
     virtual bool writeString(const std::string& key, const std::string& text);
     // Only a string of at least one character reads.
     virtual bool readString(const std::string& key, std::string& text);
+
+    // Rereads the user's file, lets `edit` change the list (answering whether it did) and
+    // writes it back, as one step. Answers as the typed writes do.
+    virtual bool edit(const std::function<bool(PropertyList&)>& edit);
 
     // A value of any kind; none removes the key. Answers as the typed writes do.
     virtual bool macWriteType(const std::string& key, const PropertyList* value);

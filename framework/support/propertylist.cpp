@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 #include <locale.h>
+#include <set>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -362,6 +364,24 @@ PropertyList::Type typeOf(plist_t node)
     }
 }
 
+// The key and value of every entry of a dictionary, in its order.
+template <typename Visit> void forEachEntry(plist_t dictionary, Visit visit)
+{
+    plist_dict_iter iterator = nullptr;
+    plist_dict_new_iter(dictionary, &iterator);
+    for (;;)
+    {
+        char* key = nullptr;
+        plist_t value = nullptr;
+        plist_dict_next_item(dictionary, iterator, &key, &value);
+        if (!key)
+            break;
+        visit(key, value);
+        std::free(key);
+    }
+    std::free(iterator);
+}
+
 bool holdsPlainText(plist_t node)
 {
     switch (plist_get_node_type(node))
@@ -382,23 +402,60 @@ bool holdsPlainText(plist_t node)
     case PLIST_DICT:
     {
         bool plain = true;
-        plist_dict_iter iterator = nullptr;
-        plist_dict_new_iter(node, &iterator);
-        for (;;)
-        {
-            char* key = nullptr;
-            plist_t value = nullptr;
-            plist_dict_next_item(node, iterator, &key, &value);
-            if (!key)
-                break;
-            plain = plain && isPlainText(key) && holdsPlainText(value);
-            std::free(key);
-        }
-        std::free(iterator);
+        forEachEntry(node, [&](const char* key, plist_t value)
+                     { plain = plain && isPlainText(key) && holdsPlainText(value); });
         return plain;
     }
     default:
         return true;
+    }
+}
+
+bool hasDuplicateKeys(plist_t node)
+{
+    switch (plist_get_node_type(node))
+    {
+    case PLIST_ARRAY:
+        for (uint32_t i = 0; i < plist_array_get_size(node); ++i)
+            if (hasDuplicateKeys(plist_array_get_item(node, i)))
+                return true;
+        return false;
+    case PLIST_DICT:
+    {
+        std::set<std::string> seen;
+        bool duplicate = false;
+        forEachEntry(node, [&](const char* key, plist_t value)
+                     { duplicate = duplicate || !seen.insert(key).second || hasDuplicateKeys(value); });
+        return duplicate;
+    }
+    default:
+        return false;
+    }
+}
+
+// A copy in which every key is there once, with the last of its values, at the place of
+// its first. A binary list can name a key twice; reads find the first value and writes
+// replace only that one, so what was written would not read back.
+plist_t withoutDuplicateKeys(plist_t node)
+{
+    switch (plist_get_node_type(node))
+    {
+    case PLIST_ARRAY:
+    {
+        plist_t copy = plist_new_array();
+        for (uint32_t i = 0; i < plist_array_get_size(node); ++i)
+            plist_array_append_item(copy, withoutDuplicateKeys(plist_array_get_item(node, i)));
+        return copy;
+    }
+    case PLIST_DICT:
+    {
+        plist_t copy = plist_new_dict();
+        forEachEntry(node, [&](const char* key, plist_t value)
+                     { plist_dict_set_item(copy, key, withoutDuplicateKeys(value)); });
+        return copy;
+    }
+    default:
+        return plist_copy(node);
     }
 }
 
@@ -468,6 +525,12 @@ std::optional<PropertyList> PropertyList::parse(const uint8_t* data, size_t size
     }
     if (!node)
         return std::nullopt;
+    if (hasDuplicateKeys(node))
+    {
+        plist_t unique = withoutDuplicateKeys(node);
+        plist_free(node);
+        node = unique;
+    }
     return PropertyList(node);
 }
 
@@ -511,21 +574,8 @@ PropertyList::Type PropertyList::type(const std::string& key) const
 std::vector<std::string> PropertyList::keys() const
 {
     std::vector<std::string> names;
-    if (!isDictionary())
-        return names;
-    plist_dict_iter iterator = nullptr;
-    plist_dict_new_iter(root, &iterator);
-    for (;;)
-    {
-        char* key = nullptr;
-        plist_t value = nullptr;
-        plist_dict_next_item(root, iterator, &key, &value);
-        if (!key)
-            break;
-        names.emplace_back(key);
-        std::free(key);
-    }
-    std::free(iterator);
+    if (isDictionary())
+        forEachEntry(root, [&](const char* key, plist_t) { names.emplace_back(key); });
     return names;
 }
 

@@ -3,8 +3,9 @@
 #include "cxcbwindow.h"
 
 #include <algorithm>
-#include <cstring>
 #include <atomic>
+#include <chrono>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -92,8 +93,10 @@ bool SystemClipboard::get(ClipboardData& data, int timeoutMilliseconds)
         data = r.offer;
         return true;
     }
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadDeadlineMilliseconds);
     for (CXcbWindow* window : r.windows)
-        if (window->readClipboard(data, timeoutMilliseconds))
+        if (window->readClipboard(data, timeoutMilliseconds, deadline))
             return true;
     return false;
 }

@@ -28,7 +28,11 @@ public:
     static std::string fileURI(const std::string& path);
     // Answers the offer's serial number, or 0 when refused.
     static uint64_t set(const ClipboardData& data);
-    // False when nothing could be read within the time.
+    // A read from another program ends within this, every piece of a long answer included:
+    // a slower owner's paste fails rather than hold the window's thread.
+    static constexpr int kReadDeadlineMilliseconds = 3000;
+    // False when nothing could be read: the owner did not answer within timeoutMilliseconds,
+    // or the whole answer did not come within the deadline.
     static bool get(ClipboardData& data, int timeoutMilliseconds = 1000);
     // The serial of the process's offer while it is the current content, else 0: another
     // program took the selection since.

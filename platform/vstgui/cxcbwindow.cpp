@@ -1030,7 +1030,20 @@ bool CXcbWindow::readProperty(uint32_t property, std::string& bytes, uint32_t& t
     return true;
 }
 
-bool CXcbWindow::convertClipboard(uint32_t target, std::string& bytes, int timeoutMilliseconds)
+namespace
+{
+// What is left of the timeout before the deadline; 0 once it has passed.
+int untilDeadline(int timeoutMilliseconds, CXcbWindow::Deadline deadline)
+{
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+            .count();
+    return int(std::clamp<long long>(left, 0, timeoutMilliseconds));
+}
+} // namespace
+
+bool CXcbWindow::convertClipboard(uint32_t target, std::string& bytes, int timeoutMilliseconds,
+                                  Deadline deadline)
 {
     xcb_connection_t* c = state->connection;
     const xcb_atom_t* atoms = state->atoms;
@@ -1045,7 +1058,7 @@ bool CXcbWindow::convertClipboard(uint32_t target, std::string& bytes, int timeo
             return (e->response_type & 0x7f) == XCB_SELECTION_NOTIFY && e->requestor == window &&
                    e->selection == atoms[kClipboard];
         },
-        timeoutMilliseconds);
+        untilDeadline(timeoutMilliseconds, deadline));
     if (!found)
         return false;
     const bool refused = static_cast<xcb_selection_notify_event_t*>(found)->property == XCB_NONE;
@@ -1058,9 +1071,13 @@ bool CXcbWindow::convertClipboard(uint32_t target, std::string& bytes, int timeo
     if (type != atoms[kIncr])
         return true;
     // Pieces follow, each announced by a new value of the property; an empty one ends them.
+    // An owner that sends them slowly cannot hold the window's thread past the deadline.
     std::string whole;
     for (;;)
     {
+        const int wait = untilDeadline(timeoutMilliseconds, deadline);
+        if (wait <= 0)
+            return false;
         void* next = waitFor(
             [&](void* event)
             {
@@ -1068,7 +1085,7 @@ bool CXcbWindow::convertClipboard(uint32_t target, std::string& bytes, int timeo
                 return (e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && e->window == window &&
                        e->atom == property && e->state == XCB_PROPERTY_NEW_VALUE;
             },
-            timeoutMilliseconds);
+            wait);
         if (!next)
             return false;
         std::free(next);
@@ -1085,7 +1102,8 @@ bool CXcbWindow::convertClipboard(uint32_t target, std::string& bytes, int timeo
     return true;
 }
 
-bool CXcbWindow::readClipboard(std::map<std::string, std::string>& data, int timeoutMilliseconds)
+bool CXcbWindow::readClipboard(std::map<std::string, std::string>& data, int timeoutMilliseconds,
+                               Deadline deadline)
 {
     xcb_connection_t* c = state->connection;
     if (xcb_connection_has_error(c))
@@ -1099,7 +1117,7 @@ bool CXcbWindow::readClipboard(std::map<std::string, std::string>& data, int tim
     // Only what the owner lists among its targets is asked for; without a list, text.
     std::string bytes;
     std::vector<xcb_atom_t> targets;
-    if (convertClipboard(state->atoms[kTargets], bytes, timeoutMilliseconds))
+    if (convertClipboard(state->atoms[kTargets], bytes, timeoutMilliseconds, deadline))
         for (size_t at = 0; at + sizeof(xcb_atom_t) <= bytes.size(); at += sizeof(xcb_atom_t))
         {
             xcb_atom_t target = 0;
@@ -1109,11 +1127,13 @@ bool CXcbWindow::readClipboard(std::map<std::string, std::string>& data, int tim
     auto offered = [&](xcb_atom_t target)
     { return targets.empty() || std::find(targets.begin(), targets.end(), target) != targets.end(); };
     if (!targets.empty() && offered(state->atoms[kUriList]) &&
-        convertClipboard(state->atoms[kUriList], bytes, timeoutMilliseconds) && !bytes.empty())
+        convertClipboard(state->atoms[kUriList], bytes, timeoutMilliseconds, deadline) && !bytes.empty())
         data[SystemClipboard::kUriList] = bytes;
-    if (offered(state->atoms[kUtf8String]) && convertClipboard(state->atoms[kUtf8String], bytes, timeoutMilliseconds))
+    if (offered(state->atoms[kUtf8String]) &&
+        convertClipboard(state->atoms[kUtf8String], bytes, timeoutMilliseconds, deadline))
         data[SystemClipboard::kText] = bytes;
-    else if (offered(XCB_ATOM_STRING) && convertClipboard(XCB_ATOM_STRING, bytes, timeoutMilliseconds))
+    else if (offered(XCB_ATOM_STRING) &&
+             convertClipboard(XCB_ATOM_STRING, bytes, timeoutMilliseconds, deadline))
     {
         // STRING is Latin-1.
         std::string text;

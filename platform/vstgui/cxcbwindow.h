@@ -2,6 +2,7 @@
 
 #include "vstguitypes.h"
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,7 +50,9 @@ public:
     // Makes the window the CLIPBOARD's owner, answering for SystemClipboard's offer.
     bool takeClipboard();
     // Reads the CLIPBOARD from its owner, another program: its file list, else its text.
-    bool readClipboard(std::map<std::string, std::string>& data, int timeoutMilliseconds);
+    // Each answer comes within timeoutMilliseconds, the whole read by the deadline.
+    using Deadline = std::chrono::steady_clock::time_point;
+    bool readClipboard(std::map<std::string, std::string>& data, int timeoutMilliseconds, Deadline deadline);
 
 private:
     struct State;
@@ -71,7 +74,7 @@ private:
     // Waits for the first event `wanted` accepts; others are set aside for processEvents.
     void* waitFor(const std::function<bool(void*)>& wanted, int timeoutMilliseconds);
     bool readProperty(uint32_t property, std::string& bytes, uint32_t& type);
-    bool convertClipboard(uint32_t target, std::string& bytes, int timeoutMilliseconds);
+    bool convertClipboard(uint32_t target, std::string& bytes, int timeoutMilliseconds, Deadline deadline);
     std::unique_ptr<State> state;
 };
 } // namespace VSTGUI

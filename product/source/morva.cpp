@@ -131,21 +131,33 @@ void Morva::open()
         setBlockSize(blockSize);
 }
 
+// A state request suspends and resumes the object around its work while the host goes on
+// processing: then the audio thread keeps rendering and the hand-over stays as it is.
 void Morva::suspend()
 {
+    if (inStateRequest)
+        return;
     resumed.store(false);
     audioThread.store(std::thread::id());
     // Processing has stopped: what waited for the audio thread can be applied here.
     applyEngineChanges(int32_t(kNumProgramParameters));
+    applyPendingSilence();
     runPendingNotifications();
 }
 
 void Morva::resume()
 {
+    if (inStateRequest)
+    {
+        if (resumeSilences)
+            silenceParts();
+        AudioEffectX::resume();
+        return;
+    }
     applyEngineChanges(int32_t(kNumProgramParameters));
+    applyPendingSilence();
     if (resumeSilences)
-        for (int32_t part = 0; part < kNumParts; ++part)
-            engine.chpanic(part);
+        silenceParts();
     AudioEffectX::resume();
     resumed.store(true);
 }
@@ -158,6 +170,9 @@ void Morva::setSampleRate(float rate)
 
 void Morva::setBlockSize(VstInt32 n)
 {
+    // Longer blocks render in pieces (processReplacing), so no block size, however absurd,
+    // costs more than the bound.
+    n = std::min(n, kMaxScratchFrames);
     if (n <= scratchCapacity)
         return;
     freeScratch();

@@ -23,6 +23,9 @@ class Morva : public PlugIn, public VIdirorovAded
 public:
     static constexpr VstInt32 kNumPrograms = 128;
     static constexpr int kNumScratch = 8;
+    // Outputs a host aliases render aside in pieces of at most this many frames, whatever
+    // block size the host announces.
+    static constexpr VstInt32 kMaxScratchFrames = 4096;
     static constexpr int kNumSlots = 2;
     static constexpr int32_t kCurrentVersion = 0x10800;
 
@@ -144,6 +147,7 @@ protected:
     bool restoringDefaultBank = false;
     // While the first instance decodes the default bank, whose programs it reads side by side.
     bool decodingDefaultBank = false;
+    // kMaxScratchFrames at most.
     float* scratch[kNumScratch] = {};
     VstInt32 scratchCapacity = 0;
 
@@ -168,6 +172,9 @@ private:
     bool inHostCallback() const;
     bool onAudioThread() const;
     bool mustDefer() const;
+    // Silences the four parts, through the audio thread while it may be rendering.
+    void silenceParts();
+    void applyPendingSilence();
     void applyToEngine(int64_t index, float normalized);
     // The part whose sounding voices must still re-read their sound, or -1.
     int32_t applyToEngineLeavingVoices(int64_t index, float normalized);
@@ -189,6 +196,10 @@ private:
 
     std::atomic<std::thread::id> audioThread{};
     std::atomic<bool> resumed{false};
+    // While a state request runs: the host goes on processing through the suspend and resume
+    // the request brackets its work with. Main thread only.
+    bool inStateRequest = false;
+    std::atomic<bool> silencePending{false};
     // Producers other than the audio thread take turns; the audio thread never waits.
     std::mutex producerLock;
     HandoverRing<int32_t, kChangeRingSize> engineChanges;

@@ -9,6 +9,9 @@ public:
     explicit MorvaEditor(void* effect);
     ~MorvaEditor() override;
 
+    // An effect slot's kind gives its rows their defaults: a control reset goes to the kind's.
+    void setParameter(VstInt32 index, float value) override;
+
     bool onKeyDown(VstKeyCode& keyCode) override;
     bool onKeyUp(VstKeyCode& keyCode) override;
 };

@@ -4,6 +4,7 @@
 #include "morva.h"
 
 #include "aeffeditor.h"
+#include "statedictionary.h"
 
 #include <cmath>
 #include <cstdio>
@@ -41,11 +42,30 @@ bool Morva::onAudioThread() const
     return inHostCallback() || audioThread.load(std::memory_order_acquire) == std::this_thread::get_id();
 }
 
-// Another thread must not touch the engine while the audio thread may be rendering.
+// Another thread must not touch the engine while the audio thread may be rendering, which it
+// may from the moment processing is resumed, before its first block has said which it is.
 bool Morva::mustDefer() const
 {
-    return !onAudioThread() && resumed.load(std::memory_order_acquire) &&
-           audioThread.load(std::memory_order_acquire) != std::thread::id();
+    return !onAudioThread() && resumed.load(std::memory_order_acquire);
+}
+
+void Morva::silenceParts()
+{
+    if (mustDefer())
+    {
+        silencePending.store(true, std::memory_order_release);
+        return;
+    }
+    silencePending.store(false, std::memory_order_relaxed);
+    for (int32_t part = 0; part < kNumParts; ++part)
+        engine.chpanic(part);
+}
+
+void Morva::applyPendingSilence()
+{
+    if (silencePending.exchange(false, std::memory_order_acq_rel))
+        for (int32_t part = 0; part < kNumParts; ++part)
+            engine.chpanic(part);
 }
 
 void Morva::markAudioThread()
@@ -203,6 +223,7 @@ void Morva::processReplacing(float** inputs, float** outputs, VstInt32 sampleFra
     if (!outputs || sampleFrames <= 0)
         return;
     applyEngineChanges(kEngineChangesPerBlock);
+    applyPendingSilence();
     retryPending(pendingAudio, 0);
 
     // Time from the host, with the one change the engine needs; the host's record stays
@@ -287,7 +308,12 @@ VstIntPtr Morva::vendorSpecific(VstInt32 index, VstIntPtr value, void* pointer, 
 {
     if (const VstIntPtr answer = vendorSpecificKomplete(index, value, pointer, option))
         return answer;
-    return PlugIn::vendorSpecific(index, value, pointer, option);
+    const bool stateRequest = value == kSaveStateRequest || value == kRestoreStateRequest;
+    const bool previous = inStateRequest;
+    inStateRequest = inStateRequest || stateRequest;
+    const VstIntPtr answer = PlugIn::vendorSpecific(index, value, pointer, option);
+    inStateRequest = previous;
+    return answer;
 }
 
 bool Morva::canHostDoKomplete(const char* text)

@@ -117,8 +117,14 @@ void ViewAdapter::close()
 
 VSTGUI::CMessageResult ViewAdapter::notify(VSTGUI::CBaseObject* sender, const char* message)
 {
-    if (message == VSTGUI::CVSTGUITimer::kMsgTimer && editor && holdsEditor)
-        editor->idle();
+    if (message == VSTGUI::CVSTGUITimer::kMsgTimer)
+    {
+        if (editor && holdsEditor)
+            editor->idle();
+        // The host's run loop, outside its own calls: where it may hear what the editor changed.
+        if (adapter)
+            adapter->onIdle();
+    }
     return VSTGUIEditor::notify(sender, message);
 }
 

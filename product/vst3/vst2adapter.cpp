@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <thread>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -134,7 +133,10 @@ tresult PLUGIN_API VST2Adapter::initialize(FUnknown* context)
         return result;
     registerBuses();
     registerParameters();
-    UpdateParameters();
+    // The host was told each parameter's declared default, not what the object loaded: that
+    // goes out with the first block, as the object's own changes.
+    takeObjectValues(false);
+    reportPending.store(true, std::memory_order_relaxed);
     return result;
 }
 
@@ -182,6 +184,8 @@ void VST2Adapter::registerParameters()
         const int32 flags = named ? ParameterInfo::kCanAutomate : ParameterInfo::kIsHidden;
         parameters.addParameter(wideTitle, wideUnits, 0, defaults[static_cast<size_t>(i)], flags,
                                 static_cast<int32>(i), 0);
+        // All the host is told of the value for now.
+        reportedValues[i].store(defaults[static_cast<size_t>(i)], std::memory_order_relaxed);
     }
     String128 message;
     widen("message", message);
@@ -249,16 +253,40 @@ tresult PLUGIN_API VST2Adapter::setParamNormalized(ParamID id, ParamValue value)
     return SingleComponentEffect::setParamNormalized(id, value);
 }
 
+// Where the object keeps a parameter in steps, the step it keeps for a normalized value
+// (the lower one it reaches, as the object's own conversion takes it); the value otherwise.
+VST2Adapter::ParamValue VST2Adapter::keptValue(ParamID id, ParamValue value)
+{
+    if (id >= static_cast<ParamID>(numParameters) || !std::isfinite(value))
+        return value;
+    VstParameterProperties properties{};
+    if (effect->dispatcher(effect, effGetParameterProperties, static_cast<VstInt32>(id), 0, &properties,
+                           0.0f) == 0)
+        return value;
+    // A step of a millionth or less is no step anyone sees.
+    constexpr float kFinestStep = 1e-6f;
+    double gaps = 0.0;
+    if (properties.flags & kVstParameterIsSwitch)
+        gaps = 1.0;
+    else if ((properties.flags & kVstParameterUsesFloatStep) && std::isfinite(properties.stepFloat) &&
+             properties.stepFloat > kFinestStep && properties.stepFloat <= 1.0f)
+        gaps = std::round(1.0 / properties.stepFloat);
+    if (gaps < 1.0)
+        return value;
+    const double steps = gaps + 1.0;
+    return std::min(std::floor(std::clamp(value, 0.0, 1.0) * steps), gaps) / gaps;
+}
+
 // The normalized value with four decimals, as the SDK's default prints it, but in the
-// same form whatever the host's locale.
+// same form whatever the host's locale, and the value the object keeps.
 tresult PLUGIN_API VST2Adapter::getParamStringByValue(ParamID id, ParamValue valueNormalized,
                                                       String128 string)
 {
     if (!string || !getParameterObject(id))
         return kResultFalse;
     char text[64];
-    const auto [end, error] =
-        std::to_chars(text, text + sizeof(text) - 1, valueNormalized, std::chars_format::fixed, 4);
+    const auto [end, error] = std::to_chars(text, text + sizeof(text) - 1, keptValue(id, valueNormalized),
+                                            std::chars_format::fixed, 4);
     if (error != std::errc())
         return kResultFalse;
     *end = 0;
@@ -344,8 +372,23 @@ void VST2Adapter::SetHostParameter(long index, float value)
         reportedValues[index].store(value, std::memory_order_relaxed);
 }
 
-// The object changed many values at once (a program change): the controller takes them
-// all and the host is told once to read them again, without counting them as edits.
+void VST2Adapter::takeObjectValues(bool told)
+{
+    for (int32_t i = 0; i < numParameters; ++i)
+    {
+        const float value = effect->getParameter(effect, i);
+        if (!std::isfinite(value))
+            continue;
+        SingleComponentEffect::setParamNormalized(static_cast<ParamID>(i), value);
+        if (told)
+            reportedValues[i].store(value, std::memory_order_relaxed);
+    }
+}
+
+// The object changed many values at once (a program change, an edit command): the controller
+// takes them all at once, and the host is asked to read them again, without counting them as
+// edits, on its next idle: the call the change came in may hold a lock of the host's that the
+// host's answer to a restart waits for. A state the host gives it reads back by itself.
 void VST2Adapter::UpdateParameters()
 {
     if (!effect || !reportedValues)
@@ -355,16 +398,21 @@ void VST2Adapter::UpdateParameters()
         reportPending.store(true, std::memory_order_relaxed);
         return;
     }
-    for (int32_t i = 0; i < numParameters; ++i)
-    {
-        const float value = effect->getParameter(effect, i);
-        if (!std::isfinite(value))
-            continue;
-        SingleComponentEffect::setParamNormalized(static_cast<ParamID>(i), value);
-        reportedValues[i].store(value, std::memory_order_relaxed);
-    }
-    if (componentHandler)
-        componentHandler->restartComponent(kParamValuesChanged);
+    takeObjectValues(true);
+    if (restoringState)
+        return;
+    pendingRestart.fetch_or(kParamValuesChanged, std::memory_order_relaxed);
+    pendingDirty.store(true, std::memory_order_relaxed);
+}
+
+void VST2Adapter::onIdle()
+{
+    if (!componentHandler)
+        return;
+    if (const int32 flags = pendingRestart.exchange(0, std::memory_order_relaxed))
+        componentHandler->restartComponent(flags);
+    if (pendingDirty.exchange(false, std::memory_order_relaxed))
+        setDirty(true);
 }
 
 void VST2Adapter::HandleParameterMouseDown(long index, unsigned long)
@@ -379,10 +427,4 @@ void VST2Adapter::HandleParameterMouseUp(long index, unsigned long)
 {
     if (processingAdapter != this && isRegistered(index))
         endEdit(static_cast<ParamID>(index));
-}
-
-void VST2Adapter::lockState()
-{
-    while (stateBusy.exchange(true, std::memory_order_acquire))
-        std::this_thread::yield();
 }

@@ -48,6 +48,9 @@ public:
 
     AudioEffect* getPlugInObject() const { return object; }
     CVst2Host& getHost() { return host; }
+    // On the host's main thread, from its run loop or a view's idle timer, outside any call of
+    // the host's: tells the host what the object changed since, once.
+    void onIdle();
 
     // IPluginBase
     tresult PLUGIN_API initialize(Steinberg::FUnknown* context) SMTG_OVERRIDE;
@@ -106,9 +109,11 @@ private:
     void reportParameterChanges(Steinberg::Vst::IParameterChanges* changes);
     void silenceOutputs(Steinberg::Vst::ProcessData& data);
     bool isRegistered(long index);
-    // Spins until the state may be read or written; processing only tries.
-    void lockState();
-    void unlockState() { stateBusy.store(false, std::memory_order_release); }
+    // The controller takes every value of the object; `told` when the host learns them too, so
+    // that none goes out to it as a change of the object's own.
+    void takeObjectValues(bool told);
+    // The normalized value the object keeps for one the host gives, where it keeps steps.
+    ParamValue keptValue(ParamID id, ParamValue value);
 
     // The adapter whose process call runs on this thread, if any: reports the object makes
     // from there must not call into the host's controller.
@@ -137,5 +142,9 @@ private:
     // Each plug-in parameter's default, as the object showed it before it was opened.
     std::vector<float> defaults;
     std::atomic<bool> reportPending{false};
-    std::atomic<bool> stateBusy{false};
+    // Inside setState: the host learns the values from the state it gives. Main thread only.
+    bool restoringState = false;
+    // What the host is to hear on the next idle: restart flags, and that the state changed.
+    std::atomic<Steinberg::int32> pendingRestart{0};
+    std::atomic<bool> pendingDirty{false};
 };

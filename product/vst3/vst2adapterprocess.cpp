@@ -243,14 +243,8 @@ tresult PLUGIN_API VST2Adapter::process(ProcessData& data)
     host.SetAsActiveGlobalVst2Host();
     if (!effect || data.symbolicSampleSize != kSample32)
         return kResultOk;
-    // Without a setup there is no scratch to fall back on; while the state is being read
-    // or written the object is not to be run.
+    // Without a setup there is no scratch to fall back on.
     if (maxBlock <= 0)
-    {
-        silenceOutputs(data);
-        return kResultOk;
-    }
-    if (stateBusy.exchange(true, std::memory_order_acquire))
     {
         silenceOutputs(data);
         return kResultOk;
@@ -289,6 +283,5 @@ tresult PLUGIN_API VST2Adapter::process(ProcessData& data)
         reportParameterChanges(data.outputParameterChanges);
 
     processingAdapter = previous;
-    unlockState();
     return kResultOk;
 }

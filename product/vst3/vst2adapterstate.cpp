@@ -14,11 +14,10 @@ tresult PLUGIN_API VST2Adapter::getState(IBStream* state)
         return kInvalidArgument;
     if (!effect)
         return kResultFalse;
+    // The audio thread renders on while the object reads its values.
     plist_t dictionary = nullptr;
-    lockState();
     const VstIntPtr answer =
         effect->dispatcher(effect, effVendorSpecific, 0, kSaveStateRequest, &dictionary, 0.0f);
-    unlockState();
     const PropertyList saved(dictionary);
     if (answer != 0 || !saved.isDictionary())
         return kResultFalse;
@@ -40,10 +39,11 @@ tresult PLUGIN_API VST2Adapter::setState(IBStream* state)
     if (!dictionary || !dictionary->isDictionary())
         return kResultFalse;
     plist_t node = dictionary->release();
-    lockState();
+    // The audio thread renders on; the object hands the new values over to it.
+    restoringState = true;
     const VstIntPtr answer =
         effect->dispatcher(effect, effVendorSpecific, 0, kRestoreStateRequest, node, 0.0f);
-    unlockState();
+    restoringState = false;
     plist_free(node);
     return answer == 0 ? kResultOk : kResultFalse;
 }

@@ -3,7 +3,8 @@
 // store reads every kind of value from it, and a value written afterwards reads back.
 //
 // Built with MORVA_WRITE_SEEDS it instead writes the seed corpus: the file the instrument
-// writes, in both list forms, with a library folder of the user's.
+// writes, in both list forms, with a library folder of the user's, and a binary file that
+// names a key twice.
 
 #include "morvainstance.h"
 #include "pluginidentity.h"
@@ -71,6 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 }
 
 #ifdef MORVA_WRITE_SEEDS
+#include "binarylist.h"
+
 #include <fstream>
 #include <iterator>
 
@@ -92,7 +95,10 @@ int main(int argc, char** argv)
     std::optional<PropertyList> written = PropertyList::parse(bytes.data(), bytes.size());
     if (!written)
         return 1;
-    const bool ok = saveFile(folder + "/xml", written->toXml()) && saveFile(folder + "/binary", written->toBinary());
+    const bool ok = saveFile(folder + "/xml", written->toXml()) &&
+                    saveFile(folder + "/binary", written->toBinary()) &&
+                    saveFile(folder + "/duplicate",
+                             binaryListOfIntegers({{"Control Mode", 1}, {"Zoom", 3}, {"Control Mode", 2}}));
     return ok ? 0 : 1;
 }
 #endif

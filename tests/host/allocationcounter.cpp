@@ -9,12 +9,13 @@ namespace
 {
 thread_local bool counting = false;
 thread_local size_t allocations = 0;
+thread_local size_t allocatedBytes = 0;
 thread_local size_t locks = 0;
 
 void* allocate(std::size_t size)
 {
     if (counting)
-        ++allocations;
+        ++allocations, allocatedBytes += size;
     if (void* memory = std::malloc(size ? size : 1))
         return memory;
     throw std::bad_alloc();
@@ -23,7 +24,7 @@ void* allocate(std::size_t size)
 void* allocateAligned(std::size_t size, std::align_val_t alignment)
 {
     if (counting)
-        ++allocations;
+        ++allocations, allocatedBytes += size;
     const std::size_t align = static_cast<std::size_t>(alignment);
     const std::size_t rounded = (size + align - 1) / align * align;
     if (void* memory = std::aligned_alloc(align, rounded ? rounded : align))
@@ -32,7 +33,7 @@ void* allocateAligned(std::size_t size, std::align_val_t alignment)
 }
 } // namespace
 
-AllocationScope::AllocationScope() : start(allocations), startLocks(locks)
+AllocationScope::AllocationScope() : start(allocations), startBytes(allocatedBytes), startLocks(locks)
 {
     counting = true;
 }
@@ -45,6 +46,11 @@ AllocationScope::~AllocationScope()
 size_t AllocationScope::count() const
 {
     return allocations - start;
+}
+
+size_t AllocationScope::bytes() const
+{
+    return allocatedBytes - startBytes;
 }
 
 size_t AllocationScope::lockCount() const

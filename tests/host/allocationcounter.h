@@ -13,11 +13,14 @@ public:
     AllocationScope& operator=(const AllocationScope&) = delete;
 
     size_t count() const;
+    // What those allocations asked for in all.
+    size_t bytes() const;
     size_t lockCount() const;
     // Whether locks can be counted in this build.
     static bool countsLocks();
 
 private:
     size_t start;
+    size_t startBytes;
     size_t startLocks;
 };

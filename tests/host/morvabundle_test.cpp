@@ -2,6 +2,7 @@
 
 #include "allocationcounter.h"
 #include "hostprocessing.h"
+#include "morvaparameterrows.h"
 #include "propertylist.h"
 #include "vst2host.h"
 #include "vst3module.h"
@@ -18,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +28,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Steinberg;
@@ -78,9 +82,9 @@ struct Instance
     }
     bool ok() const { return component && processor && controller && initialized; }
 
-    void start()
+    void start(int32 block = kBlock)
     {
-        ProcessSetup setup{kRealtime, kSample32, kBlock, 48000.0};
+        ProcessSetup setup{kRealtime, kSample32, block, 48000.0};
         ASSERT_EQ(processor->setupProcessing(setup), kResultOk);
         ASSERT_EQ(component->setActive(true), kResultOk);
         processor->setProcessing(true);
@@ -624,4 +628,322 @@ TEST_F(MorvaBundle, SoundsAsTheVst2ModuleDoes)
                     << "block " << block << " channel " << channel << " sample " << i;
     }
     vst2.stop();
+}
+
+namespace
+{
+std::string bytesOf(const MemoryStream& stream)
+{
+    return std::string(stream.getData(), static_cast<size_t>(stream.getSize()));
+}
+
+std::string stateOf(IComponent* component)
+{
+    MemoryStream stream;
+    EXPECT_EQ(component->getState(&stream), kResultOk);
+    return bytesOf(stream);
+}
+
+// The program's values a state holds, without the number of the program they were read from.
+std::vector<uint8_t> programValuesOf(const std::string& state)
+{
+    MemoryStream stream(const_cast<char*>(state.data()), static_cast<TSize>(state.size()));
+    std::vector<uint8_t> data;
+    dictionaryOf(stream).getData("data", data);
+    if (!data.empty())
+        data.pop_back();
+    return data;
+}
+
+tresult giveState(IComponent* component, const std::string& bytes)
+{
+    MemoryStream stream(const_cast<char*>(bytes.data()), static_cast<TSize>(bytes.size()));
+    return component->setState(&stream);
+}
+
+void processOne(Instance& instance, int32 block, ParameterChanges* changes, EventList* events,
+                ParameterChanges* output = nullptr)
+{
+    ProcessBuffers buffers(4, block);
+    ProcessData& data = buffers.data(block);
+    data.inputParameterChanges = changes;
+    data.inputEvents = events;
+    data.outputParameterChanges = output;
+    EXPECT_EQ(instance.processor->process(data), kResultOk);
+}
+} // namespace
+
+// A host reads the state while it plays (autosave, undo, project snapshots) and writes it back:
+// meanwhile the audio thread renders every block in real time, with the note it holds still
+// sounding through the reads, allocating and locking nothing, and each read gives exactly the
+// parameters set last. The instrument's noise floor keeps every block it renders from being
+// all zeros, so such a block is one it was kept from rendering.
+TEST_F(MorvaBundle, StateCallsWhilePlayingCostTheAudioNothing)
+{
+    constexpr int32 kRealtimeBlock = 512;
+    Instance instance(factory, cid);
+    ASSERT_TRUE(instance.ok());
+    instance.start(kRealtimeBlock);
+    // Two states to write: the instance's own, and the same with part 1's volume turned down.
+    const std::string first = stateOf(instance.component);
+    ParameterChanges quieter;
+    quieter.add(kRowPartVolume, 40.0 / 127.0);
+    processOne(instance, kRealtimeBlock, &quieter, nullptr);
+    const std::string second = stateOf(instance.component);
+    ASSERT_NE(first, second);
+    ASSERT_EQ(giveState(instance.component, first), kResultOk);
+
+    struct Block
+    {
+        bool silent;
+        float notePeak;
+        size_t allocations;
+        size_t locks;
+        double seconds;
+    };
+    std::vector<Block> blocks;
+    blocks.reserve(8192);
+    std::atomic<bool> playing{true};
+    std::atomic<size_t> rendered{0};
+    std::thread audio(
+        [&]
+        {
+            ProcessBuffers buffers(4, kRealtimeBlock);
+            EventList events;
+            events.events.reserve(4);
+            events.noteOn(0, 60, 0.8f);
+            using Clock = std::chrono::steady_clock;
+            const auto period = std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double>(double(kRealtimeBlock) / 48000.0));
+            auto due = Clock::now();
+            while (playing.load() || blocks.size() < 8)
+            {
+                ProcessData& data = buffers.data(kRealtimeBlock);
+                data.inputEvents = &events;
+                const auto begin = Clock::now();
+                size_t allocations = 0;
+                size_t locks = 0;
+                {
+                    AllocationScope scope;
+                    instance.processor->process(data);
+                    allocations = scope.count();
+                    locks = scope.lockCount();
+                }
+                const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+                events.events.clear();
+                bool silent = true;
+                for (const auto& channel : buffers.samples)
+                    silent = silent &&
+                             std::all_of(channel.begin(), channel.end(), [](float x) { return x == 0.0f; });
+                if (blocks.size() < blocks.capacity())
+                    blocks.push_back({silent, buffers.peak(0, kRealtimeBlock), allocations, locks, seconds});
+                rendered.store(blocks.size(), std::memory_order_release);
+                due += period;
+                std::this_thread::sleep_until(due);
+            }
+        });
+    while (rendered.load(std::memory_order_acquire) == 0)
+        std::this_thread::yield();
+    // The note's attack, then reads only: they leave what sounds alone.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const size_t readsBegin = rendered.load(std::memory_order_acquire);
+    constexpr int kReads = 200;
+    int differingReads = 0;
+    for (int n = 0; n < kReads; ++n)
+    {
+        differingReads += stateOf(instance.component) != first;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const size_t readsEnd = rendered.load(std::memory_order_acquire);
+    // Then writes, each read back at once.
+    constexpr int kWrites = 100;
+    int differingWrites = 0;
+    for (int n = 0; n < kWrites; ++n)
+    {
+        const std::string& given = n % 2 ? second : first;
+        EXPECT_EQ(giveState(instance.component, given), kResultOk);
+        differingWrites += stateOf(instance.component) != given;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    playing = false;
+    audio.join();
+
+    EXPECT_EQ(differingReads, 0) << "of " << kReads << " reads";
+    EXPECT_EQ(differingWrites, 0) << "of " << kWrites << " writes read back";
+    ASSERT_GT(readsEnd - readsBegin, 8u) << "the reads overlapped blocks";
+    size_t silent = 0;
+    size_t quietDuringReads = 0;
+    size_t late = 0;
+    double longest = 0.0;
+    for (size_t k = 0; k < blocks.size(); ++k)
+    {
+        silent += blocks[k].silent;
+        if (k >= readsBegin && k < readsEnd)
+            quietDuringReads += blocks[k].notePeak < 1e-3f;
+        EXPECT_EQ(blocks[k].allocations, 0u) << "block " << k;
+        EXPECT_EQ(blocks[k].locks, 0u) << "block " << k;
+        late += blocks[k].seconds > double(kRealtimeBlock) / 48000.0;
+        longest = std::max(longest, blocks[k].seconds);
+    }
+    EXPECT_EQ(silent, 0u) << "of " << blocks.size() << " blocks, " << kReads << " reads and " << kWrites
+                          << " writes";
+    EXPECT_EQ(quietDuringReads, 0u) << "of " << readsEnd - readsBegin << " blocks while the state was read";
+    RecordProperty("blocks", static_cast<int>(blocks.size()));
+    RecordProperty("late_blocks", static_cast<int>(late));
+    RecordProperty("longest_block_us", static_cast<int>(longest * 1e6));
+}
+
+namespace
+{
+// A host whose preset loader holds its own lock through setState and whose answer to a
+// restart waits for that same lock, as one DAW's does: a restart asked for inside would hang.
+class LockingHandler : public RecordingComponentHandler
+{
+public:
+    tresult PLUGIN_API restartComponent(int32 flags) override
+    {
+        if (loaderHoldsItsLock)
+            ++restartsThatWouldHang;
+        return RecordingComponentHandler::restartComponent(flags);
+    }
+    bool loaderHoldsItsLock = false;
+    int restartsThatWouldHang = 0;
+};
+} // namespace
+
+TEST_F(MorvaBundle, LoadingAStateAsksTheHostForNothingInsideSetState)
+{
+    Instance instance(factory, cid);
+    ASSERT_TRUE(instance.ok());
+    LockingHandler host;
+    instance.controller->setComponentHandler(&host);
+    instance.start();
+    const std::string first = stateOf(instance.component);
+    // The state of another program, as a user preset holds it.
+    const uint8 change[] = {0xC0, 5};
+    EventList events;
+    events.data(change, sizeof change);
+    processOne(instance, kBlock, nullptr, &events);
+    const std::string other = stateOf(instance.component);
+    ASSERT_NE(first, other);
+
+    for (const std::string* preset : {&first, &other})
+    {
+        MemoryStream stream(const_cast<char*>(preset->data()), static_cast<TSize>(preset->size()));
+        host.loaderHoldsItsLock = true;
+        EXPECT_EQ(instance.component->setState(&stream), kResultOk);
+        stream.seek(0, IBStream::kIBSeekSet, nullptr);
+        instance.controller->setComponentState(&stream);
+        host.loaderHoldsItsLock = false;
+        EXPECT_EQ(host.restartsThatWouldHang, 0);
+        EXPECT_EQ(programValuesOf(stateOf(instance.component)), programValuesOf(*preset));
+    }
+    instance.controller->setComponentHandler(&instance.handler);
+}
+
+// A fresh instance: the host's view of each value starts from the parameter's declared
+// default and takes the instrument's own changes from the first block, as hosts keep it.
+// That view is then what the instrument loaded (its factory bank, as the VST 2.4 module shows
+// it), with no edit and no restart sent.
+TEST_F(MorvaBundle, AFreshInstanceTellsTheHostTheValuesItLoaded)
+{
+    std::vector<float> loaded;
+    {
+        Vst2Host vst2;
+        ASSERT_TRUE(vst2.load(MORVA_MODULE_PATH)) << vst2.getError();
+        vst2.start(48000.0f, kBlock);
+        AEffect* effect = vst2.getEffect();
+        for (VstInt32 index = 0; index < effect->numParams; ++index)
+            loaded.push_back(effect->getParameter(effect, index));
+        vst2.stop();
+    }
+    Instance instance(factory, cid);
+    ASSERT_TRUE(instance.ok());
+    instance.start();
+    std::vector<double> shown;
+    for (size_t index = 0; index < loaded.size(); ++index)
+    {
+        ParameterInfo info{};
+        ASSERT_EQ(instance.controller->getParameterInfo(static_cast<int32>(index), info), kResultTrue);
+        shown.push_back(info.defaultNormalizedValue);
+    }
+    ParameterChanges output;
+    processOne(instance, kBlock, nullptr, nullptr, &output);
+    for (const auto& queue : output.queues)
+        if (queue->getParameterId() < shown.size() && !queue->points.empty())
+            shown[queue->getParameterId()] = queue->points.back().second;
+    int wrong = 0;
+    for (size_t index = 0; index < loaded.size(); ++index)
+    {
+        EXPECT_EQ(instance.controller->getParamNormalized(static_cast<ParamID>(index)), double(loaded[index]))
+            << index;
+        if (shown[index] != double(loaded[index]) && ++wrong <= 8)
+            ADD_FAILURE() << "parameter " << index << ": the host shows " << shown[index] << ", it is "
+                          << loaded[index];
+    }
+    EXPECT_EQ(wrong, 0);
+    // The factory bank's first program plays every part.
+    for (int32 part = 1; part < 4; ++part)
+        EXPECT_EQ(shown[static_cast<size_t>(part * kNumPartParameters + kRowPartActive)], 1.0)
+            << "Part Active of part " << part + 1;
+    EXPECT_EQ(instance.handler.performCount, 0u);
+    EXPECT_TRUE(instance.handler.calls.empty());
+}
+
+// Where a host shows a value it shows the one the instrument keeps: a stepped parameter set to
+// 0.4321 reads as its step before a reload and after it, and the host's setting is not echoed
+// back to it.
+TEST_F(MorvaBundle, ValueTextsShowTheStepTheInstrumentKeeps)
+{
+    Instance instance(factory, cid);
+    ASSERT_TRUE(instance.ok());
+    instance.start();
+    struct Case
+    {
+        ParamID id;
+        double value;
+        const char* text;
+    };
+    constexpr ParamID kVolume = kRowPartVolume;                          // 0-127
+    constexpr ParamID kActive2 = kNumPartParameters + kRowPartActive;    // part 2's, off or on
+    constexpr ParamID kCategory = kRowCategory;                         // 96 character codes
+    const Case cases[] = {
+        {kVolume, 0.4321, "0.4331"}, // 55
+        {kVolume, 55.0 / 127.0, "0.4331"},
+        {kVolume, 1.0, "1.0000"},
+        {kVolume, 0.0, "0.0000"},
+        {kActive2, 0.4321, "0.0000"},
+        {kActive2, 0.6, "1.0000"},
+        {kCategory, 0.4321, "0.4316"},
+        {11150 + 7, 0.4321, "0.4321"}, // a controller of the MIDI map has no steps
+    };
+    for (const Case& c : cases)
+    {
+        String128 text{};
+        ASSERT_EQ(instance.controller->getParamStringByValue(c.id, c.value, text), kResultTrue) << c.id;
+        EXPECT_EQ(narrow(text), c.text) << c.id << " at " << c.value;
+    }
+
+    // The host sets part 1's volume to 0.4321, as automation does.
+    ParameterChanges output;
+    processOne(instance, kBlock, nullptr, nullptr, &output);
+    output.clear();
+    instance.handler.calls.clear();
+    instance.controller->setParamNormalized(kVolume, 0.4321);
+    ParameterChanges changes;
+    changes.add(kVolume, 0.4321);
+    processOne(instance, kBlock, &changes, nullptr, &output);
+    EXPECT_EQ(output.last(kVolume), nullptr) << "the host's own setting is not echoed";
+    EXPECT_TRUE(instance.handler.calls.empty());
+    auto shownText = [&]
+    {
+        String128 text{};
+        instance.controller->getParamStringByValue(kVolume, instance.controller->getParamNormalized(kVolume),
+                                                   text);
+        return narrow(text);
+    };
+    EXPECT_EQ(shownText(), "0.4331");
+    ASSERT_EQ(giveState(instance.component, stateOf(instance.component)), kResultOk);
+    EXPECT_NEAR(instance.controller->getParamNormalized(kVolume), 55.0 / 127.0, 1e-6) << "after a reload";
+    EXPECT_EQ(shownText(), "0.4331");
 }

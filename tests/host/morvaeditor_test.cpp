@@ -79,16 +79,18 @@ std::string pagePicture(int page)
 
 // The tabs under the header, one a page, 114 wide with 4 between them.
 constexpr int kEditorPageCount = 8;
-constexpr int kTabY = 66 + 12;
+constexpr int kTabY = 64 + 12;
 int tabX(int page)
 {
     return 10 + page * (114 + 4) + 57;
 }
 constexpr int kLibraryPage = 7;
 // A place on no control, so the header's display shows nothing.
-constexpr int kRestX = 1040 - 3, kRestY = 700;
+constexpr int kRestX = 1040 - 3, kRestY = 680 - 3;
 // The library's file browser: rows of 16 from its top.
-constexpr int kBrowserX = 10 + 528, kBrowserY = 96 + 56;
+constexpr int kBrowserX = 10 + 528, kBrowserY = 92 + 30;
+// The library's search field: its recent-search button, then its text.
+constexpr int kSearchX = 10 + 80, kSearchY = 92 + 6;
 
 class MorvaEditorWindow : public ::testing::Test
 {
@@ -167,6 +169,26 @@ protected:
         pointerTo(kRestX, kRestY);
         idle(10);
     }
+    // Opens the menu at (x, y) and takes the entry `downs` presses of the Down key reach from
+    // none (entries counted from 1, without the separators, which the arrow keys step over),
+    // with Return, as a user does.
+    void chooseFromMenu(int x, int y, int downs)
+    {
+        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        const KeyCode down = XKeysymToKeycode(display, XK_Down);
+        const KeyCode enter = XKeysymToKeycode(display, XK_Return);
+        for (int i = 0; i < downs; ++i)
+        {
+            XTestFakeKeyEvent(display, down, True, CurrentTime);
+            XTestFakeKeyEvent(display, down, False, CurrentTime);
+        }
+        XTestFakeKeyEvent(display, enter, True, CurrentTime);
+        XTestFakeKeyEvent(display, enter, False, CurrentTime);
+        XFlush(display);
+        idle(10);
+    }
     // The editor opened in a window of its size.
     std::unique_ptr<HostWindow> openEditor()
     {
@@ -219,10 +241,16 @@ protected:
 };
 
 // "Osc 1 Octave", the first knob of the first oscillator's panel: part 1's row 3. The page
-// area starts at (10, 96), the panel at its corner, the knob at (16, 48) in the panel.
+// area starts at (10, 92), the panel at its corner, the knob at (16, 48) in the panel.
 constexpr int kKnobX = 10 + 16 + 24;
-constexpr int kKnobY = 96 + 48 + 24;
+constexpr int kKnobY = 92 + 48 + 24;
 constexpr VstInt32 kKnobIndex = 3;
+// The header's command menus and the program's name field.
+constexpr int kEditMenuX = 10 + 754 + 31;
+constexpr int kAllMenuX = 10 + 946 + 31;
+constexpr int kHeaderMenuY = 10 + 4 + 10;
+constexpr int kNameX = 10 + 526 + 75;
+constexpr int kNameY = 10 + 13 + 12;
 } // namespace
 
 TEST_F(MorvaEditorWindow, OpensInTheHostsWindowAndTellsTheHostOfADrag)
@@ -236,7 +264,7 @@ TEST_F(MorvaEditorWindow, OpensInTheHostsWindowAndTellsTheHostOfADrag)
     const int height = rect->bottom - rect->top;
     EXPECT_GE(width, 800);
     EXPECT_LE(width, 1366);
-    EXPECT_LE(height, 768);
+    EXPECT_LE(height, 680) << "the window fits a 1366 x 768 screen under a host's title and toolbar";
 
     HostWindow window{uint16_t(width), uint16_t(height)};
     ASSERT_EQ(host.dispatch(effEditOpen, 0, 0, window.handle()), 1);
@@ -391,22 +419,68 @@ TEST_F(MorvaEditorWindow, TheEditMenusInitProgramInitializesTheProgram)
     button(false);
 
     // The Edit menu of the header; its fourth entry is "Init Program".
-    XTestFakeMotionEvent(display, -1, 10 + 754 + 31, 10 + 4 + 10, CurrentTime);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    const KeyCode down = XKeysymToKeycode(display, XK_Down);
-    const KeyCode enter = XKeysymToKeycode(display, XK_Return);
-    for (int i = 0; i < 4; ++i)
-    {
-        XTestFakeKeyEvent(display, down, True, CurrentTime);
-        XTestFakeKeyEvent(display, down, False, CurrentTime);
-    }
-    XTestFakeKeyEvent(display, enter, True, CurrentTime);
-    XTestFakeKeyEvent(display, enter, False, CurrentTime);
-    XFlush(display);
-    idle(10);
+    chooseFromMenu(kEditMenuX, kHeaderMenuY, 4);
     EXPECT_EQ(host.getString(effGetProgramName, 0), "Init Program");
     EXPECT_NE(effect->getParameter(effect, kKnobIndex), 1.0f) << "the program's values were reset";
+    host.dispatch(effEditClose);
+}
+
+// Edits that rewrite many rows, or the program's name, behind the host's back tell it once
+// they are done: one display update each, after which what it reads is the new state.
+TEST_F(MorvaEditorWindow, EditsThatRewriteManyRowsTellTheHostOnceDone)
+{
+    AEffect* effect = host.getEffect();
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    // The keyboard follows a click into the window.
+    pointerTo(600, 400);
+    button(true);
+    button(false);
+    auto displayUpdates = [&](size_t from)
+    {
+        const auto& calls = host.getCalls();
+        return std::count_if(calls.begin() + long(from), calls.end(),
+                             [](const Vst2Host::Call& call)
+                             { return call.opcode == audioMasterUpdateDisplay; });
+    };
+    auto partValues = [&]
+    {
+        std::vector<float> values;
+        for (VstInt32 row = 0; row < kNumPartParameters; ++row)
+            values.push_back(effect->getParameter(effect, row));
+        return values;
+    };
+    struct Case
+    {
+        const char* name;
+        int menuX;
+        int entry;
+    };
+    for (const Case& c : {Case{"Init Part", kEditMenuX, 8}, Case{"Randomize Part", kAllMenuX, 14}})
+    {
+        SCOPED_TRACE(c.name);
+        effect->setParameter(effect, kRowPartVolume, 0.0f);
+        effect->setParameter(effect, kRowOsc1Octave, 1.0f);
+        idle(2);
+        const std::vector<float> before = partValues();
+        const size_t from = host.getCalls().size();
+        chooseFromMenu(c.menuX, kHeaderMenuY, c.entry);
+        EXPECT_NE(partValues(), before) << "the part was rewritten";
+        EXPECT_EQ(displayUpdates(from), 1);
+    }
+    EXPECT_NEAR(effect->getParameter(effect, kRowPartVolume), 0.0f, 1e-6f)
+        << "\"Randomize Part\" leaves the volume, which it never randomizes";
+
+    const size_t from = host.getCalls().size();
+    pointerTo(kNameX, kNameY);
+    button(true);
+    button(false);
+    for (KeySym symbol : {XK_w, XK_a, XK_r, XK_m, XK_space, XK_p, XK_a, XK_d})
+        press(symbol);
+    press(XK_Return);
+    idle(5);
+    EXPECT_EQ(host.getString(effGetProgramName), "warm pad");
+    EXPECT_EQ(displayUpdates(from), 1) << "the rename";
     host.dispatch(effEditClose);
 }
 
@@ -478,23 +552,24 @@ namespace
 // Clicks the tab of a page and waits for the page to show.
 constexpr int kEnvelopesPage = 2;
 
-// The amplifier envelope's editor, the second column of the envelopes page: 231 × 300 at
-// the panel's inset under its title. Its stages are one unit of time each (the hold half a
-// unit), inside an inset of 6.
+// The amplifier envelope's editor, the second column of the envelopes page: 231 × 264 at
+// the panel's inset under its title. In the mode ADSR its attack, decay and release are one
+// unit of time each and the hold half a unit, inside an inset of 6.
 constexpr int kEnvelopeLeft = 10 + (247 + 10) + 8;
-constexpr int kEnvelopeBottom = 96 + 30 + 300;
-constexpr double kEnvelopeUnit = (231 - 1 - 2 * 6) / 4.5;
-constexpr double kEnvelopeLevel = 300 - 1 - 2 * 6;
+constexpr int kEnvelopeBottom = 92 + 30 + 264;
+constexpr double kEnvelopeUnit = (231 - 1 - 2 * 6) / 3.5;
+constexpr double kEnvelopeLevel = 264 - 1 - 2 * 6;
 
 // The keyboard, centred in its strip under the pages: middle C is its third octave's C.
 constexpr int kKeyboardLeft = 10 + (1020 - 504) / 2;
-constexpr int kKeyboardTop = 660 + 4;
+constexpr int kKeyboardTop = 598 + 4;
 constexpr int kMiddleCX = kKeyboardLeft + 2 * 98 + 7;
 constexpr int kWhiteKeyY = kKeyboardTop + 55;
 
-// The program table, under the library's search field: rows of 15 pixels, 128 across.
+// The program table, under the library's title and search field: rows of 14 pixels, 128
+// across.
 constexpr int kTableLeft = 10 + 8;
-constexpr int kTableTop = 96 + 30 + 18 + 8;
+constexpr int kTableTop = 92 + 30;
 
 double loudness(const std::vector<std::vector<float>>& outputs)
 {
@@ -584,7 +659,7 @@ TEST_F(MorvaEditorWindow, ARenameInTheLibrarysProgramTableReachesTheHostsProgram
     const std::string before = host.getString(effGetProgramNameIndexed, 5);
     // Program 5's cell: the first column, the sixth row.
     const int x = kTableLeft + 60;
-    const int y = kTableTop + 5 * 15 + 7;
+    const int y = kTableTop + 5 * 14 + 7;
     pointerTo(x, y);
     button(true);
     button(false);
@@ -640,7 +715,7 @@ TEST_F(MorvaEditorWindow, TextTypedInTheSearchAndNameFieldsIsLegible)
     // The library's search text, and the program's name in the header; each grows by 2
     // pixels above and below while it is open.
     const Field fields[] = {
-        {"search", 10 + 8 + 22, 96 + 30, 278, 18},
+        {"search", kSearchX + 22, kSearchY, 278, 18},
         {"program-name", 10 + 526, 10 + 13, 150, 24},
     };
     for (const Field& field : fields)
@@ -673,7 +748,7 @@ TEST_F(MorvaEditorWindow, TheRecentSearchButtonShowsItsIconWithoutATitle)
     ASSERT_EQ(cairo_surface_status(art), CAIRO_STATUS_SUCCESS);
     const int width = cairo_image_surface_get_width(art);
     const int height = cairo_image_surface_get_height(art);
-    const std::vector<uint32_t> shown = window->capture(width, height, 10 + 8, 96 + 30);
+    const std::vector<uint32_t> shown = window->capture(width, height, kSearchX, kSearchY);
     savePng(shown, width, height, MORVA_ARTEFACT_DIR "/editor-recent-searches.png");
     cairo_surface_flush(art);
     const auto* rows = cairo_image_surface_get_data(art);
@@ -713,9 +788,9 @@ TEST_F(MorvaEditorWindow, AProgramNameTooWideForItsCellEndsBeforeTheCellsEdge)
     // The cell's name box ends 2 pixels inside the column's 127, before its line: its last
     // column of pixels shows only the row's background, no letter cut through.
     const int x = kTableLeft + 127 - 2 - 1;
-    const std::vector<uint32_t> edge = window->capture(1, 15, x, kTableTop + 15);
-    const std::vector<uint32_t> cell = window->capture(128, 15, kTableLeft, kTableTop + 15);
-    savePng(cell, 128, 15, MORVA_ARTEFACT_DIR "/editor-wide-name.png");
+    const std::vector<uint32_t> edge = window->capture(1, 14, x, kTableTop + 14);
+    const std::vector<uint32_t> cell = window->capture(128, 14, kTableLeft, kTableTop + 14);
+    savePng(cell, 128, 14, MORVA_ARTEFACT_DIR "/editor-wide-name.png");
     EXPECT_TRUE(std::all_of(edge.begin(), edge.end(), [&](uint32_t pixel) { return pixel == edge.front(); }))
         << "a letter reaches the name box's edge";
     host.dispatch(effEditClose);
@@ -730,7 +805,7 @@ TEST_F(MorvaEditorWindow, AnOpenParameterMenuMarksTheCurrentValue)
     // The first oscillator's shape menu, 88 by 20 at (12, 196) in its panel. Its list of
     // shapes is longer than the window, so it opens in columns; a checked entry carries a
     // square of 6 by 6 before its title.
-    constexpr int kMenuX = 10 + 12, kMenuY = 96 + 196;
+    constexpr int kMenuX = 10 + 12, kMenuY = 92 + 196;
     auto marks = [&]
     {
         // The open list runs its own loop inside the host's idle call: it is read, and closed
@@ -740,10 +815,10 @@ TEST_F(MorvaEditorWindow, AnOpenParameterMenuMarksTheCurrentValue)
             [&]
             {
                 std::this_thread::sleep_for(std::chrono::milliseconds(600));
-                const std::vector<uint32_t> shown = window->capture(1040, 742);
-                savePng(shown, 1040, 742, MORVA_ARTEFACT_DIR "/editor-menu-open.png");
+                const std::vector<uint32_t> shown = window->capture(1040, 680);
+                savePng(shown, 1040, 680, MORVA_ARTEFACT_DIR "/editor-menu-open.png");
                 auto at = [&](int x, int y) { return shown[size_t(y) * 1040 + size_t(x)] & 0xffffff; };
-                for (int y = 1; y + 6 < 742; ++y)
+                for (int y = 1; y + 6 < 680; ++y)
                     for (int x = 1; x + 6 < 1040; ++x)
                     {
                         bool square = at(x - 1, y) == 0xffffff && at(x + 6, y) == 0xffffff &&
@@ -811,6 +886,89 @@ TEST_F(MorvaEditorWindow, NamesBeyondTheBrowsersGlyphSheetAreDrawnInItsInk)
         EXPECT_GE(gui_test::strongestContrast(shown), 7.0) << "legible on its row";
         EXPECT_LT(std::abs(gui_test::luminance(brightest(shown)) - gui_test::luminance(ink)), 0.05)
             << "in the ink of the ASCII names";
+    }
+    host.dispatch(effEditClose);
+    idle(2);
+}
+
+namespace
+{
+constexpr int kEffectsPage = 6;
+
+// A part of the window as the screen shows it.
+struct Area
+{
+    int left, top, width, height;
+};
+
+std::vector<uint32_t> shownIn(HostWindow& window, const Area& area)
+{
+    const std::vector<uint32_t> shown =
+        window.capture(uint16_t(area.left + area.width), uint16_t(area.top + area.height));
+    std::vector<uint32_t> part;
+    for (int y = area.top; y < area.top + area.height; ++y)
+        for (int x = area.left; x < area.left + area.width; ++x)
+            part.push_back(shown[size_t(y) * size_t(area.left + area.width) + size_t(x)]);
+    return part;
+}
+
+// The first effect slot's captions beside its Active, Type and Mix, and its Type menu, at the
+// top left of the effects page.
+constexpr Area kEffect1KindCaptions = {10 + 8 + 216, 92 + 30, 505 - 16 - 216, 14};
+constexpr int kEffect1TypeX = 10 + 68 + 44;
+constexpr int kEffect1TypeY = 92 + 48 + 10;
+
+// The amp envelope's picture and its Mode menu, in the second column of the envelopes page.
+constexpr Area kAmpEnvelopePicture = {10 + 257 + 8, 92 + 30, 231, 264};
+constexpr int kAmpModeX = 10 + 257 + 12 + 52;
+constexpr int kAmpModeY = 92 + 458 + 10;
+} // namespace
+
+TEST_F(MorvaEditorWindow, ChoosingAnEffectKindOrAnEnvelopeModeRedrawsWhatItChooses)
+{
+    const auto& calls = host.getCalls();
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    const auto lastAutomation = [&](size_t from, VstInt32 index)
+    {
+        float value = -1;
+        for (size_t i = from; i < calls.size(); ++i)
+            if (calls[i].opcode == audioMasterAutomate && calls[i].index == index)
+                value = calls[i].opt;
+        return value;
+    };
+    const struct
+    {
+        const char* what;
+        int page;
+        Area picture;
+        int menuX, menuY;
+        VstInt32 row;
+        float chosen; // the row's second value, normalized
+    } cases[] = {
+        {"FX1 Type: Chorus to Flanger", kEffectsPage, kEffect1KindCaptions, kEffect1TypeX, kEffect1TypeY, kRowFX1Type,
+         1.0f / 5},
+        {"AE Mode: ADSR to ADS1DS2R", kEnvelopesPage, kAmpEnvelopePicture, kAmpModeX, kAmpModeY, kRowAEMode,
+         1.0f / 4},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        pointerTo(tabX(c.page), kTabY);
+        button(true);
+        button(false);
+        pointerTo(3, 3);
+        idle(4);
+        const std::vector<uint32_t> before = shownIn(*window, c.picture);
+        const size_t from = calls.size();
+        // The second entry, the one after the current.
+        chooseFromMenu(c.menuX, c.menuY, 2);
+        idle(2);
+        // Off the controls, so what shows is the choice and not the pointer over it.
+        pointerTo(3, 3);
+        idle(2);
+        EXPECT_FLOAT_EQ(lastAutomation(from, c.row), c.chosen) << "the host sees the choice";
+        EXPECT_NE(shownIn(*window, c.picture), before) << "what the choice chooses shows at once";
     }
     host.dispatch(effEditClose);
     idle(2);

@@ -9,6 +9,8 @@
 #include "morvaparameterrows.h"
 #include "morvaparametertables.h"
 #include "morvavocabulary.h"
+#include "pluginidentity.h"
+#include "propertylist.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,12 +18,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -343,6 +350,126 @@ TEST_F(MorvaModule, OddHostCallsAreRefusedHarmlessly)
     EXPECT_EQ(effect->getParameter(effect, -1), 0.0f);
     effect->processReplacing(effect, nullptr, nullptr, 64);
     EXPECT_EQ(effect->magic, kEffectMagic);
+}
+
+// A host may announce any block size: what the instrument sets aside for it stays small,
+// and a block far longer than that renders as the same music in short blocks does, also
+// where the host hands it outputs that share one buffer.
+TEST_F(MorvaModule, AnyBlockSizeCostsLittleAndLongBlocksRenderAsShortOnes)
+{
+    host.start(44100.0f, 256);
+    for (VstIntPtr size : {VstIntPtr(1) << 24, VstIntPtr(1) << 30, VstIntPtr(INT32_MAX)})
+    {
+        AllocationScope scope;
+        host.dispatch(effSetBlockSize, 0, size);
+        // A failure here stops the test before the larger sizes could exhaust memory.
+        ASSERT_LT(scope.bytes(), size_t(1) << 20) << size;
+    }
+
+    Vst2Host shortBlocks;
+    ASSERT_TRUE(shortBlocks.load(MORVA_MODULE_PATH)) << shortBlocks.getError();
+    shortBlocks.start(44100.0f, 256);
+    // Sixteen times what is set aside; the engine takes events up to 65536 frames ahead.
+    constexpr VstInt32 kLong = 1 << 16;
+    constexpr VstInt32 kShort = 256;
+    constexpr VstInt32 kNoteOff = 50000;
+    // Outputs 3, 4 and 8 share one buffer, which the instrument leaves alone.
+    auto render = [](Vst2Host& instance, VstInt32 block)
+    {
+        std::vector<std::vector<float>> outputs(8, std::vector<float>(size_t(kLong)));
+        std::vector<float> shared(size_t(block), 0.5f);
+        AEffect* effect = instance.getEffect();
+        for (VstInt32 at = 0; at < kLong; at += block)
+        {
+            std::vector<VstMidiEvent> events;
+            if (at == 0)
+                events = {Vst2Host::midiEvent(0x90, 48, 100, 3), Vst2Host::midiEvent(0x93, 67, 100, 200)};
+            if (kNoteOff >= at && kNoteOff < at + block)
+                events.push_back(Vst2Host::midiEvent(0x80, 48, 0, kNoteOff - at));
+            instance.sendMidi(events);
+            float* pointers[8];
+            for (size_t i = 0; i < 8; ++i)
+                pointers[i] = outputs[i].data() + at;
+            pointers[2] = pointers[3] = pointers[7] = shared.data();
+            effect->processReplacing(effect, nullptr, pointers, block);
+            instance.timeInfo.samplePos += block;
+            instance.timeInfo.ppqPos += block / instance.timeInfo.sampleRate * instance.timeInfo.tempo / 60.0;
+        }
+        EXPECT_EQ(shared, std::vector<float>(size_t(block), 0.5f));
+        return outputs;
+    };
+    const auto whole = render(host, kLong);
+    const auto pieces = render(shortBlocks, kShort);
+    EXPECT_GT(rms(whole[0], size_t(kNoteOff) - 4096, size_t(kNoteOff)), 1e-3)
+        << "part 1 plays to its note-off";
+    EXPECT_GT(rms(whole[6], size_t(kLong) - 4096), 1e-3) << "part 4 plays to the end";
+    for (size_t i : {0u, 1u, 4u, 5u, 6u})
+        EXPECT_EQ(whole[i], pieces[i]) << "output " << i + 1;
+    shortBlocks.stop();
+    host.stop();
+}
+
+// Closing the instrument writes its preferences into the user's file as the user keeps
+// it: through a link, with its mode, keeping a library folder that is not there now (an
+// unmounted disk) and what another instance saved meanwhile.
+TEST_F(MorvaModule, ClosingKeepsTheUsersPreferencesFile)
+{
+    host.unload();
+    const std::filesystem::path config = home / "XDG_CONFIG_HOME" / kPlugInVendor;
+    const std::filesystem::path dotfiles = home / "dotfiles";
+    const std::filesystem::path kept = dotfiles / "morva.plist";
+    const std::filesystem::path file = config / (std::string(kPlugInPreferenceDomain) + ".plist");
+    const std::string there = (home / "samples").string();
+    const std::string unmounted = (home / "unmounted" / "presets").string();
+    const std::string added = (home / "added").string();
+    std::filesystem::create_directories(there);
+    std::filesystem::create_directories(added);
+    std::filesystem::create_directories(config);
+    std::filesystem::create_directories(dotfiles);
+    auto save = [&](const PropertyList& list)
+    {
+        const std::vector<uint8_t> xml = list.toXml();
+        std::ofstream(kept, std::ios::binary)
+            .write(reinterpret_cast<const char*>(xml.data()), std::streamsize(xml.size()));
+    };
+    PropertyList list;
+    list.setString("File Browser 1", there);
+    list.setString("File Browser 2", unmounted);
+    save(list);
+    ASSERT_EQ(chmod(kept.c_str(), 0600), 0);
+    // The fixture's instance left a file of its own.
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink(kept, file);
+
+    ASSERT_TRUE(host.load(MORVA_MODULE_PATH)) << host.getError();
+    // Another instance adds a folder and closes while this one is open.
+    list.setString("File Browser 3", added);
+    save(list);
+    host.unload();
+
+    EXPECT_TRUE(std::filesystem::is_symlink(file));
+    struct stat info = {};
+    ASSERT_EQ(stat(kept.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    std::vector<uint8_t> bytes;
+    {
+        std::ifstream in(kept, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::optional<PropertyList> written = PropertyList::parse(bytes.data(), bytes.size());
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(written->has("Control Mode")) << "the instance wrote what it keeps";
+    std::string path;
+    for (const auto& [key, expected] :
+         {std::pair{"File Browser 1", there}, std::pair{"File Browser 2", unmounted},
+          std::pair{"File Browser 3", added}})
+    {
+        EXPECT_TRUE(written->getString(key, path) && path == expected) << key << ": " << path;
+    }
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(dotfiles), std::filesystem::directory_iterator()),
+        1)
+        << "no temporary file beside it";
 }
 
 TEST_F(MorvaModule, AudioThreadCallsDoNotAllocate)

@@ -5,6 +5,7 @@
 #include "hostplugframe.h"
 #include "hostprocessing.h"
 #include "hostwindow.h"
+#include "morvaparameterrows.h"
 #include "vst2host.h"
 #include "vst3module.h"
 #include "xserver.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -29,6 +31,7 @@
 // Last: Xlib's macros clash with names above.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <cairo.h>
 #include <xcb/xcb.h>
 
@@ -41,9 +44,9 @@ namespace
 constexpr int32 kBlock = 128;
 
 // "Osc 1 Octave", the first knob of the first oscillator's panel: part 1's row 3. The page
-// area starts at (10, 96), the panel at its corner, the knob at (16, 48) in the panel.
+// area starts at (10, 92), the panel at its corner, the knob at (16, 48) in the panel.
 constexpr int kKnobX = 10 + 16 + 24;
-constexpr int kKnobY = 96 + 48 + 24;
+constexpr int kKnobY = 92 + 48 + 24;
 constexpr ParamID kKnobId = 3;
 
 using gui_test::HostWindow;
@@ -206,6 +209,20 @@ protected:
         XTestFakeButtonEvent(display, 1, down, CurrentTime);
         XFlush(display);
         host.run(30ms);
+    }
+    // Queued without running the host's loop: a menu's popup runs its own loop inside the
+    // click that opens it, so what follows the click must be queued before it.
+    void queueKey(KeySym symbol)
+    {
+        const KeyCode code = XKeysymToKeycode(display, symbol);
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+    }
+    void queueClick(int x, int y)
+    {
+        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
     }
     // An upward drag on the octave knob, as a user makes it.
     void dragKnob(HostPlugFrame& host)
@@ -408,4 +425,69 @@ TEST_F(MorvaView, TheInstanceMayGoWhileItsViewIsAttached)
     view = nullptr;
     EXPECT_TRUE(host.getTimers().empty());
     EXPECT_TRUE(host.getWatches().empty());
+}
+
+// An edit command that rewrites many rows, and a rename of the program, reach the host on its
+// run loop once done: the controller's values follow, the host is asked once to read them
+// again and told once that the state changed, and none of it comes as an edit of a parameter.
+TEST_F(MorvaView, EditsThatRewriteManyRowsReachTheHostOnItsLoop)
+{
+    Instance instance(module.getFactory(), cid);
+    ASSERT_TRUE(instance.ok());
+    IPtr<IPlugView> view(instance.makeView(), false);
+    const ViewRect size = sizeOf(view);
+    HostWindow window{uint16_t(size.getWidth()), uint16_t(size.getHeight())};
+    HostPlugFrame host;
+    ASSERT_EQ(attach(view, host, window), kResultOk);
+    host.run(200ms);
+    // Part 1's volume off its default, as the host sets it.
+    ParameterChanges changes;
+    changes.add(kRowPartVolume, 0.0);
+    ProcessBuffers buffers(4, kBlock);
+    ProcessData& data = buffers.data(kBlock);
+    data.inputParameterChanges = &changes;
+    ASSERT_EQ(instance.processor->process(data), kResultOk);
+    // The keyboard follows a click into the window.
+    pointerTo(host, 600, 400);
+    button(host, true);
+    button(host, false);
+    host.run(100ms);
+    auto count = [&](const std::string& call)
+    { return std::count(instance.handler.calls.begin(), instance.handler.calls.end(), call); };
+    auto edits = [&]
+    {
+        return std::count_if(instance.handler.calls.begin(), instance.handler.calls.end(),
+                             [](const std::string& call)
+                             { return call.rfind("perform", 0) == 0 || call.rfind("begin", 0) == 0; });
+    };
+    const std::string restart = "restart " + std::to_string(kParamValuesChanged);
+
+    // "Init Part" from the header's Edit menu: its eighth entry, the arrow keys stepping over
+    // the separator.
+    instance.handler.calls.clear();
+    queueClick(10 + 754 + 31, 10 + 4 + 10);
+    for (int i = 0; i < 8; ++i)
+        queueKey(XK_Down);
+    queueKey(XK_Return);
+    XFlush(display);
+    // Until the host hears of it, then a while longer for anything after.
+    host.run(3000ms, [&] { return count(restart) > 0; });
+    host.run(200ms);
+    EXPECT_NEAR(instance.controller->getParamNormalized(kRowPartVolume), 110.0 / 127.0, 1e-6);
+    EXPECT_EQ(count(restart), 1);
+    EXPECT_EQ(count("dirty 1"), 1);
+    EXPECT_EQ(edits(), 0);
+
+    // A new name in the header's name field.
+    instance.handler.calls.clear();
+    queueClick(10 + 526 + 75, 10 + 13 + 12);
+    for (KeySym symbol : {XK_d, XK_u, XK_s, XK_k, XK_Return})
+        queueKey(symbol);
+    XFlush(display);
+    host.run(3000ms, [&] { return count(restart) > 0; });
+    host.run(200ms);
+    EXPECT_EQ(count(restart), 1) << "the rename";
+    EXPECT_EQ(count("dirty 1"), 1) << "the rename";
+    EXPECT_EQ(edits(), 0);
+    EXPECT_EQ(view->removed(), kResultOk);
 }

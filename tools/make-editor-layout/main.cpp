@@ -9,9 +9,14 @@
 // The window is a header (part, program, commands, parameter display), a row of page tabs
 // and one page area in which each page is a container switched by "Internal/Page A". A page
 // is a stack of bands, a band a row of columns, a column a stack of panels, a panel rows of
-// controls. Areas kept free for the graphic editors that come later are sunk fields.
+// controls. Areas kept free for the graphic editors that come later are sunk fields. Where
+// what a part reads depends on a row (an envelope's mode, an effect slot's kind), a switch
+// holds one set of rows for each of its values and shows the set of the value it has.
 #include "internalparameters.h"
+#include "morvaparameterrows.h"
 #include "morvaparametertables.h"
+#include "morvavocabulary.h"
+#include "xprint.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -32,17 +37,28 @@ enum class Kind
     Knob,             // CMaskedKnob over the section's knob strip
     Toggle,           // CButton, a two-frame on/off button
     Menu,             // CMenu over the value texts
+    Choice,           // CIndexedMenu over some values with their texts
     Display,          // CSliderDisplay: the value as text, dragged or typed
     HorizontalSlider, // the toolkit's sliders over a track and a handle
     VerticalSlider,
     Text,     // a caption of its own, for the heads of a grid
     Reserved, // room kept for a graphic editor, or the editor itself when it has a writer
+    Switch,   // rows of controls, one set for each value of a parameter, the set of its value shown
 };
 
 class Writer;
 // Writes a graphic editor into the room of a Reserved cell: the writer, the cell's corner
 // within the panel, and its size.
 using Place = std::function<void(Writer&, int, int, int, int)>;
+
+struct Control;
+
+// The rows a Switch shows while its parameter has the value.
+struct Alternative
+{
+    int value;
+    std::vector<std::vector<Control>> rows;
+};
 
 struct Control
 {
@@ -52,6 +68,8 @@ struct Control
     int width = 0;         // the cell; 0 takes the kind's
     int height = 0;        // Reserved only
     Place place = {};      // Reserved only: what fills the room
+    std::vector<std::pair<int, std::string>> entries = {}; // Choice only: the values offered, with their texts
+    std::vector<Alternative> alternatives = {};             // Switch only
 };
 
 Control knob(const std::string& parameter, const std::string& caption = "")
@@ -82,12 +100,22 @@ Control reserved(int width, int height, Place place = {})
 {
     return {Kind::Reserved, "", "", width, height, std::move(place)};
 }
+Control choice(const std::string& parameter, const std::string& caption, std::vector<std::pair<int, std::string>> entries,
+               int width = 0)
+{
+    return {Kind::Choice, parameter, caption, width, 0, {}, std::move(entries)};
+}
+// Shows, in a room `width` wide, the rows of the alternative for the parameter's value.
+Control switched(const std::string& parameter, int width, std::vector<Alternative> alternatives)
+{
+    return {Kind::Switch, parameter, "", width, 0, {}, {}, std::move(alternatives)};
+}
 
 // The graphic editors, written where their rooms are (below, with the writing helpers).
-void writeOscillatorShapes(Writer& out, int x, int y, int w, int h);
+void writeOscillatorShape(Writer& out, int n, int x, int y, int w, int h);
 void writeFilterResponses(Writer& out, int x, int y, int w, int h);
-void writeEnvelopeEditor(Writer& out, const std::string& prefix, const std::string& accent, int x, int y, int w,
-                         int h);
+void writeEnvelopeEditor(Writer& out, const std::string& prefix, const std::string& accent, int mode, int x, int y,
+                         int w, int h);
 void writeLFOShape(Writer& out, int n, int x, int y, int w, int h);
 void writeLFOStepEditor(Writer& out, int x, int y, int w, int h);
 void writeArpeggiatorStepEditors(Writer& out, int x, int y, int w, int h);
@@ -95,6 +123,9 @@ void writeEqualizerCurve(Writer& out, int x, int y, int w, int h);
 void writeLibrary(Writer& out, int x, int y, int w, int h);
 
 using Row = std::vector<Control>;
+
+int cellWidth(const Control& control);
+void check(bool condition, const std::string& parameter, const char* what);
 
 struct Panel
 {
@@ -121,19 +152,21 @@ struct Page
 
 constexpr int kWindowWidth = 1040;
 constexpr int kMargin = 10;
-constexpr int kTabTop = 66;
+constexpr int kTabTop = 64;
 constexpr int kTabWidth = 114;
 constexpr int kTabGap = 4;
 constexpr int kAboutWidth = 70;
-constexpr int kPageTop = 96;
+constexpr int kPageTop = 92;
 constexpr int kPageWidth = kWindowWidth - 2 * kMargin;
-constexpr int kPageHeight = 554;
+constexpr int kPageHeight = 496;
 // The on-screen keyboard's strip under the pages, five octaves and a C of 14-pixel keys.
 constexpr int kKeyboardTop = kPageTop + kPageHeight + kMargin;
 constexpr int kKeyboardWidth = 5 * 98 + 14;
 constexpr int kKeyboardHeight = 64;
 constexpr int kKeyboardStrip = kKeyboardHeight + 8;
-constexpr int kWindowHeight = kKeyboardTop + kKeyboardStrip + kMargin; // stays on a 1366 × 768 screen
+constexpr int kWindowHeight = kKeyboardTop + kKeyboardStrip + kMargin;
+// On a 1366 × 768 screen with room for a window's title and a host's plug-in toolbar above it.
+static_assert(kWindowHeight <= 680 && kWindowWidth <= 1366, "the window fits a laptop's screen inside a host");
 constexpr int kHalf = (kPageWidth - kMargin) / 2;
 constexpr int kThird = (kPageWidth - 2 * kMargin) / 3;
 constexpr int kQuarter = (kPageWidth - 3 * kMargin) / 4;
@@ -159,7 +192,14 @@ Panel oscillator(int n, const std::string& accent)
     if (n != 3)
         wave.push_back(toggle(p + "Limit Wavetable", "Limit WT"));
     panel.rows.push_back(wave);
-    panel.rows.push_back({menu(p + "Shape"), menu(p + "FM Source", "FM Src"), menu(p + "Wave Source", "Wave Src")});
+    // The wave beside the menus that choose it.
+    Row sources = {menu(p + "Shape"), menu(p + "FM Source", "FM Src"), menu(p + "Wave Source", "Wave Src")};
+    int used = 0;
+    for (const Control& control : sources)
+        used += cellWidth(control);
+    sources.push_back(reserved(kHalf - 2 * kPanelInset - used, 56, [n](Writer& out, int x, int y, int w, int h)
+                               { writeOscillatorShape(out, n, x, y, w, h); }));
+    panel.rows.push_back(sources);
     return panel;
 }
 
@@ -184,18 +224,49 @@ Panel room(const std::string& title, const std::string& accent, int width, int h
     return {title, accent, "", true, {{reserved(width, height, std::move(place))}}};
 }
 
+// The envelope modes as the Mode row numbers them.
+enum EnvelopeMode
+{
+    kADSR,
+    kADS1DS2R,
+    kOneShot,
+    kLoopS1S2,
+    kLoopAll,
+    kEnvelopeModes,
+};
+
+// An envelope's picture and the sliders of the stages its mode plays, one set a mode: the
+// attack level counts only in ADS1DS2R, the second decay and sustain not in ADSR.
 Panel envelope(const std::string& prefix, const std::string& title, const std::string& accent)
 {
     const std::string& p = prefix;
-    const int cell = (kQuarter - 2 * kPanelInset) / 7;
+    const int width = kQuarter - 2 * kPanelInset;
     Panel panel{title, accent, p, true, {}};
-    panel.rows.push_back({reserved(kQuarter - 2 * kPanelInset, 300,
-                                   [p, accent](Writer& out, int x, int y, int w, int h)
-                                   { writeEnvelopeEditor(out, p, accent, x, y, w, h); })});
-    panel.rows.push_back({vslider(p + "Attack", "Att", cell), vslider(p + "Attack Level", "Lvl", cell),
-                          vslider(p + "Decay", "Dec", cell), vslider(p + "Sustain", "Sus", cell),
-                          vslider(p + "Decay 2", "Dec2", cell), vslider(p + "Sustain 2", "Sus2", cell),
-                          vslider(p + "Release", "Rel", cell)});
+    std::vector<Alternative> modes;
+    for (int mode = 0; mode < kEnvelopeModes; ++mode)
+    {
+        std::vector<std::pair<std::string, std::string>> stages = {{"Attack", "Att"}};
+        if (mode == kADS1DS2R)
+            stages.push_back({"Attack Level", "Lvl"});
+        stages.push_back({"Decay", "Dec"});
+        stages.push_back({"Sustain", "Sus"});
+        if (mode != kADSR)
+        {
+            stages.push_back({"Decay 2", "Dec2"});
+            stages.push_back({"Sustain 2", "Sus2"});
+        }
+        stages.push_back({"Release", "Rel"});
+        Row sliders;
+        const int cell = width / int(stages.size());
+        for (const auto& [row, caption] : stages)
+            sliders.push_back(vslider(p + row, caption, cell));
+        modes.push_back({mode,
+                         {{reserved(width, 264,
+                                    [p, accent, mode](Writer& out, int x, int y, int w, int h)
+                                    { writeEnvelopeEditor(out, p, accent, mode, x, y, w, h); })},
+                          sliders}});
+    }
+    panel.rows.push_back({switched(p + "Mode", width, std::move(modes))});
     panel.rows.push_back({menu(p + "Mode", "", 112), menu(p + "Trigger", "", 112)});
     return panel;
 }
@@ -292,7 +363,7 @@ Panel arpeggiatorSteps()
     constexpr int head = kArpHead;
     constexpr int cell = kArpCell;
     Panel panel{"ARPEGGIATOR STEPS", "amber", "", false, {}};
-    panel.rows.push_back({reserved(kPageWidth - 2 * kPanelInset, 190, writeArpeggiatorStepEditors)});
+    panel.rows.push_back({reserved(kPageWidth - 2 * kPanelInset, 160, writeArpeggiatorStepEditors)});
     Row numbers = {text("", head)};
     for (int step = 1; step <= 16; ++step)
         numbers.push_back(text(std::to_string(step), cell));
@@ -317,16 +388,102 @@ Panel arpeggiatorSteps()
     return panel;
 }
 
+// The entries of its slot each kind of effect reads, in its table's order: the flanger's
+// "Delay" and the delay's "High Pass" are named, but nothing turns with them.
+const std::vector<int>& readEntries(int kind)
+{
+    static const std::vector<int> entries[kNumFXKinds] = {
+        {kFxSpeed, kFxDepth, kFxSpread, kFxDelay, kFxFeedback, kFxPolarity, kFxStages},
+        {kFxSpeed, kFxDepth, kFxFeedback, kFxPolarity},
+        {kFxSpeed, kFxDepth, kFxFeedback, kFxCenter, kFxSpacing, kFxPolarity},
+        {kFxDrive, kFxPostGain, kFxCutoff},
+        {kFxSpeed, kFxDepth, kFxSpread, kFxDelay, kFxFeedback, kFxLowPass, kFxClock, kFxPolarity},
+        {2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+    };
+    return entries[kind];
+}
+
+// Whether some kind reads the entry: the rows of the others are never shown.
+bool readBySomeKind(int entry)
+{
+    for (int kind = 0; kind < kNumFXKinds; ++kind)
+    {
+        const std::vector<int>& read = readEntries(kind);
+        if (std::find(read.begin(), read.end(), entry) != read.end())
+            return true;
+    }
+    return false;
+}
+
+// The values of a row that show texts of their own, each text once; none for a row of numbers.
+std::vector<std::pair<int, std::string>> valueTexts(int64_t displayType)
+{
+    std::vector<std::pair<int, std::string>> texts;
+    std::set<std::string> seen;
+    for (int value = 0; value <= 127; ++value)
+    {
+        char text[64] = {};
+        xprint(text, sizeof text, displayType, value);
+        if (text[0] && seen.insert(text).second)
+            texts.push_back({value, text});
+    }
+    return texts.size() <= 8 ? texts : std::vector<std::pair<int, std::string>>{};
+}
+
+// A kind's control of one entry of a slot, captioned with the kind's own name for it: a knob,
+// or a menu of the row's texts. Wide enough for the caption.
+Control effectControl(int slot, int kind, int entry)
+{
+    const FXParameterEntry& e = kFX2List[kind].table->entries[entry];
+    const int row = (slot == 1 ? kRowFX1Type : kRowFX2Type) + entry;
+    const std::string parameter = kProgramPartParameter[row].name;
+    const std::string caption = e.name;
+    check(!caption.empty(), parameter, "is read by a kind that does not name it");
+    const int captionWidth = 7 * int(caption.size()) + 4;
+    std::vector<std::pair<int, std::string>> texts = valueTexts(e.displayType);
+    if (!texts.empty())
+        return choice(parameter, caption, std::move(texts), std::max(96, captionWidth));
+    return {Kind::Knob, parameter, caption, std::max(64, captionWidth)};
+}
+
+// A slot: its switch, kind and mix, then the controls of the kind chosen, the first beside
+// them while they fit and the rest in the row below.
 Panel effect(int n)
 {
     const std::string p = "FX" + std::to_string(n) + " ";
     Panel panel{"EFFECT " + std::to_string(n), "blue", p, true, {}};
-    panel.rows.push_back({knob(p + "Mix"), knob(p + "Speed Coarse", "Speed"), knob(p + "Speed Fine", "Fine"),
-                          knob(p + "Depth"), knob(p + "Feedback"), knob(p + "Drive"), knob(p + "Time Coarse", "Time")});
-    panel.rows.push_back({knob(p + "Time Fine", "Fine"), knob(p + "Cutoff High", "High Cut"),
-                          knob(p + "Cutoff Low", "Low Cut"), knob(p + "Resonance"), knob(p + "Sync"), knob(p + "Pan"),
-                          knob(p + "Extra 1")});
-    panel.rows.push_back({knob(p + "Extra 2"), toggle(p + "Active"), menu(p + "Type")});
+    Row first = {toggle(p + "Active"), menu(p + "Type"), knob(p + "Mix")};
+    int used = 0;
+    for (const Control& control : first)
+        used += cellWidth(control);
+    const int width = kHalf - 2 * kPanelInset;
+    const int beside = width - used;
+    std::vector<Alternative> upper;
+    std::vector<Alternative> lower;
+    for (int kind = 0; kind < kNumFXKinds; ++kind)
+    {
+        Row top;
+        Row bottom;
+        int left = 0;
+        for (int entry : readEntries(kind))
+        {
+            Control control = effectControl(n, kind, entry);
+            if (bottom.empty() && left + cellWidth(control) <= beside)
+            {
+                left += cellWidth(control);
+                top.push_back(std::move(control));
+            }
+            else
+                bottom.push_back(std::move(control));
+        }
+        if (!top.empty())
+            upper.push_back({kind, {top}});
+        if (!bottom.empty())
+            lower.push_back({kind, {bottom}});
+    }
+    first.push_back(switched(p + "Type", beside, std::move(upper)));
+    panel.rows.push_back(first);
+    panel.rows.push_back({switched(p + "Type", width, std::move(lower))});
     return panel;
 }
 
@@ -380,6 +537,9 @@ Panel voice()
 }
 
 constexpr int kLibraryWidth = kPageWidth - kMargin - 340;
+// The program table: 128 programs in four columns.
+constexpr int kProgramRows = 32;
+constexpr int kProgramRowHeight = 14;
 // The library page's own split: the program table and the browser want the width.
 constexpr int kSettingsWidth = 240;
 constexpr int kLibraryPanelWidth = kPageWidth - kMargin - kSettingsWidth;
@@ -387,7 +547,7 @@ constexpr int kLibraryPanelWidth = kPageWidth - kMargin - kSettingsWidth;
 Panel library()
 {
     const int width = kLibraryPanelWidth - 2 * kPanelInset;
-    return {"LIBRARY", "blue", "", true, {{reserved(width, 506, writeLibrary)}}};
+    return {"LIBRARY", "blue", "", true, {{reserved(width, kProgramRows * kProgramRowHeight, writeLibrary)}}};
 }
 
 std::vector<Panel> multiAndGlobals()
@@ -412,10 +572,10 @@ const std::vector<Page>& pages()
     static const std::vector<Page> list = {
         {"OSCILLATORS",
          {{{kHalf, {oscillator(1, "blue"), oscillator(2, "blue")}},
-           {kHalf, {oscillator(3, "blue"), mixer(), room("SHAPES", "blue", kHalf - 2 * kPanelInset, 84, writeOscillatorShapes)}}}}},
+           {kHalf, {oscillator(3, "blue"), mixer()}}}}},
         {"FILTERS & AMP",
          {{{kHalf, {filter(1), filter(2)}},
-           {kHalf, {amplifier(), voice(), room("FILTER RESPONSE", "amber", kHalf - 2 * kPanelInset, 180, writeFilterResponses)}}}}},
+           {kHalf, {amplifier(), voice(), room("FILTER RESPONSE", "amber", kHalf - 2 * kPanelInset, 136, writeFilterResponses)}}}}},
         {"ENVELOPES",
          {{{kQuarter, {envelope("FE ", "FILTER ENVELOPE", "amber")}},
            {kQuarter, {envelope("AE ", "AMP ENVELOPE", "green")}},
@@ -649,12 +809,14 @@ int cellWidth(const Control& control)
     {
     case Kind::Knob: return 64;
     case Kind::Toggle: return 56;
-    case Kind::Menu: return 96;
+    case Kind::Menu:
+    case Kind::Choice: return 96;
     case Kind::Display: return 56;
     case Kind::HorizontalSlider: return 156;
     case Kind::VerticalSlider: return 40;
     case Kind::Text: return 40;
-    case Kind::Reserved: return 0;
+    case Kind::Reserved:
+    case Kind::Switch: return 0;
     }
     return 0;
 }
@@ -666,32 +828,53 @@ int controlHeight(const Control& control, const std::string& accent)
     case Kind::Knob: return frameHeight("knob_" + accent);
     case Kind::Toggle: return frameHeight("toggle_" + accent);
     case Kind::Menu:
+    case Kind::Choice:
     case Kind::Display: return kFieldHeight;
     case Kind::HorizontalSlider: return frameHeight("slider_h_track");
     case Kind::VerticalSlider: return frameHeight("slider_v_track");
     case Kind::Text: return kCaptionHeight;
     case Kind::Reserved: return control.height;
+    case Kind::Switch: return 0; // its rows'
     }
     return 0;
 }
 
 bool captioned(const Panel& panel, const Control& control)
 {
-    return panel.captions && control.kind != Kind::Reserved && control.kind != Kind::Text;
+    return panel.captions && control.kind != Kind::Reserved && control.kind != Kind::Text &&
+           control.kind != Kind::Switch;
 }
+
+int switchHeight(const Panel& panel, const Control& control);
 
 int rowHeight(const Panel& panel, const Row& row)
 {
     int height = 0;
     for (const Control& control : row)
-        height = std::max(height, (captioned(panel, control) ? kCaptionHeight + kCaptionGap : 0) +
-                                      controlHeight(control, panel.accent));
+        height = std::max(height, control.kind == Kind::Switch
+                                      ? switchHeight(panel, control)
+                                      : (captioned(panel, control) ? kCaptionHeight + kCaptionGap : 0) +
+                                            controlHeight(control, panel.accent));
     return height;
 }
 
 int rowGap(const Panel& panel)
 {
     return panel.captions ? kRowGap : kGridGap;
+}
+
+// As tall as its tallest set of rows.
+int switchHeight(const Panel& panel, const Control& control)
+{
+    int height = 0;
+    for (const Alternative& alternative : control.alternatives)
+    {
+        int rows = 0;
+        for (const Row& row : alternative.rows)
+            rows += rowHeight(panel, row) + rowGap(panel);
+        height = std::max(height, rows - rowGap(panel));
+    }
+    return height;
 }
 
 int panelHeight(const Panel& panel)
@@ -748,6 +931,32 @@ void writeControl(Writer& out, const Panel& panel, const Control& control, int x
                  true);
         return;
     }
+    if (control.kind == Kind::Switch)
+    {
+        // A container a value, shown by its switch while the parameter has that value.
+        check(bind(control.parameter).partRow, control.parameter, "is no part row to switch by");
+        for (const Alternative& alternative : control.alternatives)
+        {
+            out.open("CViewContainer", {{"Size", rect(x, y, control.width, height)}}, false);
+            Attributes switcher = bound(control.parameter, rect(0, 0, 0, 0));
+            switcher.push_back({"OnValue", std::to_string(alternative.value)});
+            out.open("CVisibler", switcher, true);
+            int top = 0;
+            for (const Row& row : alternative.rows)
+            {
+                int left = 0;
+                for (const Control& inner : row)
+                {
+                    writeControl(out, panel, inner, left, top, rowHeight(panel, row));
+                    left += inner.kind == Kind::Reserved ? inner.width : cellWidth(inner);
+                }
+                check(left <= control.width, control.parameter, "shows more than its room holds");
+                top += rowHeight(panel, row) + rowGap(panel);
+            }
+            out.close();
+        }
+        return;
+    }
     if (captioned(panel, control))
     {
         label(out, x, y, cell, kCaptionHeight, captionOf(panel, control), "kNormalFontSmall", kCaptionColour,
@@ -792,6 +1001,24 @@ void writeControl(Writer& out, const Panel& panel, const Control& control, int x
             field(out, "CMenu", attributes);
         }
         break;
+    case Kind::Choice:
+    {
+        check(!control.entries.empty(), control.parameter, "offers no values");
+        auto attributes = bound(control.parameter, rect(x + 4, y, cell - 8, kFieldHeight));
+        attributes.push_back({"Clicked", "field"});
+        attributes.push_back({"Background", "field"});
+        attributes.push_back({"Align", "Center Middle"});
+        attributes.push_back({"Inset", "3 0 3 0"});
+        attributes.push_back({"Style", "Check"});
+        out.open("CIndexedMenu", attributes, false);
+        fontChild(out, "kNormalFontSmall", kTitleColour);
+        // The texts as the row shows them for the kind: the menu's entries are filled once,
+        // whichever kind the slot has then.
+        for (const auto& [value, text] : control.entries)
+            out.open("Entry", {{"Value", std::to_string(value)}, {"Name", text}}, true);
+        out.close();
+        break;
+    }
     case Kind::Display:
     {
         auto attributes = bound(control.parameter, rect(x + 4, y, cell - 8, kFieldHeight));
@@ -824,7 +1051,8 @@ void writeControl(Writer& out, const Panel& panel, const Control& control, int x
         break;
     }
     case Kind::Text:
-    case Kind::Reserved: break;
+    case Kind::Reserved:
+    case Kind::Switch: break;
     }
 }
 
@@ -888,21 +1116,13 @@ void corner(Writer& out, int x, int y, int w, const std::string& text)
     label(out, x + 6, y + 4, w - 12, kCaptionHeight, text, "kNormalFontSmall", kCaptionColour, "Left");
 }
 
-void writeOscillatorShapes(Writer& out, int x, int y, int w, int h)
+void writeOscillatorShape(Writer& out, int n, int x, int y, int w, int h)
 {
-    constexpr int gap = 8;
-    const int each = (w - 2 * gap) / 3;
-    for (int n = 1; n <= 3; ++n)
-    {
-        const std::string p = "Osc " + std::to_string(n) + " ";
-        std::vector<std::string> rows = {p + "Shape", p + "Octave", p + "Semitone", p + "Detune", p + "Startphase"};
-        if (n != 3)
-            rows.push_back(p + "Limit Wavetable");
-        const int left = x + (n - 1) * (each + gap);
-        const int width = n == 3 ? w - 2 * (each + gap) : each;
-        shapeDisplay(out, "blue", left, y, width, h, p + "Wave", "", rows, false);
-        corner(out, left, y, width, "OSC " + std::to_string(n));
-    }
+    const std::string p = "Osc " + std::to_string(n) + " ";
+    std::vector<std::string> rows = {p + "Shape", p + "Octave", p + "Semitone", p + "Detune", p + "Startphase"};
+    if (n != 3)
+        rows.push_back(p + "Limit Wavetable");
+    shapeDisplay(out, "blue", x, y, w, h, p + "Wave", "", rows, false);
 }
 
 void writeFilterResponses(Writer& out, int x, int y, int w, int h)
@@ -920,53 +1140,109 @@ void writeFilterResponses(Writer& out, int x, int y, int w, int h)
     }
 }
 
-// Start, attack, decay, decay 2, a held sustain and release, each a unit of time wide; the
-// hold has no handle of its own and keeps the level before it.
-void writeEnvelopeEditor(Writer& out, const std::string& prefix, const std::string& accent, int x, int y, int w,
-                         int h)
+// One point of an envelope's picture: the time that leads to it and the level it reaches,
+// each a row, or a level of its own (silence, or full), or a hold at the level before it.
+struct EnvelopePoint
+{
+    std::string time;  // empty: a hold, half a unit of time
+    std::string level; // empty: `fixed`
+    double fixed = 0;
+    bool editable = true; // false: a stage drawn once more as it repeats, which only follows
+    bool guide = false;   // an end of what loops
+};
+
+// The stages in the order the mode plays them while a note is held, then the release. Only
+// ADS1DS2R attacks to its Attack Level, the others to full; ADSR and ADS1DS2R hold their last
+// sustain, One Shot goes on into its release; the loops are drawn once, between guides, with
+// the stage that loops back drawn again.
+std::vector<EnvelopePoint> envelopePoints(int mode)
+{
+    const EnvelopePoint attack = {"Attack", mode == kADS1DS2R ? "Attack Level" : "", 1};
+    const EnvelopePoint decay = {"Decay", "Sustain"};
+    const EnvelopePoint decay2 = {"Decay 2", "Sustain 2"};
+    const EnvelopePoint hold = {"", "", 0, false};
+    const EnvelopePoint release = {"Release", "", 0};
+    switch (mode)
+    {
+    case kADSR: return {attack, decay, hold, release};
+    case kADS1DS2R: return {attack, decay, decay2, hold, release};
+    case kOneShot: return {attack, decay, decay2, release};
+    case kLoopS1S2:
+    {
+        EnvelopePoint looped = decay;
+        looped.guide = true;
+        EnvelopePoint back = decay;
+        back.editable = false;
+        back.guide = true;
+        return {attack, looped, decay2, back, release};
+    }
+    default:
+    {
+        EnvelopePoint last = release;
+        last.guide = true;
+        return {attack, decay, decay2, last};
+    }
+    }
+}
+
+// The envelope's picture in one mode: a start, then a stage a point, each stage up to a unit
+// of time wide.
+void writeEnvelopeEditor(Writer& out, const std::string& prefix, const std::string& accent, int mode, int x, int y,
+                         int w, int h)
 {
     const std::string handle = "envelope_handle_" + accent;
     art(handle);
+    const std::vector<EnvelopePoint> points = envelopePoints(mode);
     out.open("CEnvelope",
              {{"Size", rect(x, y, w, h)},
               {"Background", "shape_back"},
-              {"Stages", "6"},
+              {"Stages", std::to_string(points.size() + 1)},
               {"Handle", handle},
               {"LineColor", kCurveColour},
+              {"GuideColor", accentColour(accent, 150)},
               {"BrightFillColor", accentColour(accent, 160)},
               {"DarkFillColor", accentColour(accent, 20)}},
              false);
     out.open("Inset", {{"x", "6"}, {"y", "6"}}, true);
-    const auto stage = [&](const std::string& time, const std::string& level)
-    {
-        out.open("Stage", {}, false);
-        Attributes t = row(prefix + time);
-        t.push_back({"Editable", "true"});
-        t.push_back({"Bounds", "1"});
-        out.open("Time", t, true);
-        Attributes v = {{"Behaviour", "absolute"}};
-        if (!level.empty())
-        {
-            for (const auto& attribute : row(prefix + level))
-                v.push_back(attribute);
-            v.push_back({"Editable", "true"});
-            v.push_back({"Bounds", "1"});
-        }
-        out.open("Vertical", v, true);
-        out.close();
-    };
+    // Loop All loops from the start.
     out.open("Stage", {{"Handle", ""}}, false);
     out.open("Time", {{"Behaviour", "absolute"}}, true);
-    out.open("Vertical", {{"Behaviour", "absolute"}}, true);
+    Attributes start = {{"Behaviour", "absolute"}};
+    if (mode == kLoopAll)
+        start.push_back({"Guide", "true"});
+    out.open("Vertical", start, true);
     out.close();
-    stage("Attack", "Attack Level");
-    stage("Decay", "Sustain");
-    stage("Decay 2", "Sustain 2");
-    out.open("Stage", {{"Handle", ""}}, false);
-    out.open("Time", {{"Offset", "0.5"}}, true);
-    out.open("Vertical", {{"Behaviour", "slave"}}, true);
-    out.close();
-    stage("Release", "");
+    for (const EnvelopePoint& point : points)
+    {
+        const bool hold = point.time.empty();
+        const std::string editable = point.editable ? "true" : "false";
+        out.open("Stage", point.editable ? Attributes{} : Attributes{{"Handle", ""}}, false);
+        Attributes time = {{"Offset", "0.5"}};
+        if (!hold)
+        {
+            time = row(prefix + point.time);
+            time.push_back({"Editable", editable});
+            time.push_back({"Bounds", "1"});
+        }
+        out.open("Time", time, true);
+        Attributes level = {{"Behaviour", hold ? "slave" : "absolute"}};
+        if (!hold && !point.level.empty())
+        {
+            for (const auto& attribute : row(prefix + point.level))
+                level.push_back(attribute);
+            level.push_back({"Editable", editable});
+            level.push_back({"Bounds", "1"});
+        }
+        else if (!hold)
+        {
+            level.push_back({"Bounds", "1"});
+            level.push_back({"Value", point.fixed == 0 ? "0" : "1"});
+        }
+        if (point.guide)
+            level.push_back({"Guide", "true"});
+        out.open("Vertical", level, true);
+        out.close();
+    }
     out.close();
 }
 
@@ -1075,18 +1351,20 @@ void writeEqualizerCurve(Writer& out, int x, int y, int w, int h)
 }
 
 constexpr int kSearchHeight = 18;
-constexpr int kProgramRows = 32;
-constexpr int kProgramRowHeight = 15;
 constexpr int kProgramColumnWidth = 128;
+// The room the library panel's title keeps left of the search field, which stands in the title's band.
+constexpr int kLibraryTitleWidth = 72;
 
 // The search field, the program table and the file browser side by side in one container:
-// the search reaches every list beside it.
+// the search reaches every list beside it. The lists fill the room; the search field and
+// the filter stand above them, level with the panel's title.
 void writeLibrary(Writer& out, int x, int y, int w, int h)
 {
     const int tableWidth = 4 * kProgramColumnWidth;
-    const int listsTop = y + kSearchHeight + kRowGap;
+    const int listsTop = y;
     const int listsHeight = kProgramRows * kProgramRowHeight;
     check(listsTop + listsHeight <= y + h, "Program List", "has no room for its rows");
+    const int searchTop = y - kPanelTitle + (kPanelTitle - kSearchHeight) / 2;
     const int browserLeft = x + tableWidth + kRowGap;
     const int browserWidth = x + w - browserLeft;
     check(browserWidth >= 200, "Internal/Search Edit", "leaves no room for the file browser");
@@ -1097,7 +1375,8 @@ void writeLibrary(Writer& out, int x, int y, int w, int h)
     art("search_field");
     constexpr int searchWidth = 320;
     out.open("CSearchFieldContainer",
-             {{"Size", rect(x, y, searchWidth, kSearchHeight)}, {"Background", "search_field"}}, false);
+             {{"Size", rect(x + kLibraryTitleWidth, searchTop, searchWidth, kSearchHeight)}, {"Background", "search_field"}},
+             false);
     auto menu = bound("Internal/Search Recent", rect(0, 0, recent.width, recent.height));
     menu.push_back({"Background", "search_recent"});
     menu.push_back({"Clicked", "search_recent_clicked"});
@@ -1142,14 +1421,14 @@ void writeLibrary(Writer& out, int x, int y, int w, int h)
     // The filter by file kind, over the browser it binds itself to.
     constexpr int filterWidth = 120;
     out.open("CFileBrowserFilterMenu",
-             {{"Size", rect(x + w - filterWidth, y - 1, filterWidth, kFieldHeight)},
+             {{"Size", rect(x + w - filterWidth, searchTop - 1, filterWidth, kFieldHeight)},
               {"Background", "field"},
               {"Style", "MultipleCheck"},
               {"Align", "Center"}},
              false);
     fontChild(out, "kNormalFontSmall", kTitleColour);
     out.close();
-    label(out, browserLeft, y + 2, x + w - filterWidth - browserLeft - 8, kCaptionHeight, "FILES", "kNormalFontSmall",
+    label(out, browserLeft, searchTop + 2, x + w - filterWidth - browserLeft - 8, kCaptionHeight, "FILES", "kNormalFontSmall",
           kCaptionColour, "Left");
 
     art("disclosure");
@@ -1460,7 +1739,12 @@ std::string layout()
     // Every named part row is reachable on some page.
     for (const StaticParameterType* row = kProgramPartParameter; row->name; ++row)
     {
-        if (row->name[0] && !gEdited.count(row->name))
+        // The rows of an effect slot that no kind reads are never shown.
+        const int64_t index = row - kProgramPartParameter;
+        bool unread = false;
+        for (const int64_t type : {int64_t(kRowFX1Type), int64_t(kRowFX2Type)})
+            unread = unread || (index >= type + kFxSpeed && index < type + kNumFxRows && !readBySomeKind(int(index - type)));
+        if (row->name[0] && !unread && !gEdited.count(row->name))
         {
             std::fprintf(stderr, "make-editor-layout: no control edits \"%s\"\n", row->name);
             gFailed = true;

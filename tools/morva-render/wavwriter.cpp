@@ -74,28 +74,21 @@ bool WavWriter::open(const std::string& newPath, int32_t channelCount, int32_t r
                 " channels";
         return false;
     }
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt)
+    if (!replacement.open(newPath))
     {
-        temporaryPath = newPath + ".part-" + std::to_string(::getpid()) +
-                        (attempt ? "-" + std::to_string(attempt) : std::string());
-        fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0)
-    {
-        error = "cannot write " + newPath + ": " + reasonFor(newPath, errno);
-        temporaryPath.clear();
+        error = "cannot write " + newPath + ": " +
+                (replacement.error() == ENOENT ? reasonFor(newPath, ENOENT) : replacement.reason());
         return false;
     }
-    file = ::fdopen(fd, "wb");
+    // The stream has a descriptor of its own; the replacement keeps its own until commit.
+    const int fd = ::fcntl(replacement.descriptor(), F_DUPFD_CLOEXEC, 0);
+    file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
     if (!file)
     {
-        ::close(fd);
-        ::unlink(temporaryPath.c_str());
-        temporaryPath.clear();
         error = "cannot write " + newPath + ": " + std::strerror(errno);
+        if (fd >= 0)
+            ::close(fd);
+        replacement.discard();
         return false;
     }
     path = newPath;
@@ -199,14 +192,18 @@ bool WavWriter::close(std::string& error)
     bool ok = writeHeader() && std::fflush(file) == 0;
     ok = std::fclose(file) == 0 && ok;
     file = nullptr;
-    ok = ok && std::rename(temporaryPath.c_str(), path.c_str()) == 0;
     if (!ok)
     {
         error = "cannot finish " + path + ": " + std::strerror(errno ? errno : EIO);
-        ::unlink(temporaryPath.c_str());
+        replacement.discard();
+        return false;
     }
-    temporaryPath.clear();
-    return ok;
+    if (!replacement.commit())
+    {
+        error = "cannot finish " + path + ": " + replacement.reason();
+        return false;
+    }
+    return true;
 }
 
 void WavWriter::discard()
@@ -216,7 +213,5 @@ void WavWriter::discard()
         std::fclose(file);
         file = nullptr;
     }
-    if (!temporaryPath.empty())
-        ::unlink(temporaryPath.c_str());
-    temporaryPath.clear();
+    replacement.discard();
 }

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "atomicfile.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 // A 32-bit float WAV file written block by block. Mono and stereo files carry the plain
 // float format, more channels the extensible one with a speaker mask. The samples go to a
-// temporary file beside the target, which takes the target's name only when close()
+// temporary file beside the target, which takes the target's place only when close()
 // succeeds: a render that fails or is killed leaves no WAV behind and an older file with
-// that name as it was.
+// that name as it was. Only a regular file is written (through a link to one, keeping its
+// mode); a folder, a device or a FIFO at the path is refused before anything is rendered.
 class WavWriter
 {
 public:
@@ -39,9 +42,9 @@ public:
 private:
     bool writeHeader();
 
+    AtomicFile replacement;
     std::FILE* file = nullptr;
     std::string path;
-    std::string temporaryPath;
     int32_t channels = 0;
     int32_t sampleRate = 0;
     uint64_t framesWritten = 0;

@@ -164,8 +164,19 @@ tresult PLUGIN_API RecordingComponentHandler::restartComponent(int32 flags)
     return kResultOk;
 }
 
+tresult PLUGIN_API RecordingComponentHandler::setDirty(TBool state)
+{
+    calls.push_back("dirty " + std::to_string(state ? 1 : 0));
+    return kResultOk;
+}
+
 tresult PLUGIN_API RecordingComponentHandler::queryInterface(const TUID iid, void** obj)
 {
+    if (FUnknownPrivate::iidEqual(iid, IComponentHandler2::iid))
+    {
+        *obj = static_cast<IComponentHandler2*>(this);
+        return kResultOk;
+    }
     return answerFace<IComponentHandler>(this, iid, obj);
 }
 

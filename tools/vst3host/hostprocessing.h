@@ -87,8 +87,9 @@ public:
 };
 
 // Records what the controller tells the host, in order, as "begin 5", "perform 5 0.5",
-// "end 5", "restart 4".
-class RecordingComponentHandler : public Steinberg::Vst::IComponentHandler
+// "end 5", "restart 4", "dirty 1".
+class RecordingComponentHandler : public Steinberg::Vst::IComponentHandler,
+                                  public Steinberg::Vst::IComponentHandler2
 {
 public:
     Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override;
@@ -96,6 +97,13 @@ public:
                                               Steinberg::Vst::ParamValue valueNormalized) override;
     Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override;
     Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override;
+    Steinberg::tresult PLUGIN_API setDirty(Steinberg::TBool state) override;
+    Steinberg::tresult PLUGIN_API requestOpenEditor(Steinberg::FIDString) override
+    {
+        return Steinberg::kNotImplemented;
+    }
+    Steinberg::tresult PLUGIN_API startGroupEdit() override { return Steinberg::kNotImplemented; }
+    Steinberg::tresult PLUGIN_API finishGroupEdit() override { return Steinberg::kNotImplemented; }
 
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }

@@ -345,3 +345,45 @@ TEST(CPhaser, StaysBoundedWithoutSpacingAtFullFeedback)
     RecordProperty("peak", std::to_string(peak));
     EXPECT_LT(peak, 1000.0f);
 }
+
+// The sweep stops below half the rate at every rate: with spacing, the sections stay
+// stable at the top of the table, and from 41.8 kHz up the table is the one defined above.
+TEST(CPhaser, TheTableStaysBelowHalfTheRateAtLowRates)
+{
+    for (float rate : {8000.0f, 11025.0f, 16000.0f, 22050.0f, 32000.0f, 44100.0f, 48000.0f, 96000.0f})
+    {
+        SCOPED_TRACE(rate);
+        CPhaser phaser;
+        phaser.setSampleRate(rate);
+        for (int i = 1; i < 256; ++i)
+        {
+            ASSERT_GT(phaser.coefficients[i], 0.0f) << i;
+            ASSERT_GE(phaser.coefficients[i], phaser.coefficients[i - 1]) << i;
+        }
+        if (rate >= 44100.0f)
+        {
+            for (int i : {0, 200, 255})
+                EXPECT_EQ(phaser.coefficients[i], coefficient(i, rate)) << i;
+        }
+
+        phaser.setBaseFrequency(1.0f);
+        phaser.setSpacing(127.0f / 128.0f);
+        phaser.setLFODepth(1.0f);
+        phaser.setLFORate(2.0f);
+        phaser.setFeedback(-127.0f / 128.0f);
+        phaser.setNumStages(12);
+        std::mt19937 random(5);
+        std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+        std::vector<float> block(4096), lfo(block.size());
+        float peak = 0.0f;
+        for (int k = 0; k < 16; ++k)
+        {
+            for (float& v : block)
+                v = noise(random);
+            phaser.process(block.data(), block.data(), lfo.data(), int(block.size()));
+            for (float v : block)
+                peak = std::isfinite(v) ? std::max(peak, std::fabs(v)) : INFINITY;
+        }
+        EXPECT_LT(peak, 1000.0f);
+    }
+}

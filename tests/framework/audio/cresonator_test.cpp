@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <string>
 #include <vector>
 
@@ -163,6 +165,58 @@ TEST(CResonatorProcessing, LowCutoffsAtHighRatesKeepTheirPrecision)
         }
         EXPECT_LT(10.0 * std::log10(error / signal), -120.0) << gain;
     }
+}
+
+// Largest pole radius of the recursion y = ... + a1 y[n-1] + a2 y[n-2].
+double poleRadius(CResonator& r)
+{
+    double a1, a2, b0, b1, b2;
+    r.getCoeffs(a1, a2, b0, b1, b2);
+    const std::complex<double> root = std::sqrt(std::complex<double>(a1 * a1 + 4.0 * a2, 0.0));
+    return std::max(std::abs((a1 + root) / 2.0), std::abs((a1 - root) / 2.0));
+}
+
+// From 88.2 kHz up the poles of low bands sit closer to the unit circle than float rounding
+// can hold: those sections keep them inside, while at 44.1 and 48 kHz every band keeps the
+// single-precision coefficients it always had.
+TEST(CResonatorProcessing, LowBandsAtHighRatesKeepTheirPolesInside)
+{
+    struct Band
+    {
+        int type;
+        float lowest, highest;
+    };
+    const Band bands[] = {
+        {9, 10.0f, 1000.0f}, {11, 20.0f, 20000.0f}, {10, 200.0f, 20000.0f}, {1, 10.0f, 1000.0f}};
+    for (float rate : {44100.0f, 48000.0f, 96000.0f, 192000.0f, 384000.0f})
+        for (const Band& band : bands)
+        {
+            int outside = 0, widened = 0;
+            for (int f = 0; f < 128; f += 3)
+                for (int g = 0; g < 128; g += 9)
+                    for (int q = 0; q < 128; q += 9)
+                    {
+                        CResonator r;
+                        r.setSampleRate(rate);
+                        r.setType(band.type);
+                        r.setCutoffNormals(band.lowest, band.highest);
+                        r.setValueNormalized(CResonator::kCutoff, float(f) / 127.0f);
+                        r.setValueNormalized(CResonator::kGain, float(g) / 127.0f);
+                        // Quality 1 puts the state-variable poles on the circle by design.
+                        r.setValueNormalized(CResonator::kQuality,
+                                             float(q) / (band.type < 9 ? 128.0f : 127.0f));
+                        outside += poleRadius(r) >= 1.0 ? 1 : 0;
+                        double c[5];
+                        r.getCoeffs(c[0], c[1], c[2], c[3], c[4]);
+                        for (double v : c)
+                            widened += double(float(v)) != v ? 1 : 0;
+                    }
+            EXPECT_EQ(outside, 0) << rate << " Hz, type " << band.type;
+            if (rate <= 48000.0f)
+            {
+                EXPECT_EQ(widened, 0) << rate << " Hz, type " << band.type;
+            }
+        }
 }
 
 TEST(CResonatorProcessing, FullQualityHoldsTheFeedbackAndBlocksJoin)

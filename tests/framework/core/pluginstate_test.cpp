@@ -1,3 +1,4 @@
+#include "cfoldernode.h"
 #include "internalparameters.h"
 #include "libraryfolders.h"
 #include "pluginidentity.h"
@@ -198,7 +199,8 @@ TEST_F(PlugInState, PreferencesOutliveTheInstance)
     EXPECT_TRUE(preferences.readLong("Control Mode", mode));
     EXPECT_EQ(mode, 2);
 
-    // A folder gone from disk is skipped on reading, and the keys are renumbered on writing.
+    // A folder gone from disk (an unmounted disk) is not listed but kept; one the user
+    // removes from the library goes, and the keys are renumbered.
     std::filesystem::remove_all(extra / "two");
     {
         FullInstance plugIn;
@@ -210,10 +212,44 @@ TEST_F(PlugInState, PreferencesOutliveTheInstance)
         EXPECT_EQ(std::count(paths.begin(), paths.end(), (extra / "two").string()), 0);
         plugIn.writePreferences();
     }
-    std::string path;
-    EXPECT_TRUE(preferences.readString("File Browser 1", path));
-    EXPECT_EQ(path, (extra / "one").string());
-    EXPECT_TRUE(preferences.readString("File Browser 2", path));
-    EXPECT_EQ(path, (extra / "three").string());
-    EXPECT_FALSE(preferences.readString("File Browser 3", path));
+    const auto folderKeys = [&]
+    {
+        std::vector<std::string> paths;
+        std::string path;
+        for (unsigned n = 1; preferences.readString("File Browser " + std::to_string(n), path); ++n)
+            paths.push_back(path);
+        return paths;
+    };
+    EXPECT_EQ(folderKeys(), (std::vector<std::string>{(extra / "one").string(), (extra / "two").string(),
+                                                      (extra / "three").string()}));
+    {
+        FullInstance plugIn;
+        FolderScanThread* library = plugIn.getFolderScanThread();
+        for (int64_t i = 0; i < library->getChildCount(); ++i)
+        {
+            if (auto* folder = dynamic_cast<CFolderNode*>(library->getChild(i));
+                folder && folder->getFullPath() == (extra / "one").string())
+            {
+                EXPECT_TRUE(library->removeScanFolder(folder));
+            }
+        }
+        plugIn.writePreferences();
+    }
+    EXPECT_EQ(folderKeys(), (std::vector<std::string>{(extra / "two").string(), (extra / "three").string()}));
+
+    // Two instances open at once: what one saved, the other does not undo at its close
+    // unless it changed that itself.
+    std::filesystem::create_directories(extra / "four");
+    {
+        FullInstance first, second;
+        FileRef four{(extra / "four").string()};
+        first.getFolderScanThread()->addScanFolder(&four, "", false, true);
+        first.preferences()->setValueReal(2013, 1.0f);
+        first.writePreferences();
+        second.writePreferences();
+    }
+    EXPECT_TRUE(preferences.readLong("Control Mode", mode));
+    EXPECT_EQ(mode, 1);
+    EXPECT_EQ(folderKeys(), (std::vector<std::string>{(extra / "two").string(), (extra / "three").string(),
+                                                      (extra / "four").string()}));
 }

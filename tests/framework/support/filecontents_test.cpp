@@ -1,14 +1,18 @@
+#include "atomicfile.h"
 #include "filecontents.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -160,6 +164,8 @@ TEST_F(FileContentsTest, NewFileModeFollowsTheUmask)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.umask);
+        // A new file each time: one that is there keeps its mode.
+        fs::remove(path("preset"));
         const mode_t old = ::umask(c.umask);
         const bool written = writeFileAtomically(path("preset"), data.data(), data.size());
         ::umask(old);
@@ -168,4 +174,101 @@ TEST_F(FileContentsTest, NewFileModeFollowsTheUmask)
         ASSERT_EQ(stat(path("preset").c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, c.mode);
     }
+}
+
+// Saving replaces what a file holds, never what it is: the link stays a link (relative,
+// chained or dangling, its target written), the file keeps its mode.
+TEST_F(FileContentsTest, SavingKeepsLinksAndModes)
+{
+    fs::create_directories(folder / "banks" / "old");
+    put("banks/old/bank.fxb", "old");
+    ASSERT_EQ(chmod(path("banks/old/bank.fxb").c_str(), 0600), 0);
+    fs::create_symlink("old/bank.fxb", folder / "banks" / "current.fxb");
+    fs::create_symlink("banks/current.fxb", folder / "bank.fxb");
+    fs::create_symlink(path("banks/new.fxb"), folder / "dangling.fxb");
+    put("own.fxp", "old");
+    ASSERT_EQ(chmod(path("own.fxp").c_str(), 0640), 0);
+
+    struct Case
+    {
+        const char* written;
+        const char* stored;
+        mode_t mode;
+    } cases[] = {
+        {"bank.fxb", "banks/old/bank.fxb", 0600},
+        {"dangling.fxb", "banks/new.fxb", 0666 & ~0022},
+        {"own.fxp", "own.fxp", 0640},
+    };
+    const mode_t old = ::umask(022);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.written);
+        const Bytes data = bytes(std::string("new ") + c.written);
+        ASSERT_TRUE(writeFileAtomically(path(c.written), data.data(), data.size()));
+        Bytes read;
+        ASSERT_TRUE(readFileContents(path(c.stored), read));
+        EXPECT_EQ(read, data);
+        struct stat info = {};
+        ASSERT_EQ(lstat(path(c.stored).c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+    }
+    ::umask(old);
+    for (const char* link : {"bank.fxb", "banks/current.fxb", "dangling.fxb"})
+        EXPECT_TRUE(fs::is_symlink(folder / link)) << link;
+    EXPECT_EQ(entries(), (std::set<std::string>{"bank.fxb", "banks", "dangling.fxb", "own.fxp"}));
+}
+
+// A FIFO, a folder, or a link to either, is refused before anything is written.
+TEST_F(FileContentsTest, WhatIsNotARegularFileIsNotReplaced)
+{
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+    fs::create_directory(folder / "folder");
+    fs::create_symlink("fifo", folder / "to-fifo");
+    fs::create_symlink("folder", folder / "to-folder");
+    const Bytes data = bytes("new");
+    for (const char* name : {"fifo", "folder", "to-fifo", "to-folder"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(writeFileAtomically(path(name), data.data(), data.size()));
+    }
+    EXPECT_TRUE(fs::is_fifo(folder / "fifo"));
+    EXPECT_TRUE(fs::is_empty(folder / "folder"));
+    EXPECT_EQ(entries(), (std::set<std::string>{"fifo", "folder", "to-fifo", "to-folder"}));
+}
+
+// A save killed midway leaves its temporary file; the next save of the file removes it,
+// while one that another save still writes is left to that save.
+TEST_F(FileContentsTest, TheNextSaveRemovesWhatAKilledSaveLeft)
+{
+    put("preset", "old");
+    const Bytes large(1 << 16, 7);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        // Past 4 KiB the kernel kills the writer (SIGXFSZ), as a kill mid-save would.
+        const struct rlimit limit = {4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        writeFileAtomically(path("preset"), large.data(), large.size());
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+    ASSERT_EQ(entries().size(), 2u) << "the killed save left its temporary file";
+    Bytes read;
+    ASSERT_TRUE(readFileContents(path("preset"), read));
+    EXPECT_EQ(read, bytes("old"));
+
+    AtomicFile other;
+    ASSERT_TRUE(other.open(path("preset")));
+    const Bytes data = bytes("new");
+    ASSERT_TRUE(writeFileAtomically(path("preset"), data.data(), data.size()));
+    EXPECT_EQ(entries().size(), 2u) << "the file and the other save's temporary file";
+    ASSERT_EQ(write(other.descriptor(), "other", 5), 5);
+    EXPECT_TRUE(other.commit());
+    ASSERT_TRUE(readFileContents(path("preset"), read));
+    EXPECT_EQ(read, bytes("other"));
+    EXPECT_EQ(entries(), (std::set<std::string>{"preset"}));
 }

@@ -1,3 +1,4 @@
+#include "binarylist.h"
 #include "fakepassword.h"
 #include "preferences.h"
 #include "propertylist.h"
@@ -433,4 +434,45 @@ TEST_F(PreferencesTest, PythonReadsEveryValueWithItsKind)
     ASSERT_TRUE(preferences.writeBool("Show Tips", true));
     const std::string command = "python3 '" MORVA_CHECK_PLIST_SCRIPT "' '" + userFile().string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// A preferences file with a key twice (written by some other tool): the key reads as its
+// last value, a write reads back, and the file then holds the key once.
+TEST_F(PreferencesTest, AKeyTwiceInTheFileReadsAsItsLastValueAndIsWrittenOnce)
+{
+    fs::create_directories(userFile().parent_path());
+    const std::vector<uint8_t> bytes = binaryListOfIntegers({{"Control Mode", 1}, {"Control Mode", 2}});
+    std::ofstream(userFile(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    Preferences preferences = opened();
+    int32_t mode = -1;
+    EXPECT_TRUE(preferences.readLong("Control Mode", mode));
+    EXPECT_EQ(mode, 2);
+    ASSERT_TRUE(preferences.writeLong("Control Mode", 0));
+    EXPECT_TRUE(preferences.readLong("Control Mode", mode));
+    EXPECT_EQ(mode, 0);
+    const std::string text = contents(userFile());
+    EXPECT_EQ(text.find("<key>Control Mode</key>"), text.rfind("<key>Control Mode</key>")) << text;
+}
+
+// The file is the user's: a link to it is written through and its mode kept.
+TEST_F(PreferencesTest, AWriteKeepsTheUsersLinkAndMode)
+{
+    const fs::path dotfiles = root / "dotfiles";
+    fs::create_directories(dotfiles);
+    fs::create_directories(userFile().parent_path());
+    Preferences preferences = opened();
+    fs::create_symlink(dotfiles / "morva.plist", userFile());
+    // The link's file does not exist yet: the first write makes it.
+    ASSERT_TRUE(preferences.writeLong("Control Mode", 1));
+    ASSERT_EQ(::chmod((dotfiles / "morva.plist").c_str(), 0600), 0);
+    ASSERT_TRUE(preferences.writeBool("Tooltips", true));
+    EXPECT_TRUE(fs::is_symlink(userFile()));
+    EXPECT_EQ(modeOf(dotfiles / "morva.plist"), 0600u);
+    int32_t mode = -1;
+    bool tips = false;
+    EXPECT_TRUE(preferences.readLong("Control Mode", mode) && mode == 1);
+    EXPECT_TRUE(preferences.readBool("Tooltips", tips) && tips);
+    EXPECT_EQ(std::set<fs::path>(fs::directory_iterator(dotfiles), fs::directory_iterator()),
+              std::set<fs::path>{dotfiles / "morva.plist"});
 }

@@ -1,3 +1,4 @@
+#include "binarylist.h"
 #include "propertylist.h"
 
 #include <gtest/gtest.h>
@@ -374,6 +375,40 @@ TEST(PropertyListTest, DamagedBytesNeverFault)
             }
         }
     }
+}
+
+// A key named twice reads as its last value, and what is set then reads back and is
+// written once: in both forms, also inside an array of dictionaries.
+TEST(PropertyListTest, AKeyNamedTwiceIsItsLastValue)
+{
+    const std::vector<uint8_t> binary = binaryListOfIntegers({{"Mode", 1}, {"Other", 5}, {"Mode", 2}});
+    const std::string xml = "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><dict><key>Mode</key>"
+                            "<integer>1</integer><key>Mode</key><integer>2</integer></dict></array></plist>";
+    std::optional<PropertyList> list = PropertyList::parse(binary.data(), binary.size());
+    ASSERT_TRUE(list);
+    int32_t value = 0;
+    EXPECT_TRUE(list->getInt32("Mode", value));
+    EXPECT_EQ(value, 2);
+    EXPECT_EQ(list->keys(), (std::vector<std::string>{"Mode", "Other"}));
+    ASSERT_TRUE(list->setInt32("Mode", 7));
+    for (const std::vector<uint8_t>& form : {list->toXml(), list->toBinary()})
+    {
+        std::optional<PropertyList> again = PropertyList::parse(form.data(), form.size());
+        ASSERT_TRUE(again);
+        EXPECT_TRUE(again->getInt32("Mode", value));
+        EXPECT_EQ(value, 7);
+    }
+    const std::vector<uint8_t> xmlForm = list->toXml();
+    const std::string written(xmlForm.begin(), xmlForm.end());
+    EXPECT_EQ(written.find("<key>Mode</key>"), written.rfind("<key>Mode</key>")) << written;
+
+    std::optional<PropertyList> nested =
+        PropertyList::parse(reinterpret_cast<const uint8_t*>(xml.data()), xml.size());
+    ASSERT_TRUE(nested);
+    const std::vector<uint8_t> out = nested->toXml();
+    const std::string text(out.begin(), out.end());
+    EXPECT_EQ(text.find("<key>Mode</key>"), text.rfind("<key>Mode</key>")) << text;
+    EXPECT_NE(text.find("<integer>2</integer>"), std::string::npos) << text;
 }
 
 TEST(PropertyListTest, ReleaseAdoptAndCopyOwnTheirTrees)

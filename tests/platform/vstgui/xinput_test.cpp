@@ -158,6 +158,121 @@ private:
     bool exited = false;
 };
 
+// Another program that owns the CLIPBOARD and hands over its text incrementally (INCR), a
+// piece every `pause`, `pieces` pieces in all: a slow owner.
+class SlowOwner
+{
+public:
+    SlowOwner(int pieces, std::chrono::milliseconds pause) : pieces(pieces), pause(pause)
+    {
+        c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(c))
+            return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        window = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, screen->root_visual, 0, nullptr);
+        clipboard = atom(c, "CLIPBOARD");
+        targets = atom(c, "TARGETS");
+        utf8 = atom(c, "UTF8_STRING");
+        incr = atom(c, "INCR");
+        xcb_set_selection_owner(c, window, clipboard, XCB_CURRENT_TIME);
+        auto* owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr);
+        owned = owner && owner->owner == window;
+        std::free(owner);
+        if (owned)
+            thread = std::thread([this] { serve(); });
+    }
+    ~SlowOwner()
+    {
+        stop = true;
+        if (thread.joinable())
+            thread.join();
+        if (c)
+            xcb_disconnect(c);
+    }
+    bool owned = false;
+    std::atomic<int> sent{0};
+
+private:
+    void serve()
+    {
+        xcb_window_t requestor = 0;
+        xcb_atom_t property = 0;
+        auto last = std::chrono::steady_clock::now();
+        bool waiting = false; // the reader deleted the property: the next piece is due
+        while (!stop)
+        {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(c))
+            {
+                const uint8_t type = event->response_type & 0x7f;
+                if (type == XCB_SELECTION_REQUEST)
+                {
+                    auto* e = reinterpret_cast<xcb_selection_request_event_t*>(event);
+                    xcb_selection_notify_event_t answer = {};
+                    answer.response_type = XCB_SELECTION_NOTIFY;
+                    answer.time = e->time;
+                    answer.requestor = e->requestor;
+                    answer.selection = e->selection;
+                    answer.target = e->target;
+                    answer.property = e->property;
+                    if (e->target == targets)
+                    {
+                        const xcb_atom_t offered[] = {targets, utf8};
+                        xcb_change_property(c, XCB_PROP_MODE_REPLACE, e->requestor, e->property,
+                                            XCB_ATOM_ATOM, 32, 2, offered);
+                    }
+                    else if (e->target == utf8)
+                    {
+                        requestor = e->requestor;
+                        property = e->property;
+                        const uint32_t values[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
+                        xcb_change_window_attributes(c, requestor, XCB_CW_EVENT_MASK, values);
+                        const uint32_t size = uint32_t(pieces) * 1000;
+                        xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, incr, 32, 1,
+                                            &size);
+                    }
+                    else
+                        answer.property = XCB_NONE;
+                    xcb_send_event(c, 0, e->requestor, XCB_EVENT_MASK_NO_EVENT,
+                                   reinterpret_cast<const char*>(&answer));
+                    xcb_flush(c);
+                }
+                else if (type == XCB_PROPERTY_NOTIFY)
+                {
+                    auto* e = reinterpret_cast<xcb_property_notify_event_t*>(event);
+                    if (e->window == requestor && e->atom == property && e->state == XCB_PROPERTY_DELETE)
+                    {
+                        waiting = true;
+                        last = std::chrono::steady_clock::now();
+                    }
+                }
+                std::free(event);
+            }
+            if (waiting && std::chrono::steady_clock::now() - last >= pause)
+            {
+                // The last, empty piece ends the transfer.
+                const std::string piece(sent < pieces ? 1000 : 0, 'x');
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, utf8, 8,
+                                    uint32_t(piece.size()), piece.data());
+                xcb_flush(c);
+                waiting = false;
+                if (++sent > pieces)
+                    requestor = 0;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    int pieces;
+    std::chrono::milliseconds pause;
+    xcb_connection_t* c = nullptr;
+    xcb_window_t window = 0;
+    xcb_atom_t clipboard = 0, targets = 0, utf8 = 0, incr = 0;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
+
 bool haveXclip()
 {
     return system("command -v xclip >/dev/null 2>&1") == 0;
@@ -609,5 +724,37 @@ TEST_F(XInputTest, LargeOffersGoInPiecesAndTheGeneralBoardIsOfferedWhileAWindowI
     general.passToSystem();
     EXPECT_FALSE(SystemClipboard::isAvailable());
     EXPECT_EQ(general.getItemAsText(0), "kept");
+}
+
+// A paste from an owner that hands its text over slowly, in pieces, ends within the read's
+// deadline and fails cleanly; one that hands them over at once pastes whole.
+TEST_F(XInputTest, ASlowClipboardOwnerCannotHoldTheWindowsThread)
+{
+    HostWindow host(100, 60);
+    auto* frame = new CFrame(CRect(0, 0, 100, 60), host.handle(), nullptr);
+    ASSERT_FALSE(frame->isHeadless());
+    {
+        // Each piece comes well within the time one answer may take, but all of them need
+        // about 27 seconds.
+        SlowOwner owner(30, std::chrono::milliseconds(900));
+        ASSERT_TRUE(owner.owned);
+        ASSERT_TRUE(idleUntil(frame, [&] { return SystemClipboard::getCurrentSerial() == 0; }));
+        ClipboardData data;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(SystemClipboard::get(data));
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took, std::chrono::seconds(8))
+            << "the deadline is " << SystemClipboard::kReadDeadlineMilliseconds << " ms";
+        EXPECT_GT(owner.sent.load(), 0) << "the transfer had begun";
+        EXPECT_TRUE(data.empty());
+    }
+    {
+        SlowOwner owner(100, std::chrono::milliseconds(0));
+        ASSERT_TRUE(owner.owned);
+        ClipboardData data;
+        EXPECT_TRUE(SystemClipboard::get(data));
+        EXPECT_EQ(data[SystemClipboard::kText], std::string(100000, 'x'));
+    }
+    frame->forget();
 }
 } // namespace

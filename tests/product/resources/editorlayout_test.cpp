@@ -2,7 +2,9 @@
 // the editor would silently get wrong (a control bound to nothing, a control that stops
 // following automation when another part is shown, a missing picture) fails here instead.
 #include "bundlebitmap.h"
+#include "morvaparameterrows.h"
 #include "morvaparametertables.h"
+#include "morvavocabulary.h"
 #include "morvatestsupport.h"
 #include "parametertype.h"
 #include "resources.h"
@@ -140,9 +142,10 @@ TEST_F(EditorLayoutTest, TheFrameIsTaggedWithThePartSelection)
     EXPECT_EQ(attribute(frame, "Part"), "0");
     CRect size;
     ASSERT_TRUE(XMLGetRectProp(frame, "Size", size));
-    // Legible at 100 % on a 1366 × 768 screen, with room for the host's title bar above it.
+    // Legible at 100 % on a 1366 × 768 screen, with room for a window's title and a host's
+    // plug-in toolbar above it.
     EXPECT_LE((size.right - size.left), 1366);
-    EXPECT_LE((size.bottom - size.top), 744);
+    EXPECT_LE((size.bottom - size.top), 680);
 }
 
 TEST_F(EditorLayoutTest, EveryBitmapIsRegisteredCompiledInAndOfTheManifestsSize)
@@ -275,10 +278,24 @@ TEST_F(EditorLayoutTest, EveryNamedPartRowHasAControl)
                 edited.insert(attribute(child, "Parameter"));
         }
     }
+    // The rows of an effect slot that no kind names: the host sees no name for them whatever
+    // the kind, and nothing reads them.
+    const auto unnamedByEveryKind = [](int64_t index)
+    {
+        for (const int64_t type : {int64_t(kRowFX1Type), int64_t(kRowFX2Type)})
+            if (index >= type + kFxSpeed && index < type + kNumFxRows)
+            {
+                for (const FXKind& kind : kFX2List)
+                    if (kind.table->entries[index - type].name[0])
+                        return false;
+                return true;
+            }
+        return false;
+    };
     int named = 0;
     for (const StaticParameterType* row = kProgramPartParameter; row->name; ++row)
     {
-        if (!row->name[0])
+        if (!row->name[0] || unnamedByEveryKind(row - kProgramPartParameter))
             continue;
         ++named;
         EXPECT_TRUE(edited.count(row->name)) << "no knob, slider, button or menu edits \"" << row->name << "\"";

@@ -283,6 +283,8 @@ TEST_F(MorvaLineGraphicsTest, FilterCurveIsTheMeasuredResponseAtTheInstancesRate
                 set(typeRow, float(type));
                 set(typeRow + (kRowF1Cutoff - kRowF1Type), float(cutoff));
                 set(typeRow + (kRowF1Resonance - kRowF1Type), float(resonance));
+                // The engine, resumed, takes the changes at the start of a block.
+                render(16);
                 const std::vector<float> curve = draw(typeRow + 3, kCount);
 
                 const auto glb = std::make_unique<cq7glb>();

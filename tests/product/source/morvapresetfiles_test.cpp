@@ -31,13 +31,16 @@ TEST_F(MorvaTest, LoadingIntoTheCurrentProgramReachesTheEngine)
     ASSERT_TRUE(saveVSTFile(morva.get(), true, fxp));
     ASSERT_TRUE(saveAUFile(morva.get(), au, true));
 
+    // Processing is resumed: the engine takes the changes at the start of the next block.
     for (const std::string& path : {fxp, au})
     {
         morva->setParameter(VstInt32(kRowPartVolume), 0.0f);
+        render(16);
         ASSERT_FLOAT_EQ(morva->getSound(0)[kRowPartVolume], 0.0f);
         ASSERT_TRUE(path == fxp ? loadVSTFile(morva.get(), path, true, nullptr)
                                 : loadAUFile(morva.get(), path, true, nullptr));
         EXPECT_EQ(morva->getProgram(), 3);
+        render(16);
         EXPECT_FLOAT_EQ(morva->getSound(0)[kRowPartVolume], 40.0f / 128.0f) << path;
     }
 

@@ -188,6 +188,63 @@ TEST_F(MorvaProcessing, ChangesFromAnotherThreadReachTheEngineAtABlockStart)
     EXPECT_EQ(morva->getProgram(), 3);
 }
 
+// From the moment processing is resumed the audio thread may render, before its first block
+// has told which thread it is: the window's changes wait for a block start from then on.
+TEST_F(MorvaProcessing, ChangesAfterResumeWaitForTheFirstBlock)
+{
+    for (const bool program : {false, true})
+    {
+        morva->dispatcher(effMainsChanged, 0, 0, nullptr, 0.0f);
+        morva->getProgramWithNumber(9)->setValueReal(kRowPartVolume, 21.0f);
+        morva->dispatcher(effMainsChanged, 0, 1, nullptr, 0.0f);
+        const uint8_t before = morva->getEngine().soundBytes[0][kRowPartVolume];
+        std::thread window(
+            [&]
+            {
+                if (program)
+                    morva->setProgram(9);
+                else
+                    morva->setParameter(VstInt32(kRowPartVolume), 33.0f / 127.0f);
+            });
+        window.join();
+        EXPECT_EQ(morva->getEngine().soundBytes[0][kRowPartVolume], before) << "program " << program;
+        std::thread audio([&] { render(16); });
+        audio.join();
+        EXPECT_EQ(morva->getEngine().soundBytes[0][kRowPartVolume], program ? 21 : 33)
+            << "program " << program;
+    }
+}
+
+// The same with the window's changes and the first blocks after each resume running at once;
+// under ThreadSanitizer any race between them fails the test.
+TEST_F(MorvaProcessing, TheWindowsChangesRightAfterResumeDoNotRaceTheFirstBlocks)
+{
+    for (int round = 0; round < 8; ++round)
+    {
+        morva->dispatcher(effMainsChanged, 0, 0, nullptr, 0.0f);
+        morva->dispatcher(effMainsChanged, 0, 1, nullptr, 0.0f);
+        std::atomic<bool> go{false};
+        std::thread audio(
+            [&]
+            {
+                while (!go.load())
+                    std::this_thread::yield();
+                for (int block = 0; block < 4; ++block)
+                    render(64);
+            });
+        go = true;
+        for (int i = 0; i < 40; ++i)
+        {
+            morva->setParameter(VstInt32(kRowPartVolume), float(i) / 127.0f);
+            if (i % 20 == 0)
+                morva->setProgram((round + i / 20) % 4);
+        }
+        audio.join();
+    }
+    render(16);
+    EXPECT_EQ(morva->getEngine().soundBytes[0][kRowPartVolume], 39);
+}
+
 TEST_F(MorvaProcessing, AProgramChangeFromMidiLeavesTheHostRefreshToTheMainThread)
 {
     ParameterHandler* seven = morva->getProgramWithNumber(7);

@@ -461,9 +461,34 @@ TEST_F(Adapter, EditsAndGesturesReachTheHostOnlyForRegisteredParameters)
     EXPECT_DOUBLE_EQ(adapter->getParamNormalized(2), 0.25);
 }
 
+// The host knows each parameter's declared default; what the object loaded reaches it as the
+// object's own changes with the first block, and no edit or restart goes with them.
+TEST_F(Adapter, TheFirstBlockTellsTheHostTheValuesTheObjectLoaded)
+{
+    start();
+    run();
+    EXPECT_TRUE(handler.calls.empty());
+    for (int32 index = 0; index < RecordingEffect::kNumParams; ++index)
+    {
+        const auto* point = outputChanges.last(static_cast<ParamID>(index));
+        if (RecordingEffect::freshValue(index) == 0.5f)
+        {
+            EXPECT_EQ(point, nullptr) << index << ": the host knows this one";
+            continue;
+        }
+        ASSERT_NE(point, nullptr) << index;
+        EXPECT_DOUBLE_EQ(point->second, 0.5) << index;
+    }
+    outputChanges.clear();
+    run();
+    EXPECT_EQ(outputChanges.getParameterCount(), 0) << "told once";
+}
+
 TEST_F(Adapter, ProgramChangesOnTheAudioThreadGoOutAsOutputChanges)
 {
     start();
+    run();
+    outputChanges.clear();
     const uint8 program[] = {0xC0, 32};
     events.data(program, sizeof(program));
     run();
@@ -491,14 +516,43 @@ TEST_F(Adapter, ProgramChangesOnTheAudioThreadGoOutAsOutputChanges)
     EXPECT_EQ(outputChanges.last(4), nullptr);
 }
 
-TEST_F(Adapter, DisplayUpdatesOnTheMainThreadRestartInsteadOfEditing)
+// The controller takes the values at once; the host is asked to read them again, and told the
+// state changed, on its next idle, outside the call the change came in (which may hold a lock
+// of the host's that its answer to a restart would wait for).
+TEST_F(Adapter, DisplayUpdatesOnTheMainThreadRestartOnTheNextIdle)
 {
     start();
     object->values.fill(0.125f);
     object->updateDisplay();
-    EXPECT_EQ(handler.performCount, 0u);
-    EXPECT_EQ(handler.calls, std::vector<std::string>{"restart " + std::to_string(kParamValuesChanged)});
+    object->updateDisplay();
     EXPECT_DOUBLE_EQ(adapter->getParamNormalized(9), 0.125);
+    EXPECT_TRUE(handler.calls.empty());
+    adapter->onIdle();
+    EXPECT_EQ(handler.performCount, 0u);
+    const std::vector<std::string> expected = {"restart " + std::to_string(kParamValuesChanged), "dirty 1"};
+    EXPECT_EQ(handler.calls, expected);
+    adapter->onIdle();
+    EXPECT_EQ(handler.calls, expected) << "once";
+}
+
+// The values of a state the host gives reach the controller, and the host, which reads them
+// back itself, is asked for nothing: neither inside setState nor on the next idle.
+TEST_F(Adapter, AStateTheHostGivesAsksTheHostForNothing)
+{
+    start();
+    MemoryStream saved;
+    ASSERT_EQ(adapter->getState(&saved), kResultOk);
+    object->values.fill(0.75f);
+    object->updateDisplay();
+    adapter->onIdle();
+    handler.calls.clear();
+    saved.seek(0, IBStream::kIBSeekSet, nullptr);
+    ASSERT_EQ(adapter->setState(&saved), kResultOk);
+    EXPECT_EQ(object->restores, 1);
+    EXPECT_TRUE(handler.calls.empty());
+    adapter->onIdle();
+    EXPECT_TRUE(handler.calls.empty());
+    EXPECT_DOUBLE_EQ(adapter->getParamNormalized(9), 0.5);
 }
 
 TEST_F(Adapter, ConvertsValuesToTextWhateverTheLocale)

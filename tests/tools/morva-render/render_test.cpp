@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -490,6 +491,38 @@ TEST_F(RenderTool, ARenderThatFailsMidwayLeavesTheOlderFileAlone)
     EXPECT_EQ(read("keep.wav"), "an older rendering");
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
+}
+
+// Only a regular file is written: anything else at the path is refused with one line and
+// left as it was, a link is written through to its file, which keeps its mode.
+TEST_F(RenderTool, WritesOnlyRegularFilesAndThroughLinks)
+{
+    ASSERT_EQ(mkfifo(path("pipe.wav").c_str(), 0600), 0);
+    std::filesystem::create_directory(path("folder.wav"));
+    std::filesystem::create_symlink("pipe.wav", path("to-pipe.wav"));
+    for (const char* name : {"pipe.wav", "folder.wav", "to-pipe.wav"})
+    {
+        EXPECT_EQ(run({"--plugin", MORVA_RECORDER_PATH, "-o", name}), 1) << name;
+        EXPECT_EQ(errors, std::string("morva-render: cannot write ") + name + ": not a regular file\n");
+        EXPECT_EQ(output, "") << name;
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(path("pipe.wav")));
+    EXPECT_TRUE(std::filesystem::is_directory(path("folder.wav")));
+    EXPECT_TRUE(std::filesystem::is_empty(path("folder.wav")));
+
+    std::filesystem::create_directory(path("renders"));
+    writeBytes("renders/take.wav", "an older rendering");
+    ASSERT_EQ(chmod(path("renders/take.wav").c_str(), 0640), 0);
+    std::filesystem::create_symlink("renders/take.wav", path("latest.wav"));
+    ASSERT_EQ(run({"--plugin", MORVA_RECORDER_PATH, "-o", "latest.wav"}), 0) << errors;
+    EXPECT_TRUE(std::filesystem::is_symlink(path("latest.wav")));
+    EXPECT_EQ(read("renders/take.wav").substr(0, 4), "RIFF");
+    struct stat info = {};
+    ASSERT_EQ(stat(path("renders/take.wav").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    for (const char* where : {"", "renders"})
+        for (const auto& entry : std::filesystem::directory_iterator(path(where)))
+            EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
 }
 
 TEST_F(RenderTool, ReadsASongFileWithinItsLimits)

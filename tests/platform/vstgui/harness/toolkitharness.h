@@ -111,6 +111,15 @@ public:
     Log* log;
 };
 
+// Whether a view and every container around it are shown.
+inline bool shown(const CView* view)
+{
+    for (; view; view = view->getParentView())
+        if (!view->isVisible())
+            return false;
+    return true;
+}
+
 // The first view of a class in a tree, depth first.
 template <class View> View* findView(CView* view)
 {
