@@ -159,7 +159,7 @@ VstInt32 PlugIn::setChunk(void* data, VstInt32 byteSize, bool isPreset)
     // A selection the bank does not have selects the current program again, so everything
     // that mirrors it sees the values just read.
     const uint8_t selection = bytes[globalEnd];
-    setProgram(selection < numPrograms ? selection : curProgram);
+    setProgram(selection < numPrograms ? VstInt32(selection) : curProgram.load());
     valueListChanged(kInternalProgramList);
     updateCategories();
     updateDisplay();

@@ -104,7 +104,7 @@ void CEditor::readXMLBitmaps(ezxml_t root)
 
 bool CEditor::open(void* window)
 {
-    mainThread = std::this_thread::get_id();
+    mainThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     AEffGUIEditor::open(window);
     PlugIn* plugIn = getPlugIn();
     // What was queued while closed belongs to no control any more: held notes would stick.
@@ -129,6 +129,7 @@ void CEditor::readXML(ezxml_t root)
 {
     if (!root)
         return;
+    letGoOfEverything();
     releaseViews();
     readXMLStructure(root, nullptr);
 }
@@ -176,6 +177,7 @@ void CEditor::addView(CView* view, CViewContainer* container)
 
 void CEditor::close()
 {
+    letGoOfEverything();
     releaseViews();
     AEffGUIEditor::close();
 }
@@ -185,6 +187,7 @@ void CEditor::releaseViews()
     openFlag = false;
     // A field still open goes with the tree; the editor's own reference is dropped after it.
     CEdit* edit = std::exchange(inlineEdit, nullptr);
+    inlineEditControl = nullptr;
     // Views die with the frame; the map and lists must not point at them afterwards.
     if (VSTGUI::CFrame* old = frame)
     {
@@ -196,6 +199,8 @@ void CEditor::releaseViews()
     unplacedViews.clear();
     midiControls.clear();
     viewMap.clear();
+    hostIndexes.clear();
+    hostBindings.clear();
     displayControl = nullptr;
     deferredInvalidationView = nullptr;
     deferredInvalidationCountdown = 0;

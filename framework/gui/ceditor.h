@@ -7,6 +7,7 @@
 #include "ezxml.h"
 #include "imidicontrol.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -179,13 +180,22 @@ public:
 
 protected:
     // Whether the caller runs on the thread that builds and idles the views.
-    bool onMainThread() const { return std::this_thread::get_id() == mainThread; }
+    bool onMainThread() const
+    {
+        return std::this_thread::get_id() == mainThread.load(std::memory_order_relaxed);
+    }
     // setParameter's work on the views, on the main thread.
     void applyParameter(int64_t index, float value);
+    // The same for a host index, through the controls it reaches, found once per open.
+    void applyHostParameter(int64_t index, float value);
+    void bindHostIndexes();
     // Range, default and wheel step of one control, as the plug-in gives them for its tag.
     void applyRange(CControl* control, int32_t part, int64_t tag);
     // Releases the view tree (close without the host's part).
     void releaseViews();
+    // Before the views go: the keys the keyboard holds are released and every gesture still
+    // open is ended with the host.
+    void letGoOfEverything();
     void setDeferredInvalidation(CView* view);
 
     bool layoutRead = false;
@@ -198,6 +208,8 @@ protected:
     std::vector<IMIDIControl*> midiControls;
     // Held with a reference of the editor's own while it exists.
     CEdit* inlineEdit = nullptr;
+    // The control the inline edit lies over.
+    CControl* inlineEditControl = nullptr;
     CControl* currentControl = nullptr;
     CBitmapManager* bitmapManager = nullptr;
     CView* deferredInvalidationView = nullptr;
@@ -207,7 +219,30 @@ protected:
 private:
     // Views built beside the frame at the root: bound, shown nowhere, released at close.
     std::vector<CView*> unplacedViews;
-    std::thread::id mainThread;
+    // What each host index reaches, in the order setParameter visits it: the controls under
+    // its per-part tag, under its plain index, then the multi-tag controls that have the tag.
+    // Views that follow the current part are taken only while it is the index's part.
+    struct HostBinding
+    {
+        CControl* control;
+        bool followsPart;
+        bool multi;
+        bool indexedMenu;
+        bool edit;
+    };
+    struct HostIndex
+    {
+        int32_t part;
+        int64_t tag;
+        uint32_t first;
+        uint32_t end;
+    };
+    std::vector<HostIndex> hostIndexes;
+    std::vector<HostBinding> hostBindings;
+    // The host indexes of the gestures begun and not yet ended, in beginning order.
+    std::vector<VstInt32> openGestures;
+    // Written by open on the main thread while other threads may be asking.
+    std::atomic<std::thread::id> mainThread;
     EditorDirtyMarks dirtyValues;
     EditorDirtyMarks dirtyValueLists;
 };

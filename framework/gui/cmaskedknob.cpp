@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 using VSTGUI::CButtonState;
 using VSTGUI::CMouseEventResult;
@@ -57,6 +58,7 @@ CMouseEventResult CMaskedKnob::onMouseDown(CPoint& where, const CButtonState& bu
         endEdit();
         return VSTGUI::kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     }
+    dragging = true;
     firstPoint = where;
     lastPoint = CPoint(-1, -1);
     startValue = oldValue;
@@ -89,7 +91,7 @@ CMouseEventResult CMaskedKnob::onMouseDown(CPoint& where, const CButtonState& bu
 
 CMouseEventResult CMaskedKnob::onMouseMoved(CPoint& where, const CButtonState& buttons)
 {
-    if (!buttons.isLeftButton())
+    if (!dragging || !buttons.isLeftButton())
         return VSTGUI::kMouseEventHandled;
     if (where == lastPoint)
         return VSTGUI::kMouseEventHandled;
@@ -138,6 +140,8 @@ CMouseEventResult CMaskedKnob::onMouseMoved(CPoint& where, const CButtonState& b
 
 CMouseEventResult CMaskedKnob::onMouseUp(CPoint&, const CButtonState&)
 {
+    if (!std::exchange(dragging, false))
+        return VSTGUI::kMouseEventHandled;
     if (hasSpring)
     {
         value = springValue;

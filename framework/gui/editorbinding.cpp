@@ -2,11 +2,12 @@
 // and edit gestures.
 #include "ceditor.h"
 
+#include "cedit.h"
 #include "cindexedmenu.h"
+#include "ckeyboard.h"
 #include "cmenu.h"
 #include "cmulticontrol.h"
 #include "coptionmenu.h"
-#include "cedit.h"
 #include "csliderdisplay.h"
 #include "ctable.h"
 #include "cviewcontainer.h"
@@ -14,9 +15,12 @@
 #include "parametertype.h"
 #include "plugin.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <utility>
 
 namespace
 {
@@ -139,7 +143,10 @@ void CEditor::beginEdit(long tag)
     const int64_t index =
         currentControl ? plugIn->convertPartIndexToPlainIndex(getViewPart(currentControl), tag) : tag;
     if (index >= 0 && index <= kLastHostIndex)
+    {
+        openGestures.push_back(VstInt32(index));
         plugIn->beginEdit(VstInt32(index));
+    }
 }
 
 void CEditor::endEdit(long tag)
@@ -150,7 +157,25 @@ void CEditor::endEdit(long tag)
     const int64_t index =
         currentControl ? plugIn->convertPartIndexToPlainIndex(getViewPart(currentControl), tag) : tag;
     if (index >= 0 && index <= kLastHostIndex)
+    {
+        if (auto open = std::find(openGestures.begin(), openGestures.end(), VstInt32(index));
+            open != openGestures.end())
+            openGestures.erase(open);
         plugIn->endEdit(VstInt32(index));
+    }
+}
+
+void CEditor::letGoOfEverything()
+{
+    // Keys held with the mouse sound on until their note-off, which no release will send now.
+    for (IMIDIControl* control : midiControls)
+        if (auto* keyboard = dynamic_cast<CKeyboard*>(control))
+            keyboard->allNotesOff();
+    // A control taken away mid-drag never ends its gesture; the host must not wait for it.
+    PlugIn* plugIn = getPlugIn();
+    for (const VstInt32 index : std::exchange(openGestures, {}))
+        if (plugIn)
+            plugIn->endEdit(index);
 }
 
 void CEditor::setParameter(VstInt32 index, float value)
@@ -169,6 +194,11 @@ void CEditor::applyParameter(int64_t index, float value)
     PlugIn* plugIn = getPlugIn();
     if (!openFlag || !plugIn || index < 0)
         return;
+    if (index != frameTag && index < plugIn->getAeffect()->numParams)
+    {
+        applyHostParameter(index, value);
+        return;
+    }
     int32_t part = 0;
     int64_t tag = index;
     ParameterHandler* handler = nullptr;
@@ -216,6 +246,107 @@ void CEditor::applyParameter(int64_t index, float value)
         if (!multi->hasTag(long(tag)) || getViewPart(multi) != part)
             continue;
         multi->setValue(long(tag), isDiscreteControl(multi, tag) ? plugIn->getValueReal(part, tag) : value);
+    }
+}
+
+void CEditor::bindHostIndexes()
+{
+    PlugIn* plugIn = getPlugIn();
+    hostIndexes.clear();
+    hostBindings.clear();
+    if (!plugIn)
+        return;
+    auto fixedPart = [](CView* view, int64_t& part)
+    {
+        VSTGUI::int32 size = 0;
+        return view->getAttribute(kPartAttribute, sizeof part, &part, size) && size == sizeof part &&
+               part != -1;
+    };
+    // The multi-tag controls by tag, each in view-map order.
+    std::multimap<int64_t, CMultiControl*> multis;
+    auto [firstMulti, lastMulti] = viewMap.equal_range(kMultiControlKey);
+    for (auto entry = firstMulti; entry != lastMulti; ++entry)
+    {
+        auto* multi = static_cast<CMultiControl*>(entry->second);
+        std::vector<long> tags;
+        multi->getAllTags(tags);
+        std::sort(tags.begin(), tags.end());
+        tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
+        for (long tag : tags)
+            if (multi->hasTag(tag))
+                multis.emplace(tag, multi);
+    }
+    const int64_t count = plugIn->getAeffect()->numParams;
+    hostIndexes.reserve(size_t(std::max<int64_t>(count, 0)));
+    for (int64_t index = 0; index < count; ++index)
+    {
+        HostIndex host{0, index, uint32_t(hostBindings.size()), 0};
+        ParameterHandler* handler = nullptr;
+        plugIn->convertPlainIndexToPartIndex(host.part, host.tag, handler);
+        auto take = [&](CControl* control, bool multi)
+        {
+            int64_t part = -1;
+            const bool fixed = fixedPart(control, part);
+            if (fixed && part != host.part)
+                return;
+            hostBindings.push_back({control, !fixed, multi, !multi && control->isTypeOf("CIndexedMenu"),
+                                    !multi && control->isTypeOf("CEdit")});
+        };
+        auto takeKey = [&](int64_t key)
+        {
+            auto [first, last] = viewMap.equal_range(key);
+            for (auto entry = first; entry != last; ++entry)
+                if (entry->second->isTypeOf("CControl") && !entry->second->isTypeOf("CMultiControl"))
+                    take(static_cast<CControl*>(entry->second), false);
+        };
+        takeKey(host.tag);
+        // An index that is its own tag names its controls once.
+        if (index != host.tag)
+            takeKey(index);
+        auto [first, last] = multis.equal_range(host.tag);
+        for (auto entry = first; entry != last; ++entry)
+            take(entry->second, true);
+        host.end = uint32_t(hostBindings.size());
+        hostIndexes.push_back(host);
+    }
+}
+
+void CEditor::applyHostParameter(int64_t index, float value)
+{
+    PlugIn* plugIn = getPlugIn();
+    if (hostIndexes.empty())
+        bindHostIndexes();
+    if (index < 0 || index >= int64_t(hostIndexes.size()))
+        return;
+    const HostIndex host = hostIndexes[size_t(index)];
+    int32_t currentPart = -1;
+    bool realRead = false;
+    float real = 0;
+    // A control's new value may close the editor, which drops the bindings.
+    for (uint32_t n = host.first; openFlag && n < host.end && n < hostBindings.size(); ++n)
+    {
+        const HostBinding binding = hostBindings[n];
+        if (binding.followsPart)
+        {
+            if (currentPart < 0)
+                currentPart = plugIn->getCurrentPart();
+            if (currentPart != host.part)
+                continue;
+        }
+        const bool discrete = isDiscreteControl(binding.control, host.tag);
+        if (!realRead && (discrete || binding.indexedMenu))
+        {
+            real = plugIn->getValueReal(host.part, host.tag);
+            realRead = true;
+        }
+        if (binding.multi)
+            static_cast<CMultiControl*>(binding.control)->setValue(long(host.tag), discrete ? real : value);
+        else if (binding.indexedMenu)
+            static_cast<CIndexedMenu*>(binding.control)->setIndexedValue(real);
+        else
+            binding.control->setValue(discrete ? real : value);
+        if (binding.edit)
+            binding.control->setDirty();
     }
 }
 

@@ -41,6 +41,9 @@ void copyText(char* text, const char* from)
 
 void CEditor::showParameterDisplay(CControl* control)
 {
+    // The field over a control stands for that control: its own value is no parameter's.
+    if (control && control == inlineEdit)
+        control = inlineEditControl;
     if (!control || control->getTag() < 0)
         return;
     displayControl = control;
@@ -133,6 +136,7 @@ bool CEditor::showControlEdit(CControl* control, CButtonState buttons, const cha
     inlineEdit->remember();
     const int64_t part = getViewPart(control);
     inlineEdit->setAttribute(kPartAttribute, sizeof part, &part);
+    inlineEditControl = control;
 
     r.top += h / 2 - 8;
     r.bottom -= h / 2 - 8;
@@ -178,6 +182,7 @@ void CEditor::hideControlEdit()
     if (auto* parent = static_cast<CViewContainer*>(edit->getParentView()))
         parent->removeView(edit, true);
     inlineEdit = nullptr;
+    inlineEditControl = nullptr;
     displayControl = nullptr;
     edit->forget();
 }

@@ -6,6 +6,7 @@
 
 #include "aeffect.h"
 
+#include <atomic>
 #include <cmath>
 
 class AEffEditor;
@@ -119,6 +120,7 @@ protected:
     VstInt32 blockSize = 1024;
     VstInt32 numPrograms = 0;
     VstInt32 numParams = 0;
-    VstInt32 curProgram = 0;
+    // A MIDI program change on the audio thread writes it while the editor reads it.
+    std::atomic<VstInt32> curProgram{0};
     AEffect cEffect;
 };

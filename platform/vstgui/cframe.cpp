@@ -330,7 +330,10 @@ CMouseEventResult CFrame::onMouseDown(CPoint& where, const CButtonState& buttons
     // A click elsewhere ends the focus view's session, as a text edit expects.
     if (focusView && !where.isInside(frameRectOf(focusView)))
         setFocusView(nullptr);
-    return CViewContainer::onMouseDown(where, buttons);
+    ++mouseDownsUnderWay;
+    const CMouseEventResult result = CViewContainer::onMouseDown(where, buttons);
+    --mouseDownsUnderWay;
+    return result;
 }
 
 CMouseEventResult CFrame::onMouseUp(CPoint& where, const CButtonState& buttons)

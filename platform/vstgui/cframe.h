@@ -71,6 +71,8 @@ public:
     virtual void setCursor(CCursorType type);
     CCursorType getCursor() const { return cursor; }
     CPoint& getCurrentMouseLocation(CPoint& where) const { return where = mouseLocation; }
+    // True while a view handles a press (and runs, say, a pop-up's modal loop from inside it).
+    bool isHandlingMouseDown() const { return mouseDownsUnderWay > 0; }
     CButtonState getCurrentMouseButtons() const { return mouseButtons; }
     void setCurrentMouseButtons(const CButtonState& buttons) { mouseButtons = buttons; }
 
@@ -176,6 +178,7 @@ private:
     CPoint position;
     CPoint mouseLocation;
     CButtonState mouseButtons;
+    int32 mouseDownsUnderWay = 0;
     CCursorType cursor = kCursorDefault;
 };
 } // namespace VSTGUI

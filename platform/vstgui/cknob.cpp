@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace VSTGUI
 {
@@ -101,6 +102,7 @@ CMouseEventResult CKnob::onMouseDown(CPoint& where, const CButtonState& buttons)
     if (checkDefaultValue(buttons))
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     beginEdit();
+    dragging = true;
     firstPoint = where;
     lastPoint = CPoint(-1, -1);
     startValue = getValueNormalized();
@@ -129,7 +131,7 @@ CMouseEventResult CKnob::onMouseDown(CPoint& where, const CButtonState& buttons)
 
 CMouseEventResult CKnob::onMouseMoved(CPoint& where, const CButtonState& buttons)
 {
-    if (!buttons.isLeftButton())
+    if (!dragging || !buttons.isLeftButton())
         return kMouseEventNotHandled;
     if (modeLinear)
     {
@@ -173,7 +175,8 @@ CMouseEventResult CKnob::onMouseMoved(CPoint& where, const CButtonState& buttons
 
 CMouseEventResult CKnob::onMouseUp(CPoint&, const CButtonState&)
 {
-    endEdit();
+    if (std::exchange(dragging, false))
+        endEdit();
     return kMouseEventHandled;
 }
 

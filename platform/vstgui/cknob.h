@@ -74,6 +74,8 @@ protected:
     float coef = 0;
     CButtonState oldButton;
     bool modeLinear = false;
+    // From a press the knob took to its release: moves outside one change nothing.
+    bool dragging = false;
 };
 
 // A knob drawn as one frame of a vertical film strip; the frame follows the normalized value.

@@ -312,6 +312,11 @@ CMouseEventResult CViewContainer::onMouseMoved(CPoint& where, const CButtonState
             mouseDownView = nullptr;
         return result;
     }
+    // Moves with a button held belong to the view that took the press: when none did, they
+    // belong to none, or a sweep from empty space would drag every control it crosses. Only
+    // what a press opens for itself (a pop-up run while the press is handled) follows them.
+    if (buttons.getButtonState() && !(frame && frame->isHandlingMouseDown()))
+        return kMouseEventNotHandled;
     if (CView* child = childAt(local, buttons))
         return child->onMouseMoved(local, buttons);
     return kMouseEventNotHandled;

@@ -257,6 +257,45 @@ void BM_BlocksUnderAParameterFlood(benchmark::State& state)
     state.counters["changes_per_s"] = seconds > 0.0 ? double(calls.load()) / seconds : 0.0;
 }
 BENCHMARK(BM_BlocksUnderAParameterFlood)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// A validator's sweep: every host parameter set once through the VST 2.4 entry on the host's
+// main thread, with the editor closed (0) or open (1). The calls alone count in us_per_call
+// (goal with the editor open: at most goal_us); the open editor then idles once, as a host's
+// timer would, and what that idle takes to show the sweep is idle_ms.
+void BM_SettingEveryParameterThroughTheHostEntry(benchmark::State& state)
+{
+    auto morva = startedInstance();
+    AEffect* effect = morva->getAeffect();
+    const bool editorOpen = state.range(0) != 0;
+    if (editorOpen)
+        effect->dispatcher(effect, effEditOpen, 0, 0, nullptr, 0.0f);
+    const VstInt32 count = effect->numParams;
+    uint32_t seed = 1;
+    long sweeps = 0;
+    double callSeconds = 0;
+    double idleSeconds = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        for (VstInt32 index = 0; index < count; ++index)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            effect->setParameter(effect, index, float(seed >> 8) / float(1u << 24));
+        }
+        const auto called = std::chrono::steady_clock::now();
+        if (editorOpen)
+            effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0.0f);
+        callSeconds += std::chrono::duration<double>(called - start).count();
+        idleSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - called).count();
+        ++sweeps;
+    }
+    if (editorOpen)
+        effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0.0f);
+    state.counters["us_per_call"] = sweeps ? callSeconds * 1e6 / double(sweeps * count) : 0.0;
+    state.counters["goal_us"] = 2.0;
+    state.counters["idle_ms"] = sweeps ? idleSeconds * 1e3 / double(sweeps) : 0.0;
+}
+BENCHMARK(BM_SettingEveryParameterThroughTheHostEntry)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

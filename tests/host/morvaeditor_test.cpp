@@ -233,6 +233,54 @@ protected:
         return path;
     }
     std::filesystem::path userLibrary() const { return home / "XDG_DATA_HOME" / "Corvane" / "Morva" / "Presets"; }
+    // The host's gestures from `from` on, as "begin i" and "end i", after checking that every
+    // automation came inside a gesture begun for its index; automations are counted apart.
+    std::vector<std::string> gesturesFrom(size_t from, int* automations = nullptr)
+    {
+        std::vector<std::string> gestures;
+        std::multiset<VstInt32> open;
+        const auto& calls = host.getCalls();
+        for (size_t i = from; i < calls.size(); ++i)
+        {
+            const VstInt32 index = calls[i].index;
+            if (calls[i].opcode == audioMasterAutomate)
+            {
+                EXPECT_TRUE(open.count(index)) << "automation of " << index << " outside a gesture";
+                if (automations)
+                    ++*automations;
+            }
+            else if (calls[i].opcode == audioMasterBeginEdit)
+            {
+                open.insert(index);
+                gestures.push_back("begin " + std::to_string(index));
+            }
+            else if (calls[i].opcode == audioMasterEndEdit)
+            {
+                if (auto found = open.find(index); found != open.end())
+                    open.erase(found);
+                gestures.push_back("end " + std::to_string(index));
+            }
+        }
+        return gestures;
+    }
+    // The header's parameter display: the name, value and controller of the control shown.
+    static std::vector<uint32_t> readout(const HostWindow& window)
+    {
+        const std::vector<uint32_t> shown = window.capture(1040, 60);
+        std::vector<uint32_t> area;
+        for (int y = 38; y < 54; ++y)
+            for (int x = 700; x < 1020; ++x)
+                area.push_back(shown[size_t(y) * 1040 + size_t(x)]);
+        return area;
+    }
+    std::vector<float> hostValues()
+    {
+        AEffect* effect = host.getEffect();
+        std::vector<float> values;
+        for (VstInt32 index = 0; index < effect->numParams; ++index)
+            values.push_back(effect->getParameter(effect, index));
+        return values;
+    }
 
     VSTGUI::harness::XServer server;
     std::filesystem::path home;
@@ -351,21 +399,12 @@ TEST_F(MorvaEditorWindow, ADoubleClickOpensAFieldWhoseTypedValueReachesTheHost)
     ASSERT_NE(window, nullptr);
 
     // The header's parameter display describes the knob under the pointer.
-    auto displayArea = [&]
-    {
-        const std::vector<uint32_t> shown = window->capture(1040, 60);
-        std::vector<uint32_t> area;
-        for (int y = 38; y < 54; ++y)
-            for (int x = 700; x < 1020; ++x)
-                area.push_back(shown[size_t(y) * 1040 + size_t(x)]);
-        return area;
-    };
     pointerTo(600, 400);
     idle(4);
-    const std::vector<uint32_t> nothingShown = displayArea();
+    const std::vector<uint32_t> nothingShown = readout(*window);
     pointerTo(kAmountX, kAmountY);
     idle(4);
-    EXPECT_NE(displayArea(), nothingShown) << "hovering the knob shows its name and value";
+    EXPECT_NE(readout(*window), nothingShown) << "hovering the knob shows its name and value";
     savePng(window->capture(1040, 60), 1040, 60, MORVA_ARTEFACT_DIR "/editor-display.png");
 
     // Escape leaves the value as it was.
@@ -1037,6 +1076,210 @@ TEST_F(MorvaEditorWindow, RenamesInTheBrowserReachTheDiskAndKeepTheTreeAsItWas)
     EXPECT_FALSE(std::filesystem::exists(userLibrary() / "Alpha"));
     EXPECT_EQ(shownRows(), (std::vector<std::string>{"row", "selected", "row", "row", "row", "", "", ""}));
     savePng(window->capture(234, 96, kBrowserX, kBrowserY), 234, 96, MORVA_ARTEFACT_DIR "/editor-browser-renamed.png");
+    host.dispatch(effEditClose);
+    idle(2);
+}
+
+namespace
+{
+// The first page's oscillator panel starts at the page area's corner (10, 92); its first row
+// of knobs sits 48 below, the knobs 48 across and 64 apart, their caps 15 in radius. The
+// dial's gap is at the bottom, so 17 below a knob's centre is beside its circle.
+constexpr int kKeytrackX = kKnobX + 4 * 64;
+constexpr int kBesideTheCircle = 17;
+
+constexpr int kArpeggiatorPage = 5;
+// The glide lane of the arpeggiator's steps: 16 columns of 55 under the accents.
+constexpr int kGlideLeft = 10 + 65;
+constexpr int kGlideTop = 92 + 160 + 139;
+constexpr int kGlideColumn = 55;
+constexpr int kGlideHeight = 51;
+} // namespace
+
+// Pressed where no control takes the press and swept across the controls (the first
+// oscillator's knobs, then the keyboard), the pointer changes nothing and plays nothing; so
+// does a press beside a knob's circle that then moves onto the knob.
+TEST_F(MorvaEditorWindow, ADragChangesOnlyTheControlItBeganOn)
+{
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    struct Sweep
+    {
+        const char* name;
+        std::vector<std::pair<int, int>> path;
+    };
+    const Sweep sweeps[] = {
+        {"from empty panel space across the knobs and the keyboard",
+         {{12, 200}, {500, 170}, {500, 700}, {kMiddleCX + 200, kWhiteKeyY}, {kMiddleCX - 150, kWhiteKeyY}}},
+        {"from beside a knob's circle onto the knob",
+         {{kKnobX, kKnobY + kBesideTheCircle}, {kKnobX, kKnobY - 20}}},
+    };
+    for (const Sweep& sweep : sweeps)
+    {
+        SCOPED_TRACE(sweep.name);
+        const std::vector<float> before = hostValues();
+        const size_t from = host.getCalls().size();
+        pointerTo(sweep.path[0].first, sweep.path[0].second);
+        button(true);
+        for (size_t leg = 1; leg < sweep.path.size(); ++leg)
+        {
+            const auto [x0, y0] = sweep.path[leg - 1];
+            const auto [x1, y1] = sweep.path[leg];
+            for (int step = 1; step <= 12; ++step)
+                pointerTo(x0 + (x1 - x0) * step / 12, y0 + (y1 - y0) * step / 12);
+        }
+        double heard = 0;
+        for (int block = 0; block < 20; ++block)
+            heard = std::max(heard, loudness(host.process(256)));
+        button(false);
+        idle();
+        EXPECT_TRUE(gesturesFrom(from).empty());
+        EXPECT_EQ(firstAutomation(from).first, -1) << "the host was told of a change";
+        EXPECT_EQ(hostValues(), before);
+        EXPECT_LT(heard, 1e-5) << "the keyboard played";
+    }
+    // The window shows the page as drawn without one.
+    ERect* rect = nullptr;
+    ASSERT_EQ(host.dispatch(effEditGetRect, 0, 0, &rect), 1);
+    const int width = rect->right - rect->left;
+    const int height = rect->bottom - rect->top;
+    pointerTo(width - 3, height - 3);
+    idle(6);
+    EXPECT_EQ(differingFrom(pagePicture(0), window->capture(width, height), width, height), 0);
+    host.dispatch(effEditClose);
+    idle(2);
+}
+
+// Closed while a knob or an envelope's handle is dragged, or a key is held, the editor ends
+// each gesture with the host and releases the key; opened again, a drag is one gesture.
+TEST_F(MorvaEditorWindow, ClosingTheWindowLeavesNoGestureOpenAndNoKeyHeld)
+{
+    AEffect* effect = host.getEffect();
+    effect->setParameter(effect, kRowAEAttack, 0.25f);
+    effect->setParameter(effect, kRowAEAttackLevel, 1.0f);
+    effect->setParameter(effect, kRowAESustain, 0.0f);
+    effect->setParameter(effect, kRowAESustain2, 0.0f);
+    const int attackX = kEnvelopeLeft + 6 + int(std::lround(0.25 * kEnvelopeUnit));
+    const int attackY = kEnvelopeBottom - 6 - int(std::lround(kEnvelopeLevel));
+    struct Case
+    {
+        const char* name;
+        int page;
+        int x;
+        int y;
+        bool sounds;
+    };
+    const Case cases[] = {
+        {"a knob", 0, kKnobX, kKnobY, false},
+        {"the attack's handle", kEnvelopesPage, attackX, attackY, false},
+        {"a key", 0, kMiddleCX, kWhiteKeyY, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto window = openEditor();
+        ASSERT_NE(window, nullptr);
+        pointerTo(tabX(c.page), kTabY);
+        button(true);
+        button(false);
+        idle(4);
+        const size_t from = host.getCalls().size();
+        pointerTo(c.x, c.y);
+        button(true);
+        for (int step = 1; step <= 4; ++step)
+            pointerTo(c.x + 3 * step, c.y - 2 * step);
+        double held = 0;
+        for (int block = 0; block < 10; ++block)
+            held = std::max(held, loudness(host.process(256)));
+        host.dispatch(effEditClose);
+        idle(2);
+        button(false);
+        std::vector<std::string> gestures = gesturesFrom(from);
+        std::vector<std::string> begun, ended;
+        for (const std::string& gesture : gestures)
+            (gesture.rfind("begin", 0) == 0 ? begun : ended).push_back(gesture.substr(gesture.find(' ')));
+        EXPECT_EQ(ended, begun) << "every gesture begun is ended";
+        EXPECT_EQ(!begun.empty(), !c.sounds);
+        // A long release at most: what the key played is over.
+        double after = 0;
+        for (int block = 0; block < 400; ++block)
+            after = loudness(host.process(256));
+        if (c.sounds)
+            EXPECT_GT(held, 1e-3) << "the key sounded while held";
+        EXPECT_LT(after, 1e-5) << "the note still sounds after the window closed";
+    }
+    // Opened again, a drag on the knob is one gesture of its own.
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    const size_t from = host.getCalls().size();
+    pointerTo(kKnobX, kKnobY);
+    button(true);
+    pointerTo(kKnobX, kKnobY - 10);
+    button(false);
+    idle();
+    const std::string index = std::to_string(kKnobIndex);
+    EXPECT_EQ(gesturesFrom(from), (std::vector<std::string>{"begin " + index, "end " + index}));
+    host.dispatch(effEditClose);
+    idle(2);
+}
+
+// With a value's field open, and after Escape, the header's readout shows the knob's value:
+// the same pixels as while the pointer hovered the knob.
+TEST_F(MorvaEditorWindow, TheHeadersReadoutShowsTheKnobsValueWhileItsFieldIsOpen)
+{
+    AEffect* effect = host.getEffect();
+    effect->setParameter(effect, kRowOsc1Keytrack, 0.75f);
+    const float value = effect->getParameter(effect, kRowOsc1Keytrack);
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    pointerTo(kKeytrackX, kKnobY);
+    idle(4);
+    const std::vector<uint32_t> hovered = readout(*window);
+    doubleClick(kKeytrackX, kKnobY);
+    idle(4);
+    savePng(window->capture(1040, 200), 1040, 200, MORVA_ARTEFACT_DIR "/editor-field-open.png");
+    EXPECT_EQ(readout(*window), hovered) << "the field is open";
+    press(XK_5);
+    idle(4);
+    EXPECT_EQ(readout(*window), hovered) << "a digit typed";
+    press(XK_Escape);
+    pointerTo(kKeytrackX + 1, kKnobY);
+    idle(4);
+    EXPECT_EQ(readout(*window), hovered) << "after Escape";
+    EXPECT_EQ(effect->getParameter(effect, kRowOsc1Keytrack), value);
+    host.dispatch(effEditClose);
+    idle(2);
+}
+
+// A step whose Glide is off draws nothing in the glide lane; one whose Glide is on draws its bar.
+TEST_F(MorvaEditorWindow, TheGlideLaneDrawsOnlyTheStepsThatGlide)
+{
+    AEffect* effect = host.getEffect();
+    for (int step = 0; step < 16; ++step)
+        effect->setParameter(effect, VstInt32(kRowGlide1 + step), step % 3 == 0 ? 1.0f : 0.0f);
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    pointerTo(tabX(kArpeggiatorPage), kTabY);
+    button(true);
+    button(false);
+    pointerTo(1040 - 3, 680 - 3);
+    idle(6);
+    const std::vector<uint32_t> lane =
+        window->capture(16 * kGlideColumn, kGlideHeight, kGlideLeft, kGlideTop);
+    savePng(lane, 16 * kGlideColumn, kGlideHeight, MORVA_ARTEFACT_DIR "/editor-glide-lane.png");
+    for (int step = 0; step < 16; ++step)
+    {
+        SCOPED_TRACE(step + 1);
+        // Inside the column, clear of its guide line and the lane's edges.
+        std::set<uint32_t> colours;
+        for (int y = 3; y < kGlideHeight - 3; ++y)
+            for (int x = step * kGlideColumn + 4; x < (step + 1) * kGlideColumn - 4; ++x)
+                colours.insert(lane[size_t(y) * size_t(16 * kGlideColumn) + size_t(x)]);
+        if (step % 3 == 0)
+            EXPECT_GT(colours.size(), 2u) << "a glide draws its bar";
+        else
+            EXPECT_EQ(colours.size(), 1u) << "no glide, nothing drawn";
+    }
     host.dispatch(effEditClose);
     idle(2);
 }

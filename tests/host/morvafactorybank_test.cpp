@@ -1,6 +1,9 @@
 // The factory bank as a musician meets it: every program of the built Morva.so, loaded from
-// disk, played with a held chord and single notes on every part it has active.
+// disk, played with a held chord and single notes on every part it has active, and on the
+// phrase of its category for its loudness, peak and width.
 
+#include "banklevel.h"
+#include "banksource.h"
 #include "morvaparameterrows.h"
 #include "signalmeasure.h"
 #include "vst2host.h"
@@ -26,6 +29,7 @@ constexpr VstInt32 kBlock = 512;
 constexpr int kNumPrograms = 128;
 constexpr int kShards = 8;
 constexpr unsigned char kAllParts = 0x94; // note-on on channel 5 reaches every active part
+static_assert(kRate == kBankLevelRate && kBlock == kBankLevelBlock, "the bank is measured as it was built");
 
 struct Render
 {
@@ -219,6 +223,27 @@ bool isPatterned(const std::string& category)
 {
     return category == "Arp " || category == "Seq ";
 }
+
+// What the bank's sources allow each program beyond the bank's bounds, in bank order: the
+// files are named by their first program.
+std::vector<LevelAllowance> allowances()
+{
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(MORVA_FACTORY_BANK_DIR))
+        if (entry.path().extension() == ".txt")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::vector<BankSourceProgram> sources;
+    for (const auto& file : files)
+    {
+        std::string error;
+        EXPECT_TRUE(readBankSource(file.string(), sources, error)) << error;
+    }
+    std::vector<LevelAllowance> allowed;
+    for (const BankSourceProgram& source : sources)
+        allowed.push_back({source.quiet, source.centred});
+    return allowed;
+}
 } // namespace
 
 class FactoryBankShard : public FactoryBank, public ::testing::WithParamInterface<int>
@@ -299,6 +324,19 @@ TEST_F(FactoryBank, ProgramsDifferFromEachOther)
                 distance += std::fabs(a[band] - b[band]);
             EXPECT_GT(distance, 0.5) << "\"" << one << "\" and \"" << other << "\" share one spectrum";
         }
+}
+
+// Every program keeps the bank's loudness, true peak and width on its category's phrase as
+// the module from disk plays it, measured as the tool that built the bank measured it.
+TEST_F(FactoryBank, EveryProgramKeepsTheBanksLevels)
+{
+    const std::vector<LevelAllowance> allowed = allowances();
+    ASSERT_EQ(allowed.size(), size_t(kNumPrograms));
+    std::vector<ProgramLevel> levels;
+    ASSERT_EQ(measureBank(host.getEffect(), kNumPrograms, levels), "");
+    for (const ProgramLevel& level : levels)
+        EXPECT_EQ(boundsMissed(level, allowed[size_t(level.program)]), "")
+            << levelTableHeader() << levelTableLine(level, allowed[size_t(level.program)]);
 }
 
 // The bank comes back unchanged from the host's chunk.

@@ -28,6 +28,13 @@ bool takeQuoted(const std::string& text, std::string& quoted, std::string& rest)
     return true;
 }
 
+// The number that is the whole of `text`.
+template <typename T> bool wholeNumber(const std::string& text, T& value)
+{
+    const auto [end, code] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return code == std::errc() && end == text.data() + text.size();
+}
+
 bool startsWithWord(const std::string& text, const char* word)
 {
     const std::string w = word;
@@ -99,12 +106,23 @@ bool readBankSource(const std::string& path, std::vector<BankSourceProgram>& pro
             part = -1;
             continue;
         }
+        if (line == "centred")
+        {
+            programs.back().centred = true;
+            continue;
+        }
+        if (startsWithWord(line, "quiet"))
+        {
+            double value = 0.0;
+            if (!wholeNumber(trim(line.substr(5)), value) || !(value > 0.0))
+                return fail("quiet takes the LU the program sits below the bank, a number above 0");
+            programs.back().quiet = value;
+            continue;
+        }
         if (startsWithWord(line, "part"))
         {
-            const std::string digits = trim(line.substr(4));
             int value = 0;
-            const auto [end, code] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-            if (code != std::errc() || end != digits.data() + digits.size() || value < 1 || value > 4)
+            if (!wholeNumber(trim(line.substr(4)), value) || value < 1 || value > 4)
                 return fail("a part is numbered 1 to 4");
             part = value - 1;
             continue;

@@ -11,6 +11,8 @@
 //                                     starts from an earlier program's rows
 //   part 2                            the rows below belong to part 2 (part 1 after "program")
 //   multi                             the rows below are the program's multi rows
+//   quiet 4                           the program is meant to sit 4 LU below the bank's loudness
+//   centred                           the program stays in the middle whatever its category
 //   F1 Cutoff: 72                     a row and its value
 //   Osc 1 Shape: Saw
 //   # ...                             a comment
@@ -29,6 +31,8 @@ struct BankSourceProgram
     int line = 0;
     std::string name;
     std::string category;
+    double quiet = 0.0;              // LU below the bank's reference loudness the program is meant to sit
+    bool centred = false;            // meant to stay in the middle, wide as its category may be
     std::vector<BankSourceRow> rows; // an earlier program's rows first where it is "like" one
 };
 

@@ -1,11 +1,15 @@
 // Writes the factory bank the instrument carries: 128 programs read from the bank's sources,
 // the global block and the selected program, as one opaque bank chunk behind a bank header.
 //
-//   make-default-bank <default.fxb> <source.txt>...
+//   make-default-bank [--levels <levels.txt>] <default.fxb> <source.txt>...
 //
 // A row that does not exist or a value its row cannot hold stops the build with a message
 // naming the program and the row, so the bank never carries a sound other than the written one.
+// With --levels the instrument loads the new bank as it loads its own, plays every program on
+// its phrase and writes the table of their loudness, peak and width; a program outside the
+// bank's bounds stops the build with its name and figures, and no bank is written.
 
+#include "banklevel.h"
 #include "banksource.h"
 #include "bundleresources.h"
 #include "morva.h"
@@ -26,10 +30,15 @@
 #include <strings.h>
 #include <vector>
 
-// The bank being made is the only resource the instrument would look for; this tool carries none.
-const CompiledResource* findCompiledResource(const char*)
+namespace
 {
-    return nullptr;
+// The bank being made, once it is whole: the only resource the instrument looks for.
+CompiledResource madeBank{"default.fxb", nullptr, 0};
+} // namespace
+
+const CompiledResource* findCompiledResource(const char* name)
+{
+    return madeBank.data && std::strcmp(name, madeBank.name) == 0 ? &madeBank : nullptr;
 }
 
 // Nor any compiled-in document: the instrument it makes has no editor.
@@ -188,17 +197,71 @@ bool writeAtomically(const std::string& path, const std::vector<uint8_t>& bytes)
     }
     return true;
 }
+
+bool writeAtomically(const std::string& path, const std::string& text)
+{
+    return writeAtomically(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+// Plays the bank through a new instance that opens it as the module opens its own, and
+// answers whether every program keeps the bank's bounds.
+bool measure(const std::vector<uint8_t>& bank, const std::vector<BankSourceProgram>& sources,
+             const std::string& tablePath)
+{
+    madeBank.data = bank.data();
+    madeBank.size = bank.size();
+    std::unique_ptr<AudioEffect> player(createEffectInstance(silentHost));
+    if (!player)
+        return std::fprintf(stderr, "the instrument could not be made\n"), false;
+    AEffect* effect = player->getAeffect();
+    effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
+    effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, float(kBankLevelRate));
+    effect->dispatcher(effect, effSetBlockSize, 0, kBankLevelBlock, nullptr, 0.0f);
+    effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+    effect->dispatcher(effect, effStartProcess, 0, 0, nullptr, 0.0f);
+
+    std::vector<ProgramLevel> levels;
+    const std::string failed = measureBank(effect, int(sources.size()), levels);
+    if (!failed.empty())
+        return std::fprintf(stderr, "measuring the bank: %s\n", failed.c_str()), false;
+    bool kept = true;
+    std::string table = levelTableHeader();
+    for (size_t number = 0; number < sources.size(); ++number)
+    {
+        const ProgramLevel& level = levels[number];
+        const LevelAllowance allowance{sources[number].quiet, sources[number].centred};
+        table += levelTableLine(level, allowance);
+        const std::string missed = boundsMissed(level, allowance);
+        if (!missed.empty())
+        {
+            std::fprintf(stderr, "%s:%d: program \"%s\" (%s, on its %s): %s\n", sources[number].file.c_str(),
+                         sources[number].line, level.name.c_str(), level.category.c_str(),
+                         phraseName(level.phrase), missed.c_str());
+            kept = false;
+        }
+    }
+    player.reset();
+    madeBank.data = nullptr;
+    return writeAtomically(tablePath, table) && kept;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 3)
+    std::string levels;
+    int first = 1;
+    if (argc > 2 && std::strcmp(argv[1], "--levels") == 0)
     {
-        std::fprintf(stderr, "usage: %s <default.fxb> <source.txt>...\n", argv[0]);
+        levels = argv[2];
+        first = 3;
+    }
+    if (argc < first + 2)
+    {
+        std::fprintf(stderr, "usage: %s [--levels <levels.txt>] <default.fxb> <source.txt>...\n", argv[0]);
         return 2;
     }
     std::vector<BankSourceProgram> sources;
-    for (int n = 2; n < argc; ++n)
+    for (int n = first + 1; n < argc; ++n)
     {
         std::string error;
         if (!readBankSource(argv[n], sources, error))
@@ -224,5 +287,8 @@ int main(int argc, char** argv)
     bank.push_back(0); // the selected program
     saveBankHeader(bank.data(), kNumPrograms, 0);
     saveBankSize(bank.data(), bank.size());
-    return writeAtomically(argv[1], bank) ? 0 : 1;
+    morva.reset();
+    if (!levels.empty() && !measure(bank, sources, levels))
+        return 1;
+    return writeAtomically(argv[first], bank) ? 0 : 1;
 }

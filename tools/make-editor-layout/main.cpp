@@ -1269,11 +1269,13 @@ void fixedInTime(Writer& out)
 }
 
 // A step editor's opening tag over a sunk field (the editor itself draws only its bars),
-// bound by its length row.
-void openStepEditor(Writer& out, const std::string& length, const std::string& accent, int x, int y, int w, int h)
+// bound by its length row, with any settings of its own.
+void openStepEditor(Writer& out, const std::string& length, const std::string& accent, int x, int y, int w,
+                    int h, const Attributes& own = {})
 {
     out.open("CViewContainer", {{"Size", rect(x, y, w, h)}, {"Background", "field"}}, true);
     Attributes attributes = row(length);
+    attributes.insert(attributes.end(), own.begin(), own.end());
     for (const std::pair<std::string, std::string>& attribute :
          std::vector<std::pair<std::string, std::string>>{{"Size", rect(x, y, w, h)},
                                                           {"LineColor", kCurveColour},
@@ -1325,8 +1327,10 @@ void writeArpeggiatorStepEditors(Writer& out, int x, int y, int w, int h)
     }
     out.close();
 
+    // A glide is on or off: on fills its column from the bottom, off draws nothing.
     const int glideTop = y + accentHeight + gap;
-    openStepEditor(out, "Arp Pattern Length", "amber", x + kArpHead, glideTop, 16 * kArpCell, glideHeight);
+    openStepEditor(out, "Arp Pattern Length", "amber", x + kArpHead, glideTop, 16 * kArpCell, glideHeight,
+                   {{"DisplayMin", "0"}, {"SilenceMax", "0.5"}});
     for (int step = 1; step <= 16; ++step)
     {
         out.open("Step", {}, false);

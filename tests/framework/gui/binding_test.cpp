@@ -117,6 +117,10 @@ TEST_F(BindingTest, PartSelectReloadsAndSilencesTheMIDIControls)
     EXPECT_EQ(global->getValue(), 7);
     automate(2010, 8);
     EXPECT_EQ(global->getValue(), 8) << "Part=\"0\" keeps a global binding while part 2 is current";
+    automate(210, 55);
+    automate(10, 3);
+    EXPECT_EQ(current->getValue(), 55) << "the current part's control follows part 2's automation now";
+    EXPECT_EQ(partTwo->getValue(), 55);
     // All Sound Off goes to the control on the new current part's channel only.
     auto controls = midiControls();
     ASSERT_EQ(controls.size(), 2u);

@@ -224,6 +224,29 @@ TEST_F(EditorDisplayTest, EscapeLeavesTheValueAndClosingWithAnOpenFieldFreesIt)
     ASSERT_TRUE(editor->open(nullptr));
 }
 
+// The header's readout describes the knob whose field is open, with the knob's own value,
+// through clicks in the field, typing, hovering it and after Escape.
+TEST_F(EditorDisplayTest, WhileAFieldIsOpenTheDisplayShowsItsControlsValue)
+{
+    plugIn->setValueReal(0, 10, 64);
+    knobAt(10)->setValue(64);
+    harness::mouseMoved(frame, CPoint(20, 20), 0);
+    const std::string shown = display();
+    ASSERT_NE(shown.find("Row 10|"), std::string::npos);
+    harness::mouseDown(frame, CPoint(20, 20), kLButton | kDoubleClick);
+    harness::mouseUp(frame, CPoint(20, 20), kLButton);
+    CEdit* edit = editor->getInlineEdit();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(display(), shown) << "opened";
+    harness::click(frame, centre(edit->getViewSize()));
+    EXPECT_EQ(display(), shown) << "a click placing the caret";
+    harness::typeText(frame, "12");
+    EXPECT_EQ(display(), shown) << "typing";
+    harness::key(frame, VKEY_ESCAPE);
+    harness::mouseMoved(frame, centre(edit->getViewSize()), 0);
+    EXPECT_EQ(display(), shown) << "after Escape, over the field";
+}
+
 TEST_F(EditorDisplayTest, AClickElsewhereCommitsAndClosesTheField)
 {
     harness::mouseDown(frame, CPoint(20, 20), kLButton | kDoubleClick);

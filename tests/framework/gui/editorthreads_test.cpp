@@ -53,4 +53,29 @@ TEST_F(EditorTest, AudioThreadAutomatesWhileTheEditorIdles)
     late.join();
     editor->idle();
 }
+// A host opens and closes the editor while automation keeps arriving on its audio thread: the
+// editor's own record of its main thread is read there as open writes it.
+TEST_F(EditorTest, TheEditorOpensWhileAutomationArrives)
+{
+    CEditor* editor =
+        makeEditor(R"(<L><CFrame Size="0 0 100 50"><CAnimKnob Size="0 0 40 40" Parameter="Row 10"/>
+        </CFrame></L>)");
+    std::atomic<bool> done{false};
+    std::thread audio(
+        [&]
+        {
+            for (int i = 0; !done; ++i)
+                plugIn->setParameter(10, float(i % 128) / 127.f);
+        });
+    for (int again = 0; again < 3; ++again)
+    {
+        ASSERT_TRUE(editor->open(nullptr));
+        editor->idle();
+        editor->close();
+    }
+    done = true;
+    audio.join();
+    ASSERT_TRUE(editor->open(nullptr));
+    EXPECT_FLOAT_EQ(static_cast<CControl*>(viewsAt(editor, 10)[0])->getValue(), plugIn->getValueReal(0, 10));
+}
 } // namespace gui_test

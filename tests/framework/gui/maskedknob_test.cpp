@@ -181,6 +181,37 @@ TEST_F(MaskedKnobTest, ShiftPressedDuringALinearDragKeepsTheValueAndSlowsWhatFol
     mouseUp(frame, at(20, -122));
 }
 
+// Handed moves it took no press for, a knob changes nothing and ends no gesture: neither
+// before its first drag, nor after one, nor with the spring that a release would let go.
+TEST_F(MaskedKnobTest, MovesOutsideAPressTheKnobTookChangeNothing)
+{
+    for (const int32 mode : {kLinearMode, kCircularMode})
+    {
+        SCOPED_TRACE(mode);
+        editor.knobMode = mode;
+        CMaskedKnob* knob = addKnob(30);
+        knob->setHasSpring(true);
+        knob->setSpring(64);
+        auto stray = [&]
+        {
+            for (CPoint where : {at(20, 20), at(2, 30), at(38, 30), at(20, -40)})
+                knob->onMouseMoved(where, kLButton);
+            CPoint where = at(20, -40);
+            knob->onMouseUp(where, kLButton);
+        };
+        listener.log.clear();
+        stray();
+        EXPECT_EQ(knob->getValue(), 30);
+        EXPECT_TRUE(listener.log.empty());
+        drag(frame, at(20, 20), at(20, 0));
+        listener.log.clear();
+        stray();
+        EXPECT_EQ(knob->getValue(), 64);
+        EXPECT_TRUE(listener.log.empty());
+        frame->removeView(knob);
+    }
+}
+
 TEST_F(MaskedKnobTest, TheSpringReturnsOnReleaseEvenWithoutAMove)
 {
     editor.knobMode = kLinearMode;

@@ -77,6 +77,31 @@ TEST_F(StockControlTest, KnobDragsLinearlyInLinearModeAndFinelyWithShift)
     EXPECT_EQ(editorLog.front(), "editor begin 3");
 }
 
+// Handed moves it took no press for (and an up after them), a knob changes nothing and ends
+// no gesture; after a drag of its own it is as still.
+TEST_F(StockControlTest, AKnobMovesOnlyInsideAPressItTook)
+{
+    editor.knobMode = kLinearMode;
+    auto* knob = add(new CKnob(CRect(50, 50, 90, 90), &listener, 3, nullptr, nullptr));
+    knob->setValue(0.5f);
+    auto stray = [&]
+    {
+        for (CPoint where : {CPoint(70, 70), CPoint(70, 30), CPoint(95, 20)})
+            knob->onMouseMoved(where, kLButton);
+        CPoint where(95, 20);
+        knob->onMouseUp(where, kLButton);
+    };
+    stray();
+    EXPECT_EQ(knob->getValue(), 0.5f);
+    EXPECT_TRUE(listener.log.empty());
+    drag(frame, CPoint(70, 70), CPoint(70, 50));
+    const float dragged = knob->getValue();
+    listener.log.clear();
+    stray();
+    EXPECT_EQ(knob->getValue(), dragged);
+    EXPECT_TRUE(listener.log.empty());
+}
+
 TEST_F(StockControlTest, KnobInCircularModeFollowsTheAngleAndAltSwitchesToLinear)
 {
     auto* knob = add(new CKnob(CRect(0, 0, 100, 100), &listener, 1, nullptr, nullptr));

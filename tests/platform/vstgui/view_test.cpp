@@ -321,6 +321,77 @@ TEST_F(FrameTest, HandledMouseDownCapturesMovesAndUpInParentCoordinates)
     EXPECT_EQ(group->getMouseDownView(), nullptr);
 }
 
+// Moves with a button held go to the view that took the press and to nothing else: a sweep
+// from where no view took it, or after the view let go, reaches no view it crosses. Only what
+// the press itself opens (a pop-up's modal loop) follows the pointer.
+TEST_F(FrameTest, MovesWithAButtonHeldReachOnlyTheViewThatTookThePress)
+{
+    struct Case
+    {
+        const char* name;
+        CPoint press;
+        CMouseEventResult aDown;
+        CMouseEventResult aMoved;
+        Log expected;
+    };
+    const Case cases[] = {
+        {"a press on no view", CPoint(50, 50), kMouseEventHandled, kMouseEventHandled, {}},
+        {"a view wanting no more events",
+         CPoint(5, 5),
+         kMouseDownEventHandledButDontNeedMovedOrUpEvents,
+         kMouseEventHandled,
+         {"a down 5,5"}},
+        {"a view letting go on its first move",
+         CPoint(5, 5),
+         kMouseEventHandled,
+         kMouseMoveEventHandledButDontNeedMoreEvents,
+         {"a down 5,5", "a moved 6,6"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        ProbeView* a = probe(frame, CRect(0, 0, 10, 10), "a");
+        probe(frame, CRect(20, 0, 30, 10), "b");
+        a->downResult = c.aDown;
+        a->movedResult = c.aMoved;
+        CPoint where = c.press;
+        frame->onMouseDown(where, kLButton);
+        for (CPoint to : {CPoint(6, 6), CPoint(25, 5), CPoint(7, 7)})
+            frame->onMouseMoved(to, kLButton);
+        frame->onMouseUp(where = CPoint(25, 5), kLButton);
+        std::erase_if(log,
+                      [](const std::string& entry) {
+                          return entry.find("entered") != std::string::npos ||
+                                 entry.find("exited") != std::string::npos;
+                      });
+        EXPECT_EQ(log, c.expected);
+        frame->removeAll();
+    }
+
+    // A press that opens a modal loop of its own hands that loop the moves under the pointer.
+    class Opener : public ProbeView
+    {
+    public:
+        using ProbeView::ProbeView;
+        CMouseEventResult onMouseDown(CPoint&, const CButtonState&) override
+        {
+            getFrame()->runModal([] { return false; });
+            return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+        }
+    };
+    log.clear();
+    frame->addView(new Opener(CRect(0, 0, 10, 10), "opener", kBlackCColor, &log));
+    probe(frame, CRect(20, 0, 30, 10), "popup");
+    {
+        harness::ModalScript script;
+        script.move(CPoint(25, 5), kLButton);
+        CPoint where(5, 5);
+        frame->onMouseDown(where, kLButton);
+    }
+    EXPECT_EQ(log, (Log{"popup entered 25,5", "popup moved 25,5"}));
+}
+
 TEST_F(FrameTest, HoverReportsEnterAndExit)
 {
     probe(frame, CRect(0, 0, 10, 10), "a");

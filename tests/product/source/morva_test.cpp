@@ -149,7 +149,9 @@ TEST_F(MorvaTest, TheDefaultBankLoadsOnOpenAndCanBeRecalled)
     morva->getProgramNameIndexed(0, 3, name);
     EXPECT_STREQ(name, stored);
     EXPECT_FLOAT_EQ(morva->getProgramWithNumber(3)->getValueReal(kRowPartVolume), volume);
-    EXPECT_FLOAT_EQ(morva->getSound(0)[kRowPartVolume], 110.0f / 128.0f) << "program 0 is current";
+    EXPECT_FLOAT_EQ(morva->getSound(0)[kRowPartVolume],
+                    morva->getProgramWithNumber(0)->getValueReal(kRowPartVolume) / 128.0f)
+        << "program 0 is current";
 }
 
 // The first instance reads the default bank's programs side by side and later ones restore

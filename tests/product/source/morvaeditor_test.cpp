@@ -208,3 +208,28 @@ TEST_F(MorvaEditorAudio, AProgramChangeReachesTheOnScreenControlsOfEveryPart)
     for (const auto& [status, data] : keyboard.heard)
         EXPECT_EQ(status & 0x0F, channel);
 }
+
+// Program changes arriving as MIDI on the audio thread while the open editor idles and
+// reloads its controls, which read the current program's number.
+TEST_F(MorvaEditorAudio, MidiProgramChangesWhileTheEditorIdles)
+{
+    start(48000.0f, 64);
+    ASSERT_EQ(morva->dispatcher(effEditOpen, 0, 0, nullptr, 0.0f), 1);
+    std::atomic<bool> done{false};
+    std::atomic<int> last{-1};
+    std::thread audio(
+        [&]
+        {
+            for (int i = 0; !done; ++i)
+            {
+                render(64, {midi(0xC0, uint8_t(i % 128), 0)});
+                last = i % 128;
+            }
+        });
+    for (int i = 0; i < 20; ++i)
+        morva->dispatcher(effEditIdle, 0, 0, nullptr, 0.0f);
+    done = true;
+    audio.join();
+    morva->dispatcher(effEditClose, 0, 0, nullptr, 0.0f);
+    EXPECT_EQ(morva->getProgram(), last.load());
+}

@@ -313,8 +313,10 @@ TEST_F(MorvaProcessing, AVolumeChangeFromAnotherThreadReachesAHeldNote)
 // plays the new program.
 TEST_F(MorvaProcessing, AProgramChangeMidNoteSwitchesTheSound)
 {
+    // A fifth of the part volume program 0 plays at.
+    const float quieter = morva->getProgramWithNumber(0)->getValueReal(kRowPartVolume) / 5.0f;
     morva->getProgramWithNumber(6)->setValueReal(kRowPartActive, 1.0f);
-    morva->getProgramWithNumber(6)->setValueReal(kRowPartVolume, 20.0f);
+    morva->getProgramWithNumber(6)->setValueReal(kRowPartVolume, quieter);
     render(64, {midi(0x90, 60, 100)});
     for (int block = 0; block < 40; ++block)
         render(256);

@@ -1,14 +1,17 @@
-// The factory bank's build step refuses a source that would not give the written sound, and
-// says where.
+// The factory bank's build step refuses a source that would not give the written sound, or a
+// program that leaves the bank's loudness, peak and width, and says where.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace
 {
@@ -33,9 +36,13 @@ protected:
     {
         const std::filesystem::path path = folder / "source.txt";
         std::ofstream(path) << source;
+        return run("'" + (folder / "bank.fxb").string() + "' '" + path.string() + "'");
+    }
+
+    Outcome run(const std::string& arguments)
+    {
         const std::string command = "XDG_CONFIG_HOME='" + folder.string() + "' XDG_DATA_HOME='" + folder.string() +
-                                    "' '" MORVA_MAKE_DEFAULT_BANK_PATH "' '" + (folder / "bank.fxb").string() +
-                                    "' '" + path.string() + "' 2>&1";
+                                    "' '" MORVA_MAKE_DEFAULT_BANK_PATH "' " + arguments + " 2>&1";
         Outcome outcome;
         FILE* pipe = popen(command.c_str(), "r");
         char buffer[512];
@@ -48,6 +55,14 @@ protected:
 
     std::filesystem::path folder;
 };
+
+std::string readWhole(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 std::string programs(int count)
 {
@@ -78,6 +93,8 @@ TEST_F(DefaultBankTool, RefusesWhatWouldNotSoundAsWritten)
         {"F1 Cutoff: 20\n", "source.txt:1: a row before the first program"},
         {"program \"A\" Lead\npart 5\n", "a part is numbered 1 to 4"},
         {"program \"A\" Lead\nF1 Cutoff 20\n", "expected \"<row name>: <value>\""},
+        {"program \"A\" Lead\nquiet loud\n", "source.txt:2: quiet takes the LU the program sits below the bank"},
+        {"program \"A\" Lead\nquiet 0\n", "quiet takes the LU"},
         {"program \"A\" Lead\nmulti\nNumber of Voices: 300\n", "row \"Number of Voices\": value 300 is outside"},
         {"program \"A\" Lead\n", "the sources hold 1 programs; the bank needs 128"},
     };
@@ -95,4 +112,57 @@ TEST_F(DefaultBankTool, WritesTheBankOfAWholeSource)
     const Outcome run = make(programs(128));
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(std::filesystem::file_size(folder / "bank.fxb"), 1037033u);
+}
+
+// A program whose source leaves the bounds stops the build with its name and its figures, and
+// the table still shows every program.
+TEST_F(DefaultBankTool, StopsAProgramThatLeavesTheBanksBounds)
+{
+    std::vector<std::filesystem::path> sources;
+    for (const auto& entry : std::filesystem::directory_iterator(MORVA_FACTORY_BANK_DIR))
+        if (entry.path().extension() == ".txt")
+            sources.push_back(entry.path());
+    std::sort(sources.begin(), sources.end());
+    ASSERT_EQ(sources.size(), 8u);
+    struct Change
+    {
+        const char* program;
+        const char* rows;
+        const char* message;
+    };
+    const Change changes[] = {
+        {"Warm Poly", "Part Volume: 127\n", "program \"Warm Poly\" (Poly, on its chord): loudness -19."},
+        {"Analog Strings", "FX1 Active: off\nFX2 Active: off\n", "against the mid, narrower than -14.0"},
+        {"Marimba", "quiet 7\n", "its source puts it 7.0 LU below the bank, more than it may"},
+    };
+    std::string arguments =
+        "--levels '" + (folder / "levels.txt").string() + "' '" + (folder / "bank.fxb").string() + "'";
+    for (const auto& source : sources)
+    {
+        std::string text = readWhole(source);
+        for (const Change& change : changes)
+        {
+            // At the program's end, where its rows have the last word.
+            const size_t at = text.find(std::string("program \"") + change.program + "\"");
+            if (at == std::string::npos)
+                continue;
+            const size_t next = text.find("\nprogram ", at);
+            text.insert(next == std::string::npos ? text.size() : next + 1, change.rows);
+        }
+        const std::filesystem::path copy = folder / source.filename();
+        std::ofstream(copy) << text;
+        arguments += " '" + copy.string() + "'";
+    }
+    const Outcome outcome = run(arguments);
+    EXPECT_EQ(outcome.status, 1) << outcome.errors;
+    for (const Change& change : changes)
+        EXPECT_NE(outcome.errors.find(change.message), std::string::npos) << outcome.errors;
+    EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 3) << outcome.errors;
+    EXPECT_FALSE(std::filesystem::exists(folder / "bank.fxb"));
+    const std::string table = readWhole(folder / "levels.txt");
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 4 + 128);
+    size_t marked = 0;
+    for (size_t at = table.find("out of bounds"); at != std::string::npos; at = table.find("out of bounds", at + 1))
+        ++marked;
+    EXPECT_EQ(marked, 3u) << table;
 }
