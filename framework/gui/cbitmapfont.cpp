@@ -144,6 +144,19 @@ CCoord CBitmapFont::getStringWidth(const char* text)
     return width;
 }
 
+CCoord CBitmapFont::getDrawnWidth(VSTGUI::CDrawContext* context, const char* text)
+{
+    if (!text || !context || !checkIfUnicode(text))
+        return getStringWidth(text);
+    if (!fallbackFont)
+        return context->getStringWidth(text);
+    const VSTGUI::CFontDesc oldFont = context->getFont();
+    context->setFont(fallbackFont);
+    const CCoord width = context->getStringWidth(text);
+    context->setFont(&oldFont);
+    return width;
+}
+
 void CBitmapFont::drawString(VSTGUI::CDrawContext* context, CRect& rect, const char* text,
                              VSTGUI::CHoriTxtAlign horizontal, long vertical, unsigned char alpha)
 {

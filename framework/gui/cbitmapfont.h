@@ -38,6 +38,9 @@ public:
     // Holds a reference on the font.
     virtual void setFont(VSTGUI::CFontDesc* font, VSTGUI::CColor colour);
     virtual VSTGUI::CCoord getStringWidth(const char* text);
+    // The width drawString gives the text: the sheet's glyphs, or the fallback font's (the
+    // context's own without one) for text beyond the sheet. The context is left as it was.
+    VSTGUI::CCoord getDrawnWidth(VSTGUI::CDrawContext* context, const char* text);
     virtual void drawString(VSTGUI::CDrawContext* context, VSTGUI::CRect& rect, const char* text,
                             VSTGUI::CHoriTxtAlign horizontal, long vertical, unsigned char alpha);
     // Finds the glyphs of the sheet.

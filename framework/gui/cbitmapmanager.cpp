@@ -3,6 +3,7 @@
 #include "cbitmapfont.h"
 
 #include "cbitmap.h"
+#include "cfontdesc.h"
 #include "ctiledbitmap.h"
 #include "debugout.h"
 #include "xmlhelpers.h"
@@ -49,6 +50,15 @@ void CBitmapManager::readBitmaps(ezxml_t element)
                 DebugOut("Bitmaps: the font \"%s\" did not load\n", name.c_str());
                 font->forget();
                 continue;
+            }
+            // Text beyond the sheet (bytes from 0x80 on) is drawn in this font and colour.
+            FontDescription fallback;
+            VSTGUI::CColor colour = VSTGUI::kWhiteCColor;
+            if (XMLGetFont(child, fallback, colour))
+            {
+                auto* desc = new VSTGUI::CFontDesc(fallback.name.c_str(), fallback.size, fallback.style);
+                font->setFont(desc, colour);
+                desc->forget();
             }
             bitmaps.emplace(name, font);
             continue;

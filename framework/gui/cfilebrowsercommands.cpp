@@ -39,6 +39,12 @@ bool isWithin(const std::string& path, const std::string& folder)
     return path.size() == folder.size() || path[folder.size()] == '/';
 }
 
+// A drop copies with Alt held and moves otherwise; the cursor says which.
+VSTGUI::CCursorType dropCursor(const VSTGUI::CButtonState& buttons)
+{
+    return (buttons.getModifierState() & VSTGUI::kAlt) ? VSTGUI::kCursorCopy : VSTGUI::kCursorDefault;
+}
+
 std::string parentPath(const std::string& path)
 {
     const size_t slash = path.find_last_of('/');
@@ -59,12 +65,41 @@ bool hasSelectedAncestor(CFileBrowserNode* node)
 
 void CFileBrowserController::showInFileManager(const std::vector<CFileBrowserNode*>& nodes)
 {
+    // Files and folders alike.
     for (CFileBrowserNode* node : nodes)
-        if (node && node->isFile())
+        if (node && !node->getPath().empty())
         {
             CFile file(node->getPath(), kFileFind);
             file.revealInFileManager();
         }
+}
+
+void CFileBrowserController::renameOnDisk(CFileBrowserNode* node, const std::string& name, CDataBrowser* browser)
+{
+    // Files and folders alike; not a library folder itself, nor what lies on no disk.
+    if (!node || !node->canBeRenamed() || node->getPath().empty() || !folderScan)
+        return;
+    const std::string before = node->getFullName();
+    std::string after;
+    {
+        const std::lock_guard<std::recursive_mutex> lock(folderScan->getTreeMutex());
+        // The mirror keeps the library node alive until it is rebuilt.
+        auto* item = dynamic_cast<CFile*>(node->getLibraryNode());
+        // A folder's name has no extension to keep: "Pads.old" renamed "Keys" is "Keys".
+        if (!item || item->rename(name, !item->isFolder(), true) != 0)
+            return;
+        after = item->getFullPath();
+    }
+    refreshNodesAsync(node->getParentNode(), browser);
+    // What was open below a renamed folder opens again under its new name; the renamed row
+    // is the selection.
+    std::set<std::string> expanded;
+    for (const std::string& path : kept.expanded)
+        expanded.insert(isWithin(path, before) ? after + path.substr(before.size()) : path);
+    kept.expanded = std::move(expanded);
+    kept.selected = {after};
+    libraryRoot.deselectAllDescendants();
+    selectedCount = 0;
 }
 
 CFileBrowserNode* CFileBrowserController::createFolder(CFileBrowserNode* node)
@@ -104,27 +139,38 @@ void CFileBrowserController::import(CFileBrowserNode* node, int32_t row, int32_t
 
 void CFileBrowserController::duplicate(const std::vector<CFileBrowserNode*>& nodes)
 {
-    // Paths first: the refresh replaces the nodes.
+    // Many copies, or copies into a large folder, are listed again on the scan's thread.
+    constexpr size_t kMostNodesListedAtOnce = 4;
+    constexpr int64_t kMostDescendantsListedAtOnce = 256;
+    bool many = nodes.size() > kMostNodesListedAtOnce;
+    // Paths first: the refresh replaces the nodes. One refresh, from the folder common to all.
     std::vector<std::pair<std::string, std::string>> copies; // file, folder
+    CFileBrowserNode* common = nullptr;
     for (CFileBrowserNode* node : nodes)
     {
         if (!node || !node->isFile())
             continue;
         CFileBrowserNode* folder = getThisOrParentFolder(node->getParentNode());
-        if (folder && folder->isFolder())
-            copies.emplace_back(node->getPath(), folder->getPath());
+        if (!folder || !folder->isFolder())
+            continue;
+        copies.emplace_back(node->getPath(), folder->getPath());
+        common = common ? common->getCommonParent(folder) : folder;
+        many = many || folder->getAllDescendantsCount(true) > kMostDescendantsListedAtOnce;
     }
-    std::set<std::string> folders;
+    bool copied = false;
     for (const auto& [path, folder] : copies)
     {
         CFile source(path, kFileFind);
         if (!source.exists())
             continue;
-        source.copyTo(folder, CFile::createUniqueName(folder, source.getName(true)));
-        folders.insert(folder);
+        copied = source.copyTo(folder, CFile::createUniqueName(folder, source.getName(true))) != nullptr || copied;
     }
-    for (const std::string& folder : folders)
-        refreshNodesSync(libraryRoot.getDescendant(folder), nullptr);
+    if (!copied)
+        return;
+    if (many)
+        refreshNodesAsync(common, nullptr);
+    else
+        refreshNodesSync(common, nullptr);
 }
 
 void CFileBrowserController::moveToTrash(const std::vector<CFileBrowserNode*>& nodes)
@@ -251,7 +297,7 @@ bool CFileBrowserController::onDropFiles(VSTGUI::CDragContainer* drag, const CPo
     if (paths.empty())
         return false;
     VSTGUI::CFrame* frame = view(browser) ? view(browser)->getFrame() : nullptr;
-    const bool copy = frame && (frame->getCurrentMouseButtons().getModifierState() & VSTGUI::kAlt) != 0;
+    const bool copy = frame && dropCursor(frame->getCurrentMouseButtons()) == VSTGUI::kCursorCopy;
     copyOrMoveFiles(node, row, column, browser, paths, copy);
     return true;
 }
@@ -294,7 +340,7 @@ void CFileBrowserController::dbOnDragEnter(VSTGUI::CDragContainer* drag, const C
         return;
     dragEnterButtons = frame->getCurrentMouseButtons();
     const bool files = drag && drag->getType(0) == VSTGUI::CDragContainer::kFile;
-    frame->setCursor(files ? VSTGUI::kCursorCopy : VSTGUI::kCursorDefault);
+    frame->setCursor(files ? dropCursor(frame->getCurrentMouseButtons()) : VSTGUI::kCursorDefault);
 }
 
 void CFileBrowserController::dbOnDragMove(VSTGUI::CDragContainer* drag, const CPoint&, int32 row, int32,
@@ -307,7 +353,7 @@ void CFileBrowserController::dbOnDragMove(VSTGUI::CDragContainer* drag, const CP
     if (int32_t(frame->getCurrentMouseButtons()) != dragEnterButtons)
     {
         dragEnterButtons = frame->getCurrentMouseButtons();
-        frame->setCursor(VSTGUI::kCursorCopy);
+        frame->setCursor(dropCursor(frame->getCurrentMouseButtons()));
     }
     CFileBrowserNode* node = getNodeAtRow(row);
     if (!node)

@@ -107,6 +107,7 @@ void CFileBrowserController::rebuildNodes()
     {
         const std::lock_guard<std::recursive_mutex> lock(folderScan->getTreeMutex());
         libraryRoot.createStructure(folderScan);
+        restoreKeptRows();
         // Search results point into the tree too; they are made anew from it.
         if (!searchText.empty())
             searchLibrary();
@@ -121,6 +122,24 @@ void CFileBrowserController::rebuildNodes()
     }
     rowsChanged();
     scheduleLayout();
+}
+
+void CFileBrowserController::restoreKeptRows()
+{
+    if (!kept.active)
+        return;
+    for (const std::string& path : kept.expanded)
+        if (CFileBrowserNode* node = libraryRoot.getDescendant(path))
+            node->expand(true);
+    for (const std::string& path : kept.selected)
+        if (CFileBrowserNode* node = libraryRoot.getDescendant(path); node && !node->isSelected())
+        {
+            node->select(true);
+            ++selectedCount;
+        }
+    // The scan's last notice comes once it has stopped: nothing more of it will come back.
+    if (!folderScan || !folderScan->isRunning())
+        kept = KeptRows{};
 }
 
 void CFileBrowserController::searchLibrary()
@@ -180,6 +199,23 @@ CFolderNode* CFileBrowserController::dropForRefresh(CFileBrowserNode* node)
     if (!target)
         target = &libraryRoot;
     CFolderNode* start = target == &libraryRoot ? nullptr : libraryFolder(target);
+    // Paths outlast the nodes: the rows come back open and selected as they were.
+    auto keep = [&](auto&& self, CFileBrowserNode* node) -> void
+    {
+        for (int64_t i = 0; i < node->getChildCount(); ++i)
+        {
+            CFileBrowserNode* child = node->getChild(i);
+            if (!child || child->getFullName().empty())
+                continue;
+            if (child->isExpanded())
+                kept.expanded.insert(child->getFullName());
+            if (child->isSelected())
+                kept.selected.insert(child->getFullName());
+            self(self, child);
+        }
+    };
+    keep(keep, target);
+    kept.active = true;
     target->deleteAllDescendants();
     // The search results may point into the folder being listed again.
     searchRoot.deleteAllDescendants();
@@ -493,21 +529,16 @@ void CFileBrowserController::dbCellSetupTextEdit(int32 row, int32 column, VSTGUI
 void CFileBrowserController::dbCellTextChanged(int32 row, int32 column, const char* text,
                                                CDataBrowser* browser)
 {
-    editJustEnded = true;
+    // An edit ended by a click keeps that click's release from opening it again; one ended by
+    // Return leaves the next click on a selected row free to open a new one.
+    VSTGUI::CFrame* frame = view(browser) ? view(browser)->getFrame() : nullptr;
+    editJustEnded = !frame || (frame->getCurrentMouseButtons() & (VSTGUI::kLButton | VSTGUI::kRButton)) != 0;
     if (column != 0 || !text || !folderScan)
         return;
     CFileBrowserNode* node = getNodeAtRow(row);
-    if (!node || text == getCellText(row, column) || !node->isFile() || !*text)
+    if (!node || text == getCellText(row, column) || !*text)
         return;
-    int32_t result = -1;
-    {
-        const std::lock_guard<std::recursive_mutex> lock(folderScan->getTreeMutex());
-        // The mirror keeps the library node alive until it is rebuilt.
-        if (auto* file = dynamic_cast<CFile*>(node->getLibraryNode()))
-            result = file->rename(text, true, true);
-    }
-    if (result == 0)
-        refreshNodesAsync(node->getParentNode(), browser);
+    renameOnDisk(node, text, browser);
 }
 
 // --- mouse and keys --------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -173,9 +174,15 @@ protected:
     }
     uint32_t ticks() const;
     CFolderNode* libraryFolder(CFileBrowserNode* node) const;
-    // Drops the mirror of the folder about to be listed again (and the search results);
-    // answers the scan's start folder, null for the whole library.
+    // Drops the mirror of the folder about to be listed again (and the search results),
+    // keeping what was expanded and selected in it; answers the scan's start folder, null for
+    // the whole library.
     CFolderNode* dropForRefresh(CFileBrowserNode* node);
+    // Expands and selects again, by their paths, the rows a refresh dropped, as their nodes
+    // come back; forgets them once the scan is over.
+    void restoreKeptRows();
+    // Gives the row's file or folder the name on disk; the library is listed anew there.
+    void renameOnDisk(CFileBrowserNode* node, const std::string& name, VSTGUI::CDataBrowser* browser);
 
     VSTGUI::CDataBrowser* dataBrowser = nullptr;
     FolderScanThread* folderScan = nullptr;
@@ -213,6 +220,14 @@ protected:
     bool ownDrag = false;
     uint32_t clickTicks = 0;
 
+    // Paths of the rows a refresh dropped that were expanded or selected.
+    struct KeptRows
+    {
+        std::set<std::string> expanded;
+        std::set<std::string> selected;
+        bool active = false;
+    };
+    KeptRows kept;
     std::atomic<bool> rebuildDue{false};
     std::vector<CFileBrowserNode*> rows;
     bool rowsValid = false;

@@ -4,7 +4,7 @@
 #include "cbuttons.h"
 #include "ccontainer.h"
 #include "cedit.h"
-#include "coptionmenu.h"
+#include "cmenu.h"
 
 // Sent with the search text as the pointer argument whenever a search field's text changes.
 extern const char kExecuteSearch[];
@@ -18,11 +18,11 @@ public:
 };
 
 // The menu of a search field's recent searches; the editor never fills it.
-class CSearchRecentMenu : public VSTGUI::COptionMenu
+class CSearchRecentMenu : public CMenu
 {
 public:
-    using COptionMenu::COptionMenu;
-    CLASS_METHODS(CSearchRecentMenu, COptionMenu)
+    using CMenu::CMenu;
+    CLASS_METHODS(CSearchRecentMenu, CMenu)
 };
 
 // Empties a search field; shown only while there is a text.

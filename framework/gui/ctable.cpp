@@ -10,6 +10,7 @@
 #include "coptionmenu.h"
 #include "csearchfieldcontainer.h"
 #include "stringutilities.h"
+#include "textface.h"
 
 #include <algorithm>
 #include <cmath>
@@ -541,8 +542,8 @@ void CTable::valueChanged(VSTGUI::CControl* control)
         if (!isPosition(anchorIndex))
             return;
         const std::string text = nameEdit->getText();
-        // An empty name, or one longer than an entry holds, keeps the old one.
-        if (text.empty() || (maxEntryLength >= 0 && text.size() > size_t(maxEntryLength)))
+        // An empty name keeps the old one; a longer one than an entry holds is cut to fit.
+        if (text.empty())
         {
             invalidateIndex(anchorIndex);
             return;
@@ -638,13 +639,15 @@ void CTable::placeText(VSTGUI::CDrawContext* context, CBitmapFont* font, const s
 {
     if (text.empty())
         return;
+    // A name too long for its box ends with an ellipsis rather than in the middle of a glyph.
+    const std::string shown = fittedText(context, font, text, box.getWidth());
     if (font)
     {
         CRect place = box;
-        font->drawString(context, place, text.c_str(), align, vertical, 255);
+        font->drawString(context, place, shown.c_str(), align, vertical, 255);
     }
     else
-        context->drawString(text.c_str(), box, align, true);
+        context->drawString(shown.c_str(), box, align, true);
 }
 
 void CTable::drawEntry(VSTGUI::CDrawContext* context, int64_t position, const CRect& cell, bool setFont)
@@ -741,13 +744,14 @@ void CTable::drawRect(VSTGUI::CDrawContext* context, const CRect& updateRect)
             context->drawLine(CPoint(cell.left, y), CPoint(cell.right, y));
         }
     }
+    // Containers draw it through here: drawn, it is clean until something it shows changes.
+    lookDirty = false;
+    setDirty(false);
 }
 
 void CTable::draw(VSTGUI::CDrawContext* context)
 {
     drawRect(context, size);
-    lookDirty = false;
-    setDirty(false);
 }
 
 VSTGUI::CMouseEventResult CTable::onMouseDown(CPoint& where, const CButtonState& buttons)

@@ -20,6 +20,9 @@ public:
     void setValue(float newValue) override;
     void bounceValue() override {}
     void draw(VSTGUI::CDrawContext*) override { setDirty(false); }
+    // It shows nothing of its own (setValue redraws the parent it switches), so a new value
+    // never makes the page around it look changed.
+    bool isDirty() const override { return false; }
 
     CLASS_METHODS(CVisibler, CControl)
 

@@ -5,6 +5,7 @@
 #include "cedit.h"
 #include "cindexedmenu.h"
 #include "ckeyboard.h"
+#include "cmenu.h"
 #include "cmulticontrol.h"
 #include "coptionmenu.h"
 #include "csliderdisplay.h"
@@ -515,9 +516,13 @@ void CEditor::valueListChanged(int64_t tag)
                 else
                     plugIn->getValueDisplayForRealValue(textTag, value, text);
                 text[sizeof text - 1] = 0;
-                // A program without a name keeps its place in the program menu.
-                if (!text[0] && textTag == kInternalProgramList)
-                    std::strcpy(text, " ");
+                if (textTag == kInternalProgramList)
+                {
+                    // Numbered as the program table numbers them; a program without a name
+                    // keeps its place.
+                    const std::string name = text;
+                    std::snprintf(text, sizeof text, "%03ld %s", std::lround(value) + 1, name.c_str());
+                }
                 if (!text[0])
                     return;
                 if (std::string_view(text) == "----")
@@ -535,6 +540,9 @@ void CEditor::valueListChanged(int64_t tag)
             else
                 for (long value = minimum; value <= maximum; ++value)
                     add(float(value), {});
+            // New entries carry no mark: the current one gets its mark again.
+            if (menu->isTypeOf("CMenu"))
+                menu->setValue(menu->getValue());
         }
         control->setDirty();
     }

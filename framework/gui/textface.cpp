@@ -3,6 +3,7 @@
 #include "cbitmapfont.h"
 #include "ccontrol.h"
 #include "cdrawcontext.h"
+#include "stringutilities.h"
 
 using VSTGUI::CPoint;
 using VSTGUI::CRect;
@@ -56,4 +57,24 @@ void drawTextFace(VSTGUI::CDrawContext* context, const CRect& rect, const TextFa
         context->drawString(text, textRect, face.horizontal, true);
     }
     context->popClipRect();
+}
+
+std::string fittedText(VSTGUI::CDrawContext* context, CBitmapFont* font, const std::string& text,
+                       VSTGUI::CCoord width)
+{
+    auto widthOf = [&](const std::string& shown)
+    { return font ? font->getDrawnWidth(context, shown.c_str()) : context->getStringWidth(shown.c_str()); };
+    if (text.empty() || widthOf(text) <= width)
+        return text;
+    const std::string ellipsis = font && !checkIfUnicode(text.c_str()) ? "..." : "\xE2\x80\xA6";
+    for (size_t bytes = text.size(); bytes-- > 0;)
+    {
+        std::string cut = cutName(text, bytes);
+        bytes = cut.size();
+        while (!cut.empty() && cut.back() == ' ')
+            cut.pop_back();
+        if (!cut.empty() && widthOf(cut + ellipsis) <= width)
+            return cut + ellipsis;
+    }
+    return ellipsis;
 }

@@ -3,6 +3,8 @@
 #include "cabsrect.h"
 #include "vstguitypes.h"
 
+#include <string>
+
 class CBitmapFont;
 
 namespace VSTGUI
@@ -33,3 +35,9 @@ void drawTextPlate(VSTGUI::CDrawContext* context, const VSTGUI::CRect& rect, con
 // bitmap font when there is one, else with the font and an optional shadow.
 void drawTextFace(VSTGUI::CDrawContext* context, const VSTGUI::CRect& rect, const TextFace& face,
                   const char* text);
+
+// The text as it fits `width` in the context's font, or the bitmap font when there is one:
+// whole when it fits, otherwise cut at a character boundary and ended with an ellipsis ("..."
+// for text the bitmap font's sheet holds, so it stays in the sheet).
+std::string fittedText(VSTGUI::CDrawContext* context, CBitmapFont* font, const std::string& text,
+                       VSTGUI::CCoord width);

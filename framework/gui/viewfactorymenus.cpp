@@ -3,6 +3,7 @@
 
 #include "cfilebrowserfiltermenu.h"
 #include "cindexedmenu.h"
+#include "csearchfieldcontainer.h"
 #include "internalparameters.h"
 #include "viewattributes.h"
 
@@ -12,6 +13,7 @@ enum MenuType : int64_t
 {
     kMenu = 24,
     kIndexedMenu = 25,
+    kSearchRecentMenu = 40,
     kFileBrowserFilterMenu = 43,
 };
 
@@ -25,7 +27,7 @@ bool isCommandMenu(int64_t tag)
 CEditor::CView* CEditor::createMenuView(int64_t type, ezxml_t element, ViewAttributes& attributes,
                                         VSTGUI::CControlListener* listener)
 {
-    if (type != kMenu && type != kIndexedMenu && type != kFileBrowserFilterMenu)
+    if (type != kMenu && type != kIndexedMenu && type != kSearchRecentMenu && type != kFileBrowserFilterMenu)
         return nullptr;
     const auto tag = VSTGUI::int32(attributes.tag);
     CMenu* menu = nullptr;
@@ -43,6 +45,9 @@ CEditor::CView* CEditor::createMenuView(int64_t type, ezxml_t element, ViewAttri
                 indexed->addIndex(-1, readNumber<float>(entry, "Value", 0), readText(entry, "Name"));
         menu = indexed;
     }
+    else if (type == kSearchRecentMenu)
+        menu = new CSearchRecentMenu(attributes.size, listener, tag, attributes.background, attributes.clicked,
+                                     attributes.style);
     else
         menu = new CMenu(attributes.size, listener, tag, attributes.background, attributes.clicked,
                          attributes.style);

@@ -81,8 +81,8 @@ CEditor::CView* CEditor::createTableView(int64_t type, ezxml_t element, ViewAttr
         table->setPostfixInset(readAbsRect(element, "PostfixInset"));
         table->setPostfixAlign(VSTGUI::kLeftText, 0);
         table->setMaxPostfixStringLength(readNumber<int64_t>(element, "PostfixLength", 0));
-        // Program names are as long as the program list shows them; a longer rename keeps the
-        // old name.
+        // Program names are as long as the program list shows them; a longer rename is cut to
+        // that length.
         table->setMaxEntryStringLength(
             readNumber<int64_t>(element, "EntryLength", type == 36 ? int64_t(kVstMaxProgNameLen - 1) : -1));
         for (int64_t i = 0; i < table->getEntryCount(); ++i)
@@ -100,9 +100,6 @@ CEditor::CView* CEditor::createTableView(int64_t type, ezxml_t element, ViewAttr
         container->setBackgroundColor(attributes.backColour);
         return container;
     }
-    case 40:
-        return new CSearchRecentMenu(attributes.size, listener, VSTGUI::int32(attributes.tag), attributes.background,
-                                     attributes.clicked, attributes.style);
     case 41:
     {
         const std::string text = readText(element, "Text");

@@ -371,30 +371,32 @@ void CTextEdit::drawEditField(CDrawContext* context)
 {
     if (!editing)
         return;
-    // The field hides what the view drew below it, as a field of its own would.
-    CColor fill = backColor;
-    if (fill.alpha == 0)
-        fill = kWhiteCColor;
-    fill.alpha = 255;
-    context->setFillColor(fill);
+    // Every open field has the one look of a field being typed in, whatever the view's own
+    // colours are (light text is often meant for a dark picture the field covers): dark text
+    // on white, and white on the selection's dark blue, both well over 7:1.
+    context->setFillColor(kEditFieldColor);
     context->drawRect(size, kDrawFilled);
     context->setFont(fontID);
     const CRect r = textRect();
     const CCoord start = textStart(context);
     auto xAt = [&](size_t at) { return start + context->getStringWidth(editText.substr(0, at).c_str()); };
-    if (caret != anchor)
-    {
-        const CCoord from = xAt(std::min(caret, anchor)), to = xAt(std::max(caret, anchor));
-        context->setFillColor(CColor{51, 102, 204, 255});
-        context->drawRect(CRect(from, r.top + 1, to, r.bottom - 1), kDrawFilled);
-    }
-    context->setFontColor(fontColor);
     CRect line = r;
     line.left = start;
     line.right = std::max(r.right, start + context->getStringWidth(editText.c_str()) + 1);
+    context->setFontColor(kEditTextColor);
     context->drawString(editText.c_str(), line, kLeftText, antialias);
+    if (caret != anchor)
+    {
+        const CRect selection(xAt(std::min(caret, anchor)), r.top + 1, xAt(std::max(caret, anchor)), r.bottom - 1);
+        context->setFillColor(kEditSelectionColor);
+        context->drawRect(selection, kDrawFilled);
+        context->pushClipRect(selection);
+        context->setFontColor(kEditFieldColor);
+        context->drawString(editText.c_str(), line, kLeftText, antialias);
+        context->popClipRect();
+    }
     const CCoord x = std::round(xAt(caret));
-    context->setFrameColor(fontColor);
+    context->setFrameColor(kEditTextColor);
     context->setLineWidth(1);
     context->drawLine(CPoint(x, r.top + 2), CPoint(x, r.bottom - 3));
 }

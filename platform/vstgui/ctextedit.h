@@ -15,6 +15,10 @@ class CTextEdit : public CParamDisplay
 {
 public:
     static constexpr size_t kMaxTextLength = 255;
+    // The look of every open field.
+    static constexpr CColor kEditFieldColor{255, 255, 255, 255};
+    static constexpr CColor kEditTextColor{0, 0, 0, 255};
+    static constexpr CColor kEditSelectionColor{0, 70, 160, 255};
     static const char* kMsgLooseFocus;
 
     CTextEdit(const CRect& size, CControlListener* listener, int32 tag, const char* text = nullptr,

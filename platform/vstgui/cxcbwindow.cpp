@@ -700,6 +700,15 @@ void CXcbWindow::handleDrag(void* clientMessage)
     const uint32_t* data = e->data.data32;
     if (e->format != 32 || (e->type != atoms[kXdndEnter] && data[0] != drop.source))
         return;
+    // The source has the pointer: the modifiers held now (Alt for a copy) are read from the
+    // server, as a move of our own would carry them.
+    if (e->type == atoms[kXdndPosition] || e->type == atoms[kXdndDrop])
+        if (auto* pointer = xcb_query_pointer_reply(state->connection,
+                                                    xcb_query_pointer(state->connection, state->window), nullptr))
+        {
+            frame->setCurrentMouseButtons(modifiersOf(pointer->mask));
+            std::free(pointer);
+        }
     if (e->type == atoms[kXdndEnter])
     {
         endDrag();

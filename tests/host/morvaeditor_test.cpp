@@ -1,6 +1,7 @@
 // The instrument's editor as a host shows it: Morva.so loaded from disk, its editor opened in
 // a window of the host's on a real X server, and worked with the pointer through XTest.
 
+#include "contrast.h"
 #include "hostwindow.h"
 #include "morvaparameterrows.h"
 #include "vst2host.h"
@@ -11,6 +12,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+// After gtest: Xlib's macros would break its headers.
+#include "damagecounter.h"
 #include <cairo.h>
 #include <xcb/xcb.h>
 
@@ -20,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <set>
@@ -72,6 +76,21 @@ std::string pagePicture(int page)
 {
     return MORVA_ARTEFACT_PAGES "/editor-page-" + std::to_string(page) + ".png";
 }
+
+// The tabs under the header, one a page, 114 wide with 4 between them.
+constexpr int kEditorPageCount = 8;
+constexpr int kTabY = 64 + 12;
+int tabX(int page)
+{
+    return 10 + page * (114 + 4) + 57;
+}
+constexpr int kLibraryPage = 7;
+// A place on no control, so the header's display shows nothing.
+constexpr int kRestX = 1040 - 3, kRestY = 680 - 3;
+// The library's file browser: rows of 16 from its top.
+constexpr int kBrowserX = 10 + 528, kBrowserY = 92 + 30;
+// The library's search field: its recent-search button, then its text.
+constexpr int kSearchX = 10 + 80, kSearchY = 92 + 6;
 
 class MorvaEditorWindow : public ::testing::Test
 {
@@ -141,6 +160,15 @@ protected:
         XFlush(display);
         idle(4);
     }
+    // Clicks a page's tab and rests the pointer off every control.
+    void showPage(int page)
+    {
+        pointerTo(tabX(page), kTabY);
+        button(true);
+        button(false);
+        pointerTo(kRestX, kRestY);
+        idle(10);
+    }
     // Opens the menu at (x, y) and takes the entry `downs` presses of the Down key reach from
     // none (entries counted from 1, without the separators, which the arrow keys step over),
     // with Return, as a user does.
@@ -184,6 +212,27 @@ protected:
         return {-1, 0.f};
     }
 
+    // The first program of the bank as a preset file holds it: the first block of the host's
+    // bank chunk.
+    std::string presetImage()
+    {
+        void* data = nullptr;
+        const auto size = size_t(host.dispatch(effGetChunk, 0, 0, &data));
+        if (!data || size < 8)
+            return {};
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        const size_t length = 8 + (size_t(bytes[4]) << 24 | size_t(bytes[5]) << 16 | size_t(bytes[6]) << 8 | bytes[7]);
+        return length <= size ? std::string(static_cast<const char*>(data), length) : std::string();
+    }
+    // A preset of the user's library, in a folder below it (none: at its top).
+    std::filesystem::path writePreset(const std::string& folder, const std::string& name)
+    {
+        const std::filesystem::path path = userLibrary() / folder / name;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << presetImage();
+        return path;
+    }
+    std::filesystem::path userLibrary() const { return home / "XDG_DATA_HOME" / "Corvane" / "Morva" / "Presets"; }
     // The host's gestures from `from` on, as "begin i" and "end i", after checking that every
     // automation came inside a gesture begun for its index; automations are counted apart.
     std::vector<std::string> gesturesFrom(size_t from, int* automations = nullptr)
@@ -474,13 +523,6 @@ TEST_F(MorvaEditorWindow, EditsThatRewriteManyRowsTellTheHostOnceDone)
     host.dispatch(effEditClose);
 }
 
-// The tabs under the header, one a page, 114 wide with 4 between them.
-constexpr int kEditorPageCount = 8;
-constexpr int kTabY = 64 + 12;
-int tabX(int page)
-{
-    return 10 + page * (114 + 4) + 57;
-}
 
 TEST_F(MorvaEditorWindow, EachPageTabShowsItsPage)
 {
@@ -548,7 +590,6 @@ namespace
 {
 // Clicks the tab of a page and waits for the page to show.
 constexpr int kEnvelopesPage = 2;
-constexpr int kLibraryPage = 7;
 
 // The amplifier envelope's editor, the second column of the envelopes page: 231 × 264 at
 // the panel's inset under its title. In the mode ADSR its attack, decay and release are one
@@ -652,10 +693,7 @@ TEST_F(MorvaEditorWindow, ARenameInTheLibrarysProgramTableReachesTheHostsProgram
         GTEST_SKIP() << "no XTest on the X server";
     auto window = openEditor();
     ASSERT_NE(window, nullptr);
-    pointerTo(tabX(kLibraryPage), kTabY);
-    button(true);
-    button(false);
-    idle(4);
+    showPage(kLibraryPage);
 
     const std::string before = host.getString(effGetProgramNameIndexed, 5);
     // Program 5's cell: the first column, the sixth row.
@@ -675,6 +713,219 @@ TEST_F(MorvaEditorWindow, ARenameInTheLibrarysProgramTableReachesTheHostsProgram
     idle(5);
     EXPECT_EQ(host.getString(effGetProgramNameIndexed, 5), "glass pad") << "was \"" << before << "\"";
     EXPECT_NE(host.getString(effGetProgramNameIndexed, 6), "glass pad");
+    host.dispatch(effEditClose);
+    idle(2);
+}
+
+TEST_F(MorvaEditorWindow, TheLibraryPageAtRestIsNotRepainted)
+{
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    showPage(kLibraryPage);
+    int repaints = 0;
+    {
+        gui_test::DamageCounter damage(display, gui_test::DamageCounter::childOf(display, Window(window->window)));
+        if (!damage.available())
+            GTEST_SKIP() << "no DAMAGE extension on the X server";
+        damage.take();
+        // Two seconds of a host's idle calls.
+        for (int i = 0; i < 100; ++i)
+        {
+            host.dispatch(effEditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        repaints = damage.take();
+    }
+    EXPECT_EQ(repaints, 0) << "repaints of the editor while nothing changed";
+    host.dispatch(effEditClose);
+    idle(2);
+}
+
+TEST_F(MorvaEditorWindow, TextTypedInTheSearchAndNameFieldsIsLegible)
+{
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    showPage(kLibraryPage);
+    struct Field
+    {
+        const char* name;
+        int x, y, width, height;
+    };
+    // The library's search text, and the program's name in the header; each grows by 2
+    // pixels above and below while it is open.
+    const Field fields[] = {
+        {"search", kSearchX + 22, kSearchY, 278, 18},
+        {"program-name", 10 + 526, 10 + 13, 150, 24},
+    };
+    for (const Field& field : fields)
+    {
+        SCOPED_TRACE(field.name);
+        pointerTo(field.x + field.width / 2, field.y + field.height / 2);
+        button(true);
+        button(false);
+        for (KeySym symbol : {XK_p, XK_a, XK_d})
+            press(symbol);
+        // The caret to the text's start, out of the span looked at.
+        press(XK_Home);
+        idle(4);
+        const std::vector<uint32_t> shown = window->capture(field.width - 8, field.height, field.x + 6, field.y);
+        savePng(shown, field.width - 8, field.height, MORVA_ARTEFACT_DIR "/editor-typing-" + std::string(field.name) + ".png");
+        EXPECT_GE(gui_test::strongestContrast(shown), 7.0) << "the typed text against the field";
+        press(XK_Escape);
+    }
+    host.dispatch(effEditClose);
+    idle(2);
+}
+
+TEST_F(MorvaEditorWindow, TheRecentSearchButtonShowsItsIconWithoutATitle)
+{
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    showPage(kLibraryPage);
+    // The button at the search field's left end shows its picture and nothing over it.
+    cairo_surface_t* art = cairo_image_surface_create_from_png(MORVA_EDITOR_ART_DIR "/search_recent.png");
+    ASSERT_EQ(cairo_surface_status(art), CAIRO_STATUS_SUCCESS);
+    const int width = cairo_image_surface_get_width(art);
+    const int height = cairo_image_surface_get_height(art);
+    const std::vector<uint32_t> shown = window->capture(width, height, kSearchX, kSearchY);
+    savePng(shown, width, height, MORVA_ARTEFACT_DIR "/editor-recent-searches.png");
+    cairo_surface_flush(art);
+    const auto* rows = cairo_image_surface_get_data(art);
+    const int stride = cairo_image_surface_get_stride(art);
+    int covered = 0, opaque = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const uint32_t drawn = reinterpret_cast<const uint32_t*>(rows + y * stride)[x];
+            // Where the picture covers all below it, the screen shows the picture alone.
+            if (drawn >> 24 != 0xff)
+                continue;
+            ++opaque;
+            const uint32_t seen = shown[size_t(y) * size_t(width) + size_t(x)];
+            bool same = true;
+            for (int shift : {0, 8, 16})
+                same = same && std::abs(int(drawn >> shift & 0xff) - int(seen >> shift & 0xff)) <= 2;
+            covered += !same;
+        }
+    cairo_surface_destroy(art);
+    EXPECT_GT(opaque, 200);
+    EXPECT_EQ(covered, 0) << "pixels of the button that something drew over its picture";
+    host.dispatch(effEditClose);
+    idle(2);
+}
+
+TEST_F(MorvaEditorWindow, AProgramNameTooWideForItsCellEndsBeforeTheCellsEdge)
+{
+    // Program 2, in the table's second row, gets a name of the longest kind, wide letters.
+    host.dispatch(effSetProgram, 0, 1);
+    char wide[] = "WWWWWWWWWWWWWWWWWWWWWWW";
+    host.dispatch(effSetProgramName, 0, 0, wide);
+    host.dispatch(effSetProgram, 0, 0);
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    showPage(kLibraryPage);
+    // The cell's name box ends 2 pixels inside the column's 127, before its line: its last
+    // column of pixels shows only the row's background, no letter cut through.
+    const int x = kTableLeft + 127 - 2 - 1;
+    const std::vector<uint32_t> edge = window->capture(1, 14, x, kTableTop + 14);
+    const std::vector<uint32_t> cell = window->capture(128, 14, kTableLeft, kTableTop + 14);
+    savePng(cell, 128, 14, MORVA_ARTEFACT_DIR "/editor-wide-name.png");
+    EXPECT_TRUE(std::all_of(edge.begin(), edge.end(), [&](uint32_t pixel) { return pixel == edge.front(); }))
+        << "a letter reaches the name box's edge";
+    host.dispatch(effEditClose);
+    idle(2);
+}
+
+TEST_F(MorvaEditorWindow, AnOpenParameterMenuMarksTheCurrentValue)
+{
+    AEffect* effect = host.getEffect();
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    // The first oscillator's shape menu, 88 by 20 at (12, 196) in its panel. Its list of
+    // shapes is longer than the window, so it opens in columns; a checked entry carries a
+    // square of 6 by 6 before its title.
+    constexpr int kMenuX = 10 + 12, kMenuY = 92 + 196;
+    auto marks = [&]
+    {
+        // The open list runs its own loop inside the host's idle call: it is read, and closed
+        // with Escape, from beside it.
+        std::vector<std::pair<int, int>> found;
+        std::thread reader(
+            [&]
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(600));
+                const std::vector<uint32_t> shown = window->capture(1040, 680);
+                savePng(shown, 1040, 680, MORVA_ARTEFACT_DIR "/editor-menu-open.png");
+                auto at = [&](int x, int y) { return shown[size_t(y) * 1040 + size_t(x)] & 0xffffff; };
+                for (int y = 1; y + 6 < 680; ++y)
+                    for (int x = 1; x + 6 < 1040; ++x)
+                    {
+                        bool square = at(x - 1, y) == 0xffffff && at(x + 6, y) == 0xffffff &&
+                                      at(x, y - 1) == 0xffffff && at(x, y + 6) == 0xffffff;
+                        for (int dy = 0; square && dy < 6; ++dy)
+                            for (int dx = 0; square && dx < 6; ++dx)
+                                square = at(x + dx, y + dy) == 0;
+                        if (square)
+                            found.push_back({x, y});
+                    }
+                Display* keys = XOpenDisplay(nullptr);
+                const KeyCode escape = XKeysymToKeycode(keys, XK_Escape);
+                XTestFakeKeyEvent(keys, escape, True, CurrentTime);
+                XTestFakeKeyEvent(keys, escape, False, CurrentTime);
+                XCloseDisplay(keys);
+            });
+        XTestFakeMotionEvent(display, -1, kMenuX + 44, kMenuY + 10, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XFlush(display);
+        idle(4);
+        reader.join();
+        idle(2);
+        return found;
+    };
+    effect->setParameter(effect, kRowOsc1Shape, 0.0f);
+    idle(4);
+    const auto first = marks();
+    effect->setParameter(effect, kRowOsc1Shape, 1.0f);
+    idle(4);
+    const auto last = marks();
+    ASSERT_EQ(first.size(), 1u) << "one mark, on the first shape";
+    ASSERT_EQ(last.size(), 1u) << "one mark, on the last shape";
+    // The first shape heads the first column, the last ends the last one.
+    EXPECT_LT(first[0].first, last[0].first);
+    host.dispatch(effEditClose);
+    idle(2);
+}
+
+TEST_F(MorvaEditorWindow, NamesBeyondTheBrowsersGlyphSheetAreDrawnInItsInk)
+{
+    // Sorted by name: the ASCII name between the accented and the Cyrillic.
+    for (const char* name : {"Caf\xc3\xa9 Pad.fxp", "Plain.fxp", "\xd0\x9f\xd0\xbb\xd0\xbe\xd1\x82\xd0\xbd\xd1\x8b\xd0\xb9.fxp"})
+        writePreset("", name);
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    showPage(kLibraryPage);
+    // "User Library" first, opened from the keyboard.
+    pointerTo(kBrowserX + 60, kBrowserY + 8);
+    button(true);
+    button(false);
+    press(XK_Right);
+    pointerTo(kRestX, kRestY);
+    idle(10);
+    auto row = [&](int n) { return window->capture(200, 16, kBrowserX + 20, kBrowserY + 16 * n); };
+    savePng(window->capture(234, 80, kBrowserX, kBrowserY), 234, 80, MORVA_ARTEFACT_DIR "/editor-browser-names.png");
+    auto brightest = [](const std::vector<uint32_t>& pixels)
+    { return *std::max_element(pixels.begin(), pixels.end(), [](uint32_t a, uint32_t b)
+                               { return gui_test::luminance(a) < gui_test::luminance(b); }); };
+    const uint32_t ink = brightest(row(2));
+    for (int n : {1, 3})
+    {
+        SCOPED_TRACE(n);
+        const std::vector<uint32_t> shown = row(n);
+        EXPECT_GE(gui_test::strongestContrast(shown), 7.0) << "legible on its row";
+        EXPECT_LT(std::abs(gui_test::luminance(brightest(shown)) - gui_test::luminance(ink)), 0.05)
+            << "in the ink of the ASCII names";
+    }
     host.dispatch(effEditClose);
     idle(2);
 }
@@ -758,6 +1009,73 @@ TEST_F(MorvaEditorWindow, ChoosingAnEffectKindOrAnEnvelopeModeRedrawsWhatItChoos
         EXPECT_FLOAT_EQ(lastAutomation(from, c.row), c.chosen) << "the host sees the choice";
         EXPECT_NE(shownIn(*window, c.picture), before) << "what the choice chooses shows at once";
     }
+    host.dispatch(effEditClose);
+    idle(2);
+}
+
+TEST_F(MorvaEditorWindow, RenamesInTheBrowserReachTheDiskAndKeepTheTreeAsItWas)
+{
+    writePreset("Alpha", "Inner.fxp");
+    writePreset("", "Beta.fxp");
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    showPage(kLibraryPage);
+    // A folder opens at its disclosure.
+    auto rowY = [&](int row) { return kBrowserY + 16 * row + 8; };
+    auto click = [&](int x, int y)
+    {
+        pointerTo(x, y);
+        button(true);
+        button(false);
+    };
+    click(kBrowserX + 8, rowY(0));
+    idle(10);
+    click(kBrowserX + 8, rowY(1));
+    idle(10);
+    // Rows with something written in them, and which of them is selected (the blue fill).
+    auto shownRows = [&]
+    {
+        std::vector<std::string> rows;
+        for (int row = 0; row < 8; ++row)
+        {
+            const std::vector<uint32_t> pixels = window->capture(200, 16, kBrowserX + 20, kBrowserY + 16 * row);
+            const uint32_t back = gui_test::commonest(pixels);
+            const bool written = gui_test::strongestContrast(pixels) > 4;
+            const bool selected = (back & 0xff) > ((back >> 16) & 0xff) + 40;
+            rows.push_back(!written ? "" : selected ? "selected" : "row");
+        }
+        return rows;
+    };
+    // User Library, Alpha, Inner.fxp, Beta.fxp, Local Library.
+    ASSERT_EQ(shownRows(), (std::vector<std::string>{"row", "row", "row", "row", "row", "", "", ""}));
+
+    // A second click on the selected row, apart from the first, opens its name for typing.
+    auto rename = [&](int row, std::vector<KeySym> typed)
+    {
+        click(kBrowserX + 60, rowY(row));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        click(kBrowserX + 60, rowY(row));
+        idle(4);
+        for (KeySym symbol : typed)
+            press(symbol);
+        press(XK_Return);
+        // The library is listed again on the scan's thread.
+        for (int i = 0; i < 30; ++i)
+            idle(2);
+        pointerTo(kRestX, kRestY);
+        idle(4);
+    };
+    rename(3, {XK_z, XK_e, XK_t, XK_a});
+    EXPECT_TRUE(std::filesystem::exists(userLibrary() / "zeta.fxp"));
+    EXPECT_FALSE(std::filesystem::exists(userLibrary() / "Beta.fxp"));
+    // Alpha stays open and the renamed file, in Beta's place, is the selection.
+    EXPECT_EQ(shownRows(), (std::vector<std::string>{"row", "row", "row", "selected", "row", "", "", ""}));
+
+    rename(1, {XK_o, XK_m, XK_e, XK_g, XK_a});
+    EXPECT_TRUE(std::filesystem::exists(userLibrary() / "omega" / "Inner.fxp"));
+    EXPECT_FALSE(std::filesystem::exists(userLibrary() / "Alpha"));
+    EXPECT_EQ(shownRows(), (std::vector<std::string>{"row", "selected", "row", "row", "row", "", "", ""}));
+    savePng(window->capture(234, 96, kBrowserX, kBrowserY), 234, 96, MORVA_ARTEFACT_DIR "/editor-browser-renamed.png");
     host.dispatch(effEditClose);
     idle(2);
 }

@@ -996,6 +996,8 @@ void writeControl(Writer& out, const Panel& panel, const Control& control, int x
         {
             auto attributes = bound(control.parameter, rect(x + 4, y, cell - 8, kFieldHeight));
             attributes.push_back({"Clicked", "field"});
+            // The open menu marks the current value.
+            attributes.push_back({"Style", "Check"});
             field(out, "CMenu", attributes);
         }
         break;
@@ -1007,6 +1009,7 @@ void writeControl(Writer& out, const Panel& panel, const Control& control, int x
         attributes.push_back({"Background", "field"});
         attributes.push_back({"Align", "Center Middle"});
         attributes.push_back({"Inset", "3 0 3 0"});
+        attributes.push_back({"Style", "Check"});
         out.open("CIndexedMenu", attributes, false);
         fontChild(out, "kNormalFontSmall", kTitleColour);
         // The texts as the row shows them for the kind: the menu's entries are filled once,
@@ -1381,6 +1384,8 @@ void writeLibrary(Writer& out, int x, int y, int w, int h)
     auto menu = bound("Internal/Search Recent", rect(0, 0, recent.width, recent.height));
     menu.push_back({"Background", "search_recent"});
     menu.push_back({"Clicked", "search_recent_clicked"});
+    // The magnifier says what it is; the recent searches show when it opens.
+    menu.push_back({"Style", "NoText"});
     out.open("CSearchRecentMenu", menu, true);
     auto edit = bound("Internal/Search Edit", rect(recent.width, 0, searchWidth - recent.width - clear.width - 4,
                                                     kSearchHeight));
@@ -1550,8 +1555,10 @@ void writeHeader(Writer& out)
     label(out, 260, 18, 70, 14, "PROGRAM", "kNormalFontSmall", kCaptionColour, "Left");
     auto program = bound("Program", rect(330, 13, 190, 24));
     program.push_back({"Background", "field"});
-    program.push_back({"Align", "Left"});
-    out.open("COptionMenu", program, false);
+    program.push_back({"Align", "Left Middle"});
+    program.push_back({"Inset", "6 0 6 0"});
+    program.push_back({"Style", "Check"});
+    out.open("CMenu", program, false);
     fontChild(out, "kNormalFontSmall", kTitleColour);
     out.close();
 
@@ -1677,6 +1684,14 @@ void writeAboutBox(Writer& out)
     out.close();
 }
 
+// The stock font of each glyph sheet's face and size (make-editor-art draws them in DejaVu
+// Sans of 10 and 12 pixels), and the ink it draws them in.
+const char* sheetFallbackFont(const std::string& sheet)
+{
+    return sheet == "font_small" ? "kNormalFontSmaller" : "kNormalFont";
+}
+const char* const kGlyphInkColour = "219,224,230,255";
+
 std::string layout()
 {
     Writer out;
@@ -1699,7 +1714,15 @@ std::string layout()
             attributes.push_back({"TileRect", std::to_string(a.margins[0]) + " " + std::to_string(a.margins[1]) + " " +
                                                   std::to_string(a.margins[2]) + " " + std::to_string(a.margins[3])});
         }
-        out.open("Bitmap", attributes, true);
+        if (!a.font)
+        {
+            out.open("Bitmap", attributes, true);
+            continue;
+        }
+        // Text beyond a glyph sheet is drawn in the sheet's own face, size and ink.
+        out.open("Bitmap", attributes, false);
+        fontChild(out, sheetFallbackFont(name), kGlyphInkColour);
+        out.close();
     }
     out.close();
 

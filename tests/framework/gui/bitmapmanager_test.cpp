@@ -1,4 +1,6 @@
+#include "cbitmapfont.h"
 #include "cbitmapmanager.h"
+#include "cdrawcontext.h"
 #include "ctiledbitmap.h"
 #include "toolkitharness.h"
 #include "xmlhelpers.h"
@@ -109,6 +111,54 @@ TEST_F(BitmapManagerTest, SharedAcrossUsersAndFreshAfterTheLast)
 
     CBitmapManager* third = CBitmapManager::instance();
     EXPECT_EQ(third->getBitmapCount(), 0u);
+    CBitmapManager::release();
+}
+} // namespace gui_test
+
+namespace gui_test
+{
+TEST_F(BitmapManagerTest, AFontsFontChildDrawsTheTextItsSheetCannotHold)
+{
+    CBitmapManager* registry = CBitmapManager::instance();
+    ezxml_t root = parse(R"(<Layout><Bitmaps>
+        <Bitmap Name="with" File="red.png" IsFont="true"><Font Name="kNormalFontSmaller" Color="10,20,30,255"/></Bitmap>
+        <Bitmap Name="white" File="blue.png" IsFont="true"><Font Name="kNormalFont"/></Bitmap>
+        <Bitmap Name="without" File="red.png" IsFont="true"/>
+      </Bitmaps></Layout>)");
+    registry->readXMLBitmaps(root);
+    XMLFree(root);
+    struct Case
+    {
+        const char* font;
+        CColor colour;
+        double size;
+    };
+    // Without a fallback the context's own colour (green here) and font stay.
+    const Case cases[] = {
+        {"with", CColor{10, 20, 30, 255}, 10},
+        {"white", kWhiteCColor, 12},
+        {"without", kGreenCColor, 9},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.font);
+        auto* font = dynamic_cast<CBitmapFont*>(registry->getBitmap(test.font));
+        ASSERT_NE(font, nullptr);
+        COffscreenContext image(100, 20);
+        image.setFont(kNormalFontVerySmall);
+        image.setFontColor(kGreenCColor);
+        CDrawLog log;
+        image.setDrawLog(&log);
+        CRect where(0, 0, 100, 20);
+        font->drawString(&image, where, "Caf\xc3\xa9", kLeftText, 0, 255);
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].kind, CDrawCall::kString);
+        EXPECT_EQ(log[0].color, test.colour);
+        CFontDesc fallback("DejaVu Sans", test.size);
+        COffscreenContext measure(1, 1);
+        measure.setFont(&fallback);
+        EXPECT_DOUBLE_EQ(font->getDrawnWidth(&image, "Caf\xc3\xa9"), measure.getStringWidth("Caf\xc3\xa9"));
+    }
     CBitmapManager::release();
 }
 } // namespace gui_test

@@ -31,7 +31,7 @@ constexpr const char* kDisplayLayout = R"(<Layout>
     <CAnimKnob Size="200 150 20 40" Parameter="Row 13"/>
     <CAnimKnob Size="250 150 100 40" Parameter="Row 14"/>
     <COptionMenu Size="150 50 60 16" Parameter="Internal/Edit" Part="0"/>
-    <COptionMenu Size="220 50 60 16" Parameter="Program" Part="0"/>
+    <CMenu Size="220 50 60 16" Parameter="Program" Part="0" Style="Check"/>
   </CFrame>
 </Layout>)";
 
@@ -282,10 +282,19 @@ TEST_F(EditorDisplayTest, MenusListCommandsAndProgramNames)
     auto* programs = onlyView<COptionMenu>(editor, kInternalProgram);
     ASSERT_NE(programs, nullptr);
     EXPECT_EQ(programs->getNbEntries(), 128);
+    // Numbered as the program table numbers them, the current program marked, also after the
+    // names changed.
+    plugIn->setProgram(2);
+    editor->idle();
     plugIn->setParameterDisplayForValue(0, kInternalProgramList, 2, "Third");
     editor->idle();
     ASSERT_EQ(programs->getNbEntries(), 128);
-    EXPECT_STREQ(programs->getEntry(2)->getTitle(), "Third");
+    EXPECT_STREQ(programs->getEntry(2)->getTitle(), "003 Third");
+    std::vector<int32> checked;
+    for (int32 i = 0; i < programs->getNbEntries(); ++i)
+        if (programs->isCheckEntry(i))
+            checked.push_back(i);
+    EXPECT_EQ(checked, std::vector<int32>{2});
 }
 
 TEST_F(EditorDisplayTest, OnScreenMIDITakesThePartsChannel)

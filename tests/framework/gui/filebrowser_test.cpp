@@ -2,6 +2,7 @@
 #include "cfilebrowsercontroller.h"
 #include "cfilebrowserfiltermenu.h"
 #include "cprogramtable.h"
+#include "desktop.h"
 #include "csearchfieldcontainer.h"
 #include "editortestsupport.h"
 #include "folderscanthread.h"
@@ -104,6 +105,22 @@ protected:
         expandRow("User Library");
         expandRow("Keys");
         expandRow("Pads");
+    }
+    // Until a scan under way has listed the library and the browser has shown it.
+    void settle()
+    {
+        while (controller->getFolderScan()->isRunning())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        controller->getFolderScan()->waitForTermination();
+        // The view's idle: the rebuild, then the layout of its rows.
+        browser->onIdle();
+    }
+    std::vector<std::string> selectedNames()
+    {
+        std::vector<std::string> names;
+        for (CFileBrowserNode* node : controller->getSelectedNodes())
+            names.push_back(node->getName());
+        return names;
     }
 
     std::filesystem::path library;
@@ -245,6 +262,158 @@ TEST_F(FileBrowserTest, FileCommandsChangeTheDiskAndNeverReplaceAFile)
     EXPECT_EQ(rowOf("Pads"), -1);
 }
 
+TEST_F(FileBrowserTest, FilesAndFoldersAreRenamedOnDiskAndTheTreeStaysAsItWas)
+{
+    std::filesystem::create_directories(library / "Pads.v1");
+    writePreset(library / "Top.fxp", "Top");
+    controller->refreshNodesSync(nullptr, nullptr);
+    expandLibrary();
+    struct Case
+    {
+        const char* row;
+        const char* typed;
+        const char* onDisk;
+        const char* gone;
+    };
+    const Case cases[] = {
+        // In the library's top folder, beside open folders.
+        {"Top.fxp", "Summit", "Summit.fxp", "Top.fxp"},
+        {"Keys", "Synths", "Synths/Piano.fxp", "Keys"},
+        // A folder's name has no extension to keep.
+        {"Pads.v1", "Strings", "Strings", "Pads.v1"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.row);
+        const int32 row = rowOf(test.row);
+        ASSERT_GE(row, 0);
+        controller->selectEntry(controller->getNodeAtRow(rowOf("Soft Pad.fxp")), false);
+        controller->dbCellTextChanged(row, 0, test.typed, browser);
+        EXPECT_TRUE(std::filesystem::exists(library / test.onDisk));
+        EXPECT_FALSE(std::filesystem::exists(library / test.gone));
+        settle();
+        // The open folders stay open, a renamed one too; the renamed row is the selection.
+        EXPECT_GE(rowOf("Soft Pad.fxp"), 0);
+        EXPECT_GE(rowOf("Piano.fxp"), 0);
+        const std::string renamed = std::filesystem::path(test.onDisk).begin()->string();
+        EXPECT_EQ(selectedNames(), std::vector<std::string>{renamed});
+    }
+
+    // Typed and ended with Return: a click that selects another row and a second one on it
+    // open its name for typing.
+    CFrame* frame = editor->getFrame();
+    controller->rename(controller->getNodeAtRow(rowOf("Summit.fxp")), rowOf("Summit.fxp"), 0, browser);
+    ASSERT_NE(browser->getTextEdit(), nullptr);
+    harness::typeText(frame, "Peak");
+    harness::key(frame, VKEY_RETURN);
+    settle();
+    EXPECT_TRUE(std::filesystem::exists(library / "Peak.fxp"));
+    const CPoint piano(80, 16 * rowOf("Piano.fxp") + 8);
+    harness::click(frame, piano);
+    harness::click(frame, piano);
+    EXPECT_NE(browser->getTextEdit(), nullptr);
+}
+
+TEST_F(FileBrowserTest, RevealShowsFilesAndFoldersAndDuplicateListsTheLibraryOnce)
+{
+    expandLibrary();
+    std::vector<std::vector<std::string>> launched;
+    const DesktopLauncher previous = setDesktopLauncher(
+        [&](const std::vector<std::string>& arguments)
+        {
+            launched.push_back(arguments);
+            return 0;
+        });
+    controller->showInFileManager({controller->getNodeAtRow(rowOf("Pads")), controller->getNodeAtRow(rowOf("Warm.fxp"))});
+    setDesktopLauncher(previous);
+    EXPECT_EQ(launched, (std::vector<std::vector<std::string>>{{"xdg-open", fileURI(library.string())},
+                                                                {"xdg-open", fileURI((library / "Pads").string())}}));
+
+    // A controller of the same library that counts how it lists it again.
+    struct Counting : CFileBrowserController
+    {
+        using CFileBrowserController::CFileBrowserController;
+        void refreshNodesSync(CFileBrowserNode* node, CDataBrowser* view) override
+        {
+            refreshes.push_back("now " + (node ? node->getName() : std::string("all")));
+            CFileBrowserController::refreshNodesSync(node, view);
+        }
+        void refreshNodesAsync(CFileBrowserNode* node, CDataBrowser* view) override
+        {
+            refreshes.push_back("later " + (node ? node->getName() : std::string("all")));
+            CFileBrowserController::refreshNodesAsync(node, view);
+        }
+        std::vector<std::string> refreshes;
+    };
+    auto* counting = new Counting(nullptr, controller->getFolderScan());
+    counting->rebuildNodes();
+    for (const char* folder : {"User Library", "Keys", "Pads"})
+        for (int64_t row = 0; CFileBrowserNode* node = counting->getNodeAtRow(row); ++row)
+            if (node->getName() == folder)
+                counting->expand(node, true);
+    auto nodesNamed = [&](std::vector<std::string> names)
+    {
+        std::vector<CFileBrowserNode*> nodes;
+        for (int64_t row = 0; CFileBrowserNode* node = counting->getNodeAtRow(row); ++row)
+            if (std::find(names.begin(), names.end(), node->getName()) != names.end())
+                nodes.push_back(node);
+        return nodes;
+    };
+    // Files of two folders: once, at once, from the folder holding both.
+    counting->duplicate(nodesNamed({"Piano.fxp", "Warm.fxp"}));
+    EXPECT_EQ(counting->refreshes, std::vector<std::string>{"now User Library"});
+    EXPECT_TRUE(std::filesystem::exists(library / "Keys" / "Piano 1.fxp"));
+    EXPECT_TRUE(std::filesystem::exists(library / "Pads" / "Warm 1.fxp"));
+    // More than four files: once, on the scan's thread.
+    counting->refreshes.clear();
+    counting->duplicate(nodesNamed({"Piano.fxp", "Piano 1.fxp", "Warm.fxp", "Warm 1.fxp", "Soft Pad.fxp"}));
+    EXPECT_EQ(counting->refreshes, std::vector<std::string>{"later User Library"});
+    while (counting->getFolderScan()->isRunning())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    counting->getFolderScan()->waitForTermination();
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(library / "Pads"), {}), 6);
+    counting->setFolderScan(nullptr);
+    counting->forget();
+}
+
+TEST_F(FileBrowserTest, TheCursorOverADragOfFilesPromisesACopyOnlyWithAlt)
+{
+    expandLibrary();
+    CFrame* frame = editor->getFrame();
+    VSTGUI::CDragContainer files;
+    files.addItem(VSTGUI::CDragContainer::kFile, (root / "outside.fxp").string());
+    VSTGUI::CDragContainer text;
+    text.addItem(VSTGUI::CDragContainer::kText, "Pad");
+    struct Case
+    {
+        VSTGUI::CDragContainer* drag;
+        int32 entering;
+        int32 moving;
+        CCursorType entered;
+        CCursorType moved;
+    };
+    const Case cases[] = {
+        {&files, 0, 0, kCursorDefault, kCursorDefault},
+        {&files, kAlt, kAlt, kCursorCopy, kCursorCopy},
+        {&files, 0, kAlt, kCursorDefault, kCursorCopy},
+        {&files, kAlt, 0, kCursorCopy, kCursorDefault},
+        {&text, kAlt, kAlt, kCursorDefault, kCursorDefault},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(std::to_string(test.entering) + " then " + std::to_string(test.moving));
+        frame->setCursor(kCursorNotAllowed);
+        frame->setCurrentMouseButtons(test.entering);
+        controller->dbOnDragEnter(test.drag, CPoint(), rowOf("Keys"), 0, browser);
+        EXPECT_EQ(frame->getCursor(), test.entered);
+        frame->setCurrentMouseButtons(test.moving);
+        controller->dbOnDragMove(test.drag, CPoint(), rowOf("Keys"), 0, browser);
+        EXPECT_EQ(frame->getCursor(), test.moved);
+        controller->dbOnDragLeave(test.drag, CPoint(), -1, 0, browser);
+    }
+    frame->setCurrentMouseButtons(0);
+}
+
 TEST_F(FileBrowserTest, FilesDroppedOnAFolderMoveOrCopyIntoIt)
 {
     expandLibrary();
@@ -365,11 +534,26 @@ TEST_F(FileBrowserTest, TheContextMenuOffersWhatTheClickedRowAllowsAndRunsIt)
     rightClick("Warm.fxp");
     EXPECT_EQ(browser->getTextEdit(), nullptr);
 
-    // A new folder is made and its name opens for editing.
+    // A new folder is made and its name opens for editing; what is typed names it on disk.
     pick = "New Folder...";
     rightClick("Keys");
     EXPECT_TRUE(std::filesystem::is_directory(library / "Keys" / "New Folder"));
-    EXPECT_NE(browser->getTextEdit(), nullptr);
+    ASSERT_NE(browser->getTextEdit(), nullptr);
+    CFrame* frame = editor->getFrame();
+    harness::typeText(frame, "Drums");
+    harness::key(frame, VKEY_RETURN);
+    settle();
+    EXPECT_TRUE(std::filesystem::is_directory(library / "Keys" / "Drums"));
+    EXPECT_FALSE(std::filesystem::exists(library / "Keys" / "New Folder"));
+    // A folder renamed through the menu.
+    pick = "Rename...";
+    rightClick("Pads");
+    ASSERT_NE(browser->getTextEdit(), nullptr);
+    harness::typeText(frame, "Soft");
+    harness::key(frame, VKEY_RETURN);
+    settle();
+    EXPECT_TRUE(std::filesystem::exists(library / "Soft" / "Warm.fxp"));
+    EXPECT_FALSE(std::filesystem::exists(library / "Pads"));
     COptionMenu::setChooser(nullptr);
 }
 

@@ -9,6 +9,9 @@
 #include "programfactory.h"
 #include "xserver.h"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -47,7 +50,7 @@ protected:
 };
 } // namespace
 
-TEST_F(FileBrowserWindowTest, AFileDroppedByAnotherProgramOnAFolderLandsThereAndInTheList)
+TEST_F(FileBrowserWindowTest, AFileDroppedByAnotherProgramOnAFolderMovesThereOrWithAltIsCopied)
 {
     const std::filesystem::path library = root / "user" / kPlugInVendor / kPlugInName / "Presets";
     writePreset(library / "Pads" / "Warm.fxp", "Warm");
@@ -98,54 +101,87 @@ TEST_F(FileBrowserWindowTest, AFileDroppedByAnotherProgramOnAFolderLandsThereAnd
     };
     for (int i = 0; i < 20; ++i)
         editor->idle();
-    send("XdndEnter", 5u << 24, uriList, 0);
-    const uint32_t y = uint32_t(16 * pads + 8);
-    send("XdndPosition", 0, (80u << 16) | y, copy);
+    Display* keys = XOpenDisplay(nullptr);
+    ASSERT_NE(keys, nullptr);
+    const KeyCode alt = XKeysymToKeycode(keys, XK_Alt_L);
 
-    std::string offered = "file://" + outside.string() + "\r\n";
-    for (size_t at = offered.find(' '); at != std::string::npos; at = offered.find(' '))
-        offered.replace(at, 1, "%20");
-    bool statusSeen = false, dropSent = false, finished = false;
-    for (int i = 0; i < 500 && !finished; ++i)
+    // Enters the browser over "Pads" with the file, moves once more after its name arrived,
+    // and drops it there, Alt held or not. Answers whether the drop finished and the cursor the
+    // browser showed just before it.
+    auto dropOnPads = [&](const std::filesystem::path& file, bool withAlt)
     {
-        editor->idle();
-        while (xcb_generic_event_t* event = xcb_poll_for_event(c))
+        XTestFakeKeyEvent(keys, alt, withAlt ? True : False, CurrentTime);
+        XSync(keys, False);
+        editor->getFrame()->setCursor(kCursorNotAllowed);
+        send("XdndEnter", 5u << 24, uriList, 0);
+        const uint32_t y = uint32_t(16 * pads + 8);
+        send("XdndPosition", 0, (80u << 16) | y, copy);
+        std::string offered = "file://" + file.string() + "\r\n";
+        for (size_t at = offered.find(' '); at != std::string::npos; at = offered.find(' '))
+            offered.replace(at, 1, "%20");
+        int statuses = 0;
+        bool dropSent = false, finished = false;
+        CCursorType shown = kCursorNotAllowed;
+        for (int i = 0; i < 500 && !finished; ++i)
         {
-            const uint8_t type = event->response_type & 0x7f;
-            if (type == XCB_SELECTION_REQUEST)
+            editor->idle();
+            while (xcb_generic_event_t* event = xcb_poll_for_event(c))
             {
-                auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
-                xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, request->property,
-                                    request->target, 8, uint32_t(offered.size()), offered.data());
-                xcb_selection_notify_event_t notify{};
-                notify.response_type = XCB_SELECTION_NOTIFY;
-                notify.requestor = request->requestor;
-                notify.selection = request->selection;
-                notify.target = request->target;
-                notify.property = request->property;
-                xcb_send_event(c, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
-                               reinterpret_cast<const char*>(&notify));
-                xcb_flush(c);
+                const uint8_t type = event->response_type & 0x7f;
+                if (type == XCB_SELECTION_REQUEST)
+                {
+                    auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
+                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, request->property,
+                                        request->target, 8, uint32_t(offered.size()), offered.data());
+                    xcb_selection_notify_event_t notify{};
+                    notify.response_type = XCB_SELECTION_NOTIFY;
+                    notify.requestor = request->requestor;
+                    notify.selection = request->selection;
+                    notify.target = request->target;
+                    notify.property = request->property;
+                    xcb_send_event(c, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
+                                   reinterpret_cast<const char*>(&notify));
+                    xcb_flush(c);
+                }
+                else if (type == XCB_CLIENT_MESSAGE)
+                {
+                    auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
+                    if (message->type == atom(c, "XdndStatus") && ++statuses == 1)
+                        send("XdndPosition", 0, (80u << 16) | y, copy);
+                    if (message->type == atom(c, "XdndFinished"))
+                        finished = true;
+                }
+                std::free(event);
             }
-            else if (type == XCB_CLIENT_MESSAGE)
+            if (statuses >= 2 && !dropSent)
             {
-                auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
-                if (message->type == atom(c, "XdndStatus"))
-                    statusSeen = true;
-                if (message->type == atom(c, "XdndFinished"))
-                    finished = true;
+                shown = editor->getFrame()->getCursor();
+                send("XdndDrop", 0, XCB_CURRENT_TIME, 0);
+                dropSent = true;
             }
-            std::free(event);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        if (statusSeen && !dropSent)
-        {
-            send("XdndDrop", 0, XCB_CURRENT_TIME, 0);
-            dropSent = true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    EXPECT_TRUE(finished);
+        XTestFakeKeyEvent(keys, alt, False, CurrentTime);
+        XSync(keys, False);
+        return std::make_pair(finished, shown);
+    };
+
+    // Without Alt the file moves, and the cursor promised no copy.
+    auto [moved, moveCursor] = dropOnPads(outside, false);
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(moveCursor, kCursorDefault);
     EXPECT_TRUE(std::filesystem::exists(library / "Pads" / "From Elsewhere.fxp"));
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    // With Alt it is copied, as the cursor said.
+    const std::filesystem::path kept = root / "Kept Outside.fxp";
+    writePreset(kept, "Kept");
+    auto [copied, copyCursor] = dropOnPads(kept, true);
+    EXPECT_TRUE(copied);
+    EXPECT_EQ(copyCursor, kCursorCopy);
+    EXPECT_TRUE(std::filesystem::exists(library / "Pads" / "Kept Outside.fxp"));
+    EXPECT_TRUE(std::filesystem::exists(kept));
+    XCloseDisplay(keys);
+
     for (int32 row = 0; row < controller->dbGetNumRows(browser); ++row)
         if (controller->getNodeAtRow(row)->getName() == "Pads")
             controller->expand(controller->getNodeAtRow(row), true);

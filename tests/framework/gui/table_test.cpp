@@ -193,6 +193,59 @@ TEST(Table, TextsAreCutToTheirLimitsAndOnlyTheEntriesTakeThem)
     EXPECT_TRUE(empty.listener.log.empty());
 }
 
+TEST(Table, ANameWiderThanItsBoxEndsWithAnEllipsisAtACharacterBoundary)
+{
+    // One column 100 wide, the entry box 80 of it after the prefix and the insets.
+    LoneTable lone(4, 1, CRect(0, 0, 100, 64));
+    CTable* table = lone.table;
+    table->setPrefixPixelWidth(15);
+    table->setEntryInset(CAbsRect{3, 0, 2, 0});
+    struct Case
+    {
+        std::string name;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"Bass", true},
+        {"Classic Mono Bass Line", false},
+        {"Caf\xc3\xa9 \xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", false},
+        {"\xd0\xa2\xd1\x91\xd0\xbf\xd0\xbb\xd1\x8b\xd0\xb9 \xd0\xbf\xd1\x8d\xd0\xb4 \xd0\xb4\xd0\xbb\xd1\x8f \xd0\xb2\xd0\xb5\xd1\x87\xd0\xb5\xd1\x80\xd0\xb0", false},
+    };
+    for (int64_t i = 0; i < 4; ++i)
+        table->setEntry(i, cases[i].name);
+    CDrawLog log;
+    lone.frame->setDrawLog(&log);
+    lone.frame->renderToImage();
+    lone.frame->setDrawLog(nullptr);
+    COffscreenContext* measure = COffscreenContext::create(lone.frame, 10, 10);
+    measure->setFont(kNormalFontSmall);
+    const std::string ellipsis = "\xe2\x80\xa6";
+    for (int64_t i = 0; i < 4; ++i)
+    {
+        const Case& test = cases[i];
+        SCOPED_TRACE(test.name);
+        const CRect cell = table->getIndexRect(i, table->getViewSize());
+        auto drawn = std::find_if(log.begin(), log.end(), [&](const CDrawCall& call)
+                                  { return call.kind == CDrawCall::kString && call.rect.top > cell.top &&
+                                           call.rect.top < cell.bottom && call.rect.left > cell.left + 15; });
+        ASSERT_NE(drawn, log.end());
+        const std::string& shown = drawn->text;
+        EXPECT_LE(measure->getStringWidth(shown.c_str()), 80.0);
+        if (test.whole)
+        {
+            EXPECT_EQ(shown, test.name);
+            continue;
+        }
+        ASSERT_GT(shown.size(), ellipsis.size());
+        EXPECT_EQ(shown.substr(shown.size() - ellipsis.size()), ellipsis);
+        const std::string kept = shown.substr(0, shown.size() - ellipsis.size());
+        EXPECT_EQ(test.name.compare(0, kept.size(), kept), 0) << "the name's own beginning";
+        ASSERT_LT(kept.size(), test.name.size());
+        EXPECT_NE(static_cast<unsigned char>(test.name[kept.size()]) & 0xC0, 0x80) << "cut between characters";
+    }
+    measure->forget();
+}
+
 TEST(Table, ASearchDimsWhatDoesNotMatch)
 {
     LoneTable lone(2, 1, CRect(0, 0, 100, 40));
@@ -242,7 +295,7 @@ protected:
     <CViewContainer Size="0 0 400 300">
       <CSearchFieldContainer Size="0 0 200 20">
         <CSearchEdit Size="0 0 150 20" Parameter="Internal/Search Edit"/>
-        <CSearchRecentMenu Size="150 0 170 20" Parameter="Internal/Search Recent"/>
+        <CSearchRecentMenu Size="150 0 170 20" Parameter="Internal/Search Recent" Inset="1 2 3 4" Align="Bottom"/>
         <CSearchClearButton Size="170 0 190 20" Parameter="Internal/Search Clear"/>
       </CSearchFieldContainer>
       <CProgramTable Size="0 20 400 276" Parameter="Program List" PostfixParameter="Program Category List"
@@ -368,16 +421,26 @@ TEST_F(ProgramTableTest, TheLayoutsTableShowsTheProgramsAndRenamesInPlace)
     EXPECT_EQ(table->getEntry(5), "Warm Pad");
     EXPECT_FALSE(table->getEntryTextChanged());
 
-    // An empty name and one longer than the bank keeps leave the old one.
-    for (const std::string& typed : {std::string(), std::string(40, 'x')})
+    // An empty name leaves the old one; one longer than the bank keeps is cut to fit.
+    struct Typed
     {
+        std::string text;
+        std::string kept;
+    };
+    const Typed typed[] = {
+        {"", "Warm Pad"},
+        {std::string(40, 'x'), std::string(kVstMaxProgNameLen - 1, 'x')},
+    };
+    for (const Typed& name : typed)
+    {
+        SCOPED_TRACE(name.text);
         click(frame, cell(5));
         ASSERT_TRUE(table->getNameEdit()->isEditing());
         key(frame, VKEY_BACK);
-        typeText(frame, typed.c_str());
+        typeText(frame, name.text.c_str());
         key(frame, VKEY_RETURN);
-        EXPECT_EQ(nameOf(plugIn.get(), 5), "Warm Pad");
-        EXPECT_EQ(table->getEntry(5), "Warm Pad");
+        EXPECT_EQ(nameOf(plugIn.get(), 5), name.kept);
+        EXPECT_EQ(table->getEntry(5), name.kept);
     }
     // A rename is no gesture of the host's.
     EXPECT_TRUE(hostEdits().empty());
@@ -599,6 +662,10 @@ TEST_F(ProgramTableTest, TheSearchFieldDimsTheTableAndKeepsTenRecentSearches)
     ASSERT_NE(field, nullptr);
     ASSERT_NE(field->getSearchEdit(), nullptr);
     ASSERT_NE(field->getRecentMenu(), nullptr);
+    ASSERT_TRUE(field->getRecentMenu()->isTypeOf("CMenu")) << "drawn as the editor's menus are";
+    const auto* recentMenu = static_cast<CMenu*>(field->getRecentMenu());
+    EXPECT_EQ(recentMenu->getInsetRect(), (CAbsRect{1, 2, 3, 4}));
+    EXPECT_EQ(recentMenu->getVerticalTextAlign(), 64);
     ASSERT_NE(field->getClearButton(), nullptr);
     EXPECT_FALSE(field->getClearButton()->isVisible());
     plugIn->getProgramWithNumber(12)->setName("Soft Pad");

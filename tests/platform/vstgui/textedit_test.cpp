@@ -1,3 +1,4 @@
+#include "contrast.h"
 #include "printers.h"
 #include "toolkitharness.h"
 
@@ -174,6 +175,52 @@ TEST_F(TextEditTest, TheOpenEditDrawsItsCaret)
     EXPECT_EQ(image->getPixel(12, 20), kBlackCColor);
     EXPECT_EQ(image->getPixel(40, 20), kWhiteCColor);
 }
+// Typed text is legible whatever colours the view draws itself in: a field's light text is
+// often meant for a dark picture that the open field covers.
+TEST_F(TextEditTest, TheOpenFieldsTextStandsOutAgainstItsBackgroundWhateverTheViewsColours)
+{
+    struct Case
+    {
+        const char* name;
+        CColor font;
+        CColor back;
+    };
+    const Case cases[] = {
+        {"light text, white back", CColor{235, 238, 242, 255}, kWhiteCColor},
+        {"light text, no back", CColor{235, 238, 242, 255}, kTransparentCColor},
+        {"black on black", kBlackCColor, kBlackCColor},
+        {"white on dark", kWhiteCColor, CColor{20, 22, 26, 255}},
+    };
+    auto strongest = [&](bool selected)
+    {
+        COffscreenContext* image = frame->renderToImage();
+        // Inside the text's span: right of the caret at its start, or inside the selection.
+        std::vector<uint32_t> pixels;
+        for (int32 y = 12; y < 28; ++y)
+            for (int32 x = selected ? 14 : 16; x < (selected ? 40 : 60); ++x)
+            {
+                const CColor c = image->getPixel(x, y);
+                pixels.push_back(uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | c.blue);
+            }
+        return gui_test::strongestContrast(pixels);
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        edit->setFontColor(test.font);
+        edit->setBackColor(test.back);
+        edit->setHoriAlign(kLeftText);
+        edit->setText("");
+        open();
+        typeText(frame, "WMWMWM");
+        key(frame, VKEY_HOME);
+        EXPECT_GE(strongest(false), 7.0) << "typed text on the field";
+        key(frame, VKEY_END, 0, MODIFIER_SHIFT);
+        EXPECT_GE(strongest(true), 7.0) << "selected text on the selection";
+        key(frame, VKEY_ESCAPE);
+    }
+}
+
 TEST(TextEditBesideScrollViewTest, EndingTheEditBesideOrInsideAScrollViewReturns)
 {
     const int32 live = CBaseObject::getLiveObjectCount();

@@ -303,3 +303,23 @@ TEST_F(EditorLayoutTest, EveryNamedPartRowHasAControl)
     EXPECT_GT(named, 300);
 }
 } // namespace
+
+TEST_F(EditorLayoutTest, EveryMenuOfAValueMarksTheCurrentOne)
+{
+    // Menus of commands run what is chosen; they have no current entry.
+    const std::set<std::string> commands = {"Internal/File", "Internal/Edit", "Internal/Bank", "Internal/Sound",
+                                            "Internal/All"};
+    int menus = 0;
+    for (ezxml_t view : views)
+    {
+        const std::string element = ezxml_name(view);
+        const std::string name = attribute(view, "Parameter");
+        if (element.find("Menu") == std::string::npos || element == "CSearchRecentMenu" || name.empty() ||
+            commands.count(name))
+            continue;
+        ++menus;
+        EXPECT_TRUE(element == "CMenu" || element == "CIndexedMenu") << name << " is a " << element;
+        EXPECT_NE(attribute(view, "Style").find("Check"), std::string::npos) << name << " marks no entry";
+    }
+    EXPECT_GT(menus, 50);
+}
