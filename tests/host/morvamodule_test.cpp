@@ -352,6 +352,40 @@ TEST_F(MorvaModule, OddHostCallsAreRefusedHarmlessly)
     EXPECT_EQ(effect->magic, kEffectMagic);
 }
 
+// A host that sets up with the old combined call gets the instrument the two calls give.
+TEST_F(MorvaModule, TheOldBlockSizeAndRateCallSetsUpAsTheTwoCallsDo)
+{
+    constexpr float kRate = 96000.0f;
+    constexpr VstInt32 kBlock = 512;
+    host.timeInfo.sampleRate = kRate;
+    host.timeInfo.tempo = 120.0;
+    host.dispatch(effOpen);
+    EXPECT_EQ(host.dispatch(effSetBlockSizeAndSampleRate, 0, kBlock, nullptr, kRate), 1);
+    host.dispatch(effMainsChanged, 0, 1);
+    host.dispatch(effStartProcess);
+    Vst2Host twoCalls;
+    ASSERT_TRUE(twoCalls.load(MORVA_MODULE_PATH)) << twoCalls.getError();
+    twoCalls.start(kRate, kBlock);
+
+    std::vector<std::vector<float>> rendered[2];
+    Vst2Host* instances[2] = {&host, &twoCalls};
+    for (int i = 0; i < 2; ++i)
+    {
+        rendered[i].assign(8, {});
+        instances[i]->sendMidi({Vst2Host::midiEvent(0x90, 57, 100, 7)});
+        for (int block = 0; block < 16; ++block)
+        {
+            const auto outputs = instances[i]->process(kBlock);
+            for (size_t c = 0; c < 8; ++c)
+                rendered[i][c].insert(rendered[i][c].end(), outputs[c].begin(), outputs[c].end());
+        }
+    }
+    EXPECT_GT(rms(rendered[0][0]), 1e-3) << "the note is heard";
+    EXPECT_EQ(rendered[0], rendered[1]) << "the same note at the same rate";
+    twoCalls.stop();
+    host.stop();
+}
+
 // A host may announce any block size: what the instrument sets aside for it stays small,
 // and a block far longer than that renders as the same music in short blocks does, also
 // where the host hands it outputs that share one buffer.
