@@ -403,7 +403,7 @@ TEST_F(MorvaModule, AnyBlockSizeCostsLittleAndLongBlocksRenderAsShortOnes)
     Vst2Host shortBlocks;
     ASSERT_TRUE(shortBlocks.load(MORVA_MODULE_PATH)) << shortBlocks.getError();
     shortBlocks.start(44100.0f, 256);
-    // Sixteen times what is set aside; the engine takes events up to 65536 frames ahead.
+    // Sixteen times what is set aside.
     constexpr VstInt32 kLong = 1 << 16;
     constexpr VstInt32 kShort = 256;
     constexpr VstInt32 kNoteOff = 50000;
@@ -441,6 +441,72 @@ TEST_F(MorvaModule, AnyBlockSizeCostsLittleAndLongBlocksRenderAsShortOnes)
         EXPECT_EQ(whole[i], pieces[i]) << "output " << i + 1;
     shortBlocks.stop();
     host.stop();
+}
+
+// Every event of a block far longer than what is set aside, or than the engine lets an
+// event wait, sounds at its own frame: the same phrase renders alike in one block and in
+// short ones, with the outputs apart or sharing a buffer, and the long block allocates nothing.
+TEST_F(MorvaModule, EventsLateInALongBlockSoundAtTheirOwnFrames)
+{
+    constexpr VstInt32 kLong = 200000;
+    constexpr VstInt32 kShort = 250;
+    constexpr VstInt32 kLate = 100000;
+    struct Event
+    {
+        VstInt32 frame;
+        unsigned char status, note, velocity;
+    };
+    const Event phrase[] = {{3, 0x90, 48, 100}, {kLate, 0x93, 67, 100}, {150000, 0x80, 48, 0}, {199999, 0x90, 52, 90}};
+    auto render = [&](Vst2Host& instance, VstInt32 block, bool shared, size_t* allocations)
+    {
+        std::vector<std::vector<float>> outputs(8, std::vector<float>(size_t(kLong)));
+        std::vector<float> sharedBuffer(size_t(block), 0.5f);
+        AEffect* effect = instance.getEffect();
+        for (VstInt32 at = 0; at < kLong; at += block)
+        {
+            std::vector<VstMidiEvent> events;
+            for (const Event& e : phrase)
+                if (e.frame >= at && e.frame < at + block)
+                    events.push_back(Vst2Host::midiEvent(e.status, e.note, e.velocity, e.frame - at));
+            instance.sendMidi(events);
+            float* pointers[8];
+            for (size_t i = 0; i < 8; ++i)
+                pointers[i] = outputs[i].data() + at;
+            if (shared)
+                pointers[2] = pointers[3] = pointers[7] = sharedBuffer.data();
+            {
+                AllocationScope scope;
+                effect->processReplacing(effect, nullptr, pointers, block);
+                if (allocations)
+                    *allocations += scope.count();
+            }
+            instance.timeInfo.samplePos += block;
+            instance.timeInfo.ppqPos += block / instance.timeInfo.sampleRate * instance.timeInfo.tempo / 60.0;
+        }
+        return outputs;
+    };
+    for (const bool shared : {false, true})
+    {
+        SCOPED_TRACE(shared ? "outputs 3, 4 and 8 share a buffer" : "outputs apart");
+        Vst2Host longBlock, shortBlocks;
+        ASSERT_TRUE(longBlock.load(MORVA_MODULE_PATH)) << longBlock.getError();
+        ASSERT_TRUE(shortBlocks.load(MORVA_MODULE_PATH)) << shortBlocks.getError();
+        longBlock.start(44100.0f, 512);
+        shortBlocks.start(44100.0f, kShort);
+        size_t allocations = 0;
+        const auto whole = render(longBlock, kLong, shared, &allocations);
+        const auto pieces = render(shortBlocks, kShort, shared, nullptr);
+        EXPECT_EQ(allocations, 0u) << "the long block allocated";
+        EXPECT_LT(rms(whole[6], 0, size_t(kLate)), 1e-6) << "part 4 is silent before its note";
+        EXPECT_GT(rms(whole[6], size_t(kLate), size_t(kLate) + 4096), 1e-3) << "part 4 plays from its note";
+        for (size_t i : {0u, 1u, 4u, 5u, 6u, 7u})
+        {
+            if (!shared || i != 7)
+                EXPECT_EQ(whole[i], pieces[i]) << "output " << i + 1;
+        }
+        shortBlocks.stop();
+        longBlock.stop();
+    }
 }
 
 // Closing the instrument writes its preferences into the user's file as the user keeps
