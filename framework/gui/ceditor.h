@@ -17,6 +17,7 @@
 
 class CBitmapManager;
 class CEdit;
+class CIndexedMenu;
 class CTable;
 class Clipboard;
 class PlugIn;
@@ -191,6 +192,8 @@ protected:
     void bindHostIndexes();
     // Range, default and wheel step of one control, as the plug-in gives them for its tag.
     void applyRange(CControl* control, int32_t part, int64_t tag);
+    // Selects the menu's entry for the parameter's real value.
+    void showIndexedValue(CIndexedMenu* menu, int32_t part, int64_t tag, float real);
     // Releases the view tree (close without the host's part).
     void releaseViews();
     // Before the views go: the keys the keyboard holds are released and every gesture still

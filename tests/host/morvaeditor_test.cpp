@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <set>
@@ -758,6 +759,86 @@ TEST_F(MorvaEditorWindow, ChoosingAnEffectKindOrAnEnvelopeModeRedrawsWhatItChoos
         EXPECT_FLOAT_EQ(lastAutomation(from, c.row), c.chosen) << "the host sees the choice";
         EXPECT_NE(shownIn(*window, c.picture), before) << "what the choice chooses shows at once";
     }
+    host.dispatch(effEditClose);
+    idle(2);
+}
+
+namespace
+{
+// The chorus's menus in the first effect slot's lower row: Polarity and Stages.
+constexpr Area kChorusPolarity = {10 + 8 + 68, 92 + 104 + 18, 88, 20};
+constexpr Area kChorusStages = {10 + 8 + 164, 92 + 104 + 18, 88, 20};
+} // namespace
+
+// A switch row holds any value 0..127; its menu shows the entry that reads as the value does,
+// which is what the engine plays ("Negative" for any polarity above 0), while the window is
+// open and when it opens, whatever entry it showed before.
+TEST_F(MorvaEditorWindow, AnEffectsSwitchMenuShowsTheEntryItsValuePlays)
+{
+    AEffect* effect = host.getEffect();
+    auto set = [&](int row, float real) { effect->setParameter(effect, row, real / 127.0f); };
+    set(kRowFX1Active, 127);
+    set(kRowFX1Type, 0); // chorus
+    const struct
+    {
+        const char* what;
+        int row;
+        Area menu;
+        std::vector<int> entries; // the values the entries carry
+        std::vector<std::pair<int, int>> shownAs; // a value and the entry value it shows as
+    } cases[] = {
+        {"polarity", kRowFX1Type + kFxPolarity, kChorusPolarity, {0, 1}, {{2, 1}, {64, 1}, {127, 1}}},
+        {"stages", kRowFX1Type + kFxStages, kChorusStages, {0, 1, 2}, {{3, 0}, {127, 0}}},
+    };
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    pointerTo(tabX(kEffectsPage), kTabY);
+    button(true);
+    button(false);
+    pointerTo(3, 3);
+    idle(4);
+    auto shownFor = [&](int row, int value, const Area& area)
+    {
+        set(row, float(value));
+        idle(2);
+        return shownIn(*window, area);
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::map<int, std::vector<uint32_t>> entry;
+        for (int value : c.entries)
+            entry[value] = shownFor(c.row, value, c.menu);
+        for (int value : c.entries)
+            for (int other : c.entries)
+            {
+                if (other != value)
+                    ASSERT_NE(entry[value], entry[other]) << "entries " << value << " and " << other << " look alike";
+            }
+        for (const auto& [value, as] : c.shownAs)
+        {
+            // From an entry that reads otherwise, so a menu that keeps its entry shows wrong.
+            const int before = as == c.entries.front() ? c.entries.back() : c.entries.front();
+            shownFor(c.row, before, c.menu);
+            EXPECT_EQ(shownFor(c.row, value, c.menu), entry[as]) << value << " while the window is open";
+        }
+    }
+    // Opened with such values, the menus show them as they play too.
+    set(kRowFX1Type + kFxPolarity, 127);
+    set(kRowFX1Type + kFxStages, 99);
+    host.dispatch(effEditClose);
+    idle(2);
+    window = openEditor();
+    ASSERT_NE(window, nullptr);
+    pointerTo(tabX(kEffectsPage), kTabY);
+    button(true);
+    button(false);
+    pointerTo(3, 3);
+    idle(4);
+    const std::vector<uint32_t> polarity = shownIn(*window, kChorusPolarity);
+    const std::vector<uint32_t> stages = shownIn(*window, kChorusStages);
+    EXPECT_EQ(polarity, shownFor(kRowFX1Type + kFxPolarity, 1, kChorusPolarity)) << "polarity 127 on opening";
+    EXPECT_EQ(stages, shownFor(kRowFX1Type + kFxStages, 0, kChorusStages)) << "stages 99 on opening";
     host.dispatch(effEditClose);
     idle(2);
 }

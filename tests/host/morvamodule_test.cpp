@@ -352,6 +352,77 @@ TEST_F(MorvaModule, OddHostCallsAreRefusedHarmlessly)
     EXPECT_EQ(effect->magic, kEffectMagic);
 }
 
+// An effect's switch rows (Polarity, Stages, Clock) take any value 0..127: the host's text
+// for each value names what the engine plays, so values the host shows alike render alike and
+// values shown apart render apart.
+TEST_F(MorvaModule, EffectSwitchTextsNameWhatTheEnginePlays)
+{
+    struct Case
+    {
+        const char* what;
+        int kind;
+        int entry;
+        std::vector<int> values;
+    };
+    const Case cases[] = {
+        {"chorus polarity", 0, kFxPolarity, {0, 1, 2, 64, 127}},
+        {"flanger polarity", 1, kFxPolarity, {0, 1, 3, 127}},
+        {"phaser polarity", 2, kFxPolarity, {0, 1, 2, 127}},
+        {"delay polarity", 4, kFxPolarity, {0, 1, 5, 127}},
+        {"chorus stages", 0, kFxStages, {0, 1, 2, 3, 127}},
+        {"delay clock", 4, kFxClock, {0, 1, 2, 127}},
+    };
+    host.unload();
+    auto render = [](int kind, int entry, int value, std::string& text)
+    {
+        Vst2Host instance;
+        EXPECT_TRUE(instance.load(MORVA_MODULE_PATH)) << instance.getError();
+        instance.start(44100.0f, 512);
+        AEffect* effect = instance.getEffect();
+        auto set = [&](int row, float real) { effect->setParameter(effect, row, real / 127.0f); };
+        set(kRowFX1Active, 127);
+        set(kRowFX1Type, float(kind) * 127.0f / 5.0f);
+        set(kRowFX1Type + kFxMix, 64);
+        set(kRowFX1Type + kFxFeedback, 120);
+        if (kind == 4)
+            set(kRowFX1Type + kFxDelay, 10); // a short delay, so its feedback is soon heard
+        set(kRowFX1Type + entry, float(value));
+        text = instance.getString(effGetParamDisplay, kRowFX1Type + entry);
+        instance.sendMidi({Vst2Host::midiEvent(0x90, 48, 100)});
+        std::vector<float> left;
+        for (int block = 0; block < 24; ++block)
+        {
+            const auto outputs = instance.process(512);
+            left.insert(left.end(), outputs[0].begin(), outputs[0].end());
+        }
+        instance.stop();
+        return left;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<std::pair<std::string, std::vector<float>>> heard;
+        for (int value : c.values)
+        {
+            std::string text;
+            const std::vector<float> played = render(c.kind, c.entry, value, text);
+            EXPECT_FALSE(text.empty()) << value;
+            for (const auto& [shown, sound] : heard)
+            {
+                if (shown == text)
+                {
+                    EXPECT_EQ(played, sound) << value << " shows " << text << " but plays otherwise";
+                }
+                else
+                {
+                    EXPECT_NE(played, sound) << value << " shows " << text << " but plays as " << shown;
+                }
+            }
+            heard.push_back({text, played});
+        }
+    }
+}
+
 // A host that sets up with the old combined call gets the instrument the two calls give.
 TEST_F(MorvaModule, TheOldBlockSizeAndRateCallSetsUpAsTheTwoCallsDo)
 {
