@@ -244,6 +244,15 @@ private:
     std::vector<HostBinding> hostBindings;
     // The host indexes of the gestures begun and not yet ended, in beginning order.
     std::vector<VstInt32> openGestures;
+    // The channel each note a MIDI control sounds went out on: its note-off goes there too,
+    // also once the control's part has changed.
+    struct SoundingNote
+    {
+        IMIDIControl* control;
+        uint8_t note;
+        uint8_t channel;
+    };
+    std::vector<SoundingNote> soundingNotes;
     // Written by open on the main thread while other threads may be asking.
     std::atomic<std::thread::id> mainThread;
     EditorDirtyMarks dirtyValues;

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -646,6 +647,50 @@ TEST_F(MorvaEditorWindow, AKeyClickedOnTheKeyboardSoundsAndAHostNoteLightsItsKey
     idle(2);
 }
 
+// A key held with the mouse while the host changes the part, the program or ends all notes:
+// the keyboard lets go of the key, and what it played ends, on the part it played on; the
+// release of the button later plays nothing more.
+TEST_F(MorvaEditorWindow, AKeyHeldAcrossAPartOrProgramChangeEndsWithIt)
+{
+    AEffect* effect = host.getEffect();
+    const VstInt32 partSelect = kMultiOffset + kMultiPartSelect;
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"the host selects part 2", [&] { effect->setParameter(effect, partSelect, 1.0f / 3.0f); }},
+        {"the host selects program 3", [&] { host.dispatch(effSetProgram, 0, 3); }},
+        {"the host ends all notes", [&] { host.sendMidi({Vst2Host::midiEvent(0xB0, 123, 0)}); }},
+    };
+    auto lastBlockOf = [&](int blocks)
+    {
+        double last = 0;
+        for (int block = 0; block < blocks; ++block)
+            last = loudness(host.process(256));
+        return last;
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        host.dispatch(effSetProgram, 0, 0);
+        effect->setParameter(effect, partSelect, 0.0f);
+        auto window = openEditor();
+        ASSERT_NE(window, nullptr);
+        pointerTo(kMiddleCX, kWhiteKeyY);
+        button(true);
+        EXPECT_GT(lastBlockOf(400), 1e-3) << "the held key still sounds";
+        c.change();
+        idle(3);
+        EXPECT_LT(lastBlockOf(400), 1e-5) << "the held key sounds on";
+        button(false);
+        idle(3);
+        EXPECT_LT(lastBlockOf(100), 1e-5) << "the button's release played";
+        host.dispatch(effEditClose);
+        idle(2);
+    }
+}
+
 TEST_F(MorvaEditorWindow, ARenameInTheLibrarysProgramTableReachesTheHostsProgramList)
 {
     int event = 0, error = 0, major = 0, minor = 0;
@@ -811,10 +856,10 @@ TEST_F(MorvaEditorWindow, AnEffectsSwitchMenuShowsTheEntryItsValuePlays)
             entry[value] = shownFor(c.row, value, c.menu);
         for (int value : c.entries)
             for (int other : c.entries)
-            {
                 if (other != value)
+                {
                     ASSERT_NE(entry[value], entry[other]) << "entries " << value << " and " << other << " look alike";
-            }
+                }
         for (const auto& [value, as] : c.shownAs)
         {
             // From an entry that reads otherwise, so a menu that keeps its entry shows wrong.
