@@ -835,13 +835,21 @@ TEST_F(MorvaEditorWindow, AnEffectsSwitchMenuShowsTheEntryItsValuePlays)
         {"polarity", kRowFX1Type + kFxPolarity, kChorusPolarity, {0, 1}, {{2, 1}, {64, 1}, {127, 1}}},
         {"stages", kRowFX1Type + kFxStages, kChorusStages, {0, 1, 2}, {{3, 0}, {127, 0}}},
     };
-    auto window = openEditor();
+    auto openOnTheEffectsPage = [&]
+    {
+        auto opened = openEditor();
+        if (opened)
+        {
+            pointerTo(tabX(kEffectsPage), kTabY);
+            button(true);
+            button(false);
+            pointerTo(3, 3);
+            idle(4);
+        }
+        return opened;
+    };
+    auto window = openOnTheEffectsPage();
     ASSERT_NE(window, nullptr);
-    pointerTo(tabX(kEffectsPage), kTabY);
-    button(true);
-    button(false);
-    pointerTo(3, 3);
-    idle(4);
     auto shownFor = [&](int row, int value, const Area& area)
     {
         set(row, float(value));
@@ -873,13 +881,8 @@ TEST_F(MorvaEditorWindow, AnEffectsSwitchMenuShowsTheEntryItsValuePlays)
     set(kRowFX1Type + kFxStages, 99);
     host.dispatch(effEditClose);
     idle(2);
-    window = openEditor();
+    window = openOnTheEffectsPage();
     ASSERT_NE(window, nullptr);
-    pointerTo(tabX(kEffectsPage), kTabY);
-    button(true);
-    button(false);
-    pointerTo(3, 3);
-    idle(4);
     const std::vector<uint32_t> polarity = shownIn(*window, kChorusPolarity);
     const std::vector<uint32_t> stages = shownIn(*window, kChorusStages);
     EXPECT_EQ(polarity, shownFor(kRowFX1Type + kFxPolarity, 1, kChorusPolarity)) << "polarity 127 on opening";
