@@ -198,6 +198,7 @@ void CEditor::releaseViews()
         view->forget();
     unplacedViews.clear();
     midiControls.clear();
+    soundingNotes.clear();
     viewMap.clear();
     hostIndexes.clear();
     hostBindings.clear();

@@ -17,6 +17,7 @@
 
 class CBitmapManager;
 class CEdit;
+class CIndexedMenu;
 class CTable;
 class Clipboard;
 class PlugIn;
@@ -191,6 +192,8 @@ protected:
     void bindHostIndexes();
     // Range, default and wheel step of one control, as the plug-in gives them for its tag.
     void applyRange(CControl* control, int32_t part, int64_t tag);
+    // Selects the menu's entry for the parameter's real value.
+    void showIndexedValue(CIndexedMenu* menu, int32_t part, int64_t tag, float real);
     // Releases the view tree (close without the host's part).
     void releaseViews();
     // Before the views go: the keys the keyboard holds are released and every gesture still
@@ -241,6 +244,15 @@ private:
     std::vector<HostBinding> hostBindings;
     // The host indexes of the gestures begun and not yet ended, in beginning order.
     std::vector<VstInt32> openGestures;
+    // The channel each note a MIDI control sounds went out on: its note-off goes there too,
+    // also once the control's part has changed.
+    struct SoundingNote
+    {
+        IMIDIControl* control;
+        uint8_t note;
+        uint8_t channel;
+    };
+    std::vector<SoundingNote> soundingNotes;
     // Written by open on the main thread while other threads may be asking.
     std::atomic<std::thread::id> mainThread;
     EditorDirtyMarks dirtyValues;

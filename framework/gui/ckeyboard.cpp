@@ -261,11 +261,10 @@ void CKeyboard::allNotesOff()
 
 void CKeyboard::allKeysOff()
 {
+    // A key the mouse sounds would get no note-off once forgotten: it gets it now.
+    allNotesOff();
     for (CKey& key : keys)
-    {
         key.heldCount = 0;
-        key.sounding = false;
-    }
     setDirty(true);
 }
 

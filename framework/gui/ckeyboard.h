@@ -36,7 +36,7 @@ public:
     virtual void sendMIDIEventToEditor(CKey* key);
     // Note Off for every key the mouse holds.
     virtual void allNotesOff();
-    // Every key shown released; nothing is sent.
+    // Every key shown released; only the keys the mouse sounds send their Note Off.
     virtual void allKeysOff();
     virtual CKey* getKey(const CPoint& where, const CButtonState& buttons);
     virtual void setKeyboardLayoutDirty(bool dirty) { layoutDirty = dirty; }

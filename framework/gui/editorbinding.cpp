@@ -228,7 +228,7 @@ void CEditor::applyParameter(int64_t index, float value)
             if (getViewPart(control) != part)
                 continue;
             if (control->isTypeOf("CIndexedMenu"))
-                static_cast<CIndexedMenu*>(control)->setIndexedValue(plugIn->getValueReal(part, tag));
+                showIndexedValue(static_cast<CIndexedMenu*>(control), part, tag, plugIn->getValueReal(part, tag));
             else if (isDiscreteControl(control, tag) && !isDisplayIndex(index))
                 control->setValue(plugIn->getValueReal(part, tag));
             else
@@ -342,11 +342,47 @@ void CEditor::applyHostParameter(int64_t index, float value)
         if (binding.multi)
             static_cast<CMultiControl*>(binding.control)->setValue(long(host.tag), discrete ? real : value);
         else if (binding.indexedMenu)
-            static_cast<CIndexedMenu*>(binding.control)->setIndexedValue(real);
+            showIndexedValue(static_cast<CIndexedMenu*>(binding.control), host.part, host.tag, real);
         else
             binding.control->setValue(discrete ? real : value);
         if (binding.edit)
             binding.control->setDirty();
+    }
+}
+
+void CEditor::showIndexedValue(CIndexedMenu* menu, int32_t part, int64_t tag, float real)
+{
+    bool offered = false;
+    for (long i = 0; i < menu->getValueCount() && !offered; ++i)
+        offered = menu->getValueForIndex(i) >= real;
+    PlugIn* plugIn = getPlugIn();
+    if (offered || !plugIn)
+    {
+        menu->setIndexedValue(real);
+        return;
+    }
+    // A value beyond every entry (any nonzero value where the entries are off and on) shows
+    // as the entry that reads as it does, which is what it plays; else the entry stays.
+    const int64_t plain = plugIn->convertPartIndexToPlainIndex(part, tag);
+    char shown[256] = {};
+    plugIn->getValueDisplayForRealValue(plain, real, shown);
+    shown[sizeof shown - 1] = 0;
+    if (!shown[0])
+        return;
+    for (long i = 0; i < menu->getValueCount(); ++i)
+    {
+        char text[256] = {};
+        const std::string name = menu->getNameForIndex(i);
+        if (!name.empty())
+            std::snprintf(text, sizeof text, "%s", name.c_str());
+        else
+            plugIn->getValueDisplayForRealValue(plain, menu->getValueForIndex(i), text);
+        text[sizeof text - 1] = 0;
+        if (std::strcmp(text, shown) == 0)
+        {
+            menu->setIndexedValue(menu->getValueForIndex(i));
+            return;
+        }
     }
 }
 
@@ -402,7 +438,7 @@ void CEditor::updateControls()
         const int64_t tag = control->getTag();
         applyRange(control, part, tag);
         if (control->isTypeOf("CIndexedMenu"))
-            static_cast<CIndexedMenu*>(control)->setIndexedValue(plugIn->getValueReal(part, tag));
+            showIndexedValue(static_cast<CIndexedMenu*>(control), part, tag, plugIn->getValueReal(part, tag));
         else
             control->setValue(isDiscreteControl(control, tag) ? plugIn->getValueReal(part, tag)
                                                               : plugIn->getValueNormalized(part, tag));

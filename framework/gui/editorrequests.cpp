@@ -116,8 +116,27 @@ void CEditor::sendMIDIEventToPlugIn(IMIDIControl* control, VstMidiEvent* event)
     PlugIn* plugIn = getPlugIn();
     if (!plugIn || !event)
         return;
-    const int32_t channel = plugIn->getChannelForPart(getViewPart(dynamic_cast<CView*>(control)));
+    int32_t channel = plugIn->getChannelForPart(getViewPart(dynamic_cast<CView*>(control)));
     auto& status = reinterpret_cast<unsigned char&>(event->midiData[0]);
+    const unsigned char kind = status & 0xF0;
+    if (kind == 0x80 || kind == 0x90)
+    {
+        const auto note = static_cast<uint8_t>(event->midiData[1] & 0x7F);
+        auto sounding = std::find_if(soundingNotes.begin(), soundingNotes.end(), [&](const SoundingNote& n)
+                                     { return n.control == control && n.note == note; });
+        if (kind == 0x90 && event->midiData[2] != 0)
+        {
+            if (sounding == soundingNotes.end())
+                soundingNotes.push_back({control, note, uint8_t(channel & 0x0F)});
+            else
+                sounding->channel = uint8_t(channel & 0x0F);
+        }
+        else if (sounding != soundingNotes.end())
+        {
+            channel = sounding->channel;
+            soundingNotes.erase(sounding);
+        }
+    }
     if (status <= 0xEF)
         status = static_cast<unsigned char>((status & 0xF0) | (channel & 0x0F));
     // The same road as the host's MIDI: processEvents hands it to the audio thread.

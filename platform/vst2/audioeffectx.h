@@ -78,10 +78,11 @@ public:
     virtual VstInt32 stopProcess() { return 0; }
     virtual bool setPanLaw(VstInt32 /*type*/, float /*val*/) { return false; }
     virtual VstInt32 setTotalSampleToProcess(VstInt32 value) { return value; }
+    // The old form of the two calls, and the same to a plug-in that overrides either.
     virtual void setBlockSizeAndSampleRate(VstInt32 newBlockSize, float newSampleRate)
     {
-        blockSize = newBlockSize;
-        sampleRate = newSampleRate;
+        setBlockSize(newBlockSize);
+        setSampleRate(newSampleRate);
     }
 
     //--------------------------------------------------------------------------------------------

@@ -167,10 +167,9 @@ bool cq7engine::sendmsg(int time, const uint8_t* message, int producer)
     if (message[0] >= 0xF0)
         return true; // system messages address no part and do nothing
     cq7msg m;
-    // A wild offset from a host must not hold up this producer's later messages for long.
-    constexpr int kMaxAhead = 1 << 16;
-    m.time =
-        blockStart.load(std::memory_order_acquire) + (time > 0 ? (time < kMaxAhead ? time : kMaxAhead) : 0);
+    // Its own frame however long the block: a wild offset is bounded once the block's length
+    // is known (nextmsg).
+    m.time = blockStart.load(std::memory_order_acquire) + (time > 0 ? time : 0);
     std::memcpy(m.msg, message, 4);
     m.msg[3] = 0; // the tick offset is the arpeggiator's to fill in
     if (omni.load(std::memory_order_relaxed))
@@ -320,6 +319,20 @@ void cq7engine::arpget()
             msgwork(m);
 }
 
+const cq7msg* cq7engine::nextmsg(int producer)
+{
+    if (!headTaken[producer])
+    {
+        if (!ring[producer].pop(head[producer]))
+            return nullptr;
+        headTaken[producer] = true;
+        // A message timed far beyond its block must not hold up this producer's later ones.
+        if (head[producer].time > latestDue)
+            head[producer].time = latestDue;
+    }
+    return &head[producer];
+}
+
 void cq7engine::msgcheck(int offset)
 {
     const int64_t start = blockStart.load(std::memory_order_relaxed);
@@ -331,7 +344,7 @@ void cq7engine::msgcheck(int offset)
         int64_t earliest = 0;
         for (int r = 0; r < kProducers; ++r)
         {
-            const cq7msg* m = ring[r].peek();
+            const cq7msg* m = nextmsg(r);
             if (m != nullptr && m->time - start <= offset && (from < 0 || m->time < earliest))
             {
                 from = r;
@@ -341,8 +354,8 @@ void cq7engine::msgcheck(int offset)
         if (from < 0)
             return;
         uint8_t msg[4];
-        std::memcpy(msg, ring[from].peek()->msg, 4);
-        ring[from].pop();
+        std::memcpy(msg, head[from].msg, 4);
+        headTaken[from] = false;
         // Drained after every message, so no arpeggiator's queue can overrun.
         const int nibble = msg[0] & 0x0F;
         if (nibble < 4)
@@ -527,7 +540,7 @@ void cq7engine::controller(int p, uint8_t n, uint8_t v)
     }
 }
 
-void cq7engine::process(float** out, float** in, int count, const VstTimeInfo* timeInfo)
+void cq7engine::process(float** out, float** in, int count, const VstTimeInfo* timeInfo, int64_t hostFrames)
 {
     // An empty block executes nothing; its messages stay queued for the next one.
     if (out == nullptr || count <= 0)
@@ -539,6 +552,7 @@ void cq7engine::process(float** out, float** in, int count, const VstTimeInfo* t
     processing = 1;
     const int64_t start = position;
     blockStart.store(start, std::memory_order_release);
+    latestDue = start + std::max<int64_t>(count, hostFrames) + kMaxLate;
     arpwork();
 
     writeDither(out, count);
@@ -617,7 +631,7 @@ void cq7engine::renderVoices(float** out, int count, int64_t start, BlockClock& 
     {
         int end = clock.tick < count ? clock.tick : count;
         for (int r = 0; r < kProducers; ++r)
-            if (const cq7msg* m = ring[r].peek())
+            if (const cq7msg* m = nextmsg(r))
             {
                 const int64_t due = m->time - start;
                 if (due < end)

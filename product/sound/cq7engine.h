@@ -62,7 +62,9 @@ public:
     // time: sample offset in the coming (or, from another thread, current) block. False only
     // when the producer's ring is full; the caller keeps the message and sends it again.
     bool sendmsg(int time, const uint8_t* message, int producer = 0);
-    void process(float** out, float** in, int count, const VstTimeInfo* timeInfo);
+    // hostFrames: where the host's block is rendered in pieces, the frames it still has from
+    // this piece on (count when fewer); a message timed beyond it waits at most kMaxLate.
+    void process(float** out, float** in, int count, const VstTimeInfo* timeInfo, int64_t hostFrames = 0);
     void chpanic(int part);
     void setRate(float rate);
 
@@ -104,6 +106,8 @@ public:
     void foldToStereo(float** out, int count);
 
     void msgcheck(int offset);
+    // The oldest message of a producer not yet executed, or null.
+    const cq7msg* nextmsg(int producer);
     void msgwork(const uint8_t* message);
     // The steps of msgwork for one part; false where the message ends there, before the
     // voices beyond the pool are released.
@@ -148,6 +152,13 @@ public:
     // One ring per producing thread; the audio thread reads.
     static constexpr size_t kRingSize = 4096;
     HandoverRing<cq7msg, kRingSize> ring[kProducers];
+    // Each producer's oldest message, taken from its ring when first looked at (audio thread).
+    cq7msg head[kProducers] = {};
+    bool headTaken[kProducers] = {};
+    // Frames past the end of the host's block a message may wait: a host that sends events
+    // for one block and renders it in several calls still has each at its frame.
+    static constexpr int64_t kMaxLate = 1 << 16;
+    int64_t latestDue = kMaxLate;
     std::atomic<int64_t> blockStart{0};
     int64_t position = 0;
     uint32_t ditherReg = 0x5EED1234u; // any non-zero seed

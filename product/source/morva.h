@@ -185,7 +185,9 @@ private:
     void markAudioThread();
     void freeScratch();
     void fillSound(int32_t part, int64_t row, float real);
-    void processBlock(float** outputs, float** inputs, VstInt32 sampleFrames, const VstTimeInfo* time);
+    // hostFrames: what is left of the host's block from this piece on.
+    void processBlock(float** outputs, float** inputs, VstInt32 sampleFrames, VstInt32 hostFrames,
+                      const VstTimeInfo* time);
     void sendToEngine(const PendingMessage& message, PendingMessages& pending, int producer);
     void retryPending(PendingMessages& pending, int producer);
     void handleEvent(VstMidiEvent& event, bool fromAudioThread);

@@ -255,13 +255,13 @@ void Morva::processReplacing(float** inputs, float** outputs, VstInt32 sampleFra
 
     if (!redirected)
     {
-        processBlock(out, in, sampleFrames, &timeCopy);
+        processBlock(out, in, sampleFrames, sampleFrames, &timeCopy);
         return;
     }
     if (scratchCapacity <= 0)
         return;
     // A block longer than the scratch buffers goes in pieces; the engine keeps the
-    // messages' times across them.
+    // messages' times across them and learns how long the host's block is.
     float* piece[kNumScratch];
     float* pieceIn[2] = {};
     for (VstInt32 done = 0; done < sampleFrames;)
@@ -274,7 +274,7 @@ void Morva::processReplacing(float** inputs, float** outputs, VstInt32 sampleFra
             pieceIn[0] = in[0] + done;
             pieceIn[1] = in[1] + done;
         }
-        processBlock(piece, in ? pieceIn : nullptr, n, &timeCopy);
+        processBlock(piece, in ? pieceIn : nullptr, n, sampleFrames - done, &timeCopy);
         done += n;
         const double rate = engine.glb.rate > 0.0f ? double(engine.glb.rate) : 44100.0;
         timeCopy.samplePos += n;
@@ -282,9 +282,10 @@ void Morva::processReplacing(float** inputs, float** outputs, VstInt32 sampleFra
     }
 }
 
-void Morva::processBlock(float** outputs, float** inputs, VstInt32 sampleFrames, const VstTimeInfo* time)
+void Morva::processBlock(float** outputs, float** inputs, VstInt32 sampleFrames, VstInt32 hostFrames,
+                         const VstTimeInfo* time)
 {
-    engine.process(outputs, inputs, int(sampleFrames), time);
+    engine.process(outputs, inputs, int(sampleFrames), time, hostFrames);
 }
 
 bool Morva::getOutputProperties(VstInt32 index, VstPinProperties* properties)

@@ -24,6 +24,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <set>
@@ -686,6 +688,50 @@ TEST_F(MorvaEditorWindow, AKeyClickedOnTheKeyboardSoundsAndAHostNoteLightsItsKey
     idle(2);
 }
 
+// A key held with the mouse while the host changes the part, the program or ends all notes:
+// the keyboard lets go of the key, and what it played ends, on the part it played on; the
+// release of the button later plays nothing more.
+TEST_F(MorvaEditorWindow, AKeyHeldAcrossAPartOrProgramChangeEndsWithIt)
+{
+    AEffect* effect = host.getEffect();
+    const VstInt32 partSelect = kMultiOffset + kMultiPartSelect;
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"the host selects part 2", [&] { effect->setParameter(effect, partSelect, 1.0f / 3.0f); }},
+        {"the host selects program 3", [&] { host.dispatch(effSetProgram, 0, 3); }},
+        {"the host ends all notes", [&] { host.sendMidi({Vst2Host::midiEvent(0xB0, 123, 0)}); }},
+    };
+    auto lastBlockOf = [&](int blocks)
+    {
+        double last = 0;
+        for (int block = 0; block < blocks; ++block)
+            last = loudness(host.process(256));
+        return last;
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        host.dispatch(effSetProgram, 0, 0);
+        effect->setParameter(effect, partSelect, 0.0f);
+        auto window = openEditor();
+        ASSERT_NE(window, nullptr);
+        pointerTo(kMiddleCX, kWhiteKeyY);
+        button(true);
+        EXPECT_GT(lastBlockOf(400), 1e-3) << "the held key still sounds";
+        c.change();
+        idle(3);
+        EXPECT_LT(lastBlockOf(400), 1e-5) << "the held key sounds on";
+        button(false);
+        idle(3);
+        EXPECT_LT(lastBlockOf(100), 1e-5) << "the button's release played";
+        host.dispatch(effEditClose);
+        idle(2);
+    }
+}
+
 TEST_F(MorvaEditorWindow, ARenameInTheLibrarysProgramTableReachesTheHostsProgramList)
 {
     int event = 0, error = 0, major = 0, minor = 0;
@@ -1076,6 +1122,89 @@ TEST_F(MorvaEditorWindow, RenamesInTheBrowserReachTheDiskAndKeepTheTreeAsItWas)
     EXPECT_FALSE(std::filesystem::exists(userLibrary() / "Alpha"));
     EXPECT_EQ(shownRows(), (std::vector<std::string>{"row", "selected", "row", "row", "row", "", "", ""}));
     savePng(window->capture(234, 96, kBrowserX, kBrowserY), 234, 96, MORVA_ARTEFACT_DIR "/editor-browser-renamed.png");
+    host.dispatch(effEditClose);
+    idle(2);
+}
+
+namespace
+{
+// The chorus's menus in the first effect slot's lower row: Polarity and Stages.
+constexpr Area kChorusPolarity = {10 + 8 + 68, 92 + 104 + 18, 88, 20};
+constexpr Area kChorusStages = {10 + 8 + 164, 92 + 104 + 18, 88, 20};
+} // namespace
+
+// A switch row holds any value 0..127; its menu shows the entry that reads as the value does,
+// which is what the engine plays ("Negative" for any polarity above 0), while the window is
+// open and when it opens, whatever entry it showed before.
+TEST_F(MorvaEditorWindow, AnEffectsSwitchMenuShowsTheEntryItsValuePlays)
+{
+    AEffect* effect = host.getEffect();
+    auto set = [&](int row, float real) { effect->setParameter(effect, row, real / 127.0f); };
+    set(kRowFX1Active, 127);
+    set(kRowFX1Type, 0); // chorus
+    const struct
+    {
+        const char* what;
+        int row;
+        Area menu;
+        std::vector<int> entries; // the values the entries carry
+        std::vector<std::pair<int, int>> shownAs; // a value and the entry value it shows as
+    } cases[] = {
+        {"polarity", kRowFX1Type + kFxPolarity, kChorusPolarity, {0, 1}, {{2, 1}, {64, 1}, {127, 1}}},
+        {"stages", kRowFX1Type + kFxStages, kChorusStages, {0, 1, 2}, {{3, 0}, {127, 0}}},
+    };
+    auto openOnTheEffectsPage = [&]
+    {
+        auto opened = openEditor();
+        if (opened)
+        {
+            pointerTo(tabX(kEffectsPage), kTabY);
+            button(true);
+            button(false);
+            pointerTo(3, 3);
+            idle(4);
+        }
+        return opened;
+    };
+    auto window = openOnTheEffectsPage();
+    ASSERT_NE(window, nullptr);
+    auto shownFor = [&](int row, int value, const Area& area)
+    {
+        set(row, float(value));
+        idle(2);
+        return shownIn(*window, area);
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::map<int, std::vector<uint32_t>> entry;
+        for (int value : c.entries)
+            entry[value] = shownFor(c.row, value, c.menu);
+        for (int value : c.entries)
+            for (int other : c.entries)
+                if (other != value)
+                {
+                    ASSERT_NE(entry[value], entry[other]) << "entries " << value << " and " << other << " look alike";
+                }
+        for (const auto& [value, as] : c.shownAs)
+        {
+            // From an entry that reads otherwise, so a menu that keeps its entry shows wrong.
+            const int before = as == c.entries.front() ? c.entries.back() : c.entries.front();
+            shownFor(c.row, before, c.menu);
+            EXPECT_EQ(shownFor(c.row, value, c.menu), entry[as]) << value << " while the window is open";
+        }
+    }
+    // Opened with such values, the menus show them as they play too.
+    set(kRowFX1Type + kFxPolarity, 127);
+    set(kRowFX1Type + kFxStages, 99);
+    host.dispatch(effEditClose);
+    idle(2);
+    window = openOnTheEffectsPage();
+    ASSERT_NE(window, nullptr);
+    const std::vector<uint32_t> polarity = shownIn(*window, kChorusPolarity);
+    const std::vector<uint32_t> stages = shownIn(*window, kChorusStages);
+    EXPECT_EQ(polarity, shownFor(kRowFX1Type + kFxPolarity, 1, kChorusPolarity)) << "polarity 127 on opening";
+    EXPECT_EQ(stages, shownFor(kRowFX1Type + kFxStages, 0, kChorusStages)) << "stages 99 on opening";
     host.dispatch(effEditClose);
     idle(2);
 }

@@ -352,6 +352,111 @@ TEST_F(MorvaModule, OddHostCallsAreRefusedHarmlessly)
     EXPECT_EQ(effect->magic, kEffectMagic);
 }
 
+// An effect's switch rows (Polarity, Stages, Clock) take any value 0..127: the host's text
+// for each value names what the engine plays, so values the host shows alike render alike and
+// values shown apart render apart.
+TEST_F(MorvaModule, EffectSwitchTextsNameWhatTheEnginePlays)
+{
+    struct Case
+    {
+        const char* what;
+        int kind;
+        int entry;
+        std::vector<int> values;
+    };
+    const Case cases[] = {
+        {"chorus polarity", 0, kFxPolarity, {0, 1, 2, 64, 127}},
+        {"flanger polarity", 1, kFxPolarity, {0, 1, 3, 127}},
+        {"phaser polarity", 2, kFxPolarity, {0, 1, 2, 127}},
+        {"delay polarity", 4, kFxPolarity, {0, 1, 5, 127}},
+        {"chorus stages", 0, kFxStages, {0, 1, 2, 3, 127}},
+        {"delay clock", 4, kFxClock, {0, 1, 2, 127}},
+    };
+    host.unload();
+    auto render = [](int kind, int entry, int value, std::string& text)
+    {
+        Vst2Host instance;
+        EXPECT_TRUE(instance.load(MORVA_MODULE_PATH)) << instance.getError();
+        instance.start(44100.0f, 512);
+        AEffect* effect = instance.getEffect();
+        auto set = [&](int row, float real) { effect->setParameter(effect, row, real / 127.0f); };
+        set(kRowFX1Active, 127);
+        set(kRowFX1Type, float(kind) * 127.0f / 5.0f);
+        set(kRowFX1Type + kFxMix, 64);
+        set(kRowFX1Type + kFxFeedback, 120);
+        if (kind == 4)
+            set(kRowFX1Type + kFxDelay, 10); // a short delay, so its feedback is soon heard
+        set(kRowFX1Type + entry, float(value));
+        text = instance.getString(effGetParamDisplay, kRowFX1Type + entry);
+        instance.sendMidi({Vst2Host::midiEvent(0x90, 48, 100)});
+        std::vector<float> left;
+        for (int block = 0; block < 24; ++block)
+        {
+            const auto outputs = instance.process(512);
+            left.insert(left.end(), outputs[0].begin(), outputs[0].end());
+        }
+        instance.stop();
+        return left;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<std::pair<std::string, std::vector<float>>> heard;
+        for (int value : c.values)
+        {
+            std::string text;
+            const std::vector<float> played = render(c.kind, c.entry, value, text);
+            EXPECT_FALSE(text.empty()) << value;
+            for (const auto& [shown, sound] : heard)
+            {
+                if (shown == text)
+                {
+                    EXPECT_EQ(played, sound) << value << " shows " << text << " but plays otherwise";
+                }
+                else
+                {
+                    EXPECT_NE(played, sound) << value << " shows " << text << " but plays as " << shown;
+                }
+            }
+            heard.push_back({text, played});
+        }
+    }
+}
+
+// A host that sets up with the old combined call gets the instrument the two calls give.
+TEST_F(MorvaModule, TheOldBlockSizeAndRateCallSetsUpAsTheTwoCallsDo)
+{
+    constexpr float kRate = 96000.0f;
+    constexpr VstInt32 kBlock = 512;
+    host.timeInfo.sampleRate = kRate;
+    host.timeInfo.tempo = 120.0;
+    host.dispatch(effOpen);
+    EXPECT_EQ(host.dispatch(effSetBlockSizeAndSampleRate, 0, kBlock, nullptr, kRate), 1);
+    host.dispatch(effMainsChanged, 0, 1);
+    host.dispatch(effStartProcess);
+    Vst2Host twoCalls;
+    ASSERT_TRUE(twoCalls.load(MORVA_MODULE_PATH)) << twoCalls.getError();
+    twoCalls.start(kRate, kBlock);
+
+    std::vector<std::vector<float>> rendered[2];
+    Vst2Host* instances[2] = {&host, &twoCalls};
+    for (int i = 0; i < 2; ++i)
+    {
+        rendered[i].assign(8, {});
+        instances[i]->sendMidi({Vst2Host::midiEvent(0x90, 57, 100, 7)});
+        for (int block = 0; block < 16; ++block)
+        {
+            const auto outputs = instances[i]->process(kBlock);
+            for (size_t c = 0; c < 8; ++c)
+                rendered[i][c].insert(rendered[i][c].end(), outputs[c].begin(), outputs[c].end());
+        }
+    }
+    EXPECT_GT(rms(rendered[0][0]), 1e-3) << "the note is heard";
+    EXPECT_EQ(rendered[0], rendered[1]) << "the same note at the same rate";
+    twoCalls.stop();
+    host.stop();
+}
+
 // A host may announce any block size: what the instrument sets aside for it stays small,
 // and a block far longer than that renders as the same music in short blocks does, also
 // where the host hands it outputs that share one buffer.
@@ -369,7 +474,7 @@ TEST_F(MorvaModule, AnyBlockSizeCostsLittleAndLongBlocksRenderAsShortOnes)
     Vst2Host shortBlocks;
     ASSERT_TRUE(shortBlocks.load(MORVA_MODULE_PATH)) << shortBlocks.getError();
     shortBlocks.start(44100.0f, 256);
-    // Sixteen times what is set aside; the engine takes events up to 65536 frames ahead.
+    // Sixteen times what is set aside.
     constexpr VstInt32 kLong = 1 << 16;
     constexpr VstInt32 kShort = 256;
     constexpr VstInt32 kNoteOff = 50000;
@@ -407,6 +512,72 @@ TEST_F(MorvaModule, AnyBlockSizeCostsLittleAndLongBlocksRenderAsShortOnes)
         EXPECT_EQ(whole[i], pieces[i]) << "output " << i + 1;
     shortBlocks.stop();
     host.stop();
+}
+
+// Every event of a block far longer than what is set aside, or than the engine lets an
+// event wait, sounds at its own frame: the same phrase renders alike in one block and in
+// short ones, with the outputs apart or sharing a buffer, and the long block allocates nothing.
+TEST_F(MorvaModule, EventsLateInALongBlockSoundAtTheirOwnFrames)
+{
+    constexpr VstInt32 kLong = 200000;
+    constexpr VstInt32 kShort = 250;
+    constexpr VstInt32 kLate = 100000;
+    struct Event
+    {
+        VstInt32 frame;
+        unsigned char status, note, velocity;
+    };
+    const Event phrase[] = {{3, 0x90, 48, 100}, {kLate, 0x93, 67, 100}, {150000, 0x80, 48, 0}, {199999, 0x90, 52, 90}};
+    auto render = [&](Vst2Host& instance, VstInt32 block, bool shared, size_t* allocations)
+    {
+        std::vector<std::vector<float>> outputs(8, std::vector<float>(size_t(kLong)));
+        std::vector<float> sharedBuffer(size_t(block), 0.5f);
+        AEffect* effect = instance.getEffect();
+        for (VstInt32 at = 0; at < kLong; at += block)
+        {
+            std::vector<VstMidiEvent> events;
+            for (const Event& e : phrase)
+                if (e.frame >= at && e.frame < at + block)
+                    events.push_back(Vst2Host::midiEvent(e.status, e.note, e.velocity, e.frame - at));
+            instance.sendMidi(events);
+            float* pointers[8];
+            for (size_t i = 0; i < 8; ++i)
+                pointers[i] = outputs[i].data() + at;
+            if (shared)
+                pointers[2] = pointers[3] = pointers[7] = sharedBuffer.data();
+            {
+                AllocationScope scope;
+                effect->processReplacing(effect, nullptr, pointers, block);
+                if (allocations)
+                    *allocations += scope.count();
+            }
+            instance.timeInfo.samplePos += block;
+            instance.timeInfo.ppqPos += block / instance.timeInfo.sampleRate * instance.timeInfo.tempo / 60.0;
+        }
+        return outputs;
+    };
+    for (const bool shared : {false, true})
+    {
+        SCOPED_TRACE(shared ? "outputs 3, 4 and 8 share a buffer" : "outputs apart");
+        Vst2Host longBlock, shortBlocks;
+        ASSERT_TRUE(longBlock.load(MORVA_MODULE_PATH)) << longBlock.getError();
+        ASSERT_TRUE(shortBlocks.load(MORVA_MODULE_PATH)) << shortBlocks.getError();
+        longBlock.start(44100.0f, 512);
+        shortBlocks.start(44100.0f, kShort);
+        size_t allocations = 0;
+        const auto whole = render(longBlock, kLong, shared, &allocations);
+        const auto pieces = render(shortBlocks, kShort, shared, nullptr);
+        EXPECT_EQ(allocations, 0u) << "the long block allocated";
+        EXPECT_LT(rms(whole[6], 0, size_t(kLate)), 1e-6) << "part 4 is silent before its note";
+        EXPECT_GT(rms(whole[6], size_t(kLate), size_t(kLate) + 4096), 1e-3) << "part 4 plays from its note";
+        for (size_t i : {0u, 1u, 4u, 5u, 6u, 7u})
+        {
+            if (!shared || i != 7)
+                EXPECT_EQ(whole[i], pieces[i]) << "output " << i + 1;
+        }
+        shortBlocks.stop();
+        longBlock.stop();
+    }
 }
 
 // Closing the instrument writes its preferences into the user's file as the user keeps

@@ -228,13 +228,18 @@ TEST(Keyboard, NotesReceivedShowTheirKeysPressed)
     for (const CKey& key : rig.keyboard->getKeys())
         EXPECT_EQ(key.heldCount, 0) << key.note;
 
+    // Forgetting the keys ends what the mouse sounds, with one Note Off.
     for (std::array<uint8_t, 3> clearing : {std::array<uint8_t, 3>{0xB0, 123, 0}, {0xB0, 120, 0}, {0xC0, 5, 0}})
     {
         rig.receive(0x90, 40, 80);
         rig.down(5, 10);
+        rig.log.lines.clear();
         rig.receive(clearing[0], clearing[1], clearing[2]);
         EXPECT_EQ(rig.key(40).heldCount, 0);
         EXPECT_FALSE(rig.key(36).sounding);
+        rig.up(5, 10);
+        rig.receive(clearing[0], clearing[1], clearing[2]);
+        EXPECT_EQ(rig.log.lines, (std::vector<std::string>{"80 24 00"})) << int(clearing[1]);
     }
     rig.receive(0xB0, 7, 100);
     rig.receive(0xE0, 0, 64);
@@ -399,5 +404,36 @@ TEST_F(KeyboardLayoutTest, TheFactoryBuildsItAndTheEditorCarriesItsNotes)
     EXPECT_EQ(keyboard->getKeys()[1].heldCount, 1);
     EXPECT_EQ(keyboard->getKeys()[0].heldCount, 0);
     EXPECT_TRUE(keyboard->isDirty());
+}
+
+// A key held on a keyboard that follows the current part, when the part changes: the
+// keyboard forgets it, and its Note Off goes once, to the channel its Note On went to.
+TEST_F(KeyboardLayoutTest, AKeyHeldAcrossAPartChangeEndsOnItsOwnChannel)
+{
+    CEditor* editor = makeEditor(R"(<Layout>
+  <Bitmaps><Bitmap Name="white" File="white.png"/></Bitmaps>
+  <CFrame Size="0 0 300 100" Parameter="Part Select" Part="0">
+    <CKeyboard Size="0 0 200 40" Start="C2" End="B2">
+      <Key Name="C" Background="white" Size="0 0 10 40"/>
+    </CKeyboard>
+  </CFrame>
+</Layout>)");
+    ASSERT_TRUE(editor->open(nullptr));
+    auto* keyboard = dynamic_cast<CKeyboard*>(editor->getMIDIControls().at(0));
+    ASSERT_NE(keyboard, nullptr);
+    plugIn->guiCalls.clear();
+    CPoint where(5, 39);
+    keyboard->onMouseDown(where, kLButton);
+    plugIn->setParameter(VstInt32(GuiPlugIn::kPartSelect),
+                         plugIn->convertRealToNormalValue(GuiPlugIn::kPartSelect, 2));
+    EXPECT_FALSE(keyboard->getKeys()[0].sounding);
+    keyboard->onMouseUp(where, 0);
+    EXPECT_EQ(plugIn->guiCalls, (std::vector<std::string>{"midi 90 30 7b", "midi 80 30 00"}));
+
+    // Played on the new part, the key goes to its channel.
+    plugIn->guiCalls.clear();
+    keyboard->onMouseDown(where, kLButton);
+    keyboard->onMouseUp(where, 0);
+    EXPECT_EQ(plugIn->guiCalls, (std::vector<std::string>{"midi 92 30 7b", "midi 82 30 00"}));
 }
 } // namespace gui_test

@@ -278,6 +278,27 @@ TEST(Dispatcher, BaseDefaultsAnswerNeutrallyAndLeaveTextsEmpty)
     EXPECT_EQ(effect.getBlockSize(), 256);
 }
 
+// A plug-in that keeps its own rate and block size hears of them through the old combined
+// call as through the two calls it stands for, and the base still stores both.
+TEST(Dispatcher, TheCombinedBlockSizeAndRateCallReachesBothSetters)
+{
+    struct OwnSetters : PlainEffect
+    {
+        void setSampleRate(float rate) override { heardRate = rate; }
+        void setBlockSize(VstInt32 size) override { heardSize = size; }
+        float heardRate = 0;
+        VstInt32 heardSize = 0;
+    } own;
+    EXPECT_EQ(dispatch(own, effSetBlockSizeAndSampleRate, 0, 512, nullptr, 96000.f), 1);
+    EXPECT_EQ(own.heardRate, 96000.f);
+    EXPECT_EQ(own.heardSize, 512);
+
+    PlainEffect plain;
+    EXPECT_EQ(dispatch(plain, effSetBlockSizeAndSampleRate, 0, 256, nullptr, 22050.f), 1);
+    EXPECT_EQ(plain.getSampleRate(), 22050.f);
+    EXPECT_EQ(plain.getBlockSize(), 256);
+}
+
 TEST(Dispatcher, PlugCategoryFollowsTheSynthFlag)
 {
     PlainEffect effect;

@@ -147,15 +147,40 @@ TEST(Engine, Note69PlaysAt440HzOnPartZeroOutputsAtEveryRate)
     }
 }
 
+// A message sent ahead sounds at its frame, also in a host's block far longer than the
+// pieces it is rendered in; one timed far beyond its block waits no longer than kMaxLate
+// past that block's end.
 TEST(Engine, MessagesSentAheadWaitForTheirSample)
 {
-    for (int at : {300, 5000})
+    constexpr int kPiece = 256;
+    const struct
     {
+        int offset;
+        int hostBlock; // frames of the host's block, rendered in pieces; 0: one piece
+        int onset;
+    } cases[] = {
+        {300, 0, 300},
+        {5000, 0, 5000},
+        {100000, 200000, 100000},
+        {std::numeric_limits<int>::max(), 0, kPiece + int(cq7engine::kMaxLate)},
+        {std::numeric_limits<int>::max(), 200000, 200000 + int(cq7engine::kMaxLate)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.offset);
         auto e = makeEngine();
         const uint8_t msg[4] = {0x90, 69, 100, 0};
-        e->sendmsg(at, msg);
-        const Channels out = render(*e, {}, 8192, 256);
-        EXPECT_EQ(firstAboveDither(out[0]), at);
+        e->sendmsg(c.offset, msg);
+        const int length = c.onset + 4096;
+        Channels out(8, std::vector<float>(size_t(length)));
+        for (int at = 0; at < length; at += kPiece)
+        {
+            float* ptr[8];
+            for (int ch = 0; ch < 8; ++ch)
+                ptr[ch] = out[size_t(ch)].data() + at;
+            e->process(ptr, nullptr, std::min(kPiece, length - at), nullptr, std::max(0, c.hostBlock - at));
+        }
+        EXPECT_EQ(firstAboveDither(out[0]), c.onset);
     }
 }
 
