@@ -10,6 +10,7 @@
 #include "internalparameters.h"
 #include "plugin.h"
 
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -34,8 +35,7 @@ bool isInternalName(const char* name)
 
 void copyText(char* text, const char* from)
 {
-    std::strncpy(text, from, kTextSize - 1);
-    text[kTextSize - 1] = 0;
+    std::snprintf(text, kTextSize, "%s", from);
 }
 } // namespace
 

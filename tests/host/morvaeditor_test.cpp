@@ -1334,7 +1334,9 @@ TEST_F(MorvaEditorWindow, ClosingTheWindowLeavesNoGestureOpenAndNoKeyHeld)
         for (int block = 0; block < 400; ++block)
             after = loudness(host.process(256));
         if (c.sounds)
+        {
             EXPECT_GT(held, 1e-3) << "the key sounded while held";
+        }
         EXPECT_LT(after, 1e-5) << "the note still sounds after the window closed";
     }
     // Opened again, a drag on the knob is one gesture of its own.

@@ -573,7 +573,9 @@ TEST_F(MorvaModule, EventsLateInALongBlockSoundAtTheirOwnFrames)
         for (size_t i : {0u, 1u, 4u, 5u, 6u, 7u})
         {
             if (!shared || i != 7)
+            {
                 EXPECT_EQ(whole[i], pieces[i]) << "output " << i + 1;
+            }
         }
         shortBlocks.stop();
         longBlock.stop();
