@@ -111,7 +111,10 @@ bool setAside(const std::string& path)
     const std::string base = path.substr(0, path.size() - std::string_view(".plist").size()) + ".unreadable-" + stamp;
     for (int n = 0; n < 100; ++n)
     {
-        const std::string aside = base + (n == 0 ? std::string() : "-" + std::to_string(n)) + ".plist";
+        std::string aside = base;
+        if (n != 0)
+            aside.append("-").append(std::to_string(n));
+        aside.append(".plist");
         const int result = RenameFileOrFolder(path, aside);
         if (result == 0)
         {
