@@ -143,6 +143,8 @@ public:
     float initSound[kParts][kNumPartParameters] = {};
     PartState partState[kParts] = {};
     cq7voice voices[kVoices];
+    // The voices' comb lines.
+    std::unique_ptr<float[]> combLines;
     // Equalizer bands by part, channel (left, right) and band (low, mid 1, mid 2, high).
     CResonator eq[kParts][2][4];
     // One ring per producing thread; the audio thread reads.

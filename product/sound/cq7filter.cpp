@@ -167,6 +167,16 @@ double cq7combcoeffs::magnitude(double w, bool positive) const
     return std::abs(h);
 }
 
+cq7filter::cq7filter() : comb(new float[kCombSize]), ownComb(comb) {}
+
+cq7filter::cq7filter(float* combLine) : comb(combLine) {}
+
+void cq7filter::setCombLine(float* combLine)
+{
+    comb = combLine;
+    ownComb.reset();
+}
+
 void cq7filter::init(uint8_t* typeBytes)
 {
     first = 1;
@@ -187,7 +197,12 @@ void cq7filter::init(uint8_t* typeBytes)
     kind = (uint64_t(t) + 2) / 2;
     db24 = (t & 1) == 0;
     if (kind >= kComb)
-        std::memset(comb, 0, sizeof comb);
+    {
+        if (comb == nullptr)
+            kind = kOff;
+        else
+            std::memset(comb, 0, sizeof(float) * kCombSize);
+    }
 }
 
 void cq7filter::setScale(float s)

@@ -88,8 +88,21 @@ float cq7voice::bal(int row) const
     return b(row) == 127 ? 1.0f : 2.0f * v(row) - 1.0f;
 }
 
+void cq7voice::setCombLines(float* lines)
+{
+    for (int k = 0; k < 2; ++k)
+        filter[k].setCombLine(lines != nullptr ? lines + k * cq7filter::kCombSize : nullptr);
+    ownCombLines.reset();
+}
+
 void cq7voice::setglb(cq7glb* shared)
 {
+    if (filter[0].comb == nullptr)
+    {
+        std::unique_ptr<float[]> own(new float[2 * cq7filter::kCombSize]);
+        setCombLines(own.get());
+        ownCombLines = std::move(own);
+    }
     glb = shared;
     for (cq7osc& o : osc)
         o.setglb(shared);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <memory>
 
 class cq7glb;
 struct cq7tables;
@@ -68,7 +69,11 @@ public:
     void update(int any);
     // add 1 adds into left and right, 0 overwrites them.
     void process(float* left, float* right, int count, int add);
+    // Also gives the filters comb lines of the voice's own where none were lent.
     void setglb(cq7glb* shared);
+    // The two filters' comb lines (2 × cq7filter::kCombSize floats), lent by an owner that
+    // keeps them apart from the voices, so that what every chunk reads lies close together.
+    void setCombLines(float* lines);
     void setIndex(uint64_t counter);
 
     void vstart();
@@ -195,8 +200,7 @@ public:
     const uint8_t* arpglide = nullptr;
     cq7glb* glb = nullptr;
     const cq7tables* tables = nullptr;
-    // Last: each holds a comb line of 16 KB that only the comb types touch.
-    cq7filter filter[2];
+    cq7filter filter[2]{cq7filter(nullptr), cq7filter(nullptr)};
 
 private:
     // The steps of process16, in order.
@@ -208,6 +212,8 @@ private:
     void applyRoutings(float* w);
     float amplitudeRamp(const float* w, float* gainRamp);
     void renderOscillators(float* w);
+
+    std::unique_ptr<float[]> ownCombLines;
 
     float v(int row) const;
     uint32_t b(int row) const;
