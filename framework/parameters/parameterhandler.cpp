@@ -38,8 +38,19 @@ ParameterHandler& ParameterHandler::operator=(const ParameterHandler& other)
         addParameters(other.parameterTypeSet, other.part, other.indexOffset, other.text1, other.text2);
     }
     const size_t count = std::min(slotCount, other.slotCount);
+    std::atomic<Parameter*>* mine = objects.load(std::memory_order_acquire);
+    std::atomic<Parameter*>* theirs = other.objects.load(std::memory_order_acquire);
+    const size_t typed = layout && other.layout ? std::min({count, layout->types.size(), other.layout->types.size()}) : 0;
     for (size_t slot = 0; slot < count; ++slot)
     {
+        // Cell to cell where no object stands in either slot.
+        if (slot < typed && layout->types[slot] && other.layout->types[slot] &&
+            !(mine && mine[slot].load(std::memory_order_relaxed)) &&
+            !(theirs && theirs[slot].load(std::memory_order_relaxed)))
+        {
+            cells[slot].store(other.cells[slot].load(std::memory_order_relaxed), std::memory_order_relaxed);
+            continue;
+        }
         if (!slotType(slot) || !other.slotType(slot))
             continue;
         if (other.isText(slot))
@@ -91,10 +102,20 @@ void ParameterHandler::restore(const Snapshot& snapshot)
         addParameters(snapshot.set, snapshot.part, snapshot.indexOffset, snapshot.text1, snapshot.text2);
     }
     const size_t count = std::min(slotCount, snapshot.kinds.size());
+    // Straight into the cells where no object stands in a slot: a bank restores its
+    // programs so for every further instance.
+    std::atomic<Parameter*>* array = objects.load(std::memory_order_acquire);
+    const size_t typed = layout ? std::min(count, layout->types.size()) : 0;
     size_t text = 0;
     for (size_t slot = 0; slot < count; ++slot)
     {
         const Snapshot::Kind kind = snapshot.kinds[slot];
+        if (kind == Snapshot::kReal && slot < typed && layout->types[slot] &&
+            !(array && array[slot].load(std::memory_order_relaxed)))
+        {
+            cells[slot].store(snapshot.values[slot], std::memory_order_relaxed);
+            continue;
+        }
         const bool filled = slotType(slot) != nullptr;
         if (kind == Snapshot::kText && text < snapshot.texts.size())
         {
