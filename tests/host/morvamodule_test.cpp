@@ -11,6 +11,7 @@
 #include "morvavocabulary.h"
 
 #include <algorithm>
+#include <barrier>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -524,4 +525,46 @@ TEST_F(MorvaModule, InstancesOnTheirOwnThreadsSoundAlike)
         EXPECT_EQ(played[size_t(i)], played[0]) << "instance " << i;
     for (auto& other : hosts)
         other->unload();
+}
+
+// Instances made and released on two threads at once, as hosts that load plug-ins on worker
+// threads do, share the editor's objects every instance shares (the bitmap registry and its
+// bitmaps, the fonts) without a race (the race checker build checks), and each has its
+// editor's frame.
+TEST_F(MorvaModule, InstancesMadeOnTwoThreadsAtOnceShareTheEditorsObjects)
+{
+    // With no instance left, whichever comes first makes the shared objects anew.
+    host.unload();
+    constexpr int kThreads = 2;
+    constexpr int kRounds = 3;
+    std::barrier<> together(kThreads);
+    std::vector<std::vector<ERect>> frames(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                for (int round = 0; round < kRounds; ++round)
+                {
+                    Vst2Host made;
+                    together.arrive_and_wait();
+                    const bool loaded = made.load(MORVA_MODULE_PATH);
+                    ERect* frame = nullptr;
+                    if (loaded && (made.dispatch(effOpen), made.dispatch(effEditGetRect, 0, 0, &frame)) && frame)
+                        frames[size_t(t)].push_back(*frame);
+                    together.arrive_and_wait();
+                    made.unload();
+                }
+            });
+    for (auto& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+    {
+        ASSERT_EQ(frames[size_t(t)].size(), size_t(kRounds)) << "thread " << t;
+        for (const ERect& frame : frames[size_t(t)])
+        {
+            EXPECT_GT(frame.right - frame.left, 600);
+            EXPECT_GT(frame.bottom - frame.top, 400);
+        }
+    }
 }

@@ -305,7 +305,8 @@ TEST(ParameterHandler, ParametersMadeTogetherAndHandedOverAloneMix)
         EXPECT_FLOAT_EQ(handler.getValueReal(1), 12.0f);
         EXPECT_FLOAT_EQ(handler.getValueReal(0), 0.5f);
         handler.addParameters(set, 0, 0, "", "");
-        EXPECT_NE(handler.getParameter(1), alone);
+        // The handed-over one is freed (its address may come back for the slot's new one).
+        EXPECT_FLOAT_EQ(handler.getParameter(1)->getValueReal(), 64.0f);
         EXPECT_FLOAT_EQ(handler.getValueReal(1), 64.0f);
         handler.addParameter(new Parameter(voices));
         ParameterHandler copy(handler);
