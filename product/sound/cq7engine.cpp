@@ -649,7 +649,7 @@ void cq7engine::renderVoices(float** out, int count, int64_t start, BlockClock& 
                 ++rendered;
             }
             if (!scalarVoices)
-                cq7voicelanes::process(spanVoices, spanLeft, spanRight, rendered, n);
+                cq7voicelanes::process(spanVoices, spanLeft, spanRight, rendered, n, narrowGroups != 0);
             offset = end;
         }
         if (offset == clock.tick)

@@ -714,6 +714,22 @@ int cq7voice::begin16()
     return 1;
 }
 
+bool cq7voice::mayDrawRandom() const
+{
+    for (const cq7lfo& l : lfo)
+        if (l.shape == cq7lfo::kRandom || l.shape == cq7lfo::kSampleHold)
+            return true;
+    if (!(base[kDstNoiseLevel] <= 0.0f) || !(smooth[kDstNoiseLevel] <= 0.0f))
+        return true;
+    for (int k = 0; k < routedCount; ++k)
+        if (routed[k] == kDstNoiseLevel)
+            return true;
+    for (const cq7osc& o : osc)
+        if (o.fmSource == nbuf)
+            return true;
+    return filter[0].fmSource == nbuf || filter[1].fmSource == nbuf;
+}
+
 // The pitch a step toward the note's: a glide, or a glissando on the grid of semitones.
 void cq7voice::glidePitch()
 {

@@ -95,6 +95,10 @@ public:
     void between16();
     void end16(float* left = nullptr, float* right = nullptr);
     float oscp(int k) const;
+    // Whether the chunks may draw from a random register until the sound or the notes
+    // change: the noise heard (mixed in, routed to its level, or a source of FM), or an LFO
+    // of a random shape.
+    bool mayDrawRandom() const;
 
     const float* sound = nullptr;
     uint8_t* bytes = nullptr;

@@ -72,7 +72,7 @@ void drain(Lane* lanes, int count, int start, int end, float (*piece)[2][kPiece]
 
 void processGroup(Lane* lanes, int count, int n)
 {
-    float piece[cq7voicelanes::kGroup][2][kPiece];
+    float piece[cq7voicelanes::kWideGroup][2][kPiece];
     for (int start = 0; start < n; start += kPiece)
     {
         const int end = n - start < kPiece ? n : start + kPiece;
@@ -80,7 +80,7 @@ void processGroup(Lane* lanes, int count, int n)
         {
             drain(lanes, count, start, end, piece);
             // The voices that render a chunk in this round.
-            int round[cq7voicelanes::kGroup];
+            int round[cq7voicelanes::kWideGroup];
             int active = 0;
             for (int j = 0; j < count; ++j)
             {
@@ -150,7 +150,7 @@ void processGroup(Lane* lanes, int count, int n)
 } // namespace
 
 void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* const* right, int count,
-                            int n)
+                            int n, bool narrow)
 {
     if (n <= 0)
         return;
@@ -160,11 +160,27 @@ void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
             l.wroteSlot = 0;
             l.deferShare = 1;
         }
-    for (int first = 0; first < count; first += kGroup)
+    // Two groups side by side only where the lanes take sixteen at once, and only where at
+    // most one of them draws random values, whose order across the voices would change.
+    const bool wide = !narrow && cq7filterlanes::lanesPerLoop() >= kWideGroup;
+    for (int first = 0; first < count;)
     {
-        Lane lanes[kGroup];
+        int size = kGroup;
+        if (wide && count - first > kGroup)
+        {
+            const auto draws = [&](int from, int to)
+            {
+                for (int j = from; j < to && j < count; ++j)
+                    if (voices[j]->mayDrawRandom())
+                        return true;
+                return false;
+            };
+            if (!(draws(first, first + kGroup) && draws(first + kGroup, first + kWideGroup)))
+                size = kWideGroup;
+        }
+        Lane lanes[kWideGroup];
         int inGroup = 0;
-        for (int j = first; j < count && j < first + kGroup; ++j)
+        for (int j = first; j < count && j < first + size; ++j)
         {
             cq7voice& v = *voices[j];
             if (left[j] == nullptr || right[j] == nullptr)
@@ -182,6 +198,7 @@ void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
         }
         if (inGroup > 0)
             processGroup(lanes, inGroup, n);
+        first += size;
     }
     // The LFOs' part-wide slots as voice after voice leaves them: the last voice of a part to
     // write wins. The phase is still the one each wrote last.

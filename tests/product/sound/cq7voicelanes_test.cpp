@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -182,6 +183,73 @@ TEST(VoiceLanes, MatchTheScalarVoicesOverATableOfSounds)
         }
 }
 
+// Two groups go side by side only where no more than one of them draws random values: the
+// draws then come in the order of the groups apart, and the sound is the same to the bit.
+// Each case gives the eight voices of part 0 a way of drawing and those of part 1 (the group
+// beside them) one from the same register, heard: should part 0's go unnoticed, the groups
+// would go side by side and part 1 would play other values.
+TEST(VoiceLanes, GroupsSideBySideDrawInTheOrderOfGroupsApart)
+{
+    const std::vector<Row> noiseHeard = {{kRowNoiseLevel, 100}, {kRowNoiseColour, 100}};
+    const std::vector<Row> randomHeard = {{kRowLFO1Shape, 4},
+                                          {kRowLFO1Speed, 110},
+                                          {kRowModulation5Source, cq7voice::kSrcLfo1},
+                                          {kRowModulation5Destination, kDstO1Pitch},
+                                          {kRowModulation5Amount, 100}};
+    struct Drawing
+    {
+        const char* name;
+        std::vector<Row> rows;
+        const std::vector<Row>* partner;
+    };
+    const std::vector<Drawing> drawings = {
+        {"noise mixed in", {{kRowNoiseLevel, 60}}, &noiseHeard},
+        {"noise routed to its level",
+         {{kRowModulation5Source, cq7voice::kSrcMaximum},
+          {kRowModulation5Destination, kDstNoiseLevel},
+          {kRowModulation5Amount, 100}},
+         &noiseHeard},
+        {"noise as FM", {{kRowOsc1FMSource, 4}, {kRowOsc1FMAmount, 50}}, &noiseHeard},
+        {"random LFO", {{kRowLFO2Shape, 4}, {kRowLFO2Speed, 110}}, &randomHeard},
+        {"sample and hold LFO", {{kRowLFO3Shape, 5}, {kRowLFO3Speed, 110}}, &randomHeard},
+    };
+    for (const Drawing& d : drawings)
+    {
+        Channels out[2];
+        for (int narrow = 0; narrow < 2; ++narrow)
+        {
+            cq7noise::resetRegister();
+            resetEngineRandom();
+            auto e = std::make_unique<cq7engine>();
+            e->setRate(float(kRate));
+            e->narrowGroups = uint8_t(narrow);
+            for (int p = 0; p < 4; ++p)
+                e->update(p, kRowPartActive, 1.0f / 128.0f);
+            for (const Row& r : d.rows)
+                e->update(0, r.row, float(r.byte) / 128.0f);
+            for (const Row& r : *d.partner)
+                e->update(1, r.row, float(r.byte) / 128.0f);
+            // Eight voices of each part in turn: parts 0 and 1 fill the first two groups.
+            for (int p = 0; p < 4; ++p)
+                for (int k = 0; k < 8; ++k)
+                {
+                    const uint8_t on[4] = {uint8_t(0x90 | p), uint8_t(40 + 3 * k + p), 100, 0};
+                    e->sendmsg(0, on);
+                }
+            out[narrow] = Channels(8, std::vector<float>(size_t(kLength)));
+            for (int at = 0; at < kLength; at += 256)
+            {
+                float* ptr[8];
+                for (int ch = 0; ch < 8; ++ch)
+                    ptr[ch] = out[narrow][size_t(ch)].data() + at;
+                e->process(ptr, nullptr, std::min(256, kLength - at), nullptr);
+            }
+        }
+        EXPECT_GT(rms(out[0][2]), 1e-3) << d.name << ": part 1 plays";
+        EXPECT_EQ(out[0], out[1]) << d.name;
+    }
+}
+
 // The noise register is drawn in another order of voices, so the noise matches in level, not
 // sample by sample.
 TEST(VoiceLanes, NoiseKeepsItsLevel)
@@ -198,9 +266,9 @@ TEST(VoiceLanes, NoiseKeepsItsLevel)
     }
 }
 
-// The baseline lanes and the chosen ones (AVX2 where the processor has it) filter alike, and
-// as the filter does on its own: lanes of mixed types, and lanes all of one type (which take
-// loops of their own).
+// Every path the processor has (the SSE2 baseline, AVX2, AVX-512) filters as the filter does
+// on its own: lanes of mixed types, and lanes all of one type (which take loops of their
+// own), in calls of every width a path splits into its loops.
 class FilterLanes : public testing::TestWithParam<int>
 {
 };
@@ -209,61 +277,68 @@ INSTANTIATE_TEST_SUITE_P(VoiceLanes, FilterLanes, testing::Values(-1, 0, 1, 2, 3
 
 TEST_P(FilterLanes, EveryPathFiltersAsTheScalarLoop)
 {
-    constexpr int kFilters = 11;
-    cq7filter reference[kFilters];
-    cq7filter baseline[kFilters];
-    cq7filter chosen[kFilters];
+    constexpr int kFilters = 19;
+    // Calls of 11 lanes, then 8.
+    constexpr int kFirstCall = 11;
+    std::vector<std::string> paths;
+    for (const char* path : {"sse2", "avx2", "avx512"})
+        if (cq7filterlanes::supports(path))
+            paths.push_back(path);
+    const size_t kinds = paths.size() + 1; // the scalar filter first
+    std::vector<std::vector<cq7filter>> filters(kinds);
+    for (auto& f : filters)
+        f = std::vector<cq7filter>(kFilters);
     uint8_t types[kFilters][2];
     for (int k = 0; k < kFilters; ++k)
     {
         // Low-, band- and high-pass at both slopes.
         types[k][0] = 1;
         types[k][1] = uint8_t(GetParam() < 0 ? k % 6 : GetParam());
-        for (cq7filter* f : {&reference[k], &baseline[k], &chosen[k]})
-            f->init(&types[k][1]);
+        for (auto& f : filters)
+            f[size_t(k)].init(&types[k][1]);
     }
-    float worst = 0.0f;
+    std::vector<float> worst(paths.size(), 0.0f);
     for (int chunk = 0; chunk < 200; ++chunk)
     {
-        float bufs[3][kFilters][16];
-        float* base[kFilters];
-        float* best[kFilters];
-        cq7filter* b[kFilters];
-        cq7filter* c[kFilters];
+        std::vector<std::vector<std::vector<float>>> bufs(kinds, std::vector<std::vector<float>>(kFilters));
         for (int k = 0; k < kFilters; ++k)
         {
+            std::vector<float> x(16);
             for (int i = 0; i < 16; ++i)
-            {
-                const float x = std::sin(0.001f * float((chunk * 16 + i) * (k + 3))) * (k % 2 ? 3.0f : 0.4f);
-                bufs[0][k][i] = bufs[1][k][i] = bufs[2][k][i] = x;
-            }
+                x[size_t(i)] = std::sin(0.001f * float((chunk * 16 + i) * (k + 3))) * (k % 2 ? 3.0f : 0.4f);
             // The cutoff sweeps, so the coefficients change while the state runs on; loud inputs
             // at high resonance reach the saturation.
             constexpr float kResonance[5] = {-0.5f, 0.0f, 0.5f, 0.9f, 1.0f};
-            float params[3] = {std::sin(0.05f * float(chunk + 7 * k)), kResonance[k % 5], 0.0f};
-            float p1[3] = {params[0], params[1], params[2]};
-            float p2[3] = {params[0], params[1], params[2]};
-            reference[k].process16(bufs[0][k], bufs[0][k], params);
-            ASSERT_EQ(baseline[k].prepare16(bufs[1][k], p1), 1);
-            ASSERT_EQ(chosen[k].prepare16(bufs[2][k], p2), 1);
-            base[k] = bufs[1][k];
-            best[k] = bufs[2][k];
-            b[k] = &baseline[k];
-            c[k] = &chosen[k];
-        }
-        // Eight lanes, then the three left over.
-        cq7filterlanes::run16Baseline(b, base, 8);
-        cq7filterlanes::run16Baseline(b + 8, base + 8, kFilters - 8);
-        cq7filterlanes::run16(c, best, 8);
-        cq7filterlanes::run16(c + 8, best + 8, kFilters - 8);
-        for (int k = 0; k < kFilters; ++k)
-            for (int i = 0; i < 16; ++i)
+            for (size_t p = 0; p < kinds; ++p)
             {
-                worst = std::fmax(worst, std::fabs(bufs[0][k][i] - bufs[1][k][i]));
-                worst = std::fmax(worst, std::fabs(bufs[0][k][i] - bufs[2][k][i]));
+                bufs[p][size_t(k)] = x;
+                float params[3] = {std::sin(0.05f * float(chunk + 7 * k)), kResonance[k % 5], 0.0f};
+                if (p == 0)
+                    filters[0][size_t(k)].process16(x.data(), bufs[0][size_t(k)].data(), params);
+                else
+                    ASSERT_EQ(filters[p][size_t(k)].prepare16(bufs[p][size_t(k)].data(), params), 1);
             }
+        }
+        for (size_t p = 1; p < kinds; ++p)
+        {
+            cq7filter* f[kFilters];
+            float* b[kFilters];
+            for (int k = 0; k < kFilters; ++k)
+            {
+                f[k] = &filters[p][size_t(k)];
+                b[k] = bufs[p][size_t(k)].data();
+            }
+            const char* path = paths[p - 1].c_str();
+            cq7filterlanes::run16With(path, f, b, kFirstCall);
+            cq7filterlanes::run16With(path, f + kFirstCall, b + kFirstCall, kFilters - kFirstCall);
+            for (int k = 0; k < kFilters; ++k)
+                for (int i = 0; i < 16; ++i)
+                    worst[p - 1] = std::fmax(worst[p - 1], std::fabs(bufs[0][size_t(k)][size_t(i)] -
+                                                                     bufs[p][size_t(k)][size_t(i)]));
+        }
     }
-    EXPECT_LE(worst, kTolerance) << "path " << cq7filterlanes::path() << ", type " << GetParam();
+    for (size_t p = 0; p < paths.size(); ++p)
+        EXPECT_LE(worst[p], kTolerance) << "path " << paths[p] << ", type " << GetParam();
 }
 
 // Newly started voices of a part take their LFO phase from the part's slot, which the voice
