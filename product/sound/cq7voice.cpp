@@ -184,6 +184,10 @@ const float* cq7voice::fmsrc(uint32_t number, uint32_t& step)
 
 void cq7voice::startLfos()
 {
+    // The chunks counted belong to the phases the start replaces.
+    lazyLfos = 0;
+    for (uint32_t& c : lfoCounted)
+        c = 0;
     if (sound == nullptr || bytes == nullptr)
         return;
     for (int k = 0; k < 3; ++k)
@@ -193,6 +197,10 @@ void cq7voice::startLfos()
 
 void cq7voice::vstart()
 {
+    lazyLfos = 0;
+    for (uint32_t& c : lfoCounted)
+        c = 0;
+    restingEnvs = 0;
     firstChunk = 1;
     prevAmp = 0.0f;
     smoothing = kSmoothStart;
@@ -269,6 +277,7 @@ void cq7voice::retrigger(const uint8_t* message, uint64_t noteCounter)
         gliding = 0;
     }
 
+    restingEnvs = 0;
     if (env[1].state > cq7env::kLoopRelease)
     {
         for (int k = 0; k < 4; ++k)
@@ -294,6 +303,7 @@ void cq7voice::release(int releaseVelocity)
 {
     const int r = releaseVelocity < 0 ? 0 : releaseVelocity > 127 ? 127 : releaseVelocity;
     src[kSrcRelVelocity] = float(r) / 128.0f;
+    restingEnvs = 0;
     for (cq7env& e : env)
         e.release();
 }
@@ -412,11 +422,69 @@ void cq7voice::readRows()
     inputChannels = uint8_t(b(kRowInputChannels));
 }
 
+// An LFO whose value no route, modifier or FM reads is only counted, not stepped (one of a
+// random shape always steps: its draws are heard in other voices' values).
+void cq7voice::hearLfos()
+{
+    for (int k = 0; k < 3; ++k)
+    {
+        const auto reads = [k](uint32_t source)
+        {
+            return k == 0   ? source == kSrcLfo1 || source == kSrcLfo1Wheel
+                   : k == 1 ? source == kSrcLfo2 || source == kSrcLfo2Press
+                            : source == kSrcLfo3;
+        };
+        bool heard = lfo[k].shape == cq7lfo::kRandom || lfo[k].shape == cq7lfo::kSampleHold;
+        for (int r = 0; r < slotRoutes; ++r)
+            heard = heard || reads(slotRoute[r].source);
+        for (int r = 0; r < routes; ++r)
+            heard = heard || reads(route[r].source);
+        for (const Modifier& m : modifier)
+            heard = heard || reads(m.sourceA) || reads(m.sourceB);
+        // An oscillator reads its FM source only while its FM amount is above 0, a filter
+        // while its FM is on.
+        const float* value = &src[kSrcLfo1 + 2 * k];
+        for (int o = 0; o < 3; ++o)
+            heard = heard || (osc[o].fmSource == value && fmAmountMayRise(o));
+        for (const cq7filter& f : filter)
+            heard = heard || (f.fmSource == value && f.fmOn);
+        unheardLfos = uint8_t(heard ? unheardLfos & ~(1u << k) : unheardLfos | (1u << k));
+    }
+}
+
+void cq7voice::wakeLfo(int k)
+{
+    lfo[k].advance(lfoCounted[k]);
+    lfoCounted[k] = 0;
+    lazyLfos = uint8_t(lazyLfos & ~(1u << k));
+}
+
+// The LFOs that only counted chunks of the span, stepped to where each chunk would have left
+// them, their slots as each would have left them (written, or noted for the groups to write).
+void cq7voice::settleLfos(bool deferred)
+{
+    for (int k = 0; k < 3; ++k)
+        if (lfoCounted[k] != 0)
+        {
+            lfo[k].advance(lfoCounted[k]);
+            lfoCounted[k] = 0;
+            if (deferred)
+                lfo[k].wroteSlot = uint8_t(lfo[k].index >= 0 && lfo[k].index < cq7lfo::kSlots);
+            else
+                lfo[k].share();
+        }
+}
+
 void cq7voice::calcmd()
 {
     if (sound == nullptr || bytes == nullptr)
         return;
     const cq7tables& t = *tables;
+    // What the sound changes may change what the modulators read and step with.
+    for (int k = 0; k < 3; ++k)
+        if (lazyLfos & (1u << k))
+            wakeLfo(k);
+    restingEnvs = 0;
     readRows();
     if (smoothing == kSmoothSettled)
         smoothing = kSmoothGliding;
@@ -470,6 +538,7 @@ void cq7voice::calcmd()
     // only what the routes reach.
     for (int k = 0; k < kDestinations; ++k)
         d[k] = finite(d[k]);
+    hearLfos();
 }
 
 void cq7voice::modify()
@@ -692,6 +761,9 @@ int cq7voice::process16()
 int cq7voice::begin16()
 {
     state = int32_t(env[1].state);
+    // The engine stops and fades the amplitude envelope without the voice.
+    if (state != int32_t(cq7env::kDecay))
+        restingEnvs = uint8_t(restingEnvs & ~2u);
     if (state == 0 || glb == nullptr || sound == nullptr || bytes == nullptr)
     {
         state = 0;
@@ -712,6 +784,23 @@ int cq7voice::begin16()
     renderOscillators(work);
     mix(work);
     return 1;
+}
+
+// Whether oscillator k's FM amount is above 0 or may rise above it before the targets change:
+// its target, its working value or a route that reaches it.
+bool cq7voice::fmAmountMayRise(int k) const
+{
+    const int d = kDstO1FM + kOscDestinations * k;
+    // Until the first chunk the working values are the targets.
+    if (!(base[d] <= 0.0f) || (smoothing != kSmoothStart && !(smooth[d] <= 0.0f)))
+        return true;
+    for (int r = 0; r < slotRoutes; ++r)
+        if (slotRoute[r].destination == d)
+            return true;
+    for (int r = 0; r < routes; ++r)
+        if (route[r].destination == d)
+            return true;
+    return false;
 }
 
 bool cq7voice::mayDrawRandom() const
@@ -767,14 +856,54 @@ void cq7voice::smoothTargets(float* w)
 }
 
 // The modulation sources of the chunk: LFOs, envelopes, keytrack, unison and the modifiers.
+// An unheard LFO running free at a steady speed only counts its chunks, and an envelope at
+// rest (a step left it as it was, at the inputs it still has) keeps its level: their memory
+// goes untouched.
 void cq7voice::updateSources()
 {
     for (int k = 0; k < 3; ++k)
+    {
+        const uint8_t bit = uint8_t(1u << k);
+        if (lazyLfos & bit)
+        {
+            if (speedIn[k] == lazySpeed[k])
+            {
+                ++lfoCounted[k];
+                continue;
+            }
+            wakeLfo(k);
+        }
         src[kSrcLfo1 + 2 * k] = lfo[k].process(speedIn[k]);
+        if ((unheardLfos & bit) && lfo[k].stepsInline())
+        {
+            lazyLfos = uint8_t(lazyLfos | bit);
+            lazySpeed[k] = lfo[k].lastSpeed;
+        }
+    }
     src[kSrcLfo1Wheel] = src[kSrcLfo1] * src[kSrcModwheel];
     src[kSrcLfo2Press] = src[kSrcLfo2] * src[kSrcPressure];
     for (int k = 0; k < 4; ++k)
-        src[kSrcFilterEnv + k] = env[k].process(envIn[k]);
+    {
+        const uint8_t bit = uint8_t(1u << k);
+        const float* in = envIn[k];
+        if (restingEnvs & bit)
+        {
+            if (in[cq7env::kInDecay] == restIn[k][0] && in[cq7env::kInSustain] == restIn[k][1])
+                continue;
+            restingEnvs = uint8_t(restingEnvs & ~bit);
+        }
+        cq7env& e = env[k];
+        const uint32_t stateBefore = e.state;
+        const float levelBefore = e.level;
+        src[kSrcFilterEnv + k] = e.process(in);
+        if (stateBefore == cq7env::kDecay && e.state == cq7env::kDecay && e.level == levelBefore &&
+            in[cq7env::kInDecay] == e.lastDecay)
+        {
+            restingEnvs = uint8_t(restingEnvs | bit);
+            restIn[k][0] = in[cq7env::kInDecay];
+            restIn[k][1] = in[cq7env::kInSustain];
+        }
+    }
     src[kSrcKeytrack] = 2.0f * pitch - 1.0f;
     src[kSrcUnison] = uni;
     src[kSrcUniDetune] = unisonDetune * uni;
@@ -966,7 +1095,7 @@ void cq7voice::process(float* left, float* right, int count, int add)
     while (count - done >= kChunk)
     {
         if (!process16())
-            return;
+            return settleLfos(false);
         emit(done, 0, kChunk);
         done += kChunk;
         if (glb != nullptr)
@@ -978,9 +1107,10 @@ void cq7voice::process(float* left, float* right, int count, int add)
     if (done < count)
     {
         if (!process16())
-            return;
+            return settleLfos(false);
         const int n = count - done;
         emit(done, 0, n);
         readPos = uint64_t(n);
     }
+    settleLfos(false);
 }

@@ -95,6 +95,9 @@ public:
     void between16();
     void end16(float* left = nullptr, float* right = nullptr);
     float oscp(int k) const;
+    // At the end of a span: the LFOs that only counted chunks stepped on, their part-wide slots
+    // written (deferred: noted for the groups to write after the span).
+    void settleLfos(bool deferred);
     // Whether the chunks may draw from a random register until the sound or the notes
     // change: the noise heard (mixed in, routed to its level, or a source of FM), or an LFO
     // of a random shape.
@@ -152,6 +155,16 @@ public:
     float slotAmount[4] = {};
     // The Fuzz curve's slow average of each filter path.
     float fuzzMean[2] = {};
+    // The modulators a chunk leaves untouched (updateSources): bit k of unheardLfos while no
+    // route, modifier or FM reads LFO k; of lazyLfos while LFO k only counts its chunks
+    // (lfoCounted) at the speed lazySpeed; of restingEnvs while envelope k rests at the decay
+    // and sustain inputs restIn.
+    uint8_t unheardLfos = 0;
+    uint8_t lazyLfos = 0;
+    uint8_t restingEnvs = 0;
+    uint32_t lfoCounted[3] = {};
+    float lazySpeed[3] = {};
+    float restIn[4][2] = {};
 
     // What the chunk reads of the sound's rows, taken by calcmd, which the engine calls
     // whenever a row of the sound changes: the selectors as routes in the order they apply,
@@ -223,5 +236,8 @@ private:
     uint32_t b(int row) const;
     float bal(int row) const;
     void startLfos();
+    bool fmAmountMayRise(int k) const;
+    void hearLfos();
+    void wakeLfo(int k);
     void readRows();
 };

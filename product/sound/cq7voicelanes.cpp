@@ -203,6 +203,8 @@ void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
     // The LFOs' part-wide slots as voice after voice leaves them: the last voice of a part to
     // write wins. The phase is still the one each wrote last.
     for (int j = 0; j < count; ++j)
+        voices[j]->settleLfos(true);
+    for (int j = 0; j < count; ++j)
         for (cq7lfo& l : voices[j]->lfo)
         {
             l.deferShare = 0;

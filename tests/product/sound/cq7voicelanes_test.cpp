@@ -250,6 +250,164 @@ TEST(VoiceLanes, GroupsSideBySideDrawInTheOrderOfGroupsApart)
     }
 }
 
+// An LFO that nothing reads only counts its chunks, and steps them once something may read
+// it: a note plays exactly as one whose LFOs are read from the start (by routes of the first
+// slots at amount 64, which add nothing), whatever happens between: routes added, the speed
+// changed, notes of the part taking the part-wide phase, delays and fades, on both paths.
+TEST(VoiceLanes, LfosLeftUncountedSoundAsStepped)
+{
+    // Each LFO read by a route of its own that adds nothing.
+    const std::vector<Row> readAll = {
+        {kRowModulation1Source, cq7voice::kSrcLfo1},          {kRowModulation1Destination, kDstF1Cutoff},
+        {kRowModulation1Amount, 64},                          {kRowModulation1Source + kModulationRows, cq7voice::kSrcLfo2},
+        {kRowModulation1Destination + kModulationRows, kDstF1Cutoff}, {kRowModulation1Amount + kModulationRows, 64},
+        {kRowModulation1Source + 2 * kModulationRows, cq7voice::kSrcLfo3},
+        {kRowModulation1Destination + 2 * kModulationRows, kDstF1Cutoff},
+        {kRowModulation1Amount + 2 * kModulationRows, 64}};
+    // Then heard, through slots 5 to 7.
+    std::vector<Row> hearAll;
+    for (int k = 0; k < 3; ++k)
+    {
+        const int o = (4 + k) * kModulationRows;
+        hearAll.push_back({kRowModulation1Source + o, cq7voice::kSrcLfo1 + 2 * k});
+        hearAll.push_back({kRowModulation1Destination + o, kDstO1Pitch});
+        hearAll.push_back({kRowModulation1Amount + o, 70 + 10 * k});
+    }
+    struct Change
+    {
+        int block;
+        std::vector<Row> rows;
+    };
+    struct LfoCase
+    {
+        const char* name;
+        std::vector<Row> rows;
+        std::vector<Change> changes;
+        // Blocks at which part 0 starts another note (the first at block 0).
+        std::vector<int> notes;
+    };
+    const std::vector<LfoCase> cases = {
+        {"heard later", {{kRowLFO2Speed, 90}, {kRowLFO3Speed, 20}}, {{20, hearAll}}, {0}},
+        {"speed changed while counting",
+         {{kRowLFO1Speed, 100}},
+         {{7, {{kRowLFO1Speed, 60}, {kRowLFO2Speed, 127}}}, {19, hearAll}},
+         {0}},
+        {"part-wide phase",
+         {{kRowLFO1Sync, 1}, {kRowLFO2Sync, 1}, {kRowLFO1Speed, 80}, {kRowLFO2Keytrack, 120}},
+         {{24, hearAll}},
+         {0, 5, 11, 17}},
+        {"delay and fade",
+         {{kRowLFO1Delay, 3}, {kRowLFO1Fade, 90}, {kRowLFO2Fade, 20}, {kRowLFO3Delay, 1}},
+         {{30, hearAll}},
+         {0, 9}},
+    };
+    for (const LfoCase& c : cases)
+        for (int scalar = 0; scalar < 2; ++scalar)
+            for (int block : {256, 100})
+            {
+                Channels out[2];
+                for (int read = 0; read < 2; ++read)
+                {
+                    cq7noise::resetRegister();
+                    resetEngineRandom();
+                    auto e = std::make_unique<cq7engine>();
+                    e->setRate(float(kRate));
+                    e->scalarVoices = uint8_t(scalar);
+                    e->update(0, kRowPartActive, 1.0f / 128.0f);
+                    for (const Row& r : c.rows)
+                        e->update(0, r.row, float(r.byte) / 128.0f);
+                    if (read)
+                        for (const Row& r : readAll)
+                            e->update(0, r.row, float(r.byte) / 128.0f);
+                    out[read] = Channels(2, std::vector<float>(size_t(kLength)));
+                    for (int at = 0, k = 0; at < kLength; at += block, ++k)
+                    {
+                        for (const Change& change : c.changes)
+                            if (change.block == k)
+                                for (const Row& r : change.rows)
+                                    e->update(0, r.row, float(r.byte) / 128.0f);
+                        for (size_t n = 0; n < c.notes.size(); ++n)
+                            if (c.notes[n] == k)
+                            {
+                                const uint8_t on[4] = {0x90, uint8_t(48 + 5 * n), 100, 0};
+                                e->sendmsg(int(37 * n) % block, on);
+                            }
+                        const int n = block < kLength - at ? block : kLength - at;
+                        std::vector<float> rest(size_t(6 * n));
+                        float* ptr[8] = {out[read][0].data() + at, out[read][1].data() + at};
+                        for (int ch = 2; ch < 8; ++ch)
+                            ptr[ch] = rest.data() + (ch - 2) * n;
+                        e->process(ptr, nullptr, n, nullptr);
+                    }
+                }
+                EXPECT_GT(rms(out[0][0]), 1e-3) << c.name;
+                EXPECT_EQ(out[0], out[1]) << c.name << (scalar ? ", scalar" : ", lanes") << ", block " << block;
+            }
+}
+
+// An envelope at rest keeps its level until anything moves it: a note-off, the sound, a
+// voice taken for a newer note.
+TEST(VoiceLanes, EnvelopesAtRestLeaveItWhenMoved)
+{
+    // The amplitude's level over a chunk of part 0's left output, at its end.
+    const auto level = [](const std::vector<float>& x, size_t at)
+    {
+        double s = 0.0;
+        for (size_t i = at - 480; i < at; ++i)
+            s += double(x[i]) * x[i];
+        return std::sqrt(s / 480.0);
+    };
+    struct EnvCase
+    {
+        const char* name;
+        // 0: note-off, 1: a lower sustain, 2: another note with one voice.
+        int move;
+    };
+    for (const EnvCase& c : {EnvCase{"note-off", 0}, EnvCase{"sustain lowered", 1}, EnvCase{"voice taken", 2}})
+        for (int scalar = 0; scalar < 2; ++scalar)
+        {
+            auto e = std::make_unique<cq7engine>();
+            e->setRate(float(kRate));
+            e->scalarVoices = uint8_t(scalar);
+            e->update(0, kRowPartActive, 1.0f / 128.0f);
+            e->update(4, kMultiNumberOfVoices, 0.0f); // one voice
+            // A short decay to full sustain: the envelope is at rest long before the move.
+            e->update(0, kRowAEDecay, 10.0f / 128.0f);
+            e->update(0, kRowAESustain, 127.0f / 128.0f);
+            e->update(0, kRowAERelease, 10.0f / 128.0f);
+            Channels out(8, std::vector<float>(size_t(2 * kRate)));
+            const uint8_t on[4] = {0x90, 60, 100, 0};
+            e->sendmsg(0, on);
+            constexpr int kMove = 172 * 256; // about a second in
+            for (int at = 0; at < 2 * kRate; at += 256)
+            {
+                if (at == kMove)
+                {
+                    if (c.move == 0)
+                    {
+                        const uint8_t off[4] = {0x80, 60, 64, 0};
+                        e->sendmsg(0, off);
+                    }
+                    else if (c.move == 1)
+                        e->update(0, kRowAESustain, 20.0f / 128.0f);
+                    else
+                    {
+                        const uint8_t other[4] = {0x90, 30, 1, 0};
+                        e->sendmsg(0, other);
+                    }
+                }
+                float* ptr[8];
+                for (int ch = 0; ch < 8; ++ch)
+                    ptr[ch] = out[size_t(ch)].data() + at;
+                e->process(ptr, nullptr, std::min(256, 2 * kRate - at), nullptr);
+            }
+            const double held = level(out[0], size_t(kMove));
+            const double after = level(out[0], size_t(2 * kRate));
+            EXPECT_GT(held, 1e-2) << c.name;
+            EXPECT_LT(after, 0.5 * held) << c.name << (scalar ? ", scalar" : ", lanes");
+        }
+}
+
 // The noise register is drawn in another order of voices, so the noise matches in level, not
 // sample by sample.
 TEST(VoiceLanes, NoiseKeepsItsLevel)
