@@ -231,6 +231,18 @@ void cq7voice::vstart()
     osc[2].marksHeard = osc[1].sync;
     for (int k = 0; k < 3; ++k)
         osc[k].fmSource = fmsrc(b(kRowOsc1FMSource + kOscRows * k), osc[k].fmStep);
+    // An oscillator that is off only writes zeros into its buffer, which holds zeros from
+    // here on, and leaves the shared marks alone where no follower reads them.
+    playingOscs = 0;
+    idleOscs = 0;
+    for (int k = 0; k < 3; ++k)
+    {
+        const cq7osc& o = osc[k];
+        if (o.shape >= cq7osc::kPulse && o.shape <= cq7osc::kLastWavetable)
+            playingOscs = uint8_t(playingOscs | (1u << k));
+        else if (o.shape == cq7osc::kOff && !o.sync && !o.marksHeard)
+            idleOscs = uint8_t(idleOscs | (1u << k));
+    }
 
     filter[0].init(bytes + kRowF1Type);
     filter[1].init(bytes + kRowF2Type);
@@ -615,7 +627,7 @@ void cq7voice::mix(const float* w)
     // counts as a source that is mixed in.
     bool silent[5];
     for (int k = 0; k < 3; ++k)
-        silent[k] = !(osc[k].shape >= cq7osc::kPulse && osc[k].shape <= cq7osc::kLastWavetable);
+        silent[k] = !(playingOscs & (1u << k));
     silent[3] = silent[0] || silent[1];
     silent[4] = false;
 
@@ -919,7 +931,7 @@ void cq7voice::liveTargets(float* w)
 
     // A silent oscillator reads neither its pitch nor its sub-oscillator's.
     for (int k = 0; k < 3; ++k)
-        if (osc[k].shape >= cq7osc::kPulse && osc[k].shape <= cq7osc::kLastWavetable)
+        if (playingOscs & (1u << k))
             w[kDstO1Pitch + kOscDestinations * k] = oscp(k);
 }
 
@@ -1002,9 +1014,12 @@ void cq7voice::renderOscillators(float* w)
                           w[kDstO1Pitch + kOscDestinations * k]);
 
     // Oscillator 2 after 3, whose edges it may sync to.
-    osc[0].process16(obuf[0], &w[kDstO1Pitch], &w[kDstO1SubDiv]);
-    osc[2].process16(obuf[2], &w[kDstO3Pitch], nullptr);
-    osc[1].process16(obuf[1], &w[kDstO2Pitch], &w[kDstO2SubDiv]);
+    if (!(idleOscs & 1u))
+        osc[0].process16(obuf[0], &w[kDstO1Pitch], &w[kDstO1SubDiv]);
+    if (!(idleOscs & 4u))
+        osc[2].process16(obuf[2], &w[kDstO3Pitch], nullptr);
+    if (!(idleOscs & 2u))
+        osc[1].process16(obuf[1], &w[kDstO2Pitch], &w[kDstO2SubDiv]);
     // Noise that nothing hears leaves the shared register alone: its draws are arbitrary, and
     // most sounds never mix it in.
     const bool heard = w[kDstNoiseLevel] > 0.0f || osc[0].fmSource == nbuf || osc[1].fmSource == nbuf ||

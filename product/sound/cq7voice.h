@@ -159,6 +159,10 @@ public:
     // route, modifier or FM reads LFO k; of lazyLfos while LFO k only counts its chunks
     // (lfoCounted) at the speed lazySpeed; of restingEnvs while envelope k rests at the decay
     // and sustain inputs restIn.
+    // Bit k while oscillator k plays a shape (playingOscs), or is off with nothing to do
+    // (idleOscs), from the note's start.
+    uint8_t playingOscs = 0;
+    uint8_t idleOscs = 0;
     uint8_t unheardLfos = 0;
     uint8_t lazyLfos = 0;
     uint8_t restingEnvs = 0;
