@@ -250,6 +250,10 @@ void cq7voice::vstart()
     filter[1].fmSource = fmsrc(b(kRowF2FMSource), filter[1].fmStep);
     filter[0].fmOn = filter[0].fmSource != nullptr && b(kRowF1FMAmount) != 0;
     filter[1].fmOn = filter[1].fmSource != nullptr && b(kRowF2FMAmount) != 0;
+    noiseFm = osc[0].fmSource == nbuf || osc[1].fmSource == nbuf || osc[2].fmSource == nbuf ||
+              filter[0].fmSource == nbuf || filter[1].fmSource == nbuf;
+    // An inactive filter passes its input through, in place: nothing to do.
+    filtersOff = uint8_t((filter[0].kind == cq7filter::kOff ? 1u : 0u) | (filter[1].kind == cq7filter::kOff ? 2u : 0u));
 
     std::memset(obuf, 0, sizeof obuf);
     std::memset(nbuf, 0, sizeof nbuf);
@@ -763,9 +767,11 @@ int cq7voice::process16()
 {
     if (!begin16())
         return 0;
-    filter[0].process16(filterIn[0], filterIn[0], &work[kDstF1Cutoff]);
+    if (!(filtersOff & 1u))
+        filter[0].process16(filterIn[0], filterIn[0], &work[kDstF1Cutoff]);
     between16();
-    filter[1].process16(filterIn[1], filterIn[1], &work[kDstF2Cutoff]);
+    if (!(filtersOff & 2u))
+        filter[1].process16(filterIn[1], filterIn[1], &work[kDstF2Cutoff]);
     end16();
     return 1;
 }
@@ -1022,8 +1028,7 @@ void cq7voice::renderOscillators(float* w)
         osc[1].process16(obuf[1], &w[kDstO2Pitch], &w[kDstO2SubDiv]);
     // Noise that nothing hears leaves the shared register alone: its draws are arbitrary, and
     // most sounds never mix it in.
-    const bool heard = w[kDstNoiseLevel] > 0.0f || osc[0].fmSource == nbuf || osc[1].fmSource == nbuf ||
-                       osc[2].fmSource == nbuf || filter[0].fmSource == nbuf || filter[1].fmSource == nbuf;
+    const bool heard = w[kDstNoiseLevel] > 0.0f || noiseFm;
     if (heard)
         noise.process16(nbuf, v(kRowNoiseColour));
 }

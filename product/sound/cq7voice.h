@@ -163,6 +163,10 @@ public:
     // (idleOscs), from the note's start.
     uint8_t playingOscs = 0;
     uint8_t idleOscs = 0;
+    // Bit k while filter k is off (it passes its input through), from the note's start; and
+    // whether an oscillator or filter takes the noise as its FM source.
+    uint8_t filtersOff = 0;
+    uint8_t noiseFm = 0;
     uint8_t unheardLfos = 0;
     uint8_t lazyLfos = 0;
     uint8_t restingEnvs = 0;

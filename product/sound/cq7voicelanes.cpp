@@ -37,6 +37,8 @@ void filterRound(Lane* lanes, const int* round, int count, int k)
     for (int j = 0; j < count; ++j)
     {
         cq7voice& v = *lanes[round[j]].voice;
+        if (v.filtersOff & (1u << k))
+            continue;
         float* params = &v.work[k == 0 ? kDstF1Cutoff : kDstF2Cutoff];
         if (v.filter[k].prepare16(v.filterIn[k], params))
         {
