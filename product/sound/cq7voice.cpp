@@ -1049,7 +1049,7 @@ void cq7voice::between16()
 }
 
 // After the second filter: its drive, panning and the gain ramp into the voice's output.
-void cq7voice::end16(float* left, float* right)
+void cq7voice::end16(float* left, float* right, bool add)
 {
     const float* w = work;
     float* p = filterIn[0];
@@ -1071,14 +1071,19 @@ void cq7voice::end16(float* left, float* right)
 
     float* __restrict toL = left != nullptr ? left : outL;
     float* __restrict toR = right != nullptr ? right : outR;
-    for (int i = 0; i < kChunk; ++i)
-    {
-        // Nothing non-finite leaves a voice, whatever the sound held.
-        const float l = (p[i] * gl1 + q[i] * gl2) * ramp[i];
-        const float r = (p[i] * gr1 + q[i] * gr2) * ramp[i];
-        toL[i] = finite(l);
-        toR[i] = finite(r);
-    }
+    // Nothing non-finite leaves a voice, whatever the sound held.
+    if (add && left != nullptr && right != nullptr)
+        for (int i = 0; i < kChunk; ++i)
+        {
+            toL[i] += finite((p[i] * gl1 + q[i] * gl2) * ramp[i]);
+            toR[i] += finite((p[i] * gr1 + q[i] * gr2) * ramp[i]);
+        }
+    else
+        for (int i = 0; i < kChunk; ++i)
+        {
+            toL[i] = finite((p[i] * gl1 + q[i] * gl2) * ramp[i]);
+            toR[i] = finite((p[i] * gr1 + q[i] * gr2) * ramp[i]);
+        }
     prevAmp = amp;
     firstChunk = 0;
 }

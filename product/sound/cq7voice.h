@@ -90,10 +90,10 @@ public:
     // several voices side by side: begin16 up to the first filter's input in filterIn[0] (0
     // when the voice has ended), between16 from its output to the second's input in
     // filterIn[1], end16 from there to outL and outR, or to left and right (16 samples each)
-    // where the caller takes the whole chunk at once.
+    // where the caller takes the whole chunk at once, written there or (add) added.
     int begin16();
     void between16();
-    void end16(float* left = nullptr, float* right = nullptr);
+    void end16(float* left = nullptr, float* right = nullptr, bool add = false);
     float oscp(int k) const;
     // At the end of a span: the LFOs that only counted chunks stepped on, their part-wide slots
     // written (deferred: noted for the groups to write after the span).

@@ -72,8 +72,88 @@ void drain(Lane* lanes, int count, int start, int end, float (*piece)[2][kPiece]
     }
 }
 
+// The voices of a group whose chunks begin at the same sample: each round renders the same
+// samples of every voice, so adding them onto the outputs in the group's order adds each
+// sample's voices in order, as voice after voice on its own would.
+void processAligned(Lane* lanes, int count, int n)
+{
+    for (;;)
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            Lane& l = lanes[j];
+            const int k = kChunk - l.read < n - l.done ? kChunk - l.read : n - l.done;
+            if (k <= 0)
+                continue;
+            const cq7voice& v = *l.voice;
+            float* __restrict left = l.left + l.done;
+            float* __restrict right = l.right + l.done;
+            for (int i = 0; i < k; ++i)
+            {
+                left[i] += v.outL[l.read + i];
+                right[i] += v.outR[l.read + i];
+            }
+            l.read += k;
+            l.done += k;
+        }
+        int round[cq7voicelanes::kWideGroup];
+        int active = 0;
+        for (int j = 0; j < count; ++j)
+        {
+            Lane& l = lanes[j];
+            if (!l.live || l.done >= n)
+                continue;
+            cq7voice& v = *l.voice;
+            if (v.glb != nullptr)
+            {
+                v.glb->chunkPosition = l.chunkPosition;
+                v.glb->chunkCounter = l.chunkCounter;
+            }
+            if (!v.begin16())
+            {
+                l.live = false;
+                continue;
+            }
+            round[active++] = j;
+        }
+        if (active == 0)
+            break;
+        filterRound(lanes, round, active, 0);
+        for (int j = 0; j < active; ++j)
+            lanes[round[j]].voice->between16();
+        filterRound(lanes, round, active, 1);
+        for (int j = 0; j < active; ++j)
+        {
+            Lane& l = lanes[round[j]];
+            if (n - l.done >= kChunk)
+            {
+                l.chunkPosition += float(kChunk);
+                l.chunkCounter = int32_t(uint32_t(l.chunkCounter) + uint32_t(kChunk));
+                l.voice->end16(l.left + l.done, l.right + l.done, true);
+                l.read = kChunk;
+                l.done += kChunk;
+            }
+            else
+            {
+                l.voice->end16();
+                l.read = 0;
+            }
+        }
+    }
+    for (int j = 0; j < count; ++j)
+        lanes[j].voice->readPos = uint64_t(lanes[j].read);
+}
+
 void processGroup(Lane* lanes, int count, int n)
 {
+    bool aligned = true;
+    for (int j = 1; j < count; ++j)
+        aligned = aligned && lanes[j].read == lanes[0].read;
+    if (aligned)
+    {
+        processAligned(lanes, count, n);
+        return;
+    }
     float piece[cq7voicelanes::kWideGroup][2][kPiece];
     for (int start = 0; start < n; start += kPiece)
     {
