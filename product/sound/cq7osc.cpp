@@ -430,6 +430,11 @@ void cq7osc::process16(float* out, const float* params, const float* sub)
         addsub(out);
 }
 
+bool cq7osc::edgesHeard() const
+{
+    return (!sync && marksHeard) || subLevel > 0.0f;
+}
+
 bool cq7osc::syncing() const
 {
     return sync != 0 && glb->syncMarkCount > 0;
@@ -615,6 +620,9 @@ template <bool kFM> void cq7osc::waveChunk(float* out, float pitch, float amount
         {
             uint32_t wraps = readPlainChunk(out, table, ph, increment, bright, previous);
             // The cycle ends follow the samples, in order: nothing they change feeds the wave.
+            // They matter only to the marks a follower reads and to the sub-oscillator.
+            if (!edgesHeard())
+                wraps = 0;
             while (wraps != 0)
             {
                 const int k = __builtin_ctz(wraps);

@@ -103,4 +103,6 @@ private:
     void addsub(float* out);
     void clearMarks();
     bool syncing() const;
+    // Whether a cycle's end changes anything: the marks a follower reads, the sub-oscillator.
+    bool edgesHeard() const;
 };
