@@ -2,6 +2,7 @@
 
 #include "cq7glb.h"
 #include "cq7tables.h"
+#include "cq7wide.h"
 
 #include <cmath>
 #include <cstring>
@@ -47,7 +48,7 @@ const uint8_t kNoMessage[4] = {0, 0, 0, 0};
 
 // sum += x × g over a chunk. The two never overlap, and kept out of line the loop vectorises
 // instead of being unrolled into scalar steps.
-[[gnu::noinline]] void addScaled(float* __restrict sum, const float* __restrict x, float g)
+[[gnu::noinline]] CQ7_WIDE void addScaled(float* __restrict sum, const float* __restrict x, float g)
 {
     for (int i = 0; i < cq7voice::kChunk; ++i)
         sum[i] += x[i] * g;
@@ -55,7 +56,7 @@ const uint8_t kNoMessage[4] = {0, 0, 0, 0};
 
 // Each working value a step toward its target; apart, so that it vectorises too. Answers
 // whether any value moved.
-[[gnu::noinline]] bool glide(float* __restrict value, const float* __restrict target,
+[[gnu::noinline]] CQ7_WIDE bool glide(float* __restrict value, const float* __restrict target,
                              const float* __restrict coefficient)
 {
     int moved = 0;
@@ -612,7 +613,7 @@ void cq7voice::extcpy()
     }
 }
 
-void cq7voice::mix(const float* w)
+CQ7_INLINE void cq7voice::mix(const float* w)
 {
     float g1[5];
     float g2[5];
@@ -697,7 +698,7 @@ void cq7voice::drive(float* x, float amount)
     }
 }
 
-void cq7voice::drive2(float* x, float a, uint32_t curve, float& mean)
+CQ7_WIDE void cq7voice::drive2(float* x, float a, uint32_t curve, float& mean)
 {
     if (curve == 3 || curve > 7)
     {
@@ -776,7 +777,7 @@ int cq7voice::process16()
     return 1;
 }
 
-int cq7voice::begin16()
+CQ7_WIDE int cq7voice::begin16()
 {
     state = int32_t(env[1].state);
     // The engine stops and fades the amplitude envelope without the voice.
@@ -838,7 +839,7 @@ bool cq7voice::mayDrawRandom() const
 }
 
 // The pitch a step toward the note's: a glide, or a glissando on the grid of semitones.
-void cq7voice::glidePitch()
+CQ7_INLINE void cq7voice::glidePitch()
 {
     if (gliding)
     {
@@ -859,7 +860,7 @@ void cq7voice::glidePitch()
 }
 
 // The chunk's destination values: the working values of the voice a step toward their targets.
-void cq7voice::smoothTargets(float* w)
+CQ7_INLINE void cq7voice::smoothTargets(float* w)
 {
     const cq7tables& t = *tables;
     if (smoothing == kSmoothStart)
@@ -877,7 +878,7 @@ void cq7voice::smoothTargets(float* w)
 // An unheard LFO running free at a steady speed only counts its chunks, and an envelope at
 // rest (a step left it as it was, at the inputs it still has) keeps its level: their memory
 // goes untouched.
-void cq7voice::updateSources()
+CQ7_INLINE void cq7voice::updateSources()
 {
     for (int k = 0; k < 3; ++k)
     {
@@ -931,7 +932,7 @@ void cq7voice::updateSources()
 }
 
 // Destinations read afresh every chunk: the volume by velocity, the sounding oscillators' pitch.
-void cq7voice::liveTargets(float* w)
+CQ7_INLINE void cq7voice::liveTargets(float* w)
 {
     w[kDstVolume] *= velocityScale;
 
@@ -942,7 +943,7 @@ void cq7voice::liveTargets(float* w)
 }
 
 // The sixteen matrix slots, then the fixed modulations; the slots' amounts for the next chunk.
-void cq7voice::applyMatrix(float* w)
+CQ7_INLINE void cq7voice::applyMatrix(float* w)
 {
     for (int k = 0; k < slotRoutes; ++k)
     {
@@ -961,7 +962,7 @@ void cq7voice::applyMatrix(float* w)
 
 // The routings outside the matrix: unison, the overall pitch, the filter envelopes, the
 // modulators' inputs and the cutoffs' keytrack.
-void cq7voice::applyRoutings(float* w)
+CQ7_INLINE void cq7voice::applyRoutings(float* w)
 {
     if (uni != 0.0f)
     {
@@ -988,7 +989,7 @@ void cq7voice::applyRoutings(float* w)
 }
 
 // The chunk's gain ramp from the last chunk's amplitude to this one's, which it answers.
-float cq7voice::amplitudeRamp(const float* w, float* gainRamp)
+CQ7_INLINE float cq7voice::amplitudeRamp(const float* w, float* gainRamp)
 {
     float a = 2.0f * w[kDstVolume] * src[kSrcAmpEnv];
     a = a > 0.0f ? a : 0.0f;
@@ -1012,7 +1013,7 @@ float cq7voice::amplitudeRamp(const float* w, float* gainRamp)
     return a;
 }
 
-void cq7voice::renderOscillators(float* w)
+CQ7_INLINE void cq7voice::renderOscillators(float* w)
 {
     if (firstChunk)
         for (int k = 0; k < 3; ++k)
@@ -1034,7 +1035,7 @@ void cq7voice::renderOscillators(float* w)
 }
 
 // After the first filter: its drive, and the serial routing into the second.
-void cq7voice::between16()
+CQ7_WIDE void cq7voice::between16()
 {
     float* p = filterIn[0];
     float* q = filterIn[1];
@@ -1049,7 +1050,7 @@ void cq7voice::between16()
 }
 
 // After the second filter: its drive, panning and the gain ramp into the voice's output.
-void cq7voice::end16(float* left, float* right, bool add)
+CQ7_WIDE void cq7voice::end16(float* left, float* right, bool add)
 {
     const float* w = work;
     float* p = filterIn[0];

@@ -3,6 +3,7 @@
 #include "cq7filterlanes.h"
 #include "cq7glb.h"
 #include "cq7voice.h"
+#include "cq7wide.h"
 
 #include <cmath>
 
@@ -75,7 +76,7 @@ void drain(Lane* lanes, int count, int start, int end, float (*piece)[2][kPiece]
 // The voices of a group whose chunks begin at the same sample: each round renders the same
 // samples of every voice, so adding them onto the outputs in the group's order adds each
 // sample's voices in order, as voice after voice on its own would.
-void processAligned(Lane* lanes, int count, int n)
+CQ7_WIDE void processAligned(Lane* lanes, int count, int n)
 {
     for (;;)
     {
@@ -144,7 +145,7 @@ void processAligned(Lane* lanes, int count, int n)
         lanes[j].voice->readPos = uint64_t(lanes[j].read);
 }
 
-void processGroup(Lane* lanes, int count, int n)
+CQ7_WIDE void processGroup(Lane* lanes, int count, int n)
 {
     bool aligned = true;
     for (int j = 1; j < count; ++j)
