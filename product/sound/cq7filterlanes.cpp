@@ -203,12 +203,17 @@ void transpose(const float (*from)[N], float* const* to)
 #pragma GCC pop_options
 #endif
 
-// Sixteen lanes in AVX-512 registers, without fused products, as the AVX2 lanes.
+// Sixteen lanes in AVX-512 registers, without fused products, as the AVX2 lanes. (GCC 12
+// takes the undefined upper halves its own AVX-512 intrinsics start from for uninitialised
+// values.)
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
 #else
 #pragma GCC push_options
 #pragma GCC target("avx512f")
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 namespace cq7lanes_avx512
 {
@@ -315,6 +320,7 @@ void transpose(const float (*from)[N], float* const* to)
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
+#pragma GCC diagnostic pop
 #pragma GCC pop_options
 #endif
 
