@@ -623,12 +623,16 @@ TEST(Cq7oscWave, ChunksMatchTheSampleLoopToTheBit)
         {22050.0f, 1.0f, 16, 0.5f},                 // the largest step: a wrap every other sample
         {192000.0f, -1.0f, 0, 0.0f},                // the smallest step
     };
-    for (const auto& c : cases)
-    {
-        const auto g = engineAt(c.rate);
-        const uint32_t step = stepAt(*g, c.pitch);
-        cq7osc osc(g.get());
-        osc.setshape(cq7osc::kSaw, false);
+    // Four samples at a time, and sixteen where the processor has AVX-512.
+    const bool widest = cq7osc::setWideChunks(false);
+    for (bool wide : {false, true})
+        for (const auto& c : cases)
+        {
+            cq7osc::setWideChunks(wide);
+            const auto g = engineAt(c.rate);
+            const uint32_t step = stepAt(*g, c.pitch);
+            cq7osc osc(g.get());
+            osc.setshape(cq7osc::kSaw, false);
         osc.setBrilliance(c.brilliance);
         osc.waveSet = set;
         osc.phase = c.stepsToWrap ? 0u - c.stepsToWrap * step + 1u : 0u;
@@ -667,6 +671,7 @@ TEST(Cq7oscWave, ChunksMatchTheSampleLoopToTheBit)
             }
         }
     }
+    cq7osc::setWideChunks(widest);
 }
 
 TEST(Cq7oscWave, AFollowerWithoutEdgesPlaysWhatAFreeOscillatorPlays)
