@@ -179,6 +179,7 @@ void cq7filter::setCombLine(float* combLine)
 
 void cq7filter::init(uint8_t* typeBytes)
 {
+    ++coefficientsMade;
     first = 1;
     kind = kOff;
     db24 = 0;
@@ -208,6 +209,7 @@ void cq7filter::init(uint8_t* typeBytes)
 void cq7filter::setScale(float s)
 {
     scale = s;
+    ++coefficientsMade;
     // Forces the next computation without restarting the cutoff's glide.
     resonance = NAN;
 }
@@ -244,6 +246,7 @@ void cq7filter::calcCoefficients(float* params)
     take(stage1, c.stage1);
     if (db24)
         take(stage2, c.stage2);
+    ++coefficientsMade;
 }
 
 void cq7filter::svfn(const float* in, float* out, cq7biquad& bq, int n)

@@ -126,6 +126,9 @@ public:
     float lastF2 = 0.0f;
     // The state-variable damping, from the resonance.
     float damping = 1.0f;
+    // Counts the coefficients made (and the scale set), so that lanes that keep them over
+    // several chunks know when to take them again.
+    uint32_t coefficientsMade = 0;
     // The comb's delay line, kept apart from what every chunk reads. Cleared by init for the
     // comb types, the only ones that read it, and left alone until then: most voices never
     // play a comb, and a line cleared for every filter of every voice would make megabytes of

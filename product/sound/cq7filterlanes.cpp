@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <immintrin.h>
+#include <new>
 #include <string_view>
 
 namespace
@@ -367,6 +368,53 @@ void cq7filterlanes::run16(cq7filter* const* filters, float* const* buffers, int
     const Run run = gRun != nullptr ? gRun : runSse2;
     if (count > 0)
         run(filters, buffers, count > kLanes ? kLanes : count);
+}
+
+// Kept sets for the paths that take a whole group's lanes in one loop.
+void cq7filterlanes::run16(Kept& kept, cq7filter* const* filters, float* const* buffers, int count)
+{
+    static_assert(sizeof(cq7lanes_avx512::LaneSet) <= sizeof(Kept::storage) &&
+                      sizeof(cq7lanes_avx2::LaneSet) <= sizeof(Kept::storage) && alignof(cq7lanes_avx512::LaneSet) <= 64,
+                  "a kept set fits its storage");
+    if (count <= 0)
+        return;
+    count = count > kLanes ? kLanes : count;
+    const int holds = gRun == runAvx512 ? (count <= 8 ? 1 : 2) : gRun == runAvx2 && count <= 8 ? 1 : 0;
+    if (holds != kept.holds)
+        kept.release();
+    if (holds == 0)
+    {
+        run16(filters, buffers, count);
+        return;
+    }
+    if (kept.holds == 0)
+    {
+        if (holds == 1)
+            new (kept.storage) cq7lanes_avx2::LaneSet;
+        else
+            new (kept.storage) cq7lanes_avx512::LaneSet;
+        kept.holds = holds;
+        kept.bound = false;
+    }
+    if (holds == 1)
+        cq7lanes_avx2::runKept(*reinterpret_cast<cq7lanes_avx2::LaneSet*>(kept.storage), kept.bound, filters, buffers,
+                               count);
+    else
+        cq7lanes_avx512::runKept(*reinterpret_cast<cq7lanes_avx512::LaneSet*>(kept.storage), kept.bound, filters,
+                                 buffers, count);
+}
+
+void cq7filterlanes::Kept::release()
+{
+    if (bound)
+    {
+        if (holds == 1)
+            cq7lanes_avx2::unbindKept(*reinterpret_cast<cq7lanes_avx2::LaneSet*>(storage));
+        else if (holds == 2)
+            cq7lanes_avx512::unbindKept(*reinterpret_cast<cq7lanes_avx512::LaneSet*>(storage));
+    }
+    bound = false;
+    holds = 0;
 }
 
 void cq7filterlanes::run16Baseline(cq7filter* const* filters, float* const* buffers, int count)

@@ -30,7 +30,8 @@ struct Lane
 };
 
 // One filter of every voice of the round: those the lanes can take together, the rest here.
-void filterRound(Lane* lanes, const int* round, int count, int k)
+// The lanes keep the group's filters from round to round.
+void filterRound(Lane* lanes, const int* round, int count, int k, cq7filterlanes::Kept& kept)
 {
     cq7filter* filters[cq7filterlanes::kLanes];
     float* buffers[cq7filterlanes::kLanes];
@@ -48,7 +49,7 @@ void filterRound(Lane* lanes, const int* round, int count, int k)
             ++taken;
         }
     }
-    cq7filterlanes::run16(filters, buffers, taken);
+    cq7filterlanes::run16(kept, filters, buffers, taken);
 }
 
 // What is left of each voice's current chunk, up to `end`, into the piece from `start` on.
@@ -78,6 +79,7 @@ void drain(Lane* lanes, int count, int start, int end, float (*piece)[2][kPiece]
 // sample's voices in order, as voice after voice on its own would.
 CQ7_WIDE void processAligned(Lane* lanes, int count, int n)
 {
+    cq7filterlanes::Kept kept[2];
     for (;;)
     {
         for (int j = 0; j < count; ++j)
@@ -119,10 +121,10 @@ CQ7_WIDE void processAligned(Lane* lanes, int count, int n)
         }
         if (active == 0)
             break;
-        filterRound(lanes, round, active, 0);
+        filterRound(lanes, round, active, 0, kept[0]);
         for (int j = 0; j < active; ++j)
             lanes[round[j]].voice->between16();
-        filterRound(lanes, round, active, 1);
+        filterRound(lanes, round, active, 1, kept[1]);
         for (int j = 0; j < active; ++j)
         {
             Lane& l = lanes[round[j]];
@@ -155,6 +157,7 @@ CQ7_WIDE void processGroup(Lane* lanes, int count, int n)
         processAligned(lanes, count, n);
         return;
     }
+    cq7filterlanes::Kept kept[2];
     float piece[cq7voicelanes::kWideGroup][2][kPiece];
     for (int start = 0; start < n; start += kPiece)
     {
@@ -185,10 +188,10 @@ CQ7_WIDE void processGroup(Lane* lanes, int count, int n)
             }
             if (active == 0)
                 break;
-            filterRound(lanes, round, active, 0);
+            filterRound(lanes, round, active, 0, kept[0]);
             for (int j = 0; j < active; ++j)
                 lanes[round[j]].voice->between16();
-            filterRound(lanes, round, active, 1);
+            filterRound(lanes, round, active, 1, kept[1]);
             for (int j = 0; j < active; ++j)
             {
                 Lane& l = lanes[round[j]];
