@@ -198,6 +198,7 @@ void cq7voice::startLfos()
 
 void cq7voice::vstart()
 {
+    steady = 0;
     lazyLfos = 0;
     for (uint32_t& c : lfoCounted)
         c = 0;
@@ -295,6 +296,7 @@ void cq7voice::retrigger(const uint8_t* message, uint64_t noteCounter)
     }
 
     restingEnvs = 0;
+    steady = 0;
     if (env[1].state > cq7env::kLoopRelease)
     {
         for (int k = 0; k < 4; ++k)
@@ -321,6 +323,7 @@ void cq7voice::release(int releaseVelocity)
     const int r = releaseVelocity < 0 ? 0 : releaseVelocity > 127 ? 127 : releaseVelocity;
     src[kSrcRelVelocity] = float(r) / 128.0f;
     restingEnvs = 0;
+    steady = 0;
     for (cq7env& e : env)
         e.release();
 }
@@ -498,6 +501,7 @@ void cq7voice::calcmd()
         return;
     const cq7tables& t = *tables;
     // What the sound changes may change what the modulators read and step with.
+    steady = 0;
     for (int k = 0; k < 3; ++k)
         if (lazyLfos & (1u << k))
             wakeLfo(k);
@@ -793,16 +797,44 @@ CQ7_WIDE int cq7voice::begin16()
         }
         return 0;
     }
+    // A steady chunk (the targets settled, nothing gliding, routed or modified, the
+    // amplitude held by envelopes at rest) takes the working values and the gain ramp of
+    // the chunk before, which it would compute again to the bit (the filters' clamps of
+    // them included: clamping again changes nothing).
+    bool sourcesStepped = false;
+    if (steady && smoothing == kSmoothSettled && src[kSrcPitchbend] == steadyBend)
+    {
+        updateSources();
+        sourcesStepped = true;
+        if ((restingEnvs & steadyEnvs()) == steadyEnvs())
+        {
+            renderOscillators(work);
+            mix(work);
+            return 1;
+        }
+    }
+    const bool settled = smoothing == kSmoothSettled;
     glidePitch();
     smoothTargets(work);
-    updateSources();
+    if (!sourcesStepped)
+        updateSources();
     liveTargets(work);
     applyMatrix(work);
     applyRoutings(work);
     amp = amplitudeRamp(work, ramp);
+    steady = uint8_t(settled && !gliding && !firstChunk && slotRoutes == 0 && routes == 0 && !modifiersHeard &&
+                     amp == prevAmp && (restingEnvs & steadyEnvs()) == steadyEnvs());
+    steadyBend = src[kSrcPitchbend];
     renderOscillators(work);
     mix(work);
     return 1;
+}
+
+// The envelopes whose rest keeps a chunk steady: the amplitude's, and the filter
+// envelope's where it moves the cutoffs.
+uint8_t cq7voice::steadyEnvs() const
+{
+    return uint8_t(2u | (envelopeOn[0] || envelopeOn[1] ? 1u : 0u));
 }
 
 // Whether oscillator k's FM amount is above 0 or may rise above it before the targets change:

@@ -170,6 +170,10 @@ public:
     uint8_t unheardLfos = 0;
     uint8_t lazyLfos = 0;
     uint8_t restingEnvs = 0;
+    // Whether the next chunk may take the working values and gain ramp of the last one, as
+    // long as the pitch bend stays at steadyBend (begin16).
+    uint8_t steady = 0;
+    float steadyBend = 0.0f;
     uint32_t lfoCounted[3] = {};
     float lazySpeed[3] = {};
     float restIn[4][2] = {};
@@ -245,6 +249,7 @@ private:
     float bal(int row) const;
     void startLfos();
     bool fmAmountMayRise(int k) const;
+    uint8_t steadyEnvs() const;
     void hearLfos();
     void wakeLfo(int k);
     void readRows();

@@ -408,6 +408,70 @@ TEST(VoiceLanes, EnvelopesAtRestLeaveItWhenMoved)
         }
 }
 
+// A steady note (its targets settled, its amplitude at rest) takes each chunk's working
+// values from the chunk before, and still follows whatever moves them: the pitch bend, a row
+// of its sound.
+TEST(VoiceLanes, SteadyNotesFollowWhatMovesThem)
+{
+    // Upward zero crossings per second of part 0's left output over a stretch.
+    const auto hz = [](const std::vector<float>& x, size_t from, size_t to)
+    {
+        int crossings = 0;
+        for (size_t i = from + 1; i < to; ++i)
+            crossings += x[i - 1] < 0.0f && x[i] >= 0.0f;
+        return double(crossings) * kRate / double(to - from);
+    };
+    struct SteadyCase
+    {
+        const char* name;
+        // A full bend up, or a row and its byte.
+        bool bend;
+        int row;
+        int byte;
+        double ratio;
+    };
+    const SteadyCase cases[] = {
+        {"pitch bend", true, 0, 0, std::exp2(2.0 / 12.0)},
+        {"semitone row", false, kRowOsc1Semitone, 64 + 7, std::exp2(7.0 / 12.0)},
+    };
+    for (const SteadyCase& c : cases)
+        for (int scalar = 0; scalar < 2; ++scalar)
+        {
+            auto e = std::make_unique<cq7engine>();
+            e->setRate(float(kRate));
+            e->scalarVoices = uint8_t(scalar);
+            e->update(0, kRowPartActive, 1.0f / 128.0f);
+            // A pure tone: no filter.
+            e->update(0, kRowF1Active, 0.0f);
+            const int length = 2 * kRate;
+            const int move = 188 * 256; // about a second in
+            std::vector<float> left(static_cast<size_t>(length));
+            std::vector<float> rest(static_cast<size_t>(7 * 256));
+            const uint8_t on[4] = {0x90, 57, 100, 0};
+            e->sendmsg(0, on);
+            for (int at = 0; at < length; at += 256)
+            {
+                if (at == move)
+                {
+                    if (c.bend)
+                    {
+                        const uint8_t bend[4] = {0xE0, 127, 127, 0};
+                        e->sendmsg(0, bend);
+                    }
+                    else
+                        e->update(0, c.row, float(c.byte) / 128.0f);
+                }
+                float* ptr[8] = {left.data() + at};
+                for (int ch = 1; ch < 8; ++ch)
+                    ptr[ch] = rest.data() + (ch - 1) * 256;
+                e->process(ptr, nullptr, std::min(256, length - at), nullptr);
+            }
+            const double before = hz(left, size_t(move) - 24000, size_t(move));
+            const double after = hz(left, size_t(length) - 24000, size_t(length));
+            EXPECT_NEAR(after / before, c.ratio, 0.02) << c.name << (scalar ? ", scalar" : ", lanes");
+        }
+}
+
 // The noise register is drawn in another order of voices, so the noise matches in level, not
 // sample by sample.
 TEST(VoiceLanes, NoiseKeepsItsLevel)
