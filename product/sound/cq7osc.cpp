@@ -690,8 +690,17 @@ template <bool kFM> void cq7osc::waveChunk(float* out, float pitch, float amount
 {
     const float depth = kFM ? amount * amount * amount : 0.0f;
     // With FM the table is chosen for the highest pitch the modulation is likely to reach.
-    const float* table = waveSet[bandLevel(pitch + depth)];
-    const uint32_t increment = toIncrement(glb->increment(pitch));
+    // A chunk at the pitch, table set and rate of the one before takes its table and step.
+    if (kFM || !(pitch == stepPitch && waveSet == stepSet && glb->rateCount == stepRate))
+    {
+        stepPitch = kFM ? __builtin_nanf("") : pitch;
+        stepSet = waveSet;
+        stepRate = glb->rateCount;
+        stepTable = waveSet[bandLevel(pitch + depth)];
+        stepIncrement = toIncrement(glb->increment(pitch));
+    }
+    const float* table = stepTable;
+    const uint32_t increment = stepIncrement;
     const int32_t* marks = syncing() ? glb->syncMark : nullptr;
     const float* intp = tables->Intp;
     const float fmScale = depth * 0x1p30f;

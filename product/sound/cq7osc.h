@@ -77,6 +77,13 @@ public:
 
     float brilliance = 0.0f;
     int32_t brillianceThreshold = 0;
+    // The band-limited table and the step of the last plain chunk's pitch, table set and
+    // rate (NaN: none).
+    float stepPitch = __builtin_nanf("");
+    const float* const* stepSet = nullptr;
+    uint32_t stepRate = 0;
+    const float* stepTable = nullptr;
+    uint32_t stepIncrement = 0;
     cq7glb* glb = nullptr;
     const cq7tables* tables = nullptr;
 

@@ -674,6 +674,37 @@ TEST(Cq7oscWave, ChunksMatchTheSampleLoopToTheBit)
     cq7osc::setWideChunks(widest);
 }
 
+// A chunk at the pitch of the one before takes its step and table again, but only while the
+// rate and the shape stay: a new rate steps at the new rate at once, a new shape reads its
+// own set.
+TEST(Cq7oscWave, TheStepFollowsTheRateAndTheShapeAtAnUnchangedPitch)
+{
+    const auto g = engineAt(48000.0f);
+    cq7osc osc(g.get());
+    osc.setshape(cq7osc::kSaw, false);
+    const float params[3] = {notePitch(69), 0.0f, 0.0f};
+    float out[16];
+    const auto advance = [&]
+    {
+        const uint32_t before = osc.phase;
+        osc.process16(out, params, nullptr);
+        return osc.phase - before;
+    };
+    const auto stepAt = [&] { return 16u * uint32_t(g->increment(params[0])); };
+    advance();
+    EXPECT_EQ(advance(), stepAt());
+    g->setRate(96000.0f);
+    EXPECT_EQ(advance(), stepAt()) << "the new rate at once";
+    // A sine at the same pitch and phase plays the sine's samples, not the saw's.
+    const uint32_t phase = osc.phase;
+    osc.process16(out, params, nullptr);
+    const std::vector<float> saw(out, out + 16);
+    osc.setshape(cq7osc::kSine, false);
+    osc.phase = phase;
+    osc.process16(out, params, nullptr);
+    EXPECT_NE(std::vector<float>(out, out + 16), saw);
+}
+
 TEST(Cq7oscWave, AFollowerWithoutEdgesPlaysWhatAFreeOscillatorPlays)
 {
     // The follower takes its marks sample by sample even when the master left none; the free
