@@ -1,6 +1,7 @@
 #include "cq7filterlanes.h"
 
 #include "cq7filter.h"
+#include "cq7isa.h"
 
 #include <cstdint>
 #include <cstring>
@@ -204,18 +205,8 @@ void transpose(const float (*from)[N], float* const* to)
 #pragma GCC pop_options
 #endif
 
-// Sixteen lanes in AVX-512 registers, without fused products, as the AVX2 lanes. (GCC 12
-// takes the undefined upper halves its own AVX-512 intrinsics start from for uninitialised
-// values.)
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx512f")
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
+// Sixteen lanes in AVX-512 registers, without fused products, as the AVX2 lanes.
+CQ7_AVX512_BEGIN
 namespace cq7lanes_avx512
 {
 namespace
@@ -318,12 +309,7 @@ void transpose(const float (*from)[N], float* const* to)
 #include "cq7filterlaneskernel.inc"
 } // namespace
 } // namespace cq7lanes_avx512
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC diagnostic pop
-#pragma GCC pop_options
-#endif
+CQ7_AVX512_END
 
 namespace
 {
@@ -353,7 +339,7 @@ using Run = void (*)(cq7filter* const*, float* const*, int);
 Run choose()
 {
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f"))
+    if (cq7hasAvx512())
         return runAvx512;
     return __builtin_cpu_supports("avx2") ? runAvx2 : runSse2;
 }
@@ -438,7 +424,7 @@ bool cq7filterlanes::supports(const char* instructions)
     const std::string_view name = instructions != nullptr ? instructions : "";
     __builtin_cpu_init();
     if (name == "avx512")
-        return __builtin_cpu_supports("avx512f");
+        return cq7hasAvx512();
     if (name == "avx2")
         return __builtin_cpu_supports("avx2");
     return true;

@@ -1,6 +1,7 @@
 #include "cq7osc.h"
 
 #include "cq7glb.h"
+#include "cq7isa.h"
 #include "cq7tables.h"
 
 #include <atomic>
@@ -137,15 +138,7 @@ uint32_t readPlainChunk(float* out, const float* table, uint32_t phase, uint32_t
 
 // readPlainChunk's sixteen samples at once with AVX-512, each sample's two neighbours in one
 // load as there, in its order of operations: the same samples and wraps to the bit.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx512f")
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
+CQ7_AVX512_BEGIN
 namespace
 {
 __m512i join4(__m128i a, __m128i b, __m128i c, __m128i d)
@@ -193,23 +186,12 @@ uint32_t readPlainChunk512(float* out, const float* table, uint32_t phase, uint3
     return uint32_t(_mm512_cmplt_epu32_mask(ph, _mm512_set1_epi32(int32_t(increment))));
 }
 } // namespace
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC diagnostic pop
-#pragma GCC pop_options
-#endif
+CQ7_AVX512_END
 
 namespace
 {
-bool hasAvx512()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f");
-}
-
 // Whether the plain chunks take sixteen samples at once; chosen while the library loads.
-std::atomic<bool> gWide{hasAvx512()};
+std::atomic<bool> gWide{cq7hasAvx512()};
 
 // Four samples of readWave side by side, blended into a second wave when there is one: each
 // sample's products are turned so that lane i holds product j of sample i, and summed in
@@ -512,7 +494,7 @@ void cq7osc::process16(float* out, const float* params, const float* sub)
 
 bool cq7osc::setWideChunks(bool wide)
 {
-    return gWide.exchange(wide && hasAvx512(), std::memory_order_relaxed);
+    return gWide.exchange(wide && cq7hasAvx512(), std::memory_order_relaxed);
 }
 
 bool cq7osc::edgesHeard() const

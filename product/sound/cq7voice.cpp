@@ -2,7 +2,7 @@
 
 #include "cq7glb.h"
 #include "cq7tables.h"
-#include "cq7wide.h"
+#include "cq7isa.h"
 
 #include <cmath>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "cq7filterlanes.h"
 #include "cq7glb.h"
 #include "cq7voice.h"
-#include "cq7wide.h"
+#include "cq7isa.h"
 
 #include <cmath>
 
@@ -74,6 +74,39 @@ void drain(Lane* lanes, int count, int start, int end, float (*piece)[2][kPiece]
     }
 }
 
+// A round of chunks up to the end of the output to fill: each sounding voice that has
+// samples left before `end` renders up to its second filter's output (round: those voices,
+// whose number it answers).
+CQ7_INLINE int renderRound(Lane* lanes, int count, int end, int* round, cq7filterlanes::Kept* kept)
+{
+    int active = 0;
+    for (int j = 0; j < count; ++j)
+    {
+        Lane& l = lanes[j];
+        if (!l.live || l.done >= end)
+            continue;
+        cq7voice& v = *l.voice;
+        if (v.glb != nullptr)
+        {
+            v.glb->chunkPosition = l.chunkPosition;
+            v.glb->chunkCounter = l.chunkCounter;
+        }
+        if (!v.begin16())
+        {
+            l.live = false;
+            continue;
+        }
+        round[active++] = j;
+    }
+    if (active == 0)
+        return 0;
+    filterRound(lanes, round, active, 0, kept[0]);
+    for (int j = 0; j < active; ++j)
+        lanes[round[j]].voice->between16();
+    filterRound(lanes, round, active, 1, kept[1]);
+    return active;
+}
+
 // The voices of a group whose chunks begin at the same sample: each round renders the same
 // samples of every voice, so adding them onto the outputs in the group's order adds each
 // sample's voices in order, as voice after voice on its own would.
@@ -100,31 +133,9 @@ CQ7_WIDE void processAligned(Lane* lanes, int count, int n)
             l.done += k;
         }
         int round[cq7voicelanes::kWideGroup];
-        int active = 0;
-        for (int j = 0; j < count; ++j)
-        {
-            Lane& l = lanes[j];
-            if (!l.live || l.done >= n)
-                continue;
-            cq7voice& v = *l.voice;
-            if (v.glb != nullptr)
-            {
-                v.glb->chunkPosition = l.chunkPosition;
-                v.glb->chunkCounter = l.chunkCounter;
-            }
-            if (!v.begin16())
-            {
-                l.live = false;
-                continue;
-            }
-            round[active++] = j;
-        }
+        const int active = renderRound(lanes, count, n, round, kept);
         if (active == 0)
             break;
-        filterRound(lanes, round, active, 0, kept[0]);
-        for (int j = 0; j < active; ++j)
-            lanes[round[j]].voice->between16();
-        filterRound(lanes, round, active, 1, kept[1]);
         for (int j = 0; j < active; ++j)
         {
             Lane& l = lanes[round[j]];
@@ -165,33 +176,10 @@ CQ7_WIDE void processGroup(Lane* lanes, int count, int n)
         for (;;)
         {
             drain(lanes, count, start, end, piece);
-            // The voices that render a chunk in this round.
             int round[cq7voicelanes::kWideGroup];
-            int active = 0;
-            for (int j = 0; j < count; ++j)
-            {
-                Lane& l = lanes[j];
-                if (!l.live || l.done >= end)
-                    continue;
-                cq7voice& v = *l.voice;
-                if (v.glb != nullptr)
-                {
-                    v.glb->chunkPosition = l.chunkPosition;
-                    v.glb->chunkCounter = l.chunkCounter;
-                }
-                if (!v.begin16())
-                {
-                    l.live = false;
-                    continue;
-                }
-                round[active++] = j;
-            }
+            const int active = renderRound(lanes, count, end, round, kept);
             if (active == 0)
                 break;
-            filterRound(lanes, round, active, 0, kept[0]);
-            for (int j = 0; j < active; ++j)
-                lanes[round[j]].voice->between16();
-            filterRound(lanes, round, active, 1, kept[1]);
             for (int j = 0; j < active; ++j)
             {
                 Lane& l = lanes[round[j]];
