@@ -27,6 +27,16 @@ struct Lane
     bool live;
     float chunkPosition;
     int32_t chunkCounter;
+
+    // The position moves on after a whole chunk of the span (n samples), not after its last part.
+    void passChunk(int n)
+    {
+        if (n - done >= kChunk)
+        {
+            chunkPosition += float(kChunk);
+            chunkCounter = int32_t(uint32_t(chunkCounter) + uint32_t(kChunk));
+        }
+    }
 };
 
 // One filter of every voice of the round: those the lanes can take together, the rest here.
@@ -139,10 +149,9 @@ CQ7_WIDE void processAligned(Lane* lanes, int count, int n)
         for (int j = 0; j < active; ++j)
         {
             Lane& l = lanes[round[j]];
+            l.passChunk(n);
             if (n - l.done >= kChunk)
             {
-                l.chunkPosition += float(kChunk);
-                l.chunkCounter = int32_t(uint32_t(l.chunkCounter) + uint32_t(kChunk));
                 l.voice->end16(l.left + l.done, l.right + l.done, true);
                 l.read = kChunk;
                 l.done += kChunk;
@@ -183,12 +192,7 @@ CQ7_WIDE void processGroup(Lane* lanes, int count, int n)
             for (int j = 0; j < active; ++j)
             {
                 Lane& l = lanes[round[j]];
-                // The position moves on after a whole chunk of the span, not after its last part.
-                if (n - l.done >= kChunk)
-                {
-                    l.chunkPosition += float(kChunk);
-                    l.chunkCounter = int32_t(uint32_t(l.chunkCounter) + uint32_t(kChunk));
-                }
+                l.passChunk(n);
                 // A chunk the piece takes whole goes straight into it.
                 if (end - l.done >= kChunk)
                 {
