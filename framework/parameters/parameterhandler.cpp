@@ -5,11 +5,11 @@
 #include "stringutilities.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <new>
 #include <utility>
-#include <cmath>
-#include <cstring>
 
 ParameterHandler::ParameterHandler(ParameterTypeSet* set, int32_t part, uint64_t indexOffset,
                                    const std::string& text1, const std::string& text2)
@@ -40,7 +40,8 @@ ParameterHandler& ParameterHandler::operator=(const ParameterHandler& other)
     const size_t count = std::min(slotCount, other.slotCount);
     std::atomic<Parameter*>* mine = objects.load(std::memory_order_acquire);
     std::atomic<Parameter*>* theirs = other.objects.load(std::memory_order_acquire);
-    const size_t typed = layout && other.layout ? std::min({count, layout->types.size(), other.layout->types.size()}) : 0;
+    const size_t typed =
+        layout && other.layout ? std::min({count, layout->types.size(), other.layout->types.size()}) : 0;
     for (size_t slot = 0; slot < count; ++slot)
     {
         // Cell to cell where no object stands in either slot.
@@ -56,7 +57,8 @@ ParameterHandler& ParameterHandler::operator=(const ParameterHandler& other)
         if (other.isText(slot))
         {
             if (Parameter* target = materialize(slot))
-                target->setStringValue(other.objectAt(slot) ? other.objectAt(slot)->getStringValue() : std::string());
+                target->setStringValue(other.objectAt(slot) ? other.objectAt(slot)->getStringValue()
+                                                            : std::string());
         }
         else
             setSlotValue(slot, other.slotValue(slot));
@@ -236,7 +238,8 @@ void ParameterHandler::resizeSlots(size_t count)
     // The objects made for cells read them where they now are.
     if (values)
         for (size_t k = 0; k < slotCount; ++k)
-            if (Parameter* parameter = array[k].load(std::memory_order_relaxed); parameter && !parameter->ownsValue())
+            if (Parameter* parameter = array[k].load(std::memory_order_relaxed);
+                parameter && !parameter->ownsValue())
                 parameter->cell = &values[k];
     delete[] old;
     objects.store(array.release(), std::memory_order_release);

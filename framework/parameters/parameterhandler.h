@@ -168,7 +168,10 @@ private:
     // hold a quarter million of them, and an object each took most of an instance's
     // start-up and memory); a slot's Parameter object is made when it is asked for, and
     // reads and writes the slot's cell. A parameter handed over keeps its own value.
-    size_t slotOf(int64_t index) const { return static_cast<size_t>(static_cast<uint64_t>(index) - indexOffset); }
+    size_t slotOf(int64_t index) const
+    {
+        return static_cast<size_t>(static_cast<uint64_t>(index) - indexOffset);
+    }
     // The slot's object, or null where none was made or handed over.
     Parameter* objectAt(size_t slot) const;
     // The slot's object, made now for a slot that holds its value in a cell.

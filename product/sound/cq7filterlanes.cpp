@@ -239,11 +239,13 @@ F join(D a, D b)
 }
 template <typename G> [[gnu::always_inline]] inline F gatherF(G g)
 {
-    return F{g(0), g(1), g(2), g(3), g(4), g(5), g(6), g(7), g(8), g(9), g(10), g(11), g(12), g(13), g(14), g(15)};
+    return F{g(0), g(1), g(2),  g(3),  g(4),  g(5),  g(6),  g(7),
+             g(8), g(9), g(10), g(11), g(12), g(13), g(14), g(15)};
 }
 template <typename G> [[gnu::always_inline]] inline I gatherI(G g)
 {
-    return I{g(0), g(1), g(2), g(3), g(4), g(5), g(6), g(7), g(8), g(9), g(10), g(11), g(12), g(13), g(14), g(15)};
+    return I{g(0), g(1), g(2),  g(3),  g(4),  g(5),  g(6),  g(7),
+             g(8), g(9), g(10), g(11), g(12), g(13), g(14), g(15)};
 }
 template <typename G> [[gnu::always_inline]] inline D gatherD(G g, int first)
 {
@@ -360,7 +362,8 @@ void cq7filterlanes::run16(cq7filter* const* filters, float* const* buffers, int
 void cq7filterlanes::run16(Kept& kept, cq7filter* const* filters, float* const* buffers, int count)
 {
     static_assert(sizeof(cq7lanes_avx512::LaneSet) <= sizeof(Kept::storage) &&
-                      sizeof(cq7lanes_avx2::LaneSet) <= sizeof(Kept::storage) && alignof(cq7lanes_avx512::LaneSet) <= 64,
+                      sizeof(cq7lanes_avx2::LaneSet) <= sizeof(Kept::storage) &&
+                      alignof(cq7lanes_avx512::LaneSet) <= 64,
                   "a kept set fits its storage");
     if (count <= 0)
         return;
@@ -383,11 +386,11 @@ void cq7filterlanes::run16(Kept& kept, cq7filter* const* filters, float* const* 
         kept.bound = false;
     }
     if (holds == 1)
-        cq7lanes_avx2::runKept(*reinterpret_cast<cq7lanes_avx2::LaneSet*>(kept.storage), kept.bound, filters, buffers,
-                               count);
+        cq7lanes_avx2::runKept(*reinterpret_cast<cq7lanes_avx2::LaneSet*>(kept.storage), kept.bound, filters,
+                               buffers, count);
     else
-        cq7lanes_avx512::runKept(*reinterpret_cast<cq7lanes_avx512::LaneSet*>(kept.storage), kept.bound, filters,
-                                 buffers, count);
+        cq7lanes_avx512::runKept(*reinterpret_cast<cq7lanes_avx512::LaneSet*>(kept.storage), kept.bound,
+                                 filters, buffers, count);
 }
 
 void cq7filterlanes::Kept::release()
@@ -430,7 +433,8 @@ bool cq7filterlanes::supports(const char* instructions)
     return true;
 }
 
-void cq7filterlanes::run16With(const char* instructions, cq7filter* const* filters, float* const* buffers, int count)
+void cq7filterlanes::run16With(const char* instructions, cq7filter* const* filters, float* const* buffers,
+                               int count)
 {
     const std::string_view name = instructions != nullptr ? instructions : "";
     const Run run = name == "avx512" ? runAvx512 : name == "avx2" ? runAvx2 : runSse2;

@@ -45,7 +45,8 @@ struct cq7filterlanes
 
     // The path of an instruction set by its name ("avx512", "avx2", else the baseline), for
     // tests on a processor that has it (supports).
-    static void run16With(const char* instructions, cq7filter* const* filters, float* const* buffers, int count);
+    static void run16With(const char* instructions, cq7filter* const* filters, float* const* buffers,
+                          int count);
     static bool supports(const char* instructions);
     // "avx512", "avx2" or "sse2".
     static const char* path();

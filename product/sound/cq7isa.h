@@ -17,12 +17,14 @@ inline bool cq7hasAvx512()
 // The functions between these two are compiled for AVX-512. (GCC 12 takes the undefined
 // upper halves its own AVX-512 intrinsics start from for uninitialised values.)
 #if defined(__clang__)
-#define CQ7_AVX512_BEGIN _Pragma("clang attribute push(__attribute__((target(\"avx512f\"))), apply_to = function)")
+#define CQ7_AVX512_BEGIN                                                                                     \
+    _Pragma("clang attribute push(__attribute__((target(\"avx512f\"))), apply_to = function)")
 #define CQ7_AVX512_END _Pragma("clang attribute pop")
 #else
 #define CQ7_AVX512_BEGIN                                                                                     \
-    _Pragma("GCC push_options") _Pragma("GCC target(\"avx512f\")") _Pragma("GCC diagnostic push")               \
-        _Pragma("GCC diagnostic ignored \"-Wuninitialized\"") _Pragma("GCC diagnostic ignored \"-Wmaybe-uninitialized\"")
+    _Pragma("GCC push_options") _Pragma("GCC target(\"avx512f\")") _Pragma("GCC diagnostic push")            \
+        _Pragma("GCC diagnostic ignored \"-Wuninitialized\"")                                                \
+            _Pragma("GCC diagnostic ignored \"-Wmaybe-uninitialized\"")
 #define CQ7_AVX512_END _Pragma("GCC diagnostic pop") _Pragma("GCC pop_options")
 #endif
 
@@ -32,7 +34,7 @@ inline bool cq7hasAvx512()
 // operation rounds as it does in the baseline (the library fuses no product into a sum and
 // reassociates nothing), so both render the same samples. The sanitizer builds keep the
 // baseline alone, as does a compiler that cannot clone a function.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) &&              \
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) &&     \
     !defined(__SANITIZE_THREAD__)
 #define CQ7_WIDE __attribute__((target_clones("arch=x86-64-v4", "default")))
 #else

@@ -172,9 +172,9 @@ uint32_t readPlainChunk512(float* out, const float* table, uint32_t phase, uint3
     const __m512i steps = _mm512_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
     const __m512i ph = _mm512_add_epi32(_mm512_set1_epi32(int32_t(phase)),
                                         _mm512_mullo_epi32(_mm512_set1_epi32(int32_t(increment)), steps));
-    const __m512 w = _mm512_mul_ps(
-        _mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(ph, 13), _mm512_set1_epi32(255))),
-        _mm512_set1_ps(1.0f / 256.0f));
+    const __m512 w =
+        _mm512_mul_ps(_mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(ph, 13), _mm512_set1_epi32(255))),
+                      _mm512_set1_ps(1.0f / 256.0f));
     const __m512 s = _mm512_add_ps(a, _mm512_mul_ps(_mm512_sub_ps(b, a), w));
     // The sample before each: the last of the chunk before, then these shifted by one.
     const __m512 before = _mm512_castsi512_ps(

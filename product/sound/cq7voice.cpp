@@ -1,8 +1,8 @@
 #include "cq7voice.h"
 
 #include "cq7glb.h"
-#include "cq7tables.h"
 #include "cq7isa.h"
+#include "cq7tables.h"
 
 #include <cmath>
 #include <cstring>
@@ -57,7 +57,7 @@ const uint8_t kNoMessage[4] = {0, 0, 0, 0};
 // Each working value a step toward its target; apart, so that it vectorises too. Answers
 // whether any value moved.
 [[gnu::noinline]] CQ7_WIDE bool glide(float* __restrict value, const float* __restrict target,
-                             const float* __restrict coefficient)
+                                      const float* __restrict coefficient)
 {
     int moved = 0;
     for (int d = 0; d < cq7voice::kDestinations; ++d)
@@ -255,7 +255,8 @@ void cq7voice::vstart()
     noiseFm = osc[0].fmSource == nbuf || osc[1].fmSource == nbuf || osc[2].fmSource == nbuf ||
               filter[0].fmSource == nbuf || filter[1].fmSource == nbuf;
     // An inactive filter passes its input through, in place: nothing to do.
-    filtersOff = uint8_t((filter[0].kind == cq7filter::kOff ? 1u : 0u) | (filter[1].kind == cq7filter::kOff ? 2u : 0u));
+    filtersOff = uint8_t((filter[0].kind == cq7filter::kOff ? 1u : 0u) |
+                         (filter[1].kind == cq7filter::kOff ? 2u : 0u));
 
     std::memset(obuf, 0, sizeof obuf);
     std::memset(nbuf, 0, sizeof nbuf);
@@ -822,8 +823,8 @@ CQ7_WIDE int cq7voice::begin16()
     applyMatrix(work);
     applyRoutings(work);
     amp = amplitudeRamp(work, ramp);
-    steady = uint8_t(settled && !gliding && !firstChunk && slotRoutes == 0 && routes == 0 && !modifiersHeard &&
-                     amp == prevAmp && (restingEnvs & steadyEnvs()) == steadyEnvs());
+    steady = uint8_t(settled && !gliding && !firstChunk && slotRoutes == 0 && routes == 0 &&
+                     !modifiersHeard && amp == prevAmp && (restingEnvs & steadyEnvs()) == steadyEnvs());
     steadyBend = src[kSrcPitchbend];
     renderOscillators(work);
     mix(work);

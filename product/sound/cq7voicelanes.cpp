@@ -2,8 +2,8 @@
 
 #include "cq7filterlanes.h"
 #include "cq7glb.h"
-#include "cq7voice.h"
 #include "cq7isa.h"
+#include "cq7voice.h"
 
 #include <cmath>
 

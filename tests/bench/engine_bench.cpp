@@ -333,16 +333,19 @@ void reportGoal()
     const double voiceSteps = share[kBegin] + share[kFilters] + share[kAfter];
     std::printf("\n%d voices of the initial sound at %.0f kHz, block %d, filters in %s lanes:\n", kGoalVoices,
                 double(kGoalRate) / 1000.0, kGoalBlock, cq7filterlanes::path());
-    std::printf("  initial sound: %.3f of a core (goal %.3f), %.3f thousandths of a core per voice (goal %.3f)\n",
-                lanes / blockNs, kGoalCore, 1000.0 * lanes / blockNs / kGoalVoices,
-                1000.0 * kGoalCore / kGoalVoices);
-    std::printf("  full voice:    %.3f of a core, %.3f thousandths of a core per voice (goal %.3f), %.2f ns per "
-                "voice-sample\n",
-                fullLanes / blockNs, 1000.0 * fullLanes / blockNs / kGoalVoices, kGoalFullPerVoice,
-                fullLanes / voiceSamples);
-    std::printf("  each voice on its own (the scalar reference): initial sound %.3f, full voice %.3f of a core\n",
-                scalar / blockNs, fullScalar / blockNs);
-    std::printf("Where a voice of the initial sound spends its time, ns per voice-sample (%.2f in all):\n", perVoice);
+    std::printf(
+        "  initial sound: %.3f of a core (goal %.3f), %.3f thousandths of a core per voice (goal %.3f)\n",
+        lanes / blockNs, kGoalCore, 1000.0 * lanes / blockNs / kGoalVoices, 1000.0 * kGoalCore / kGoalVoices);
+    std::printf(
+        "  full voice:    %.3f of a core, %.3f thousandths of a core per voice (goal %.3f), %.2f ns per "
+        "voice-sample\n",
+        fullLanes / blockNs, 1000.0 * fullLanes / blockNs / kGoalVoices, kGoalFullPerVoice,
+        fullLanes / voiceSamples);
+    std::printf(
+        "  each voice on its own (the scalar reference): initial sound %.3f, full voice %.3f of a core\n",
+        scalar / blockNs, fullScalar / blockNs);
+    std::printf("Where a voice of the initial sound spends its time, ns per voice-sample (%.2f in all):\n",
+                perVoice);
     std::printf("  modulation per chunk and mixer   %6.2f\n",
                 share[kBegin] - share[kOscillators] - (noiseHeard ? share[kNoise] : 0.0));
     std::printf("  oscillators                      %6.2f\n", share[kOscillators]);

@@ -11,15 +11,14 @@
 
 #include "vst2host.h"
 
-
 #include <algorithm>
 #include <chrono>
-#include <sched.h>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <sched.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -171,8 +170,9 @@ void firstAndSecondInstance(const char* path)
     const double opened = residentMB();
     first->render();
     const double rendered = residentMB();
-    std::printf("first instance:  entry to end of open %7.1f ms   (goal < %.0f ms; the thread's own time %.1f ms)\n",
-                openMs, kOpenGoalMs, cpuMs);
+    std::printf(
+        "first instance:  entry to end of open %7.1f ms   (goal < %.0f ms; the thread's own time %.1f ms)\n",
+        openMs, kOpenGoalMs, cpuMs);
     std::printf("                 resident after open  %7.1f MB   after one block %.1f MB   (goal < %.0f MB)\n",
                 opened - before, rendered - before, kResidentGoalMB);
     std::printf("                 process resident     %7.1f MB\n", rendered);
@@ -181,10 +181,11 @@ void firstAndSecondInstance(const char* path)
     if (!second->load(path, openMs, &cpuMs))
         std::exit(1);
     second->render();
-    std::printf("second instance: entry to end of open %7.1f ms   (goal < %.0f ms; the thread's own time %.1f ms)\n",
-                openMs, kSecondOpenGoalMs, cpuMs);
-    std::printf("                 resident added       %7.1f MB   (goal < %.0f MB)\n", residentMB() - rendered,
-                kSecondResidentGoalMB);
+    std::printf(
+        "second instance: entry to end of open %7.1f ms   (goal < %.0f ms; the thread's own time %.1f ms)\n",
+        openMs, kSecondOpenGoalMs, cpuMs);
+    std::printf("                 resident added       %7.1f MB   (goal < %.0f MB)\n",
+                residentMB() - rendered, kSecondResidentGoalMB);
 }
 
 // The cost per instance and block, all instances rendered in turn on this thread.
@@ -200,7 +201,8 @@ Cost oneThread(std::vector<std::unique_ptr<Instance>>& instances, int blocks)
 
 // The cost per block of the costliest instance and of the mean one, every instance
 // rendering on a thread of its own, pinned to a processor of its own while there are enough.
-Cost ownThreads(std::vector<std::unique_ptr<Instance>>& instances, int blocks, const std::vector<int>& processors)
+Cost ownThreads(std::vector<std::unique_ptr<Instance>>& instances, int blocks,
+                const std::vector<int>& processors)
 {
     std::vector<double> costs(instances.size());
     std::vector<std::thread> threads;
@@ -266,11 +268,12 @@ void manyInstances(const char* path)
             singleThreaded = parallel;
         }
         auto share = [](double value, double one) { return one > 0.0 ? 100.0 * value / one : 0.0; };
-        std::printf("%2zu instances x %d voices: in turn on one thread %.3f ms (%3.0f%%), each on its own thread "
-                    "%.3f ms (%3.0f%%) the costliest, %.3f ms (%3.0f%%) the mean\n",
-                    count, kVoicesPerInstance, turn.ms, share(turn.ms, single.ms), parallel.ms,
-                    share(parallel.ms, singleThreaded.ms), parallel.meanMs,
-                    share(parallel.meanMs, singleThreaded.meanMs));
+        std::printf(
+            "%2zu instances x %d voices: in turn on one thread %.3f ms (%3.0f%%), each on its own thread "
+            "%.3f ms (%3.0f%%) the costliest, %.3f ms (%3.0f%%) the mean\n",
+            count, kVoicesPerInstance, turn.ms, share(turn.ms, single.ms), parallel.ms,
+            share(parallel.ms, singleThreaded.ms), parallel.meanMs,
+            share(parallel.meanMs, singleThreaded.meanMs));
     }
 }
 } // namespace

@@ -550,7 +550,8 @@ TEST_F(MorvaModule, InstancesMadeOnTwoThreadsAtOnceShareTheEditorsObjects)
                     together.arrive_and_wait();
                     const bool loaded = made.load(MORVA_MODULE_PATH);
                     ERect* frame = nullptr;
-                    if (loaded && (made.dispatch(effOpen), made.dispatch(effEditGetRect, 0, 0, &frame)) && frame)
+                    if (loaded && (made.dispatch(effOpen), made.dispatch(effEditGetRect, 0, 0, &frame)) &&
+                        frame)
                         frames[size_t(t)].push_back(*frame);
                     together.arrive_and_wait();
                     made.unload();

@@ -633,44 +633,46 @@ TEST(Cq7oscWave, ChunksMatchTheSampleLoopToTheBit)
             const uint32_t step = stepAt(*g, c.pitch);
             cq7osc osc(g.get());
             osc.setshape(cq7osc::kSaw, false);
-        osc.setBrilliance(c.brilliance);
-        osc.waveSet = set;
-        osc.phase = c.stepsToWrap ? 0u - c.stepsToWrap * step + 1u : 0u;
-        uint32_t phase = osc.phase;
-        float previous = osc.lastSample;
-        const float params[3] = {c.pitch, 0.0f, 0.0f};
-        for (int chunk = 0; chunk < 64; ++chunk)
-        {
-            float out[16];
-            osc.process16(out, params, nullptr);
-            int32_t marks[16] = {};
-            int32_t count = 0;
-            for (int k = 0; k < 16; ++k)
+            osc.setBrilliance(c.brilliance);
+            osc.waveSet = set;
+            osc.phase = c.stepsToWrap ? 0u - c.stepsToWrap * step + 1u : 0u;
+            uint32_t phase = osc.phase;
+            float previous = osc.lastSample;
+            const float params[3] = {c.pitch, 0.0f, 0.0f};
+            for (int chunk = 0; chunk < 64; ++chunk)
             {
-                const uint32_t before = phase;
-                phase += step;
-                if (phase < before)
+                float out[16];
+                osc.process16(out, params, nullptr);
+                int32_t marks[16] = {};
+                int32_t count = 0;
+                for (int k = 0; k < 16; ++k)
                 {
-                    // A wrap marks where in the sample the cycle ended, for the follower.
-                    marks[k] = 256 - int32_t((uint64_t(phase) << 8) / step);
-                    ++count;
+                    const uint32_t before = phase;
+                    phase += step;
+                    if (phase < before)
+                    {
+                        // A wrap marks where in the sample the cycle ended, for the follower.
+                        marks[k] = 256 - int32_t((uint64_t(phase) << 8) / step);
+                        ++count;
+                    }
+                    const uint32_t i = phase >> 21;
+                    const float s = table[i] + (table[i + 1] - table[i]) * intp[(phase >> 13) & 255];
+                    const float expected = s + (s - previous) * osc.brilliance;
+                    previous = s;
+                    ASSERT_EQ(std::bit_cast<uint32_t>(out[k]), std::bit_cast<uint32_t>(expected))
+                        << "rate " << c.rate << " pitch " << c.pitch << " chunk " << chunk << " sample " << k;
+                    ASSERT_EQ(g->syncMark[k], marks[k])
+                        << "rate " << c.rate << " chunk " << chunk << " sample " << k;
                 }
-                const uint32_t i = phase >> 21;
-                const float s = table[i] + (table[i + 1] - table[i]) * intp[(phase >> 13) & 255];
-                const float expected = s + (s - previous) * osc.brilliance;
-                previous = s;
-                ASSERT_EQ(std::bit_cast<uint32_t>(out[k]), std::bit_cast<uint32_t>(expected))
-                    << "rate " << c.rate << " pitch " << c.pitch << " chunk " << chunk << " sample " << k;
-                ASSERT_EQ(g->syncMark[k], marks[k]) << "rate " << c.rate << " chunk " << chunk << " sample " << k;
-            }
-            ASSERT_EQ(g->syncMarkCount, count) << "rate " << c.rate << " chunk " << chunk;
-            ASSERT_EQ(osc.phase, phase);
-            if (chunk == 0 && c.stepsToWrap > 0)
-            {
-                EXPECT_GT(marks[c.stepsToWrap - 1], 0) << "rate " << c.rate << ": the case wraps where it says";
+                ASSERT_EQ(g->syncMarkCount, count) << "rate " << c.rate << " chunk " << chunk;
+                ASSERT_EQ(osc.phase, phase);
+                if (chunk == 0 && c.stepsToWrap > 0)
+                {
+                    EXPECT_GT(marks[c.stepsToWrap - 1], 0)
+                        << "rate " << c.rate << ": the case wraps where it says";
+                }
             }
         }
-    }
     cq7osc::setWideChunks(widest);
 }
 

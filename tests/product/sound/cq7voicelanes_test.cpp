@@ -257,13 +257,15 @@ TEST(VoiceLanes, GroupsSideBySideDrawInTheOrderOfGroupsApart)
 TEST(VoiceLanes, LfosLeftUncountedSoundAsStepped)
 {
     // Each LFO read by a route of its own that adds nothing.
-    const std::vector<Row> readAll = {
-        {kRowModulation1Source, cq7voice::kSrcLfo1},          {kRowModulation1Destination, kDstF1Cutoff},
-        {kRowModulation1Amount, 64},                          {kRowModulation1Source + kModulationRows, cq7voice::kSrcLfo2},
-        {kRowModulation1Destination + kModulationRows, kDstF1Cutoff}, {kRowModulation1Amount + kModulationRows, 64},
-        {kRowModulation1Source + 2 * kModulationRows, cq7voice::kSrcLfo3},
-        {kRowModulation1Destination + 2 * kModulationRows, kDstF1Cutoff},
-        {kRowModulation1Amount + 2 * kModulationRows, 64}};
+    const std::vector<Row> readAll = {{kRowModulation1Source, cq7voice::kSrcLfo1},
+                                      {kRowModulation1Destination, kDstF1Cutoff},
+                                      {kRowModulation1Amount, 64},
+                                      {kRowModulation1Source + kModulationRows, cq7voice::kSrcLfo2},
+                                      {kRowModulation1Destination + kModulationRows, kDstF1Cutoff},
+                                      {kRowModulation1Amount + kModulationRows, 64},
+                                      {kRowModulation1Source + 2 * kModulationRows, cq7voice::kSrcLfo3},
+                                      {kRowModulation1Destination + 2 * kModulationRows, kDstF1Cutoff},
+                                      {kRowModulation1Amount + 2 * kModulationRows, 64}};
     // Then heard, through slots 5 to 7.
     std::vector<Row> hearAll;
     for (int k = 0; k < 3; ++k)
@@ -341,7 +343,8 @@ TEST(VoiceLanes, LfosLeftUncountedSoundAsStepped)
                     }
                 }
                 EXPECT_GT(rms(out[0][0]), 1e-3) << c.name;
-                EXPECT_EQ(out[0], out[1]) << c.name << (scalar ? ", scalar" : ", lanes") << ", block " << block;
+                EXPECT_EQ(out[0], out[1])
+                    << c.name << (scalar ? ", scalar" : ", lanes") << ", block " << block;
             }
 }
 
@@ -363,7 +366,8 @@ TEST(VoiceLanes, EnvelopesAtRestLeaveItWhenMoved)
         // 0: note-off, 1: a lower sustain, 2: another note with one voice.
         int move;
     };
-    for (const EnvCase& c : {EnvCase{"note-off", 0}, EnvCase{"sustain lowered", 1}, EnvCase{"voice taken", 2}})
+    for (const EnvCase& c :
+         {EnvCase{"note-off", 0}, EnvCase{"sustain lowered", 1}, EnvCase{"voice taken", 2}})
         for (int scalar = 0; scalar < 2; ++scalar)
         {
             auto e = std::make_unique<cq7engine>();
