@@ -59,7 +59,9 @@ template <typename Visit> void forEachPreference(ParameterHandler* handler, Visi
     const auto first = static_cast<int64_t>(handler->getIndexOffset());
     for (int64_t index = first; index < first + static_cast<int64_t>(handler->getNumParameters()); ++index)
     {
-        const ParameterType* type = handler->getParameter(index)->getParameterType();
+        const ParameterType* type = handler->getParameterTypeAt(index);
+        if (!type)
+            type = kInvalidParameter->getParameterType();
         visit(index, type->getName(), kindOf(type));
     }
 }

@@ -78,9 +78,9 @@ ParameterHandler* PlugIn::getParameterHandler(int32_t part, int64_t tag)
     if (part < 0 || part >= 4)
         part = getCurrentPart();
     const int64_t index = convertPartIndexToPlainIndex(part, tag);
-    if (preferencesHandler && preferencesHandler->getParameter(index) != kInvalidParameter)
+    if (preferencesHandler && preferencesHandler->getParameterTypeAt(index))
         return preferencesHandler.get();
-    if (internalHandler && internalHandler->getParameter(index) != kInvalidParameter)
+    if (internalHandler && internalHandler->getParameterTypeAt(index))
         return internalHandler.get();
     return bank ? bank->getParameterHandler(part, index) : &nothing();
 }
@@ -115,8 +115,7 @@ ParameterType* PlugIn::getParameterType(int64_t index)
     int64_t plain = index;
     ParameterHandler* handler = nullptr;
     convertPlainIndexToPartIndex(part, plain, handler);
-    Parameter* parameter = handler ? handler->getParameter(index) : kInvalidParameter;
-    return parameter == kInvalidParameter ? nullptr : parameter->getParameterType();
+    return handler ? handler->getParameterTypeAt(index) : nullptr;
 }
 
 // Host face.
@@ -283,7 +282,9 @@ float PlugIn::getStepCount(int64_t index)
 
 float PlugIn::getDefaultValue(int32_t part, int64_t tag)
 {
-    return getParameter(part, tag)->getParameterType()->getDefaultValue();
+    if (part < 0 || part >= 4)
+        part = getCurrentPart();
+    return getParameterHandler(part, tag)->getDefaultValue(convertPartIndexToPlainIndex(part, tag));
 }
 
 float PlugIn::getDefaultValue(int64_t index)

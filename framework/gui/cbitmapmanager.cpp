@@ -24,6 +24,7 @@ void CBitmapManager::readXMLBitmaps(ezxml_t root)
 
 void CBitmapManager::readBitmaps(ezxml_t element)
 {
+    const std::scoped_lock guard(lock);
     for (ezxml_t child = XMLGetFirstChild(element); child; child = XMLGetNextChild(child))
     {
         bool isFont = false;
@@ -87,12 +88,14 @@ void CBitmapManager::readBitmaps(ezxml_t element)
 
 VSTGUI::CBitmap* CBitmapManager::getBitmap(const std::string& name)
 {
+    const std::scoped_lock guard(lock);
     auto found = bitmaps.find(name);
     return found == bitmaps.end() ? nullptr : found->second;
 }
 
 void CBitmapManager::InitBitmapFonts(VSTGUI::CFrame* frame)
 {
+    const std::scoped_lock guard(lock);
     for (auto& [name, bitmap] : bitmaps)
         if (bitmap->isTypeOf("CBitmapFont"))
             static_cast<CBitmapFont*>(bitmap)->checkBitmap(frame);

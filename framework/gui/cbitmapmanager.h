@@ -4,6 +4,7 @@
 #include "singleton.h"
 
 #include <map>
+#include <mutex>
 #include <string>
 
 namespace VSTGUI
@@ -14,6 +15,7 @@ class CFrame;
 
 // The bitmaps of every editor in the process, by the names the layout document gives them.
 // The first bitmap registered under a name wins; the registry holds one reference on each.
+// Editors of instances made on several threads at once fill and read it: it takes turns.
 class CBitmapManager : public Singleton<CBitmapManager>
 {
 public:
@@ -30,8 +32,13 @@ public:
     // Prepares the bitmap fonts for a new frame.
     void InitBitmapFonts(VSTGUI::CFrame* frame);
 
-    size_t getBitmapCount() const { return bitmaps.size(); }
+    size_t getBitmapCount() const
+    {
+        const std::scoped_lock guard(lock);
+        return bitmaps.size();
+    }
 
 private:
+    mutable std::mutex lock;
     std::map<std::string, VSTGUI::CBitmap*> bitmaps;
 };

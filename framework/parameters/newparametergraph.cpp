@@ -38,15 +38,18 @@ size_t NewParameterGraph::getNumParameters() const
 
 Parameter* NewParameterGraph::getParameter(int64_t index) const
 {
+    return ParameterHandler::getParameter(index);
+}
+
+// The graph's own range first (an empty slot there is no one's), then the children in order.
+const ParameterHandler* NewParameterGraph::findHolder(int64_t index) const
+{
     if (isInOwnRange(index))
-        return ParameterHandler::getParameter(index);
-    for (ParameterHandler* child : children)
-    {
-        Parameter* parameter = child->getParameter(index);
-        if (parameter != kInvalidParameter)
-            return parameter;
-    }
-    return kInvalidParameter;
+        return ParameterHandler::findHolder(index);
+    for (const ParameterHandler* child : children)
+        if (const ParameterHandler* holder = child->findHolder(index))
+            return holder;
+    return nullptr;
 }
 
 int64_t NewParameterGraph::getParameterIndex(int32_t part, const std::string& name) const

@@ -24,6 +24,7 @@ public:
     ParameterHandler* getParameterHandler(int32_t part, int64_t index) override;
     size_t getNumParameters() const override;
     Parameter* getParameter(int64_t index) const override;
+    const ParameterHandler* findHolder(int64_t index) const override;
     int64_t getParameterIndex(int32_t part, const std::string& name) const override;
 
     // Whatever a child broadcasts reaches the graph's own listeners.

@@ -8,6 +8,15 @@ Parameter::Parameter(ParameterType* type)
     parameterType->remember();
 }
 
+Parameter::Parameter(ParameterType* type, std::atomic<float>* handlerCell)
+    : parameterType(type ? type : &kDefaultParameterType), valueReal(0.0f),
+      cell(handlerCell ? handlerCell : &valueReal)
+{
+    parameterType->remember();
+    if (!handlerCell)
+        valueReal.store(parameterType->getDefaultValue(), std::memory_order_relaxed);
+}
+
 // The text and the spare integer are not copied.
 Parameter::Parameter(const Parameter& other)
     : Broadcaster(), parameterType(other.parameterType), valueReal(other.getValueReal())

@@ -5,34 +5,11 @@
 #include "stringutilities.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <new>
 #include <utility>
-#include <cmath>
-#include <cstring>
-#include <sys/mman.h>
-#include <unistd.h>
-
-namespace
-{
-// Makes the whole pages of fresh memory resident in one call: a bank's programs take some
-// thousands of pages, and one fault each took a fifth of making them. Where the system has
-// no such call, the pages fault in as they are first written.
-void populate(void* memory, size_t size)
-{
-#ifdef MADV_POPULATE_WRITE
-    const auto pageSize = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto start = reinterpret_cast<uintptr_t>(memory);
-    const uintptr_t first = (start + pageSize - 1) / pageSize * pageSize;
-    const uintptr_t end = (start + size) / pageSize * pageSize;
-    if (end > first)
-        madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
-#else
-    (void)memory;
-    (void)size;
-#endif
-}
-} // namespace
 
 ParameterHandler::ParameterHandler(ParameterTypeSet* set, int32_t part, uint64_t indexOffset,
                                    const std::string& text1, const std::string& text2)
@@ -55,22 +32,36 @@ ParameterHandler& ParameterHandler::operator=(const ParameterHandler& other)
 {
     if (&other == this)
         return *this;
-    if (other.parameterTypeSet != parameterTypeSet || other.parameters.size() != parameters.size())
+    if (other.parameterTypeSet != parameterTypeSet || other.slotCount != slotCount)
     {
         clear();
         addParameters(other.parameterTypeSet, other.part, other.indexOffset, other.text1, other.text2);
     }
-    const size_t count = std::min(parameters.size(), other.parameters.size());
+    const size_t count = std::min(slotCount, other.slotCount);
+    std::atomic<Parameter*>* mine = objects.load(std::memory_order_acquire);
+    std::atomic<Parameter*>* theirs = other.objects.load(std::memory_order_acquire);
+    const size_t typed =
+        layout && other.layout ? std::min({count, layout->types.size(), other.layout->types.size()}) : 0;
     for (size_t slot = 0; slot < count; ++slot)
     {
-        Parameter* target = parameters[slot];
-        const Parameter* source = other.parameters[slot];
-        if (!target || !source)
+        // Cell to cell where no object stands in either slot.
+        if (slot < typed && layout->types[slot] && other.layout->types[slot] &&
+            !(mine && mine[slot].load(std::memory_order_relaxed)) &&
+            !(theirs && theirs[slot].load(std::memory_order_relaxed)))
+        {
+            cells[slot].store(other.cells[slot].load(std::memory_order_relaxed), std::memory_order_relaxed);
             continue;
-        if (source->getParameterType()->getType() == kParameterTypeString)
-            target->setStringValue(source->getStringValue());
+        }
+        if (!slotType(slot) || !other.slotType(slot))
+            continue;
+        if (other.isText(slot))
+        {
+            if (Parameter* target = materialize(slot))
+                target->setStringValue(other.objectAt(slot) ? other.objectAt(slot)->getStringValue()
+                                                            : std::string());
+        }
         else
-            target->setValueReal(source->getValueReal());
+            setSlotValue(slot, other.slotValue(slot));
     }
     name = other.name;
     part = other.part;
@@ -85,15 +76,16 @@ ParameterHandler::Snapshot ParameterHandler::takeSnapshot() const
 {
     Snapshot snapshot;
     snapshot.set = parameterTypeSet;
-    snapshot.kinds.reserve(parameters.size());
-    snapshot.values.reserve(parameters.size());
-    for (const Parameter* parameter : parameters)
+    snapshot.kinds.reserve(slotCount);
+    snapshot.values.reserve(slotCount);
+    for (size_t slot = 0; slot < slotCount; ++slot)
     {
-        const bool text = parameter && parameter->getParameterType()->getType() == kParameterTypeString;
-        snapshot.kinds.push_back(!parameter ? Snapshot::kEmpty : text ? Snapshot::kText : Snapshot::kReal);
-        snapshot.values.push_back(parameter && !text ? parameter->getValueReal() : 0.0f);
+        const bool filled = slotType(slot) != nullptr;
+        const bool text = filled && isText(slot);
+        snapshot.kinds.push_back(!filled ? Snapshot::kEmpty : text ? Snapshot::kText : Snapshot::kReal);
+        snapshot.values.push_back(filled && !text ? slotValue(slot) : 0.0f);
         if (text)
-            snapshot.texts.push_back(parameter->getStringValue());
+            snapshot.texts.push_back(objectAt(slot) ? objectAt(slot)->getStringValue() : std::string());
     }
     snapshot.name = name;
     snapshot.part = part;
@@ -106,25 +98,36 @@ ParameterHandler::Snapshot ParameterHandler::takeSnapshot() const
 
 void ParameterHandler::restore(const Snapshot& snapshot)
 {
-    if (snapshot.set != parameterTypeSet || snapshot.kinds.size() != parameters.size())
+    if (snapshot.set != parameterTypeSet || snapshot.kinds.size() != slotCount)
     {
         clear();
         addParameters(snapshot.set, snapshot.part, snapshot.indexOffset, snapshot.text1, snapshot.text2);
     }
-    const size_t count = std::min(parameters.size(), snapshot.kinds.size());
+    const size_t count = std::min(slotCount, snapshot.kinds.size());
+    // Straight into the cells where no object stands in a slot: a bank restores its
+    // programs so for every further instance.
+    std::atomic<Parameter*>* array = objects.load(std::memory_order_acquire);
+    const size_t typed = layout ? std::min(count, layout->types.size()) : 0;
     size_t text = 0;
     for (size_t slot = 0; slot < count; ++slot)
     {
-        Parameter* target = parameters[slot];
         const Snapshot::Kind kind = snapshot.kinds[slot];
+        if (kind == Snapshot::kReal && slot < typed && layout->types[slot] &&
+            !(array && array[slot].load(std::memory_order_relaxed)))
+        {
+            cells[slot].store(snapshot.values[slot], std::memory_order_relaxed);
+            continue;
+        }
+        const bool filled = slotType(slot) != nullptr;
         if (kind == Snapshot::kText && text < snapshot.texts.size())
         {
             const std::string& value = snapshot.texts[text++];
-            if (target)
-                target->setStringValue(value);
+            if (filled)
+                if (Parameter* target = materialize(slot))
+                    target->setStringValue(value);
         }
-        else if (kind == Snapshot::kReal && target)
-            target->setValueReal(snapshot.values[slot]);
+        else if (kind == Snapshot::kReal && filled)
+            setSlotValue(slot, snapshot.values[slot]);
     }
     name = snapshot.name;
     part = snapshot.part;
@@ -149,40 +152,153 @@ ParameterHandler* ParameterHandler::getParameterHandler(int32_t, int64_t)
     return this;
 }
 
-void ParameterHandler::releaseParameter(size_t slot)
+// Slots.
+
+Parameter* ParameterHandler::objectAt(size_t slot) const
 {
-    Parameter* parameter = std::exchange(parameters[slot], nullptr);
-    if (!parameter)
+    std::atomic<Parameter*>* array = objects.load(std::memory_order_acquire);
+    return array && slot < slotCount ? array[slot].load(std::memory_order_acquire) : nullptr;
+}
+
+// Two threads asking at once make one object each, and the one that comes second frees its
+// own and takes the other's.
+Parameter* ParameterHandler::materialize(size_t slot) const
+{
+    if (slot >= slotCount)
+        return nullptr;
+    if (Parameter* made = objectAt(slot))
+        return made;
+    if (!layout || slot >= layout->types.size() || !layout->types[slot])
+        return nullptr;
+    std::atomic<Parameter*>* array = objects.load(std::memory_order_acquire);
+    if (!array)
+    {
+        std::unique_ptr<std::atomic<Parameter*>[]> fresh(new std::atomic<Parameter*>[slotCount]);
+        for (size_t k = 0; k < slotCount; ++k)
+            fresh[k].store(nullptr, std::memory_order_relaxed);
+        if (objects.compare_exchange_strong(array, fresh.get(), std::memory_order_acq_rel))
+            array = fresh.release();
+    }
+    auto parameter = std::make_unique<Parameter>(layout->types[slot], &cells[slot]);
+    parameter->addListener(const_cast<ParameterHandler*>(this));
+    Parameter* expected = nullptr;
+    if (array[slot].compare_exchange_strong(expected, parameter.get(), std::memory_order_acq_rel))
+        return parameter.release();
+    return expected;
+}
+
+ParameterType* ParameterHandler::slotType(size_t slot) const
+{
+    if (Parameter* parameter = objectAt(slot))
+        return parameter->getParameterType();
+    if (layout && slot < layout->types.size())
+        return layout->types[slot];
+    return nullptr;
+}
+
+bool ParameterHandler::isText(size_t slot) const
+{
+    const ParameterType* type = slotType(slot);
+    return type && type->getType() == kParameterTypeString;
+}
+
+// A parameter handed over keeps its own value; every other slot's is in its cell.
+float ParameterHandler::slotValue(size_t slot) const
+{
+    Parameter* parameter = objectAt(slot);
+    if (parameter && parameter->ownsValue())
+        return parameter->getValueReal();
+    return cells ? cells[slot].load(std::memory_order_relaxed) : 0.0f;
+}
+
+void ParameterHandler::setSlotValue(size_t slot, float value)
+{
+    Parameter* parameter = objectAt(slot);
+    if (parameter && parameter->ownsValue())
+        parameter->setValueReal(value);
+    else if (cells)
+        cells[slot].store(value, std::memory_order_relaxed);
+}
+
+void ParameterHandler::resizeSlots(size_t count)
+{
+    if (count <= slotCount)
         return;
-    if (handedOver[slot])
-        delete parameter;
-    else
-        parameter->~Parameter();
+    std::unique_ptr<std::atomic<Parameter*>[]> array(new std::atomic<Parameter*>[count]);
+    std::unique_ptr<std::atomic<float>[]> values(layout ? new std::atomic<float>[count] : nullptr);
+    std::atomic<Parameter*>* old = objects.load(std::memory_order_acquire);
+    for (size_t k = 0; k < count; ++k)
+    {
+        array[k].store(old && k < slotCount ? old[k].load(std::memory_order_relaxed) : nullptr,
+                       std::memory_order_relaxed);
+        if (values)
+            values[k].store(cells && k < slotCount ? cells[k].load(std::memory_order_relaxed) : 0.0f,
+                            std::memory_order_relaxed);
+    }
+    // The objects made for cells read them where they now are.
+    if (values)
+        for (size_t k = 0; k < slotCount; ++k)
+            if (Parameter* parameter = array[k].load(std::memory_order_relaxed);
+                parameter && !parameter->ownsValue())
+                parameter->cell = &values[k];
+    delete[] old;
+    objects.store(array.release(), std::memory_order_release);
+    if (values)
+        cells = std::move(values);
+    slotCount = count;
+}
+
+void ParameterHandler::releaseSlot(size_t slot)
+{
+    std::atomic<Parameter*>* array = objects.load(std::memory_order_acquire);
+    if (array && slot < slotCount)
+        delete array[slot].exchange(nullptr, std::memory_order_acq_rel);
+}
+
+bool ParameterHandler::holdsOwnSlot(int64_t index) const
+{
+    if (index < 0 || static_cast<uint64_t>(index) < indexOffset)
+        return false;
+    const uint64_t slot = static_cast<uint64_t>(index) - indexOffset;
+    return slot < slotCount && slotType(static_cast<size_t>(slot)) != nullptr;
+}
+
+const ParameterHandler* ParameterHandler::findHolder(int64_t index) const
+{
+    return holdsOwnSlot(index) ? this : nullptr;
+}
+
+ParameterType* ParameterHandler::getParameterTypeAt(int64_t index) const
+{
+    const ParameterHandler* holder = findHolder(index);
+    return holder ? holder->slotType(holder->slotOf(index)) : nullptr;
 }
 
 void ParameterHandler::clear()
 {
-    // The parameters before the blocks that hold them.
-    for (size_t slot = 0; slot < parameters.size(); ++slot)
-        releaseParameter(slot);
-    parameters.clear();
-    handedOver.clear();
-    blocks.clear();
+    for (size_t slot = 0; slot < slotCount; ++slot)
+        releaseSlot(slot);
+    delete[] objects.exchange(nullptr, std::memory_order_acq_rel);
+    cells.reset();
+    layout.reset();
+    slotCount = 0;
 }
 
 void ParameterHandler::addParameter(Parameter* parameter)
 {
     if (!parameter)
         return;
-    auto slot = static_cast<size_t>(parameter->getParameterType()->getIndex());
-    if (slot >= parameters.size())
+    const auto slot = static_cast<size_t>(parameter->getParameterType()->getIndex());
+    resizeSlots(slot + 1);
+    if (!objects.load(std::memory_order_acquire))
     {
-        parameters.resize(slot + 1);
-        handedOver.resize(slot + 1);
+        std::unique_ptr<std::atomic<Parameter*>[]> array(new std::atomic<Parameter*>[slotCount]);
+        for (size_t k = 0; k < slotCount; ++k)
+            array[k].store(nullptr, std::memory_order_relaxed);
+        objects.store(array.release(), std::memory_order_release);
     }
-    releaseParameter(slot);
-    parameters[slot] = parameter;
-    handedOver[slot] = true;
+    releaseSlot(slot);
+    objects.load(std::memory_order_acquire)[slot].store(parameter, std::memory_order_release);
     parameter->addListener(this);
 }
 
@@ -201,59 +317,74 @@ void ParameterHandler::addParameters(ParameterTypeSet* set, int32_t part, uint64
     this->text2 = text2;
     if (!set)
         return;
-    const auto& types = set->getTypeList();
-    if (types.empty())
+    std::shared_ptr<const ParameterTypeSet::Layout> taken = set->getLayout();
+    if (taken->types.empty())
         return;
-    // Left uninitialised: every place is constructed below before anything reads it.
-    std::unique_ptr<std::byte[]> block(new std::byte[types.size() * sizeof(Parameter)]);
-    std::byte* place = block.get();
-    populate(place, types.size() * sizeof(Parameter));
-    blocks.push_back(std::move(block));
-    const auto slots = static_cast<size_t>(std::max<int64_t>(types.back().second->getIndex() + 1, 0));
-    if (slots > parameters.size())
+    // What the handler held before stays where the new layout has no type: those slots keep
+    // a parameter of their own.
+    std::vector<std::unique_ptr<Parameter>> kept(slotCount);
+    for (size_t slot = 0; slot < slotCount; ++slot)
     {
-        parameters.resize(slots);
-        handedOver.resize(slots);
-    }
-    for (auto& [index, type] : types)
-    {
-        auto* parameter = new (place) Parameter(type);
-        place += sizeof(Parameter);
-        auto slot = static_cast<size_t>(parameter->getParameterType()->getIndex());
-        if (slot >= parameters.size())
+        const bool covered = slot < taken->types.size() && taken->types[slot];
+        if (covered || !slotType(slot))
+            continue;
+        Parameter* held = objectAt(slot);
+        if (held && held->ownsValue())
         {
-            parameters.resize(slot + 1);
-            handedOver.resize(slot + 1);
+            kept[slot].reset(objects.load(std::memory_order_acquire)[slot].exchange(nullptr));
+            continue;
         }
-        releaseParameter(slot);
-        parameters[slot] = parameter;
-        handedOver[slot] = false;
-        parameter->addListener(this);
+        auto own = std::make_unique<Parameter>(slotType(slot));
+        own->setValueReal(slotValue(slot));
+        if (held)
+            own->setStringValue(held->getStringValue());
+        kept[slot] = std::move(own);
     }
-}
-
-Parameter* ParameterHandler::findParameter(int64_t index) const
-{
-    Parameter* parameter = getParameter(index);
-    return parameter == kInvalidParameter ? nullptr : parameter;
+    const size_t count = std::max(slotCount, taken->types.size());
+    clear();
+    layout = std::move(taken);
+    cells.reset(new std::atomic<float>[count]);
+    slotCount = count;
+    // Texts live in their parameters' objects.
+    if (layout->taken == ParameterType::getChangeCount())
+    {
+        for (size_t slot = 0; slot < count; ++slot)
+            cells[slot].store(slot < layout->defaults.size() ? layout->defaults[slot] : 0.0f,
+                              std::memory_order_relaxed);
+        for (size_t slot : layout->texts)
+            materialize(slot);
+    }
+    else
+        for (size_t slot = 0; slot < count; ++slot)
+        {
+            ParameterType* type = slot < layout->types.size() ? layout->types[slot] : nullptr;
+            cells[slot].store(type ? type->getDefaultValue() : 0.0f, std::memory_order_relaxed);
+            if (type && type->getType() == kParameterTypeString)
+                materialize(slot);
+        }
+    for (size_t slot = 0; slot < kept.size(); ++slot)
+        if (kept[slot])
+            addParameter(kept[slot].release());
 }
 
 void ParameterHandler::setValueReal(int64_t index, float value)
 {
-    Parameter* parameter = findParameter(index);
-    if (!parameter || !std::isfinite(value))
+    const ParameterHandler* holder = findHolder(index);
+    if (!holder || !std::isfinite(value))
         return;
-    const ParameterType* type = parameter->getParameterType();
+    const size_t slot = holder->slotOf(index);
+    const ParameterType* type = holder->slotType(slot);
     if (value < type->getMinValue())
         value = type->getMinValue();
     else if (value > type->getMaxValue())
         value = type->getMaxValue();
-    parameter->setValueReal(value);
+    const_cast<ParameterHandler*>(holder)->setSlotValue(slot, value);
 }
 
 float ParameterHandler::getValueReal(int64_t index) const
 {
-    return getParameter(index)->getValueReal();
+    const ParameterHandler* holder = findHolder(index);
+    return holder ? holder->slotValue(holder->slotOf(index)) : kInvalidParameter->getValueReal();
 }
 
 void ParameterHandler::setValueNormalized(int64_t index, float value)
@@ -278,16 +409,25 @@ bool ParameterHandler::getValueAsBool(int64_t index) const
     return getValueReal(index) >= 0.5f;
 }
 
+namespace
+{
+// What an index no handler holds answers: the shared dummy's type.
+ParameterType& typeOrDummy(ParameterType* type)
+{
+    return type ? *type : *kInvalidParameter->getParameterType();
+}
+} // namespace
+
 float ParameterHandler::convertNormalToRealValue(int64_t index, float value) const
 {
-    const ParameterType* type = getParameter(index)->getParameterType();
-    return convertNormalToReal(value, type->getMinValue(), type->getMaxValue(), type->getStepCount());
+    const ParameterType& type = typeOrDummy(getParameterTypeAt(index));
+    return convertNormalToReal(value, type.getMinValue(), type.getMaxValue(), type.getStepCount());
 }
 
 float ParameterHandler::convertRealToNormalValue(int64_t index, float value) const
 {
-    const ParameterType* type = getParameter(index)->getParameterType();
-    return convertRealToNormal(value, type->getMinValue(), type->getMaxValue());
+    const ParameterType& type = typeOrDummy(getParameterTypeAt(index));
+    return convertRealToNormal(value, type.getMinValue(), type.getMaxValue());
 }
 
 std::string ParameterHandler::getValueDisplay(int64_t index) const
@@ -297,7 +437,7 @@ std::string ParameterHandler::getValueDisplay(int64_t index) const
 
 std::string ParameterHandler::getValueDisplayForValue(int64_t index, float value) const
 {
-    return getParameter(index)->getParameterType()->getValueDisplayForValue(value);
+    return typeOrDummy(getParameterTypeAt(index)).getValueDisplayForValue(value);
 }
 
 void ParameterHandler::getValueDisplayForValue(int64_t index, float value, char* buffer, size_t size) const
@@ -312,121 +452,124 @@ void ParameterHandler::getValueDisplayForValue(int64_t index, float value, char*
 
 float ParameterHandler::setValueDisplayForValue(int64_t index, float value, const std::string& text)
 {
-    return getParameter(index)->getParameterType()->setValueDisplayForValue(value, text);
+    return typeOrDummy(getParameterTypeAt(index)).setValueDisplayForValue(value, text);
 }
 
 void ParameterHandler::setMinValue(int64_t index, float value)
 {
-    if (Parameter* parameter = findParameter(index))
-        parameter->getParameterType()->setMinValue(value);
+    if (ParameterType* type = getParameterTypeAt(index))
+        type->setMinValue(value);
 }
 
 float ParameterHandler::getMinValue(int64_t index) const
 {
-    return getParameter(index)->getParameterType()->getMinValue();
+    return typeOrDummy(getParameterTypeAt(index)).getMinValue();
 }
 
 void ParameterHandler::setMaxValue(int64_t index, float value)
 {
-    if (Parameter* parameter = findParameter(index))
-        parameter->getParameterType()->setMaxValue(value);
+    if (ParameterType* type = getParameterTypeAt(index))
+        type->setMaxValue(value);
 }
 
 float ParameterHandler::getMaxValue(int64_t index) const
 {
-    return getParameter(index)->getParameterType()->getMaxValue();
+    return typeOrDummy(getParameterTypeAt(index)).getMaxValue();
 }
 
 void ParameterHandler::setStepCount(int64_t index, float value)
 {
-    if (Parameter* parameter = findParameter(index))
-        parameter->getParameterType()->setStepCount(value);
+    if (ParameterType* type = getParameterTypeAt(index))
+        type->setStepCount(value);
 }
 
 float ParameterHandler::getStepCount(int64_t index) const
 {
-    return getParameter(index)->getParameterType()->getStepCount();
+    return typeOrDummy(getParameterTypeAt(index)).getStepCount();
 }
 
 void ParameterHandler::setDefaultValue(int64_t index, float value)
 {
-    if (Parameter* parameter = findParameter(index))
-        parameter->getParameterType()->setDefaultValue(value);
+    if (ParameterType* type = getParameterTypeAt(index))
+        type->setDefaultValue(value);
 }
 
 float ParameterHandler::getDefaultValue(int64_t index) const
 {
-    return getParameter(index)->getParameterType()->getDefaultValue();
+    return typeOrDummy(getParameterTypeAt(index)).getDefaultValue();
 }
 
 // Defaults go in unclamped, as the type gives them.
 void ParameterHandler::resetValues()
 {
-    for (Parameter* parameter : parameters)
+    for (size_t slot = 0; slot < slotCount; ++slot)
     {
-        if (!parameter)
+        const ParameterType* type = slotType(slot);
+        if (!type)
             continue;
-        const ParameterType* type = parameter->getParameterType();
         if (type->getType() == kParameterTypeString)
-            parameter->setStringValue("");
+        {
+            if (Parameter* parameter = materialize(slot))
+                parameter->setStringValue("");
+        }
         else
-            parameter->setValueReal(type->getDefaultValue());
+            setSlotValue(slot, type->getDefaultValue());
     }
 }
 
 void ParameterHandler::resetValue(int64_t index)
 {
-    if (Parameter* parameter = findParameter(index))
-        parameter->setValueReal(parameter->getParameterType()->getDefaultValue());
+    if (const ParameterHandler* holder = findHolder(index))
+    {
+        const size_t slot = holder->slotOf(index);
+        const_cast<ParameterHandler*>(holder)->setSlotValue(slot, holder->slotType(slot)->getDefaultValue());
+    }
 }
 
 void ParameterHandler::setParameterName(int64_t index, const std::string& text)
 {
-    if (Parameter* parameter = findParameter(index))
-        parameter->getParameterType()->setName(text);
+    if (ParameterType* type = getParameterTypeAt(index))
+        type->setName(text);
 }
 
 std::string ParameterHandler::getParameterName(int64_t index) const
 {
-    return getParameter(index)->getParameterType()->getName();
+    return typeOrDummy(getParameterTypeAt(index)).getName();
 }
 
 void ParameterHandler::setParameterTinyName(int64_t index, const std::string& text)
 {
-    if (Parameter* parameter = findParameter(index))
-        parameter->getParameterType()->setTinyName(text);
+    if (ParameterType* type = getParameterTypeAt(index))
+        type->setTinyName(text);
 }
 
 std::string ParameterHandler::getParameterTinyName(int64_t index) const
 {
-    return getParameter(index)->getParameterType()->getTinyName();
+    return typeOrDummy(getParameterTypeAt(index)).getTinyName();
 }
 
 void ParameterHandler::setParameterLabel(int64_t index, const std::string& text)
 {
-    if (Parameter* parameter = findParameter(index))
-        parameter->getParameterType()->setLabel(text);
+    if (ParameterType* type = getParameterTypeAt(index))
+        type->setLabel(text);
 }
 
 std::string ParameterHandler::getParameterLabel(int64_t index) const
 {
-    return getParameter(index)->getParameterType()->getLabel();
+    return typeOrDummy(getParameterTypeAt(index)).getLabel();
 }
 
 Parameter* ParameterHandler::getParameter(int64_t index) const
 {
-    if (index < 0 || static_cast<uint64_t>(index) < indexOffset)
-        return kInvalidParameter;
-    uint64_t slot = static_cast<uint64_t>(index) - indexOffset;
-    if (slot >= parameters.size() || !parameters[slot])
-        return kInvalidParameter;
-    return parameters[slot];
+    const ParameterHandler* holder = findHolder(index);
+    Parameter* parameter = holder ? holder->materialize(holder->slotOf(index)) : nullptr;
+    return parameter ? parameter : kInvalidParameter;
 }
 
 bool ParameterHandler::isIndexInsideRange(int64_t index) const
 {
     return index >= 0 && static_cast<uint64_t>(index) >= indexOffset &&
-           static_cast<uint64_t>(index) < indexOffset + parameters.size();
+           static_cast<uint64_t>(index) < indexOffset + slotCount;
 }
 
 // A handler part of -1 lets each type's own part count.
@@ -434,11 +577,11 @@ int64_t ParameterHandler::getParameterIndex(int32_t part, const std::string& nam
 {
     if (name.empty())
         return kParameterInvalidIndex;
-    for (size_t slot = 0; slot < parameters.size(); ++slot)
+    for (size_t slot = 0; slot < slotCount; ++slot)
     {
-        if (!parameters[slot])
+        ParameterType* type = slotType(slot);
+        if (!type)
             continue;
-        ParameterType* type = parameters[slot]->getParameterType();
         const int64_t owner = getPart() == -1 ? type->getPart() : getPart();
         if (owner == part && type->getName() == name)
             return static_cast<int32_t>(slot + indexOffset);

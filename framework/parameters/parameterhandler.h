@@ -5,6 +5,7 @@
 #include "parameter.h"
 #include "parametertypeset.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -35,8 +36,7 @@ public:
     ParameterHandler& operator=(const ParameterHandler& other);
     ~ParameterHandler() override;
 
-    // What operator= copies from a handler, kept without its parameter objects: a few
-    // kilobytes where the handler takes hundreds.
+    // What operator= copies from a handler, kept apart from it.
     struct Snapshot
     {
         ParameterTypeSet* set = nullptr;
@@ -64,13 +64,16 @@ public:
     void listen(Broadcaster* sender, const char* message, int32_t i1, int32_t i2, float f, void* p) override;
     virtual ParameterHandler* getParameterHandler(int32_t part, int64_t index);
     virtual void clear();
-    virtual size_t getNumParameters() const { return parameters.size(); }
+    virtual size_t getNumParameters() const { return slotCount; }
     // Takes the parameter over; one already in its slot is freed.
     virtual void addParameter(Parameter* parameter);
     virtual void addParameter(ParameterType* type);
     virtual void addParameters(ParameterTypeSet* set, int32_t part, uint64_t indexOffset, const std::string& text1,
                                const std::string& text2);
     virtual ParameterTypeSet* getParameterTypeSet() const { return parameterTypeSet; }
+    // The type of the parameter at a plain index, or null where the handler (or a handler it
+    // routes to) holds none, without making the parameter's object.
+    virtual ParameterType* getParameterTypeAt(int64_t index) const;
     // Kept as plain UTF-8 text, whatever the source (host, block header, file, editor).
     virtual void setName(const std::string& text);
     virtual std::string getName() const { return name; }
@@ -108,6 +111,8 @@ public:
     virtual void setParameterLabel(int64_t index, const std::string& text);
     virtual std::string getParameterLabel(int64_t index) const;
 
+    // Made on first request for a slot that holds its value in the handler; the same object
+    // from then on. Any thread.
     virtual Parameter* getParameter(int64_t index) const;
     virtual int64_t getParameterIndex(int32_t part, const std::string& name) const;
     virtual uint64_t getIndexOffset() const { return indexOffset; }
@@ -140,27 +145,52 @@ public:
     virtual void setInfo(const std::string& key, const std::string& value) { infos[key] = value; }
     virtual void copyInfos(InfoMap& map) const { map = infos; }
 
+    // The handler that holds a plain index itself: this one for its own slots, null where it
+    // holds none. A graph answers for its children too.
+    virtual const ParameterHandler* findHolder(int64_t index) const;
+
 protected:
-    // The parameter at a plain index, or null when the handler does not hold it, so a write
-    // can never reach the shared dummy.
-    Parameter* findParameter(int64_t index) const;
+    // Whether one of the handler's own slots holds a parameter.
+    bool holdsOwnSlot(int64_t index) const;
 
     ParameterTypeSet* parameterTypeSet = nullptr;
     std::string name;
-    // Frees the parameter in a slot by how it was made, leaving the slot empty.
-    void releaseParameter(size_t slot);
 
-    // The parameters addParameters makes for a set lie side by side in one block: making a
-    // program's thousands of them one by one took most of an instance's start-up.
-    std::vector<std::unique_ptr<std::byte[]>> blocks;
-    // By type index, owned; a slot no type fills stays null. A plain pointer each, with the
-    // few handed over alone marked apart: an instance holds a quarter million of them.
-    std::vector<Parameter*> parameters;
-    std::vector<bool> handedOver;
     int32_t part = -1;
     uint64_t indexOffset = 0;
     std::string text1;
     std::string text2;
     uint64_t categorySortIndex = kInvalidSortIndex;
     InfoMap infos;
+
+private:
+    // A handler keeps the values of the slots a set gave it side by side (a bank's programs
+    // hold a quarter million of them, and an object each took most of an instance's
+    // start-up and memory); a slot's Parameter object is made when it is asked for, and
+    // reads and writes the slot's cell. A parameter handed over keeps its own value.
+    size_t slotOf(int64_t index) const
+    {
+        return static_cast<size_t>(static_cast<uint64_t>(index) - indexOffset);
+    }
+    // The slot's object, or null where none was made or handed over.
+    Parameter* objectAt(size_t slot) const;
+    // The slot's object, made now for a slot that holds its value in a cell.
+    Parameter* materialize(size_t slot) const;
+    ParameterType* slotType(size_t slot) const;
+    bool isText(size_t slot) const;
+    float slotValue(size_t slot) const;
+    void setSlotValue(size_t slot, float value);
+    // Room for count slots; a slot past the old end starts empty.
+    void resizeSlots(size_t count);
+    // Frees what a slot holds, leaving it empty.
+    void releaseSlot(size_t slot);
+
+    size_t slotCount = 0;
+    // The types of the slots that hold their value in `cells` (a slot beyond the layout's,
+    // or one whose type is null, has no cell).
+    std::shared_ptr<const ParameterTypeSet::Layout> layout;
+    std::unique_ptr<std::atomic<float>[]> cells;
+    // By slot, owned: the parameters handed over, and those made for cells when asked for.
+    // The array itself is made with the first of them.
+    mutable std::atomic<std::atomic<Parameter*>*> objects{nullptr};
 };

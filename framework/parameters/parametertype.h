@@ -3,6 +3,7 @@
 #include "refcountobject.h"
 #include "staticparametertype.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -23,6 +24,10 @@ inline constexpr float kParameterNoRangeMax = 1e10f;
 class ParameterType : public RefCountObject
 {
 public:
+    // Counts the changes of any type's default or value type in the process, so that what
+    // was taken of them (a set's layout) can tell whether it still holds.
+    static uint64_t getChangeCount() { return changeCount.load(std::memory_order_acquire); }
+
     enum Flags : uint32_t
     {
         kCanAutomate = 1u << 0,
@@ -45,7 +50,11 @@ public:
     virtual uint8_t getRandomizeChance() const { return randomizeChance; }
     virtual void setStepCount(float count) { stepCount = count; }
     virtual float getStepCount() const { return stepCount; }
-    virtual void setDefaultValue(float value) { defaultValue = value; }
+    virtual void setDefaultValue(float value)
+    {
+        defaultValue = value;
+        changed();
+    }
     virtual float getDefaultValue() const { return defaultValue; }
     virtual void setIndex(int64_t value) { index = value; }
     virtual int64_t getIndex() const { return index; }
@@ -59,7 +68,11 @@ public:
     virtual std::string getTinyName() const { return tinyName; }
     virtual void setLabel(std::string text) { label = std::move(text); }
     virtual std::string getLabel() const { return label; }
-    virtual void setType(uint64_t value) { type = value; }
+    virtual void setType(uint64_t value)
+    {
+        type = value;
+        changed();
+    }
     virtual uint64_t getType() const { return type; }
     virtual void setControllerNumber(int64_t number) { controllerNumber = number; }
     virtual int64_t getControllerNumber() const { return controllerNumber; }
@@ -83,6 +96,8 @@ public:
 
 protected:
     void setFlag(uint32_t bit, bool on) { flags = on ? (flags | bit) : (flags & ~bit); }
+    static void changed() { changeCount.fetch_add(1, std::memory_order_acq_rel); }
+    static inline std::atomic<uint64_t> changeCount{0};
 
     int64_t part = 0;
     int64_t index = 0;

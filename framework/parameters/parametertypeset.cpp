@@ -12,8 +12,54 @@ ParameterTypeSet::~ParameterTypeSet()
     ParameterTypeSet::clear();
 }
 
+ParameterTypeSet::Layout::Layout(const TypeList& list) : taken(ParameterType::getChangeCount())
+{
+    if (list.empty())
+        return;
+    types.resize(static_cast<size_t>(list.back().first) + 1, nullptr);
+    defaults.resize(types.size(), 0.0f);
+    for (const auto& [index, type] : list)
+    {
+        type->remember();
+        const auto slot = static_cast<size_t>(index);
+        types[slot] = type;
+        defaults[slot] = type->getDefaultValue();
+        if (type->getType() == kParameterTypeString)
+            texts.push_back(slot);
+    }
+}
+
+ParameterTypeSet::Layout::~Layout()
+{
+    for (ParameterType* type : types)
+        if (type)
+            type->forget();
+}
+
+std::shared_ptr<const ParameterTypeSet::Layout> ParameterTypeSet::getLayout() const
+{
+    const std::scoped_lock guard(layoutLock);
+    std::shared_ptr<const Layout> shared = layout.lock();
+    // One whose defaults have changed since is made again: the handlers that hold the old
+    // one keep it.
+    if (!shared || shared->taken != ParameterType::getChangeCount())
+    {
+        shared = std::make_shared<const Layout>(ordered);
+        layout = shared;
+    }
+    return shared;
+}
+
+// Handlers built before keep the layout they took.
+void ParameterTypeSet::changed()
+{
+    const std::scoped_lock guard(layoutLock);
+    layout.reset();
+}
+
 void ParameterTypeSet::clear()
 {
+    changed();
     IndexMap released;
     released.swap(types);
     ordered.clear();
@@ -43,6 +89,7 @@ void ParameterTypeSet::addParameterType(ParameterType* type)
 {
     if (!type)
         return;
+    changed();
     type->remember();
     const auto key = static_cast<uint64_t>(type->getIndex());
     auto& slot = types[key];

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,8 +46,31 @@ public:
     using TypeList = std::vector<std::pair<uint64_t, ParameterType*>>;
     const TypeList& getTypeList() const { return ordered; }
 
+    // The types by index as a handler built over the set takes them: null where no type has
+    // the index. Every handler built over the set while it stays unchanged shares this one,
+    // which holds its own reference on each type (so a bank's programs keep their values
+    // alone and not a type each) and lives as long as one of them. Any thread.
+    struct Layout
+    {
+        std::vector<ParameterType*> types;
+        // The types' defaults by slot (0 where there is none) and the slots that hold text,
+        // as they were while ParameterType::getChangeCount() answered `taken`.
+        std::vector<float> defaults;
+        std::vector<size_t> texts;
+        uint64_t taken = 0;
+        explicit Layout(const TypeList& list);
+        Layout(const Layout&) = delete;
+        Layout& operator=(const Layout&) = delete;
+        ~Layout();
+    };
+    std::shared_ptr<const Layout> getLayout() const;
+
 private:
+    void changed();
+
     IndexMap types;
     TypeList ordered; // kept with the map
     std::multimap<std::string, ParameterType*> names;
+    mutable std::mutex layoutLock;
+    mutable std::weak_ptr<const Layout> layout;
 };

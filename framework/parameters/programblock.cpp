@@ -12,14 +12,17 @@ size_t ParameterHandler::writeBuffer(uint8_t* buffer, size_t length, bool withHe
     const size_t count = getNumParameters();
     const int64_t first = static_cast<int64_t>(getIndexOffset());
 
+    // Texts are few: their objects exist, every other value is read without one.
+    const auto isText = [this](int64_t index)
+    {
+        const ParameterType* type = getParameterTypeAt(index);
+        return type && type->getType() == kParameterTypeString;
+    };
     size_t size = withHeader ? kHeaderSize : 0;
     for (size_t k = 0; k < count; ++k)
     {
-        const Parameter* parameter = getParameter(first + static_cast<int64_t>(k));
-        if (parameter->getParameterType()->getType() == kParameterTypeString)
-            size += parameter->getStringValue().size() + 1;
-        else
-            size += 4;
+        const int64_t index = first + static_cast<int64_t>(k);
+        size += isText(index) ? getParameter(index)->getStringValue().size() + 1 : 4;
     }
     if (!buffer || length == 0)
         return size;
@@ -32,10 +35,9 @@ size_t ParameterHandler::writeBuffer(uint8_t* buffer, size_t length, bool withHe
     for (size_t k = 0; k < count; ++k)
     {
         const int64_t index = first + static_cast<int64_t>(k);
-        const Parameter* parameter = getParameter(index);
-        if (parameter->getParameterType()->getType() == kParameterTypeString)
+        if (isText(index))
         {
-            const std::string text = parameter->getStringValue();
+            const std::string text = getParameter(index)->getStringValue();
             std::memcpy(position, text.c_str(), text.size() + 1);
             position += text.size() + 1;
         }
@@ -75,14 +77,13 @@ size_t ParameterHandler::readBuffer(const uint8_t* data, size_t length)
     for (size_t k = 0; k < count && position < length; ++k)
     {
         const int64_t index = first + static_cast<int64_t>(k);
-        Parameter* parameter = getParameter(index);
-        if (parameter->getParameterType()->getType() == kParameterTypeString)
+        const ParameterType* type = getParameterTypeAt(index);
+        if (type && type->getType() == kParameterTypeString)
         {
             // A text that runs to the end without its zero ends the block.
             const char* text = reinterpret_cast<const char*>(data + position);
             const size_t textLength = strnlen(text, length - position);
-            if (parameter != kInvalidParameter)
-                parameter->setStringValue(std::string(text, textLength));
+            getParameter(index)->setStringValue(std::string(text, textLength));
             position += std::min(textLength + 1, length - position);
         }
         else

@@ -7,7 +7,7 @@
 
 namespace VSTGUI
 {
-int32 AEffGUIEditor::knobMode = kCircularMode;
+std::atomic<int32> AEffGUIEditor::knobMode{kCircularMode};
 
 AEffGUIEditor::AEffGUIEditor(void* effect) : AEffEditor(static_cast<AudioEffect*>(effect)) {}
 
@@ -57,7 +57,7 @@ bool AEffGUIEditor::onWheel(float distance)
 
 bool AEffGUIEditor::setKnobMode(VstInt32 value)
 {
-    knobMode = value;
+    knobMode.store(value, std::memory_order_relaxed);
     return true;
 }
 

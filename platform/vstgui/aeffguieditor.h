@@ -3,6 +3,8 @@
 #include "aeffeditor.h"
 #include "cframe.h"
 
+#include <atomic>
+
 namespace VSTGUI
 {
 // The VST 2.4 editor face over a frame: the host's edit calls reach the frame, and the
@@ -21,7 +23,7 @@ public:
     bool onKeyUp(VstKeyCode& keyCode) override;
     bool onWheel(float distance) override;
     bool setKnobMode(VstInt32 value) override;
-    int32 getKnobMode() const override { return knobMode; }
+    int32 getKnobMode() const override { return knobMode.load(std::memory_order_relaxed); }
 
     void beginEdit(int32 index) override;
     void endEdit(int32 index) override;
@@ -40,8 +42,9 @@ protected:
     CFrame* frame = nullptr;
 
 private:
-    // One mode for every editor of the process, as hosts set it once.
-    static int32 knobMode;
+    // One mode for every editor of the process, as hosts set it once; editors of instances
+    // made on several threads at once set it too.
+    static std::atomic<int32> knobMode;
     bool inIdleStuff = false;
 };
 } // namespace VSTGUI

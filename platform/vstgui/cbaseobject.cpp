@@ -24,7 +24,7 @@ CBaseObject::~CBaseObject()
 
 void CBaseObject::forget()
 {
-    if (--nbReference == 0)
+    if (nbReference.fetch_sub(1, std::memory_order_acq_rel) == 1)
         delete this;
 }
 

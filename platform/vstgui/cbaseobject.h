@@ -2,12 +2,15 @@
 
 #include "vstguitypes.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace VSTGUI
 {
 // Reference counted from 1 at construction; the last forget deletes. Every live object is
-// counted so tests can check that a tree of views is released completely.
+// counted so tests can check that a tree of views is released completely. The count is
+// atomic: the stock fonts and the registry's bitmaps are shared by every instance in the
+// process, and hosts make and release instances on more than one thread.
 class CBaseObject
 {
 public:
@@ -16,9 +19,9 @@ public:
     CBaseObject& operator=(const CBaseObject&) { return *this; }
     virtual ~CBaseObject();
 
-    virtual void remember() { ++nbReference; }
+    virtual void remember() { nbReference.fetch_add(1, std::memory_order_relaxed); }
     virtual void forget();
-    int32 getNbReference() const { return nbReference; }
+    int32 getNbReference() const { return nbReference.load(std::memory_order_relaxed); }
 
     // Answers true for the object's own class name and every base class's name.
     virtual bool isTypeOf(const char* name) const { return std::strcmp(name, "CBaseObject") == 0; }
@@ -28,7 +31,7 @@ public:
     static int32 getLiveObjectCount();
 
 private:
-    int32 nbReference = 1;
+    std::atomic<int32> nbReference{1};
 };
 } // namespace VSTGUI
 

@@ -48,8 +48,11 @@ cq7engine::cq7engine()
 {
     getTables(); // built here, never on the audio thread
     glb.setRate(44100.0f);
+    // Untouched until a comb type clears a line: one block, apart from the voices.
+    combLines.reset(new float[size_t(kVoices) * 2 * cq7filter::kCombSize]);
     for (int i = 0; i < kVoices; ++i)
     {
+        voices[i].setCombLines(combLines.get() + size_t(i) * 2 * cq7filter::kCombSize);
         voices[i].setglb(&glb);
         voices[i].arpglide = arpglide;
         voices[i].noise.reg = &noiseRegister;
@@ -660,7 +663,7 @@ void cq7engine::renderVoices(float** out, int count, int64_t start, BlockClock& 
                 ++rendered;
             }
             if (!scalarVoices)
-                cq7voicelanes::process(spanVoices, spanLeft, spanRight, rendered, n);
+                cq7voicelanes::process(spanVoices, spanLeft, spanRight, rendered, n, narrowGroups != 0);
             offset = end;
         }
         if (offset == clock.tick)

@@ -147,6 +147,8 @@ public:
     float initSound[kParts][kNumPartParameters] = {};
     PartState partState[kParts] = {};
     cq7voice voices[kVoices];
+    // The voices' comb lines.
+    std::unique_ptr<float[]> combLines;
     // Equalizer bands by part, channel (left, right) and band (low, mid 1, mid 2, high).
     CResonator eq[kParts][2][4];
     // One ring per producing thread; the audio thread reads.
@@ -179,6 +181,9 @@ public:
     // The voices of a span render in groups with their filters side by side in vector lanes;
     // 1 renders each voice on its own (cq7voice::process), the reference the groups match.
     uint8_t scalarVoices = 0;
+    // 1 keeps the groups at eight voices whatever the lanes take, for tests: the groups side
+    // by side must sound the same.
+    uint8_t narrowGroups = 0;
     // A span's sounding voices and their part's outputs, for the groups.
     cq7voice* spanVoices[kVoices] = {};
     float* spanLeft[kVoices] = {};

@@ -18,6 +18,7 @@ void cq7engine::attachfx()
                               &drive[p][s],  &delay[p][s],  &reverb[p][s]};
             for (cq7fx* k : kinds)
                 k->glb = &glb;
+            bypass[p][s].silentWet = 1;
             fx[p][s] = &bypass[p][s];
             fx[p][s]->init(soundBytes[p] + kRowFX1Type + s * kFXRows,
                            initSound[p] + kRowFX1Type + s * kFXRows);

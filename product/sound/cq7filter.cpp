@@ -167,8 +167,19 @@ double cq7combcoeffs::magnitude(double w, bool positive) const
     return std::abs(h);
 }
 
+cq7filter::cq7filter() : comb(new float[kCombSize]), ownComb(comb) {}
+
+cq7filter::cq7filter(float* combLine) : comb(combLine) {}
+
+void cq7filter::setCombLine(float* combLine)
+{
+    comb = combLine;
+    ownComb.reset();
+}
+
 void cq7filter::init(uint8_t* typeBytes)
 {
+    ++coefficientsMade;
     first = 1;
     kind = kOff;
     db24 = 0;
@@ -187,12 +198,18 @@ void cq7filter::init(uint8_t* typeBytes)
     kind = (uint64_t(t) + 2) / 2;
     db24 = (t & 1) == 0;
     if (kind >= kComb)
-        std::memset(comb, 0, sizeof comb);
+    {
+        if (comb == nullptr)
+            kind = kOff;
+        else
+            std::memset(comb, 0, sizeof(float) * kCombSize);
+    }
 }
 
 void cq7filter::setScale(float s)
 {
     scale = s;
+    ++coefficientsMade;
     // Forces the next computation without restarting the cutoff's glide.
     resonance = NAN;
 }
@@ -229,6 +246,7 @@ void cq7filter::calcCoefficients(float* params)
     take(stage1, c.stage1);
     if (db24)
         take(stage2, c.stage2);
+    ++coefficientsMade;
 }
 
 void cq7filter::svfn(const float* in, float* out, cq7biquad& bq, int n)

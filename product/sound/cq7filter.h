@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 class cq7glb;
 
@@ -64,7 +65,16 @@ public:
         kComb = 5,
     };
 
+    // With a delay line of its own for the comb types.
+    cq7filter();
+    // With the comb's delay line lent by the owner (kCombSize floats), or none: a filter
+    // without one (the overdrive's tone filters, which never take a comb type) plays a comb
+    // type as off.
+    explicit cq7filter(float* combLine);
+
     void setglb(cq7glb* shared) { glb = shared; }
+    // The owner's line from now on (or none); the filter's own, if it had one, goes.
+    void setCombLine(float* combLine);
     // typeBytes: the Type row; the Active row is the byte before it. A type above 11 is written
     // back as 0.
     void init(uint8_t* typeBytes);
@@ -116,11 +126,17 @@ public:
     float lastF2 = 0.0f;
     // The state-variable damping, from the resonance.
     float damping = 1.0f;
-    // Last, so that what every chunk reads shares cache lines. Cleared by init for the comb
-    // types, the only ones that read it, and left alone until then: most voices never play a
-    // comb, and a line cleared for every filter of every voice would make megabytes of every
-    // instance resident at start.
-    float comb[kCombSize];
+    // Counts the coefficients made (and the scale set), so that lanes that keep them over
+    // several chunks know when to take them again.
+    uint32_t coefficientsMade = 0;
+    // The comb's delay line, kept apart from what every chunk reads. Cleared by init for the
+    // comb types, the only ones that read it, and left alone until then: most voices never
+    // play a comb, and a line cleared for every filter of every voice would make megabytes of
+    // every instance resident at start.
+    float* comb = nullptr;
+
+private:
+    std::unique_ptr<float[]> ownComb;
 };
 
 // The saturator of the state-variable band state: v − v³/4, flat beyond its maximum (the

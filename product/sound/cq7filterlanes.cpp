@@ -1,10 +1,13 @@
 #include "cq7filterlanes.h"
 
 #include "cq7filter.h"
+#include "cq7isa.h"
 
 #include <cstdint>
 #include <cstring>
 #include <immintrin.h>
+#include <new>
+#include <string_view>
 
 namespace
 {
@@ -202,6 +205,114 @@ void transpose(const float (*from)[N], float* const* to)
 #pragma GCC pop_options
 #endif
 
+// Sixteen lanes in AVX-512 registers, without fused products, as the AVX2 lanes.
+CQ7_AVX512_BEGIN
+namespace cq7lanes_avx512
+{
+namespace
+{
+constexpr int N = 16;
+typedef float F __attribute__((vector_size(64)));
+typedef int32_t I __attribute__((vector_size(64)));
+typedef double D __attribute__((vector_size(64)));
+
+D lower(F y)
+{
+    return _mm512_cvtps_pd(_mm512_castps512_ps256(y));
+}
+D upper(F y)
+{
+    return _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(y), 1)));
+}
+F join(D a, D b)
+{
+    const __m512d low = _mm512_castps_pd(_mm512_castps256_ps512(_mm512_cvtpd_ps(a)));
+    return _mm512_castpd_ps(_mm512_insertf64x4(low, _mm256_castps_pd(_mm512_cvtpd_ps(b)), 1));
+}
+[[gnu::always_inline]] inline F clamp(F v, F lo, F hi)
+{
+    return _mm512_min_ps(hi, _mm512_max_ps(lo, v));
+}
+[[gnu::always_inline]] inline D clamp(D v, D lo, D hi)
+{
+    return _mm512_min_pd(hi, _mm512_max_pd(lo, v));
+}
+template <typename G> [[gnu::always_inline]] inline F gatherF(G g)
+{
+    return F{g(0), g(1), g(2),  g(3),  g(4),  g(5),  g(6),  g(7),
+             g(8), g(9), g(10), g(11), g(12), g(13), g(14), g(15)};
+}
+template <typename G> [[gnu::always_inline]] inline I gatherI(G g)
+{
+    return I{g(0), g(1), g(2),  g(3),  g(4),  g(5),  g(6),  g(7),
+             g(8), g(9), g(10), g(11), g(12), g(13), g(14), g(15)};
+}
+template <typename G> [[gnu::always_inline]] inline D gatherD(G g, int first)
+{
+    return D{g(first),     g(first + 1), g(first + 2), g(first + 3),
+             g(first + 4), g(first + 5), g(first + 6), g(first + 7)};
+}
+
+// A 16 × 16 block of floats transposed in registers: pairs of rows interleaved, then pairs
+// of pairs, then the 128-bit quarters twice.
+void transpose16(__m512 (&r)[16])
+{
+    __m512 t[16];
+    for (int k = 0; k < 8; ++k)
+    {
+        t[2 * k] = _mm512_unpacklo_ps(r[2 * k], r[2 * k + 1]);
+        t[2 * k + 1] = _mm512_unpackhi_ps(r[2 * k], r[2 * k + 1]);
+    }
+    __m512 u[16];
+    for (int k = 0; k < 4; ++k)
+        for (int h = 0; h < 2; ++h)
+        {
+            const __m512d a = _mm512_castps_pd(t[4 * k + h]);
+            const __m512d b = _mm512_castps_pd(t[4 * k + h + 2]);
+            u[4 * k + 2 * h] = _mm512_castpd_ps(_mm512_unpacklo_pd(a, b));
+            u[4 * k + 2 * h + 1] = _mm512_castpd_ps(_mm512_unpackhi_pd(a, b));
+        }
+    // Now each 128-bit quarter of u[4k + j] holds one column of rows 4k..4k + 3; the two
+    // rounds of quarter shuffles gather the quarters of each column.
+    __m512 v[16];
+    for (int k = 0; k < 2; ++k)
+        for (int j = 0; j < 4; ++j)
+        {
+            v[8 * k + j] = _mm512_shuffle_f32x4(u[8 * k + j], u[8 * k + 4 + j], _MM_SHUFFLE(2, 0, 2, 0));
+            v[8 * k + 4 + j] = _mm512_shuffle_f32x4(u[8 * k + j], u[8 * k + 4 + j], _MM_SHUFFLE(3, 1, 3, 1));
+        }
+    for (int j = 0; j < 8; ++j)
+    {
+        r[j] = _mm512_shuffle_f32x4(v[j], v[8 + j], _MM_SHUFFLE(2, 0, 2, 0));
+        r[8 + j] = _mm512_shuffle_f32x4(v[j], v[8 + j], _MM_SHUFFLE(3, 1, 3, 1));
+    }
+}
+
+void transpose(const float* const* from, float (*to)[N])
+{
+    __m512 r[16];
+    for (int l = 0; l < 16; ++l)
+        r[l] = _mm512_loadu_ps(from[l]);
+    transpose16(r);
+    for (int i = 0; i < 16; ++i)
+        _mm512_storeu_ps(to[i], r[i]);
+}
+
+void transpose(const float (*from)[N], float* const* to)
+{
+    __m512 r[16];
+    for (int i = 0; i < 16; ++i)
+        r[i] = _mm512_loadu_ps(from[i]);
+    transpose16(r);
+    for (int l = 0; l < 16; ++l)
+        _mm512_storeu_ps(to[l], r[l]);
+}
+
+#include "cq7filterlaneskernel.inc"
+} // namespace
+} // namespace cq7lanes_avx512
+CQ7_AVX512_END
+
 namespace
 {
 void runSse2(cq7filter* const* filters, float* const* buffers, int count)
@@ -212,7 +323,17 @@ void runSse2(cq7filter* const* filters, float* const* buffers, int count)
 
 void runAvx2(cq7filter* const* filters, float* const* buffers, int count)
 {
-    cq7lanes_avx2::runLanes(filters, buffers, count);
+    for (int first = 0; first < count; first += 8)
+        cq7lanes_avx2::runLanes(filters + first, buffers + first, count - first < 8 ? count - first : 8);
+}
+
+void runAvx512(cq7filter* const* filters, float* const* buffers, int count)
+{
+    // Eight or fewer lanes cost the AVX2 loop half the work for the same time.
+    if (count <= 8)
+        cq7lanes_avx2::runLanes(filters, buffers, count);
+    else
+        cq7lanes_avx512::runLanes(filters, buffers, count);
 }
 
 using Run = void (*)(cq7filter* const*, float* const*, int);
@@ -220,6 +341,8 @@ using Run = void (*)(cq7filter* const*, float* const*, int);
 Run choose()
 {
     __builtin_cpu_init();
+    if (cq7hasAvx512())
+        return runAvx512;
     return __builtin_cpu_supports("avx2") ? runAvx2 : runSse2;
 }
 
@@ -235,6 +358,54 @@ void cq7filterlanes::run16(cq7filter* const* filters, float* const* buffers, int
         run(filters, buffers, count > kLanes ? kLanes : count);
 }
 
+// Kept sets for the paths that take a whole group's lanes in one loop.
+void cq7filterlanes::run16(Kept& kept, cq7filter* const* filters, float* const* buffers, int count)
+{
+    static_assert(sizeof(cq7lanes_avx512::LaneSet) <= sizeof(Kept::storage) &&
+                      sizeof(cq7lanes_avx2::LaneSet) <= sizeof(Kept::storage) &&
+                      alignof(cq7lanes_avx512::LaneSet) <= 64,
+                  "a kept set fits its storage");
+    if (count <= 0)
+        return;
+    count = count > kLanes ? kLanes : count;
+    const int holds = gRun == runAvx512 ? (count <= 8 ? 1 : 2) : gRun == runAvx2 && count <= 8 ? 1 : 0;
+    if (holds != kept.holds)
+        kept.release();
+    if (holds == 0)
+    {
+        run16(filters, buffers, count);
+        return;
+    }
+    if (kept.holds == 0)
+    {
+        if (holds == 1)
+            new (kept.storage) cq7lanes_avx2::LaneSet;
+        else
+            new (kept.storage) cq7lanes_avx512::LaneSet;
+        kept.holds = holds;
+        kept.bound = false;
+    }
+    if (holds == 1)
+        cq7lanes_avx2::runKept(*reinterpret_cast<cq7lanes_avx2::LaneSet*>(kept.storage), kept.bound, filters,
+                               buffers, count);
+    else
+        cq7lanes_avx512::runKept(*reinterpret_cast<cq7lanes_avx512::LaneSet*>(kept.storage), kept.bound,
+                                 filters, buffers, count);
+}
+
+void cq7filterlanes::Kept::release()
+{
+    if (bound)
+    {
+        if (holds == 1)
+            cq7lanes_avx2::unbindKept(*reinterpret_cast<cq7lanes_avx2::LaneSet*>(storage));
+        else if (holds == 2)
+            cq7lanes_avx512::unbindKept(*reinterpret_cast<cq7lanes_avx512::LaneSet*>(storage));
+    }
+    bound = false;
+    holds = 0;
+}
+
 void cq7filterlanes::run16Baseline(cq7filter* const* filters, float* const* buffers, int count)
 {
     if (count > 0)
@@ -243,5 +414,30 @@ void cq7filterlanes::run16Baseline(cq7filter* const* filters, float* const* buff
 
 const char* cq7filterlanes::path()
 {
-    return gRun == runAvx2 ? "avx2" : "sse2";
+    return gRun == runAvx512 ? "avx512" : gRun == runAvx2 ? "avx2" : "sse2";
+}
+
+int cq7filterlanes::lanesPerLoop()
+{
+    return gRun == runAvx512 ? 16 : gRun == runAvx2 ? 8 : 4;
+}
+
+bool cq7filterlanes::supports(const char* instructions)
+{
+    const std::string_view name = instructions != nullptr ? instructions : "";
+    __builtin_cpu_init();
+    if (name == "avx512")
+        return cq7hasAvx512();
+    if (name == "avx2")
+        return __builtin_cpu_supports("avx2");
+    return true;
+}
+
+void cq7filterlanes::run16With(const char* instructions, cq7filter* const* filters, float* const* buffers,
+                               int count)
+{
+    const std::string_view name = instructions != nullptr ? instructions : "";
+    const Run run = name == "avx512" ? runAvx512 : name == "avx2" ? runAvx2 : runSse2;
+    if (count > 0)
+        run(filters, buffers, count > kLanes ? kLanes : count);
 }

@@ -14,7 +14,8 @@ void cq7fx::init(uint8_t* typeBytes, float* typeValues)
 {
     bytes = typeBytes;
     values = typeValues;
-    std::memset(wet, 0, sizeof wet);
+    if (!silentWet)
+        std::memset(wet, 0, sizeof wet);
     clear();
     update(-1);
 }
@@ -32,6 +33,15 @@ void cq7fx::mix1(float* left, float* right, int count)
     if (m == 0.0f || !active())
         return;
     count = bounded(count);
+    if (silentWet)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            left[i] += (0.0f - left[i]) * m;
+            right[i] += (0.0f - right[i]) * m;
+        }
+        return;
+    }
     for (int i = 0; i < count; ++i)
     {
         left[i] += (wet[0][i] - left[i]) * m;

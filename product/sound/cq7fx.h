@@ -55,6 +55,10 @@ public:
     // Cleared by init before the slot first uses the object, so a kind no slot has used yet
     // leaves these pages untouched.
     float wet[2][kWetSize];
+    // Set by the owner on an object whose process leaves its wet signal silent (the bypass):
+    // its buffers are then never cleared nor read, and mix1 moves toward silence itself, so
+    // the bypass every slot starts with makes none of them resident.
+    uint8_t silentWet = 0;
     uint8_t* bytes = nullptr;
     float* values = nullptr;
     cq7glb* glb = nullptr;

@@ -11,7 +11,7 @@ public:
     int update(int index) override;
     void process(float* left, float* right, int count) override;
 
-    cq7filter filter[2];
+    cq7filter filter[2]{cq7filter(nullptr), cq7filter(nullptr)};
     // The filters' own Active and Type rows: active, "24dB LP".
     uint8_t filterRows[2][2] = {{1, 0}, {1, 0}};
     float params[3] = {};

@@ -20,6 +20,7 @@ CNewPhaser::CNewPhaser()
 
 void CNewPhaser::clear()
 {
+    std::memset(lfo, 0, sizeof lfo);
     for (CPhaser& p : phaser)
         p.init();
 }

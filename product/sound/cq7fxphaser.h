@@ -13,7 +13,9 @@ public:
     void process(float* left, float* right, int count) override;
 
     CPhaser phaser[2];
-    float lfo[kWetSize] = {};
+    // The LFO's values of a block; cleared with the rest of the effect's memory when a slot
+    // first takes the phaser.
+    float lfo[kWetSize];
 
 protected:
     void clear() override;

@@ -78,6 +78,7 @@ void cq7glb::setRate(float value)
         return;
 
     sampleRate = value;
+    ++rateCount;
     periodScale = 19.72527652f * value;
     piOverRate = float(std::numbers::pi / value);
     filterScale = 1464.4967f / value;

@@ -62,6 +62,8 @@ public:
     cq7lfoslot lfoSlot[12] = {};
 
     float sampleRate = 44100.0f;
+    // Counts the rates set, so that what was taken of the rate's tables knows it still holds.
+    uint32_t rateCount = 0;
     float periodScale = 0.0f;
     float piOverRate = 0.0f;
     float filterScale = 0.0f;

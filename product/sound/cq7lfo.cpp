@@ -64,6 +64,20 @@ float cq7lfo::calcdelta(float speed)
     return float(clock != 0 ? clockLength : increment);
 }
 
+void cq7lfo::advance(uint32_t chunks)
+{
+    for (; chunks != 0; --chunks)
+    {
+        phase += increment;
+        if (phase >= 1.0)
+        {
+            phase -= 2.0;
+            if (phase >= 1.0)
+                phase -= 2.0 * std::floor((phase + 1.0) * 0.5);
+        }
+    }
+}
+
 void cq7lfo::share()
 {
     if (isSlot(index))

@@ -54,6 +54,11 @@ public:
     // everything else takes processFull, which gives the same result for that chunk too.
     float process(float speed);
     float processFull(float speed);
+    // Whether the next chunk at an unchanged speed takes the inline step: the LFO runs free,
+    // past its delay, without a fade.
+    bool stepsInline() const { return freeRun && delay == 0 && byte[kFadeRow] == 64; }
+    // The phase of that many such chunks, the slot left as it was.
+    void advance(uint32_t chunks);
     float calcdelta(float speed);
 
     // The shared Lfade table is built once per process with the other engine tables; this

@@ -1,9 +1,12 @@
 #include "cq7osc.h"
 
 #include "cq7glb.h"
+#include "cq7isa.h"
 #include "cq7tables.h"
 
+#include <atomic>
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <type_traits>
 #include <xmmintrin.h>
 
@@ -130,6 +133,65 @@ uint32_t readPlainChunk(float* out, const float* table, uint32_t phase, uint32_t
     previous = _mm_cvtss_f32(_mm_shuffle_ps(last, last, _MM_SHUFFLE(3, 3, 3, 3)));
     return wraps;
 }
+
+} // namespace
+
+// readPlainChunk's sixteen samples at once with AVX-512, each sample's two neighbours in one
+// load as there, in its order of operations: the same samples and wraps to the bit.
+CQ7_AVX512_BEGIN
+namespace
+{
+__m512i join4(__m128i a, __m128i b, __m128i c, __m128i d)
+{
+    const __m256i ab = _mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1);
+    const __m256i cd = _mm256_inserti128_si256(_mm256_castsi128_si256(c), d, 1);
+    return _mm512_inserti64x4(_mm512_castsi256_si512(ab), cd, 1);
+}
+
+uint32_t readPlainChunk512(float* out, const float* table, uint32_t phase, uint32_t increment, float bright,
+                           float& previous)
+{
+    // Each sample's pair in one load, the pairs joined in registers (a wide load of what
+    // narrow stores just wrote would wait for them).
+    __m128i q[8];
+    uint32_t p = phase;
+    for (int k = 0; k < 8; ++k)
+    {
+        p += increment;
+        const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + (p >> 21)));
+        p += increment;
+        const __m128i second = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + (p >> 21)));
+        q[k] = _mm_unpacklo_epi64(first, second);
+    }
+    const __m512i low = join4(q[0], q[1], q[2], q[3]);
+    const __m512i high = join4(q[4], q[5], q[6], q[7]);
+    const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i odds = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+    const __m512 a = _mm512_castsi512_ps(_mm512_permutex2var_epi32(low, evens, high));
+    const __m512 b = _mm512_castsi512_ps(_mm512_permutex2var_epi32(low, odds, high));
+    const __m512i steps = _mm512_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
+    const __m512i ph = _mm512_add_epi32(_mm512_set1_epi32(int32_t(phase)),
+                                        _mm512_mullo_epi32(_mm512_set1_epi32(int32_t(increment)), steps));
+    const __m512 w =
+        _mm512_mul_ps(_mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(ph, 13), _mm512_set1_epi32(255))),
+                      _mm512_set1_ps(1.0f / 256.0f));
+    const __m512 s = _mm512_add_ps(a, _mm512_mul_ps(_mm512_sub_ps(b, a), w));
+    // The sample before each: the last of the chunk before, then these shifted by one.
+    const __m512 before = _mm512_castsi512_ps(
+        _mm512_alignr_epi32(_mm512_castps_si512(s), _mm512_castps_si512(_mm512_set1_ps(previous)), 15));
+    _mm512_storeu_ps(out, _mm512_add_ps(s, _mm512_mul_ps(_mm512_sub_ps(s, before), _mm512_set1_ps(bright))));
+    alignas(64) float last[kChunk];
+    _mm512_store_ps(last, s);
+    previous = last[kChunk - 1];
+    return uint32_t(_mm512_cmplt_epu32_mask(ph, _mm512_set1_epi32(int32_t(increment))));
+}
+} // namespace
+CQ7_AVX512_END
+
+namespace
+{
+// Whether the plain chunks take sixteen samples at once; chosen while the library loads.
+std::atomic<bool> gWide{cq7hasAvx512()};
 
 // Four samples of readWave side by side, blended into a second wave when there is one: each
 // sample's products are turned so that lane i holds product j of sample i, and summed in
@@ -430,6 +492,16 @@ void cq7osc::process16(float* out, const float* params, const float* sub)
         addsub(out);
 }
 
+bool cq7osc::setWideChunks(bool wide)
+{
+    return gWide.exchange(wide && cq7hasAvx512(), std::memory_order_relaxed);
+}
+
+bool cq7osc::edgesHeard() const
+{
+    return (!sync && marksHeard) || subLevel > 0.0f;
+}
+
 bool cq7osc::syncing() const
 {
     return sync != 0 && glb->syncMarkCount > 0;
@@ -600,8 +672,17 @@ template <bool kFM> void cq7osc::waveChunk(float* out, float pitch, float amount
 {
     const float depth = kFM ? amount * amount * amount : 0.0f;
     // With FM the table is chosen for the highest pitch the modulation is likely to reach.
-    const float* table = waveSet[bandLevel(pitch + depth)];
-    const uint32_t increment = toIncrement(glb->increment(pitch));
+    // A chunk at the pitch, table set and rate of the one before takes its table and step.
+    if (kFM || !(pitch == stepPitch && waveSet == stepSet && glb->rateCount == stepRate))
+    {
+        stepPitch = kFM ? __builtin_nanf("") : pitch;
+        stepSet = waveSet;
+        stepRate = glb->rateCount;
+        stepTable = waveSet[bandLevel(pitch + depth)];
+        stepIncrement = toIncrement(glb->increment(pitch));
+    }
+    const float* table = stepTable;
+    const uint32_t increment = stepIncrement;
     const int32_t* marks = syncing() ? glb->syncMark : nullptr;
     const float* intp = tables->Intp;
     const float fmScale = depth * 0x1p30f;
@@ -613,8 +694,13 @@ template <bool kFM> void cq7osc::waveChunk(float* out, float pitch, float amount
     if constexpr (!kFM)
         if (marks == nullptr)
         {
-            uint32_t wraps = readPlainChunk(out, table, ph, increment, bright, previous);
+            uint32_t wraps = gWide.load(std::memory_order_relaxed)
+                                 ? readPlainChunk512(out, table, ph, increment, bright, previous)
+                                 : readPlainChunk(out, table, ph, increment, bright, previous);
             // The cycle ends follow the samples, in order: nothing they change feeds the wave.
+            // They matter only to the marks a follower reads and to the sub-oscillator.
+            if (!edgesHeard())
+                wraps = 0;
             while (wraps != 0)
             {
                 const int k = __builtin_ctz(wraps);

@@ -34,6 +34,9 @@ public:
     void initpw(int32_t startphase, float width, float pitch);
     // params: pitch, FM amount, wave. sub: division and level, or null.
     void process16(float* out, const float* params, const float* sub);
+    // For tests: whether plain chunks may take sixteen samples at once where the processor
+    // has AVX-512 (else four); answers the setting before.
+    static bool setWideChunks(bool wide);
 
     // Set by the voice: a 16-sample buffer with step 1 or a control value with step 0.
     const float* fmSource = nullptr;
@@ -74,6 +77,13 @@ public:
 
     float brilliance = 0.0f;
     int32_t brillianceThreshold = 0;
+    // The band-limited table and the step of the last plain chunk's pitch, table set and
+    // rate (NaN: none).
+    float stepPitch = __builtin_nanf("");
+    const float* const* stepSet = nullptr;
+    uint32_t stepRate = 0;
+    const float* stepTable = nullptr;
+    uint32_t stepIncrement = 0;
     cq7glb* glb = nullptr;
     const cq7tables* tables = nullptr;
 
@@ -103,4 +113,6 @@ private:
     void addsub(float* out);
     void clearMarks();
     bool syncing() const;
+    // Whether a cycle's end changes anything: the marks a follower reads, the sub-oscillator.
+    bool edgesHeard() const;
 };

@@ -1,6 +1,7 @@
 #include "cq7voice.h"
 
 #include "cq7glb.h"
+#include "cq7isa.h"
 #include "cq7tables.h"
 
 #include <cmath>
@@ -47,7 +48,7 @@ const uint8_t kNoMessage[4] = {0, 0, 0, 0};
 
 // sum += x × g over a chunk. The two never overlap, and kept out of line the loop vectorises
 // instead of being unrolled into scalar steps.
-[[gnu::noinline]] void addScaled(float* __restrict sum, const float* __restrict x, float g)
+[[gnu::noinline]] CQ7_WIDE void addScaled(float* __restrict sum, const float* __restrict x, float g)
 {
     for (int i = 0; i < cq7voice::kChunk; ++i)
         sum[i] += x[i] * g;
@@ -55,8 +56,8 @@ const uint8_t kNoMessage[4] = {0, 0, 0, 0};
 
 // Each working value a step toward its target; apart, so that it vectorises too. Answers
 // whether any value moved.
-[[gnu::noinline]] bool glide(float* __restrict value, const float* __restrict target,
-                             const float* __restrict coefficient)
+[[gnu::noinline]] CQ7_WIDE bool glide(float* __restrict value, const float* __restrict target,
+                                      const float* __restrict coefficient)
 {
     int moved = 0;
     for (int d = 0; d < cq7voice::kDestinations; ++d)
@@ -88,8 +89,21 @@ float cq7voice::bal(int row) const
     return b(row) == 127 ? 1.0f : 2.0f * v(row) - 1.0f;
 }
 
+void cq7voice::setCombLines(float* lines)
+{
+    for (int k = 0; k < 2; ++k)
+        filter[k].setCombLine(lines != nullptr ? lines + k * cq7filter::kCombSize : nullptr);
+    ownCombLines.reset();
+}
+
 void cq7voice::setglb(cq7glb* shared)
 {
+    if (filter[0].comb == nullptr)
+    {
+        std::unique_ptr<float[]> own(new float[2 * cq7filter::kCombSize]);
+        setCombLines(own.get());
+        ownCombLines = std::move(own);
+    }
     glb = shared;
     for (cq7osc& o : osc)
         o.setglb(shared);
@@ -171,6 +185,10 @@ const float* cq7voice::fmsrc(uint32_t number, uint32_t& step)
 
 void cq7voice::startLfos()
 {
+    // The chunks counted belong to the phases the start replaces.
+    lazyLfos = 0;
+    for (uint32_t& c : lfoCounted)
+        c = 0;
     if (sound == nullptr || bytes == nullptr)
         return;
     for (int k = 0; k < 3; ++k)
@@ -180,6 +198,11 @@ void cq7voice::startLfos()
 
 void cq7voice::vstart()
 {
+    steady = 0;
+    lazyLfos = 0;
+    for (uint32_t& c : lfoCounted)
+        c = 0;
+    restingEnvs = 0;
     firstChunk = 1;
     prevAmp = 0.0f;
     smoothing = kSmoothStart;
@@ -210,6 +233,18 @@ void cq7voice::vstart()
     osc[2].marksHeard = osc[1].sync;
     for (int k = 0; k < 3; ++k)
         osc[k].fmSource = fmsrc(b(kRowOsc1FMSource + kOscRows * k), osc[k].fmStep);
+    // An oscillator that is off only writes zeros into its buffer, which holds zeros from
+    // here on, and leaves the shared marks alone where no follower reads them.
+    playingOscs = 0;
+    idleOscs = 0;
+    for (int k = 0; k < 3; ++k)
+    {
+        const cq7osc& o = osc[k];
+        if (o.shape >= cq7osc::kPulse && o.shape <= cq7osc::kLastWavetable)
+            playingOscs = uint8_t(playingOscs | (1u << k));
+        else if (o.shape == cq7osc::kOff && !o.sync && !o.marksHeard)
+            idleOscs = uint8_t(idleOscs | (1u << k));
+    }
 
     filter[0].init(bytes + kRowF1Type);
     filter[1].init(bytes + kRowF2Type);
@@ -217,6 +252,11 @@ void cq7voice::vstart()
     filter[1].fmSource = fmsrc(b(kRowF2FMSource), filter[1].fmStep);
     filter[0].fmOn = filter[0].fmSource != nullptr && b(kRowF1FMAmount) != 0;
     filter[1].fmOn = filter[1].fmSource != nullptr && b(kRowF2FMAmount) != 0;
+    noiseFm = osc[0].fmSource == nbuf || osc[1].fmSource == nbuf || osc[2].fmSource == nbuf ||
+              filter[0].fmSource == nbuf || filter[1].fmSource == nbuf;
+    // An inactive filter passes its input through, in place: nothing to do.
+    filtersOff = uint8_t((filter[0].kind == cq7filter::kOff ? 1u : 0u) |
+                         (filter[1].kind == cq7filter::kOff ? 2u : 0u));
 
     std::memset(obuf, 0, sizeof obuf);
     std::memset(nbuf, 0, sizeof nbuf);
@@ -256,6 +296,8 @@ void cq7voice::retrigger(const uint8_t* message, uint64_t noteCounter)
         gliding = 0;
     }
 
+    restingEnvs = 0;
+    steady = 0;
     if (env[1].state > cq7env::kLoopRelease)
     {
         for (int k = 0; k < 4; ++k)
@@ -281,6 +323,8 @@ void cq7voice::release(int releaseVelocity)
 {
     const int r = releaseVelocity < 0 ? 0 : releaseVelocity > 127 ? 127 : releaseVelocity;
     src[kSrcRelVelocity] = float(r) / 128.0f;
+    restingEnvs = 0;
+    steady = 0;
     for (cq7env& e : env)
         e.release();
 }
@@ -399,11 +443,70 @@ void cq7voice::readRows()
     inputChannels = uint8_t(b(kRowInputChannels));
 }
 
+// An LFO whose value no route, modifier or FM reads is only counted, not stepped (one of a
+// random shape always steps: its draws are heard in other voices' values).
+void cq7voice::hearLfos()
+{
+    for (int k = 0; k < 3; ++k)
+    {
+        const auto reads = [k](uint32_t source)
+        {
+            return k == 0   ? source == kSrcLfo1 || source == kSrcLfo1Wheel
+                   : k == 1 ? source == kSrcLfo2 || source == kSrcLfo2Press
+                            : source == kSrcLfo3;
+        };
+        bool heard = lfo[k].shape == cq7lfo::kRandom || lfo[k].shape == cq7lfo::kSampleHold;
+        for (int r = 0; r < slotRoutes; ++r)
+            heard = heard || reads(slotRoute[r].source);
+        for (int r = 0; r < routes; ++r)
+            heard = heard || reads(route[r].source);
+        for (const Modifier& m : modifier)
+            heard = heard || reads(m.sourceA) || reads(m.sourceB);
+        // An oscillator reads its FM source only while its FM amount is above 0, a filter
+        // while its FM is on.
+        const float* value = &src[kSrcLfo1 + 2 * k];
+        for (int o = 0; o < 3; ++o)
+            heard = heard || (osc[o].fmSource == value && fmAmountMayRise(o));
+        for (const cq7filter& f : filter)
+            heard = heard || (f.fmSource == value && f.fmOn);
+        unheardLfos = uint8_t(heard ? unheardLfos & ~(1u << k) : unheardLfos | (1u << k));
+    }
+}
+
+void cq7voice::wakeLfo(int k)
+{
+    lfo[k].advance(lfoCounted[k]);
+    lfoCounted[k] = 0;
+    lazyLfos = uint8_t(lazyLfos & ~(1u << k));
+}
+
+// The LFOs that only counted chunks of the span, stepped to where each chunk would have left
+// them, their slots as each would have left them (written, or noted for the groups to write).
+void cq7voice::settleLfos(bool deferred)
+{
+    for (int k = 0; k < 3; ++k)
+        if (lfoCounted[k] != 0)
+        {
+            lfo[k].advance(lfoCounted[k]);
+            lfoCounted[k] = 0;
+            if (deferred)
+                lfo[k].wroteSlot = uint8_t(lfo[k].index >= 0 && lfo[k].index < cq7lfo::kSlots);
+            else
+                lfo[k].share();
+        }
+}
+
 void cq7voice::calcmd()
 {
     if (sound == nullptr || bytes == nullptr)
         return;
     const cq7tables& t = *tables;
+    // What the sound changes may change what the modulators read and step with.
+    steady = 0;
+    for (int k = 0; k < 3; ++k)
+        if (lazyLfos & (1u << k))
+            wakeLfo(k);
+    restingEnvs = 0;
     readRows();
     if (smoothing == kSmoothSettled)
         smoothing = kSmoothGliding;
@@ -457,6 +560,7 @@ void cq7voice::calcmd()
     // only what the routes reach.
     for (int k = 0; k < kDestinations; ++k)
         d[k] = finite(d[k]);
+    hearLfos();
 }
 
 void cq7voice::modify()
@@ -514,7 +618,7 @@ void cq7voice::extcpy()
     }
 }
 
-void cq7voice::mix(const float* w)
+CQ7_INLINE void cq7voice::mix(const float* w)
 {
     float g1[5];
     float g2[5];
@@ -533,7 +637,7 @@ void cq7voice::mix(const float* w)
     // counts as a source that is mixed in.
     bool silent[5];
     for (int k = 0; k < 3; ++k)
-        silent[k] = !(osc[k].shape >= cq7osc::kPulse && osc[k].shape <= cq7osc::kLastWavetable);
+        silent[k] = !(playingOscs & (1u << k));
     silent[3] = silent[0] || silent[1];
     silent[4] = false;
 
@@ -599,7 +703,7 @@ void cq7voice::drive(float* x, float amount)
     }
 }
 
-void cq7voice::drive2(float* x, float a, uint32_t curve, float& mean)
+CQ7_WIDE void cq7voice::drive2(float* x, float a, uint32_t curve, float& mean)
 {
     if (curve == 3 || curve > 7)
     {
@@ -669,16 +773,21 @@ int cq7voice::process16()
 {
     if (!begin16())
         return 0;
-    filter[0].process16(filterIn[0], filterIn[0], &work[kDstF1Cutoff]);
+    if (!(filtersOff & 1u))
+        filter[0].process16(filterIn[0], filterIn[0], &work[kDstF1Cutoff]);
     between16();
-    filter[1].process16(filterIn[1], filterIn[1], &work[kDstF2Cutoff]);
+    if (!(filtersOff & 2u))
+        filter[1].process16(filterIn[1], filterIn[1], &work[kDstF2Cutoff]);
     end16();
     return 1;
 }
 
-int cq7voice::begin16()
+CQ7_WIDE int cq7voice::begin16()
 {
     state = int32_t(env[1].state);
+    // The engine stops and fades the amplitude envelope without the voice.
+    if (state != int32_t(cq7env::kDecay))
+        restingEnvs = uint8_t(restingEnvs & ~2u);
     if (state == 0 || glb == nullptr || sound == nullptr || bytes == nullptr)
     {
         state = 0;
@@ -689,20 +798,81 @@ int cq7voice::begin16()
         }
         return 0;
     }
+    // A steady chunk (the targets settled, nothing gliding, routed or modified, the
+    // amplitude held by envelopes at rest) takes the working values and the gain ramp of
+    // the chunk before, which it would compute again to the bit (the filters' clamps of
+    // them included: clamping again changes nothing).
+    bool sourcesStepped = false;
+    if (steady && smoothing == kSmoothSettled && src[kSrcPitchbend] == steadyBend)
+    {
+        updateSources();
+        sourcesStepped = true;
+        if ((restingEnvs & steadyEnvs()) == steadyEnvs())
+        {
+            renderOscillators(work);
+            mix(work);
+            return 1;
+        }
+    }
+    const bool settled = smoothing == kSmoothSettled;
     glidePitch();
     smoothTargets(work);
-    updateSources();
+    if (!sourcesStepped)
+        updateSources();
     liveTargets(work);
     applyMatrix(work);
     applyRoutings(work);
     amp = amplitudeRamp(work, ramp);
+    steady = uint8_t(settled && !gliding && !firstChunk && slotRoutes == 0 && routes == 0 &&
+                     !modifiersHeard && amp == prevAmp && (restingEnvs & steadyEnvs()) == steadyEnvs());
+    steadyBend = src[kSrcPitchbend];
     renderOscillators(work);
     mix(work);
     return 1;
 }
 
+// The envelopes whose rest keeps a chunk steady: the amplitude's, and the filter
+// envelope's where it moves the cutoffs.
+uint8_t cq7voice::steadyEnvs() const
+{
+    return uint8_t(2u | (envelopeOn[0] || envelopeOn[1] ? 1u : 0u));
+}
+
+// Whether oscillator k's FM amount is above 0 or may rise above it before the targets change:
+// its target, its working value or a route that reaches it.
+bool cq7voice::fmAmountMayRise(int k) const
+{
+    const int d = kDstO1FM + kOscDestinations * k;
+    // Until the first chunk the working values are the targets.
+    if (!(base[d] <= 0.0f) || (smoothing != kSmoothStart && !(smooth[d] <= 0.0f)))
+        return true;
+    for (int r = 0; r < slotRoutes; ++r)
+        if (slotRoute[r].destination == d)
+            return true;
+    for (int r = 0; r < routes; ++r)
+        if (route[r].destination == d)
+            return true;
+    return false;
+}
+
+bool cq7voice::mayDrawRandom() const
+{
+    for (const cq7lfo& l : lfo)
+        if (l.shape == cq7lfo::kRandom || l.shape == cq7lfo::kSampleHold)
+            return true;
+    if (!(base[kDstNoiseLevel] <= 0.0f) || !(smooth[kDstNoiseLevel] <= 0.0f))
+        return true;
+    for (int k = 0; k < routedCount; ++k)
+        if (routed[k] == kDstNoiseLevel)
+            return true;
+    for (const cq7osc& o : osc)
+        if (o.fmSource == nbuf)
+            return true;
+    return filter[0].fmSource == nbuf || filter[1].fmSource == nbuf;
+}
+
 // The pitch a step toward the note's: a glide, or a glissando on the grid of semitones.
-void cq7voice::glidePitch()
+CQ7_INLINE void cq7voice::glidePitch()
 {
     if (gliding)
     {
@@ -723,7 +893,7 @@ void cq7voice::glidePitch()
 }
 
 // The chunk's destination values: the working values of the voice a step toward their targets.
-void cq7voice::smoothTargets(float* w)
+CQ7_INLINE void cq7voice::smoothTargets(float* w)
 {
     const cq7tables& t = *tables;
     if (smoothing == kSmoothStart)
@@ -738,14 +908,54 @@ void cq7voice::smoothTargets(float* w)
 }
 
 // The modulation sources of the chunk: LFOs, envelopes, keytrack, unison and the modifiers.
-void cq7voice::updateSources()
+// An unheard LFO running free at a steady speed only counts its chunks, and an envelope at
+// rest (a step left it as it was, at the inputs it still has) keeps its level: their memory
+// goes untouched.
+CQ7_INLINE void cq7voice::updateSources()
 {
     for (int k = 0; k < 3; ++k)
+    {
+        const uint8_t bit = uint8_t(1u << k);
+        if (lazyLfos & bit)
+        {
+            if (speedIn[k] == lazySpeed[k])
+            {
+                ++lfoCounted[k];
+                continue;
+            }
+            wakeLfo(k);
+        }
         src[kSrcLfo1 + 2 * k] = lfo[k].process(speedIn[k]);
+        if ((unheardLfos & bit) && lfo[k].stepsInline())
+        {
+            lazyLfos = uint8_t(lazyLfos | bit);
+            lazySpeed[k] = lfo[k].lastSpeed;
+        }
+    }
     src[kSrcLfo1Wheel] = src[kSrcLfo1] * src[kSrcModwheel];
     src[kSrcLfo2Press] = src[kSrcLfo2] * src[kSrcPressure];
     for (int k = 0; k < 4; ++k)
-        src[kSrcFilterEnv + k] = env[k].process(envIn[k]);
+    {
+        const uint8_t bit = uint8_t(1u << k);
+        const float* in = envIn[k];
+        if (restingEnvs & bit)
+        {
+            if (in[cq7env::kInDecay] == restIn[k][0] && in[cq7env::kInSustain] == restIn[k][1])
+                continue;
+            restingEnvs = uint8_t(restingEnvs & ~bit);
+        }
+        cq7env& e = env[k];
+        const uint32_t stateBefore = e.state;
+        const float levelBefore = e.level;
+        src[kSrcFilterEnv + k] = e.process(in);
+        if (stateBefore == cq7env::kDecay && e.state == cq7env::kDecay && e.level == levelBefore &&
+            in[cq7env::kInDecay] == e.lastDecay)
+        {
+            restingEnvs = uint8_t(restingEnvs | bit);
+            restIn[k][0] = in[cq7env::kInDecay];
+            restIn[k][1] = in[cq7env::kInSustain];
+        }
+    }
     src[kSrcKeytrack] = 2.0f * pitch - 1.0f;
     src[kSrcUnison] = uni;
     src[kSrcUniDetune] = unisonDetune * uni;
@@ -755,18 +965,18 @@ void cq7voice::updateSources()
 }
 
 // Destinations read afresh every chunk: the volume by velocity, the sounding oscillators' pitch.
-void cq7voice::liveTargets(float* w)
+CQ7_INLINE void cq7voice::liveTargets(float* w)
 {
     w[kDstVolume] *= velocityScale;
 
     // A silent oscillator reads neither its pitch nor its sub-oscillator's.
     for (int k = 0; k < 3; ++k)
-        if (osc[k].shape >= cq7osc::kPulse && osc[k].shape <= cq7osc::kLastWavetable)
+        if (playingOscs & (1u << k))
             w[kDstO1Pitch + kOscDestinations * k] = oscp(k);
 }
 
 // The sixteen matrix slots, then the fixed modulations; the slots' amounts for the next chunk.
-void cq7voice::applyMatrix(float* w)
+CQ7_INLINE void cq7voice::applyMatrix(float* w)
 {
     for (int k = 0; k < slotRoutes; ++k)
     {
@@ -785,7 +995,7 @@ void cq7voice::applyMatrix(float* w)
 
 // The routings outside the matrix: unison, the overall pitch, the filter envelopes, the
 // modulators' inputs and the cutoffs' keytrack.
-void cq7voice::applyRoutings(float* w)
+CQ7_INLINE void cq7voice::applyRoutings(float* w)
 {
     if (uni != 0.0f)
     {
@@ -812,7 +1022,7 @@ void cq7voice::applyRoutings(float* w)
 }
 
 // The chunk's gain ramp from the last chunk's amplitude to this one's, which it answers.
-float cq7voice::amplitudeRamp(const float* w, float* gainRamp)
+CQ7_INLINE float cq7voice::amplitudeRamp(const float* w, float* gainRamp)
 {
     float a = 2.0f * w[kDstVolume] * src[kSrcAmpEnv];
     a = a > 0.0f ? a : 0.0f;
@@ -836,7 +1046,7 @@ float cq7voice::amplitudeRamp(const float* w, float* gainRamp)
     return a;
 }
 
-void cq7voice::renderOscillators(float* w)
+CQ7_INLINE void cq7voice::renderOscillators(float* w)
 {
     if (firstChunk)
         for (int k = 0; k < 3; ++k)
@@ -844,19 +1054,21 @@ void cq7voice::renderOscillators(float* w)
                           w[kDstO1Pitch + kOscDestinations * k]);
 
     // Oscillator 2 after 3, whose edges it may sync to.
-    osc[0].process16(obuf[0], &w[kDstO1Pitch], &w[kDstO1SubDiv]);
-    osc[2].process16(obuf[2], &w[kDstO3Pitch], nullptr);
-    osc[1].process16(obuf[1], &w[kDstO2Pitch], &w[kDstO2SubDiv]);
+    if (!(idleOscs & 1u))
+        osc[0].process16(obuf[0], &w[kDstO1Pitch], &w[kDstO1SubDiv]);
+    if (!(idleOscs & 4u))
+        osc[2].process16(obuf[2], &w[kDstO3Pitch], nullptr);
+    if (!(idleOscs & 2u))
+        osc[1].process16(obuf[1], &w[kDstO2Pitch], &w[kDstO2SubDiv]);
     // Noise that nothing hears leaves the shared register alone: its draws are arbitrary, and
     // most sounds never mix it in.
-    const bool heard = w[kDstNoiseLevel] > 0.0f || osc[0].fmSource == nbuf || osc[1].fmSource == nbuf ||
-                       osc[2].fmSource == nbuf || filter[0].fmSource == nbuf || filter[1].fmSource == nbuf;
+    const bool heard = w[kDstNoiseLevel] > 0.0f || noiseFm;
     if (heard)
         noise.process16(nbuf, v(kRowNoiseColour));
 }
 
 // After the first filter: its drive, and the serial routing into the second.
-void cq7voice::between16()
+CQ7_WIDE void cq7voice::between16()
 {
     float* p = filterIn[0];
     float* q = filterIn[1];
@@ -871,7 +1083,7 @@ void cq7voice::between16()
 }
 
 // After the second filter: its drive, panning and the gain ramp into the voice's output.
-void cq7voice::end16(float* left, float* right)
+CQ7_WIDE void cq7voice::end16(float* left, float* right, bool add)
 {
     const float* w = work;
     float* p = filterIn[0];
@@ -893,14 +1105,19 @@ void cq7voice::end16(float* left, float* right)
 
     float* __restrict toL = left != nullptr ? left : outL;
     float* __restrict toR = right != nullptr ? right : outR;
-    for (int i = 0; i < kChunk; ++i)
-    {
-        // Nothing non-finite leaves a voice, whatever the sound held.
-        const float l = (p[i] * gl1 + q[i] * gl2) * ramp[i];
-        const float r = (p[i] * gr1 + q[i] * gr2) * ramp[i];
-        toL[i] = finite(l);
-        toR[i] = finite(r);
-    }
+    // Nothing non-finite leaves a voice, whatever the sound held.
+    if (add && left != nullptr && right != nullptr)
+        for (int i = 0; i < kChunk; ++i)
+        {
+            toL[i] += finite((p[i] * gl1 + q[i] * gl2) * ramp[i]);
+            toR[i] += finite((p[i] * gr1 + q[i] * gr2) * ramp[i]);
+        }
+    else
+        for (int i = 0; i < kChunk; ++i)
+        {
+            toL[i] = finite((p[i] * gl1 + q[i] * gl2) * ramp[i]);
+            toR[i] = finite((p[i] * gr1 + q[i] * gr2) * ramp[i]);
+        }
     prevAmp = amp;
     firstChunk = 0;
 }
@@ -937,7 +1154,7 @@ void cq7voice::process(float* left, float* right, int count, int add)
     while (count - done >= kChunk)
     {
         if (!process16())
-            return;
+            return settleLfos(false);
         emit(done, 0, kChunk);
         done += kChunk;
         if (glb != nullptr)
@@ -949,9 +1166,10 @@ void cq7voice::process(float* left, float* right, int count, int add)
     if (done < count)
     {
         if (!process16())
-            return;
+            return settleLfos(false);
         const int n = count - done;
         emit(done, 0, n);
         readPos = uint64_t(n);
     }
+    settleLfos(false);
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <memory>
 
 class cq7glb;
 struct cq7tables;
@@ -68,7 +69,11 @@ public:
     void update(int any);
     // add 1 adds into left and right, 0 overwrites them.
     void process(float* left, float* right, int count, int add);
+    // Also gives the filters comb lines of the voice's own where none were lent.
     void setglb(cq7glb* shared);
+    // The two filters' comb lines (2 × cq7filter::kCombSize floats), lent by an owner that
+    // keeps them apart from the voices, so that what every chunk reads lies close together.
+    void setCombLines(float* lines);
     void setIndex(uint64_t counter);
 
     void vstart();
@@ -85,11 +90,18 @@ public:
     // several voices side by side: begin16 up to the first filter's input in filterIn[0] (0
     // when the voice has ended), between16 from its output to the second's input in
     // filterIn[1], end16 from there to outL and outR, or to left and right (16 samples each)
-    // where the caller takes the whole chunk at once.
+    // where the caller takes the whole chunk at once, written there or (add) added.
     int begin16();
     void between16();
-    void end16(float* left = nullptr, float* right = nullptr);
+    void end16(float* left = nullptr, float* right = nullptr, bool add = false);
     float oscp(int k) const;
+    // At the end of a span: the LFOs that only counted chunks stepped on, their part-wide slots
+    // written (deferred: noted for the groups to write after the span).
+    void settleLfos(bool deferred);
+    // Whether the chunks may draw from a random register until the sound or the notes
+    // change: the noise heard (mixed in, routed to its level, or a source of FM), or an LFO
+    // of a random shape.
+    bool mayDrawRandom() const;
 
     const float* sound = nullptr;
     uint8_t* bytes = nullptr;
@@ -143,6 +155,28 @@ public:
     float slotAmount[4] = {};
     // The Fuzz curve's slow average of each filter path.
     float fuzzMean[2] = {};
+    // The modulators a chunk leaves untouched (updateSources): bit k of unheardLfos while no
+    // route, modifier or FM reads LFO k; of lazyLfos while LFO k only counts its chunks
+    // (lfoCounted) at the speed lazySpeed; of restingEnvs while envelope k rests at the decay
+    // and sustain inputs restIn.
+    // Bit k while oscillator k plays a shape (playingOscs), or is off with nothing to do
+    // (idleOscs), from the note's start.
+    uint8_t playingOscs = 0;
+    uint8_t idleOscs = 0;
+    // Bit k while filter k is off (it passes its input through), from the note's start; and
+    // whether an oscillator or filter takes the noise as its FM source.
+    uint8_t filtersOff = 0;
+    uint8_t noiseFm = 0;
+    uint8_t unheardLfos = 0;
+    uint8_t lazyLfos = 0;
+    uint8_t restingEnvs = 0;
+    // Whether the next chunk may take the working values and gain ramp of the last one, as
+    // long as the pitch bend stays at steadyBend (begin16).
+    uint8_t steady = 0;
+    float steadyBend = 0.0f;
+    uint32_t lfoCounted[3] = {};
+    float lazySpeed[3] = {};
+    float restIn[4][2] = {};
 
     // What the chunk reads of the sound's rows, taken by calcmd, which the engine calls
     // whenever a row of the sound changes: the selectors as routes in the order they apply,
@@ -195,8 +229,7 @@ public:
     const uint8_t* arpglide = nullptr;
     cq7glb* glb = nullptr;
     const cq7tables* tables = nullptr;
-    // Last: each holds a comb line of 16 KB that only the comb types touch.
-    cq7filter filter[2];
+    cq7filter filter[2]{cq7filter(nullptr), cq7filter(nullptr)};
 
 private:
     // The steps of process16, in order.
@@ -209,9 +242,15 @@ private:
     float amplitudeRamp(const float* w, float* gainRamp);
     void renderOscillators(float* w);
 
+    std::unique_ptr<float[]> ownCombLines;
+
     float v(int row) const;
     uint32_t b(int row) const;
     float bal(int row) const;
     void startLfos();
+    bool fmAmountMayRise(int k) const;
+    uint8_t steadyEnvs() const;
+    void hearLfos();
+    void wakeLfo(int k);
     void readRows();
 };

@@ -2,6 +2,7 @@
 
 #include "cq7filterlanes.h"
 #include "cq7glb.h"
+#include "cq7isa.h"
 #include "cq7voice.h"
 
 #include <cmath>
@@ -26,10 +27,21 @@ struct Lane
     bool live;
     float chunkPosition;
     int32_t chunkCounter;
+
+    // The position moves on after a whole chunk of the span (n samples), not after its last part.
+    void passChunk(int n)
+    {
+        if (n - done >= kChunk)
+        {
+            chunkPosition += float(kChunk);
+            chunkCounter = int32_t(uint32_t(chunkCounter) + uint32_t(kChunk));
+        }
+    }
 };
 
 // One filter of every voice of the round: those the lanes can take together, the rest here.
-void filterRound(Lane* lanes, const int* round, int count, int k)
+// The lanes keep the group's filters from round to round.
+void filterRound(Lane* lanes, const int* round, int count, int k, cq7filterlanes::Kept& kept)
 {
     cq7filter* filters[cq7filterlanes::kLanes];
     float* buffers[cq7filterlanes::kLanes];
@@ -37,6 +49,8 @@ void filterRound(Lane* lanes, const int* round, int count, int k)
     for (int j = 0; j < count; ++j)
     {
         cq7voice& v = *lanes[round[j]].voice;
+        if (v.filtersOff & (1u << k))
+            continue;
         float* params = &v.work[k == 0 ? kDstF1Cutoff : kDstF2Cutoff];
         if (v.filter[k].prepare16(v.filterIn[k], params))
         {
@@ -45,7 +59,7 @@ void filterRound(Lane* lanes, const int* round, int count, int k)
             ++taken;
         }
     }
-    cq7filterlanes::run16(filters, buffers, taken);
+    cq7filterlanes::run16(kept, filters, buffers, taken);
 }
 
 // What is left of each voice's current chunk, up to `end`, into the piece from `start` on.
@@ -70,51 +84,115 @@ void drain(Lane* lanes, int count, int start, int end, float (*piece)[2][kPiece]
     }
 }
 
-void processGroup(Lane* lanes, int count, int n)
+// A round of chunks up to the end of the output to fill: each sounding voice that has
+// samples left before `end` renders up to its second filter's output (round: those voices,
+// whose number it answers).
+CQ7_INLINE int renderRound(Lane* lanes, int count, int end, int* round, cq7filterlanes::Kept* kept)
 {
-    float piece[cq7voicelanes::kGroup][2][kPiece];
+    int active = 0;
+    for (int j = 0; j < count; ++j)
+    {
+        Lane& l = lanes[j];
+        if (!l.live || l.done >= end)
+            continue;
+        cq7voice& v = *l.voice;
+        if (v.glb != nullptr)
+        {
+            v.glb->chunkPosition = l.chunkPosition;
+            v.glb->chunkCounter = l.chunkCounter;
+        }
+        if (!v.begin16())
+        {
+            l.live = false;
+            continue;
+        }
+        round[active++] = j;
+    }
+    if (active == 0)
+        return 0;
+    filterRound(lanes, round, active, 0, kept[0]);
+    for (int j = 0; j < active; ++j)
+        lanes[round[j]].voice->between16();
+    filterRound(lanes, round, active, 1, kept[1]);
+    return active;
+}
+
+// The voices of a group whose chunks begin at the same sample: each round renders the same
+// samples of every voice, so adding them onto the outputs in the group's order adds each
+// sample's voices in order, as voice after voice on its own would.
+CQ7_WIDE void processAligned(Lane* lanes, int count, int n)
+{
+    cq7filterlanes::Kept kept[2];
+    for (;;)
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            Lane& l = lanes[j];
+            const int k = kChunk - l.read < n - l.done ? kChunk - l.read : n - l.done;
+            if (k <= 0)
+                continue;
+            const cq7voice& v = *l.voice;
+            float* __restrict left = l.left + l.done;
+            float* __restrict right = l.right + l.done;
+            for (int i = 0; i < k; ++i)
+            {
+                left[i] += v.outL[l.read + i];
+                right[i] += v.outR[l.read + i];
+            }
+            l.read += k;
+            l.done += k;
+        }
+        int round[cq7voicelanes::kWideGroup];
+        const int active = renderRound(lanes, count, n, round, kept);
+        if (active == 0)
+            break;
+        for (int j = 0; j < active; ++j)
+        {
+            Lane& l = lanes[round[j]];
+            l.passChunk(n);
+            if (n - l.done >= kChunk)
+            {
+                l.voice->end16(l.left + l.done, l.right + l.done, true);
+                l.read = kChunk;
+                l.done += kChunk;
+            }
+            else
+            {
+                l.voice->end16();
+                l.read = 0;
+            }
+        }
+    }
+    for (int j = 0; j < count; ++j)
+        lanes[j].voice->readPos = uint64_t(lanes[j].read);
+}
+
+CQ7_WIDE void processGroup(Lane* lanes, int count, int n)
+{
+    bool aligned = true;
+    for (int j = 1; j < count; ++j)
+        aligned = aligned && lanes[j].read == lanes[0].read;
+    if (aligned)
+    {
+        processAligned(lanes, count, n);
+        return;
+    }
+    cq7filterlanes::Kept kept[2];
+    float piece[cq7voicelanes::kWideGroup][2][kPiece];
     for (int start = 0; start < n; start += kPiece)
     {
         const int end = n - start < kPiece ? n : start + kPiece;
         for (;;)
         {
             drain(lanes, count, start, end, piece);
-            // The voices that render a chunk in this round.
-            int round[cq7voicelanes::kGroup];
-            int active = 0;
-            for (int j = 0; j < count; ++j)
-            {
-                Lane& l = lanes[j];
-                if (!l.live || l.done >= end)
-                    continue;
-                cq7voice& v = *l.voice;
-                if (v.glb != nullptr)
-                {
-                    v.glb->chunkPosition = l.chunkPosition;
-                    v.glb->chunkCounter = l.chunkCounter;
-                }
-                if (!v.begin16())
-                {
-                    l.live = false;
-                    continue;
-                }
-                round[active++] = j;
-            }
+            int round[cq7voicelanes::kWideGroup];
+            const int active = renderRound(lanes, count, end, round, kept);
             if (active == 0)
                 break;
-            filterRound(lanes, round, active, 0);
-            for (int j = 0; j < active; ++j)
-                lanes[round[j]].voice->between16();
-            filterRound(lanes, round, active, 1);
             for (int j = 0; j < active; ++j)
             {
                 Lane& l = lanes[round[j]];
-                // The position moves on after a whole chunk of the span, not after its last part.
-                if (n - l.done >= kChunk)
-                {
-                    l.chunkPosition += float(kChunk);
-                    l.chunkCounter = int32_t(uint32_t(l.chunkCounter) + uint32_t(kChunk));
-                }
+                l.passChunk(n);
                 // A chunk the piece takes whole goes straight into it.
                 if (end - l.done >= kChunk)
                 {
@@ -150,7 +228,7 @@ void processGroup(Lane* lanes, int count, int n)
 } // namespace
 
 void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* const* right, int count,
-                            int n)
+                            int n, bool narrow)
 {
     if (n <= 0)
         return;
@@ -160,11 +238,27 @@ void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
             l.wroteSlot = 0;
             l.deferShare = 1;
         }
-    for (int first = 0; first < count; first += kGroup)
+    // Two groups side by side only where the lanes take sixteen at once, and only where at
+    // most one of them draws random values, whose order across the voices would change.
+    const bool wide = !narrow && cq7filterlanes::lanesPerLoop() >= kWideGroup;
+    for (int first = 0; first < count;)
     {
-        Lane lanes[kGroup];
+        int size = kGroup;
+        if (wide && count - first > kGroup)
+        {
+            const auto draws = [&](int from, int to)
+            {
+                for (int j = from; j < to && j < count; ++j)
+                    if (voices[j]->mayDrawRandom())
+                        return true;
+                return false;
+            };
+            if (!(draws(first, first + kGroup) && draws(first + kGroup, first + kWideGroup)))
+                size = kWideGroup;
+        }
+        Lane lanes[kWideGroup];
         int inGroup = 0;
-        for (int j = first; j < count && j < first + kGroup; ++j)
+        for (int j = first; j < count && j < first + size; ++j)
         {
             cq7voice& v = *voices[j];
             if (left[j] == nullptr || right[j] == nullptr)
@@ -182,9 +276,12 @@ void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
         }
         if (inGroup > 0)
             processGroup(lanes, inGroup, n);
+        first += size;
     }
     // The LFOs' part-wide slots as voice after voice leaves them: the last voice of a part to
     // write wins. The phase is still the one each wrote last.
+    for (int j = 0; j < count; ++j)
+        voices[j]->settleLfos(true);
     for (int j = 0; j < count; ++j)
         for (cq7lfo& l : voices[j]->lfo)
         {

@@ -241,8 +241,7 @@ ParameterType* Morva::getParameterType(int64_t index)
     }
     if (!handler)
         return nullptr;
-    Parameter* parameter = handler->getParameter(index);
-    return parameter == kInvalidParameter ? nullptr : parameter->getParameterType();
+    return handler->getParameterTypeAt(index);
 }
 
 // The parameter road.

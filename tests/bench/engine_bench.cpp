@@ -1,6 +1,7 @@
 // Engine cost: real-time factor, share of a core and time per voice-sample of held notes of
 // the initial sound, spread over the four parts, by voice count, sample rate and block size.
-// After the benchmarks: 256 voices at 48 kHz beside the goal, and where a voice's time goes.
+// After the benchmarks: 256 voices at 48 kHz beside the goal, the initial sound's and the full
+// voice's (three oscillators and two 24 dB filters), and where a voice's time goes.
 
 #include "cq7engine.h"
 #include "cq7filterlanes.h"
@@ -125,16 +126,28 @@ BENCHMARK(BM_EngineEffects)
 constexpr int kGoalVoices = 256;
 constexpr float kGoalRate = 48000.0f;
 constexpr int kGoalBlock = 512;
-constexpr double kGoalCore = 0.15;
+// The share of a core 256 voices of the initial sound may take, and thousandths of a core a
+// full voice may take.
+constexpr double kGoalCore = 0.065;
+constexpr double kGoalFullPerVoice = 0.40;
 
-// 256 held notes of the initial sound over the four parts, settled.
-std::unique_ptr<cq7engine> goalEngine(std::vector<float>& buffer, float** out)
+// 256 held notes over the four parts, settled: of the initial sound, or (full) of the full
+// voice, oscillators 2 and 3 and filter 2 on, the oscillators feeding both filters.
+std::unique_ptr<cq7engine> goalEngine(std::vector<float>& buffer, float** out, bool full = false)
 {
     auto e = std::make_unique<cq7engine>();
     e->setRate(kGoalRate);
     e->update(4, kMultiNumberOfVoices, 1.0f);
     for (int p = 0; p < 4; ++p)
+    {
         e->update(p, kRowPartActive, 1.0f / 128.0f);
+        if (full)
+            for (int row : {kRowOsc2Active, kRowOsc3Active, kRowF2Active})
+                e->update(p, row, 1.0f / 128.0f);
+        if (full)
+            for (int row : {kRowOsc1Balance, kRowOsc2Balance, kRowOsc3Balance})
+                e->update(p, row, 64.0f / 128.0f);
+    }
     buffer.assign(size_t(8 * kGoalBlock), 0.0f);
     for (int c = 0; c < 8; ++c)
         out[c] = buffer.data() + c * kGoalBlock;
@@ -165,23 +178,32 @@ double bestNs(const std::function<void()>& work, int calls)
 
 void reportGoal()
 {
-    std::vector<float> buffer;
+    std::vector<float> buffer, fullBuffer;
     float* out[8];
+    float* fullOut[8];
     auto e = goalEngine(buffer, out);
+    auto full = goalEngine(fullBuffer, fullOut, true);
     const double voiceSamples = double(kGoalVoices) * kGoalBlock;
     const double blockNs = double(kGoalBlock) / double(kGoalRate) * 1e9;
 
-    // The two paths in turns, each its best: the machine's other load comes and goes.
+    // Both sounds and both paths in turns, each its best: the machine's other load comes and
+    // goes.
     double lanes = 1e30;
     double scalar = 1e30;
+    double fullLanes = 1e30;
+    double fullScalar = 1e30;
     for (int turn = 0; turn < 15; ++turn)
         for (uint8_t reference : {0, 1})
         {
             e->scalarVoices = reference;
+            full->scalarVoices = reference;
             const double t = bestNs([&] { e->process(out, nullptr, kGoalBlock, nullptr); }, 10);
             (reference ? scalar : lanes) = std::min(reference ? scalar : lanes, t);
+            const double f = bestNs([&] { full->process(fullOut, nullptr, kGoalBlock, nullptr); }, 10);
+            (reference ? fullScalar : fullLanes) = std::min(reference ? fullScalar : fullLanes, f);
         }
     e->scalarVoices = 0;
+    full.reset();
 
     // The voice's steps as the engine runs them (a group of voices through the block's chunks,
     // then the next group), each timed apart; then the oscillators and the noise once more in
@@ -213,6 +235,8 @@ void reportGoal()
         for (int i = 0; i < n; ++i)
         {
             cq7voice* v = g[i];
+            if (v->filtersOff & (1u << k))
+                continue;
             if (v->filter[k].prepare16(v->filterIn[k], &v->work[k == 0 ? kDstF1Cutoff : kDstF2Cutoff]))
             {
                 group[taken] = &v->filter[k];
@@ -309,11 +333,19 @@ void reportGoal()
     const double voiceSteps = share[kBegin] + share[kFilters] + share[kAfter];
     std::printf("\n%d voices of the initial sound at %.0f kHz, block %d, filters in %s lanes:\n", kGoalVoices,
                 double(kGoalRate) / 1000.0, kGoalBlock, cq7filterlanes::path());
-    std::printf("  %.3f of a core (goal %.3f), %.3f thousandths of a core per voice (goal %.3f)\n",
-                lanes / blockNs, kGoalCore, 1000.0 * lanes / blockNs / kGoalVoices,
-                1000.0 * kGoalCore / kGoalVoices);
-    std::printf("  each voice on its own (the scalar reference): %.3f of a core\n", scalar / blockNs);
-    std::printf("Where a voice's time goes, ns per voice-sample (%.2f in all):\n", perVoice);
+    std::printf(
+        "  initial sound: %.3f of a core (goal %.3f), %.3f thousandths of a core per voice (goal %.3f)\n",
+        lanes / blockNs, kGoalCore, 1000.0 * lanes / blockNs / kGoalVoices, 1000.0 * kGoalCore / kGoalVoices);
+    std::printf(
+        "  full voice:    %.3f of a core, %.3f thousandths of a core per voice (goal %.3f), %.2f ns per "
+        "voice-sample\n",
+        fullLanes / blockNs, 1000.0 * fullLanes / blockNs / kGoalVoices, kGoalFullPerVoice,
+        fullLanes / voiceSamples);
+    std::printf(
+        "  each voice on its own (the scalar reference): initial sound %.3f, full voice %.3f of a core\n",
+        scalar / blockNs, fullScalar / blockNs);
+    std::printf("Where a voice of the initial sound spends its time, ns per voice-sample (%.2f in all):\n",
+                perVoice);
     std::printf("  modulation per chunk and mixer   %6.2f\n",
                 share[kBegin] - share[kOscillators] - (noiseHeard ? share[kNoise] : 0.0));
     std::printf("  oscillators                      %6.2f\n", share[kOscillators]);

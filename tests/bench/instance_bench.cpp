@@ -3,9 +3,13 @@
 // process and again for a second instance; then the cost of rendering per instance with 1, 4
 // and 16 instances in the process, each playing 16 voices, one instance after another on one
 // thread and every instance on its own thread. Each figure is printed with its goal.
+//
+// The machine may be shared: costs are the threads' own processor time, and the threads of
+// the parallel run are each pinned to a processor of their own (of those the process may
+// use), so that one whose processor another program took is not counted as growth; the mean
+// thread is printed beside the costliest.
 
 #include "vst2host.h"
-
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +18,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <sched.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +27,9 @@ namespace
 {
 constexpr double kOpenGoalMs = 50.0;
 constexpr double kResidentGoalMB = 64.0;
+// What every instance shares is made once per process: a further instance costs little.
+constexpr double kSecondOpenGoalMs = 5.0;
+constexpr double kSecondResidentGoalMB = 8.0;
 constexpr float kRate = 48000.0f;
 constexpr int kBlock = 512;
 constexpr int kVoicesPerInstance = 16;
@@ -52,12 +60,40 @@ double threadCpuMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
 }
 
-// What rendering one block of one instance cost a thread.
+// What rendering one block of one instance cost a thread: the costliest thread's and the
+// mean of all threads'.
 struct Cost
 {
     double ms = 1e9;
-    void keepLower(const Cost& other) { ms = std::min(ms, other.ms); }
+    double meanMs = 1e9;
+    void keepLower(const Cost& other)
+    {
+        ms = std::min(ms, other.ms);
+        meanMs = std::min(meanMs, other.meanMs);
+    }
 };
+
+// The processors the process may run on, in order.
+std::vector<int> allowedProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::vector<int> processors;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &set))
+                processors.push_back(cpu);
+    return processors;
+}
+
+// The calling thread on one processor only; false where the system refuses.
+bool pinTo(int processor)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(processor, &set);
+    return sched_setaffinity(0, sizeof set, &set) == 0;
+}
 
 // Settings and library folders of the benchmark's own, away from the user's.
 struct PrivateHome
@@ -81,9 +117,11 @@ struct Instance
     std::vector<std::vector<float>> outputs;
     std::vector<float*> pointers;
 
-    bool load(const char* path, double& openMs)
+    // openMs: the wall time from the entry to the end of open; cpuMs: the thread's own.
+    bool load(const char* path, double& openMs, double* cpuMs = nullptr)
     {
         const double start = nowMs();
+        const double cpuStart = threadCpuMs();
         if (!host.load(path))
         {
             std::fprintf(stderr, "%s\n", host.getError().c_str());
@@ -91,6 +129,8 @@ struct Instance
         }
         host.dispatch(effOpen);
         openMs = nowMs() - start;
+        if (cpuMs)
+            *cpuMs = threadCpuMs() - cpuStart;
         host.dispatch(effSetSampleRate, 0, 0, nullptr, kRate);
         host.dispatch(effSetBlockSize, 0, kBlock);
         host.dispatch(effMainsChanged, 0, 1);
@@ -123,24 +163,29 @@ void firstAndSecondInstance(const char* path)
 {
     const double before = residentMB();
     double openMs = 0.0;
+    double cpuMs = 0.0;
     auto first = std::make_unique<Instance>();
-    if (!first->load(path, openMs))
+    if (!first->load(path, openMs, &cpuMs))
         std::exit(1);
     const double opened = residentMB();
     first->render();
     const double rendered = residentMB();
-    std::printf("first instance:  entry to end of open %7.1f ms   (goal < %.0f ms)\n", openMs, kOpenGoalMs);
+    std::printf(
+        "first instance:  entry to end of open %7.1f ms   (goal < %.0f ms; the thread's own time %.1f ms)\n",
+        openMs, kOpenGoalMs, cpuMs);
     std::printf("                 resident after open  %7.1f MB   after one block %.1f MB   (goal < %.0f MB)\n",
                 opened - before, rendered - before, kResidentGoalMB);
     std::printf("                 process resident     %7.1f MB\n", rendered);
 
     auto second = std::make_unique<Instance>();
-    if (!second->load(path, openMs))
+    if (!second->load(path, openMs, &cpuMs))
         std::exit(1);
     second->render();
-    std::printf("second instance: entry to end of open %7.1f ms   (goal < %.0f ms)\n", openMs, kOpenGoalMs);
-    std::printf("                 resident added       %7.1f MB   (goal < %.0f MB)\n", residentMB() - rendered,
-                kResidentGoalMB);
+    std::printf(
+        "second instance: entry to end of open %7.1f ms   (goal < %.0f ms; the thread's own time %.1f ms)\n",
+        openMs, kSecondOpenGoalMs, cpuMs);
+    std::printf("                 resident added       %7.1f MB   (goal < %.0f MB)\n",
+                residentMB() - rendered, kSecondResidentGoalMB);
 }
 
 // The cost per instance and block, all instances rendered in turn on this thread.
@@ -150,29 +195,40 @@ Cost oneThread(std::vector<std::unique_ptr<Instance>>& instances, int blocks)
     for (int b = 0; b < blocks; ++b)
         for (auto& instance : instances)
             instance->render();
-    return {(threadCpuMs() - start) / double(blocks) / double(instances.size())};
+    const double ms = (threadCpuMs() - start) / double(blocks) / double(instances.size());
+    return {ms, ms};
 }
 
-// The costliest instance's cost per block, every instance rendering on a thread of its own.
-Cost ownThreads(std::vector<std::unique_ptr<Instance>>& instances, int blocks)
+// The cost per block of the costliest instance and of the mean one, every instance
+// rendering on a thread of its own, pinned to a processor of its own while there are enough.
+Cost ownThreads(std::vector<std::unique_ptr<Instance>>& instances, int blocks,
+                const std::vector<int>& processors)
 {
-    std::vector<Cost> costs(instances.size());
+    std::vector<double> costs(instances.size());
     std::vector<std::thread> threads;
     for (size_t i = 0; i < instances.size(); ++i)
         threads.emplace_back(
             [&, i]
             {
+                if (!processors.empty())
+                    pinTo(processors[i % processors.size()]);
+                // A few blocks first, to bring the instance into this processor's caches.
+                for (int b = 0; b < 10; ++b)
+                    instances[i]->render();
                 const double start = threadCpuMs();
                 for (int b = 0; b < blocks; ++b)
                     instances[i]->render();
-                costs[i] = {(threadCpuMs() - start) / double(blocks)};
+                costs[i] = (threadCpuMs() - start) / double(blocks);
             });
     for (auto& thread : threads)
         thread.join();
-    Cost worst{0.0};
-    for (const Cost& cost : costs)
-        worst.ms = std::max(worst.ms, cost.ms);
-    return worst;
+    Cost cost{0.0, 0.0};
+    for (double ms : costs)
+    {
+        cost.ms = std::max(cost.ms, ms);
+        cost.meanMs += ms / double(costs.size());
+    }
+    return cost;
 }
 
 void manyInstances(const char* path)
@@ -180,9 +236,13 @@ void manyInstances(const char* path)
     constexpr int kBlocks = 400;
     const double blockMs = 1000.0 * kBlock / kRate;
     Cost single, singleThreaded;
+    const std::vector<int> processors = allowedProcessors();
     std::printf("cost per instance and block (%d samples, playing %.2f ms), the least of five runs; goal: no growth "
                 "with the number of instances (100%% of one instance's)\n",
                 kBlock, blockMs);
+    std::printf("(processor time of each thread; the threads of a parallel run each pinned to one of %zu "
+                "processors)\n",
+                processors.size());
     for (size_t count : {size_t(1), size_t(4), size_t(16)})
     {
         std::vector<std::unique_ptr<Instance>> instances;
@@ -200,7 +260,7 @@ void manyInstances(const char* path)
         for (int run = 0; run < 5; ++run)
         {
             turn.keepLower(oneThread(instances, kBlocks / int(count) + 20));
-            parallel.keepLower(ownThreads(instances, kBlocks / 4));
+            parallel.keepLower(ownThreads(instances, kBlocks / 4, processors));
         }
         if (count == 1)
         {
@@ -208,10 +268,12 @@ void manyInstances(const char* path)
             singleThreaded = parallel;
         }
         auto share = [](double value, double one) { return one > 0.0 ? 100.0 * value / one : 0.0; };
-        std::printf("%2zu instances x %d voices: in turn on one thread %.3f ms (%3.0f%%), each on its own thread "
-                    "%.3f ms (%3.0f%%)\n",
-                    count, kVoicesPerInstance, turn.ms, share(turn.ms, single.ms), parallel.ms,
-                    share(parallel.ms, singleThreaded.ms));
+        std::printf(
+            "%2zu instances x %d voices: in turn on one thread %.3f ms (%3.0f%%), each on its own thread "
+            "%.3f ms (%3.0f%%) the costliest, %.3f ms (%3.0f%%) the mean\n",
+            count, kVoicesPerInstance, turn.ms, share(turn.ms, single.ms), parallel.ms,
+            share(parallel.ms, singleThreaded.ms), parallel.meanMs,
+            share(parallel.meanMs, singleThreaded.meanMs));
     }
 }
 } // namespace

@@ -178,8 +178,10 @@ BENCHMARK(BM_ControllerFlood)->Arg(0)->Arg(8)->Arg(64)->Unit(benchmark::kMicrose
 // rows that stop the notes). Flood 1 sends each row its own value again, so the sound stays
 // and only the hand-over costs; flood 2 sends random values, so the sound itself changes
 // and may cost more to render. Goal: no block takes longer than the 5.33 ms it plays
-// (late_blocks 0, slowest_ms below goal_ms). slowest_cpu_ms is the audio thread's own time in
-// its slowest block, which a busy machine's scheduling leaves out.
+// (late_blocks 0, slowest_ms below goal_ms). Each block's wall time is counted beside the
+// audio thread's own processor time in it, which a busy machine's scheduling leaves out: a
+// block late by the wall but not by the processor (late_cpu_blocks) was preempted, not slow.
+// slowest_cpu_ms is the most processor time a block took; wall_ms and cpu_ms the means.
 double threadSeconds()
 {
     timespec now{};
@@ -229,7 +231,10 @@ void BM_BlocksUnderAParameterFlood(benchmark::State& state)
     const double goal = 256.0 / 48000.0;
     double slowest = 0.0;
     double slowestCpu = 0.0;
+    double wallTotal = 0.0;
+    double cpuTotal = 0.0;
     long late = 0;
+    long lateCpu = 0;
     long blocks = 0;
     const auto begin = std::chrono::steady_clock::now();
     for (auto _ : state)
@@ -240,10 +245,14 @@ void BM_BlocksUnderAParameterFlood(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = threadSeconds();
         effect->processReplacing(effect, nullptr, outputs, 256);
-        slowestCpu = std::max(slowestCpu, threadSeconds() - cpuStart);
+        const double cpu = threadSeconds() - cpuStart;
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        slowestCpu = std::max(slowestCpu, cpu);
         slowest = std::max(slowest, took);
+        wallTotal += took;
+        cpuTotal += cpu;
         late += took > goal ? 1 : 0;
+        lateCpu += cpu > goal ? 1 : 0;
         ++blocks;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
@@ -253,6 +262,9 @@ void BM_BlocksUnderAParameterFlood(benchmark::State& state)
     state.counters["slowest_cpu_ms"] = slowestCpu * 1000.0;
     state.counters["goal_ms"] = goal * 1000.0;
     state.counters["late_blocks"] = double(late);
+    state.counters["late_cpu_blocks"] = double(lateCpu);
+    state.counters["wall_ms"] = blocks > 0 ? wallTotal * 1000.0 / double(blocks) : 0.0;
+    state.counters["cpu_ms"] = blocks > 0 ? cpuTotal * 1000.0 / double(blocks) : 0.0;
     state.counters["blocks"] = double(blocks);
     state.counters["changes_per_s"] = seconds > 0.0 ? double(calls.load()) / seconds : 0.0;
 }

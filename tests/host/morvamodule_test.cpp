@@ -13,6 +13,7 @@
 #include "propertylist.h"
 
 #include <algorithm>
+#include <barrier>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -730,24 +731,30 @@ bool sanitized()
 } // namespace
 
 // The effect memory every slot keeps for every kind is resident only once a slot uses the
-// kind, and the work that is the same for every instance is done once per process. Then
+// kind, and what is the same for every instance is made once per process and shared. Then
 // every kind comes into every slot for the first time on the audio thread, which must still
 // allocate nothing and take no lock.
 TEST_F(MorvaModule, AFreshInstanceIsLightAndItsEffectsComeInWithoutAllocating)
 {
-    host.unload();
-    const double before = residentMegabytes();
-    ASSERT_TRUE(host.load(MORVA_MODULE_PATH)) << host.getError();
+    {
+        // Beside the first, so that nothing it freed is taken again and counted as nothing.
+        Vst2Host other;
+        const double before = residentMegabytes();
+        ASSERT_TRUE(other.load(MORVA_MODULE_PATH)) << other.getError();
+        other.start(48000.0f, 256);
+        other.sendMidi({Vst2Host::midiEvent(0x90, 60, 100)});
+        other.process(256);
+        const double grown = residentMegabytes() - before;
+        // Above what a further instance takes (about 6 MB) and below what it took when each
+        // instance held its own parameter objects and its voices' comb lines (over 18 MB).
+        if (!sanitized())
+        {
+            EXPECT_LT(grown, 10.0) << "resident memory a further instance added, in MB";
+        }
+    }
     host.start(48000.0f, 256);
     host.sendMidi({Vst2Host::midiEvent(0x90, 60, 100)});
     host.process(256);
-    const double grown = residentMegabytes() - before;
-    // Far above what an instance takes (about 35 MB) and far below what it took when every
-    // slot's effects were touched at construction (over 150 MB).
-    if (!sanitized())
-    {
-        EXPECT_LT(grown, 96.0) << "resident memory a fresh instance added, in MB";
-    }
 
     AEffect* effect = host.getEffect();
     std::vector<std::vector<float>> buffers(8, std::vector<float>(256));
@@ -818,4 +825,47 @@ TEST_F(MorvaModule, InstancesOnTheirOwnThreadsSoundAlike)
         EXPECT_EQ(played[size_t(i)], played[0]) << "instance " << i;
     for (auto& other : hosts)
         other->unload();
+}
+
+// Instances made and released on two threads at once, as hosts that load plug-ins on worker
+// threads do, share the editor's objects every instance shares (the bitmap registry and its
+// bitmaps, the fonts) without a race (the race checker build checks), and each has its
+// editor's frame.
+TEST_F(MorvaModule, InstancesMadeOnTwoThreadsAtOnceShareTheEditorsObjects)
+{
+    // With no instance left, whichever comes first makes the shared objects anew.
+    host.unload();
+    constexpr int kThreads = 2;
+    constexpr int kRounds = 3;
+    std::barrier<> together(kThreads);
+    std::vector<std::vector<ERect>> frames(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                for (int round = 0; round < kRounds; ++round)
+                {
+                    Vst2Host made;
+                    together.arrive_and_wait();
+                    const bool loaded = made.load(MORVA_MODULE_PATH);
+                    ERect* frame = nullptr;
+                    if (loaded && (made.dispatch(effOpen), made.dispatch(effEditGetRect, 0, 0, &frame)) &&
+                        frame)
+                        frames[size_t(t)].push_back(*frame);
+                    together.arrive_and_wait();
+                    made.unload();
+                }
+            });
+    for (auto& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+    {
+        ASSERT_EQ(frames[size_t(t)].size(), size_t(kRounds)) << "thread " << t;
+        for (const ERect& frame : frames[size_t(t)])
+        {
+            EXPECT_GT(frame.right - frame.left, 600);
+            EXPECT_GT(frame.bottom - frame.top, 400);
+        }
+    }
 }

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -303,7 +305,8 @@ TEST(ParameterHandler, ParametersMadeTogetherAndHandedOverAloneMix)
         EXPECT_FLOAT_EQ(handler.getValueReal(1), 12.0f);
         EXPECT_FLOAT_EQ(handler.getValueReal(0), 0.5f);
         handler.addParameters(set, 0, 0, "", "");
-        EXPECT_NE(handler.getParameter(1), alone);
+        // The handed-over one is freed (its address may come back for the slot's new one).
+        EXPECT_FLOAT_EQ(handler.getParameter(1)->getValueReal(), 64.0f);
         EXPECT_FLOAT_EQ(handler.getValueReal(1), 64.0f);
         handler.addParameter(new Parameter(voices));
         ParameterHandler copy(handler);
@@ -311,6 +314,77 @@ TEST(ParameterHandler, ParametersMadeTogetherAndHandedOverAloneMix)
         EXPECT_EQ(handler.getParameter(1), kInvalidParameter);
         EXPECT_EQ(copy.getNumParameters(), 3u);
         EXPECT_FLOAT_EQ(copy.getValueReal(2), 0.0f);
+    }
+    set->forget();
+}
+
+// Handlers over one set share it: a bank's programs hold a value each, not a reference on
+// every type each, and a handler built after a type's default or kind changed takes the
+// change as one built over a new set would.
+TEST(ParameterHandler, HandlersOverOneSetShareItsTypes)
+{
+    ParameterTypeSet* set = threeTypes();
+    ParameterType* voices = set->getTypes().at(1);
+    {
+        std::vector<std::unique_ptr<ParameterHandler>> programs;
+        for (int n = 0; n < 100; ++n)
+            programs.push_back(std::make_unique<ParameterHandler>(set, 0, 0, "", ""));
+        EXPECT_LE(voices->getRefCount(), 3) << "the set's reference and one shared by the handlers";
+
+        voices->setDefaultValue(16.0f);
+        ParameterType* curve = set->getTypes().at(2);
+        curve->setType(kParameterTypeString);
+        const ParameterHandler later(set, 0, 0, "", "");
+        EXPECT_FLOAT_EQ(later.getValueReal(1), 16.0f);
+        EXPECT_EQ(later.getParameter(2)->getStringValue(), "");
+        later.getParameter(2)->setStringValue("soft");
+        EXPECT_EQ(later.getParameter(2)->getStringValue(), "soft");
+        EXPECT_FLOAT_EQ(programs[0]->getValueReal(1), 64.0f) << "made before the change";
+        curve->setType(0);
+    }
+    EXPECT_EQ(voices->getRefCount(), 1);
+    set->forget();
+}
+
+// A slot's parameter object is the handler's value: what one writes the other reads, it is
+// the same object however often and from however many threads it is asked for, and it stays
+// the handler's when the handler grows.
+TEST(ParameterHandler, ASlotsParameterIsTheHandlersValue)
+{
+    ParameterTypeSet* set = threeTypes();
+    {
+        ParameterHandler handler(set, 0, 10, "", "");
+        Parameter* asked[4] = {};
+        {
+            std::vector<std::thread> threads;
+            for (Parameter*& p : asked)
+                threads.emplace_back([&handler, &p] { p = handler.getParameter(11); });
+            for (std::thread& t : threads)
+                t.join();
+        }
+        for (Parameter* p : asked)
+            EXPECT_EQ(p, asked[0]);
+        Parameter* voices = asked[0];
+        handler.setValueReal(11, 32.0f);
+        EXPECT_FLOAT_EQ(voices->getValueReal(), 32.0f);
+        voices->setValueReal(100.0f);
+        EXPECT_FLOAT_EQ(handler.getValueReal(11), 100.0f);
+        EXPECT_FLOAT_EQ(handler.getValueNormalized(11), 99.0f / 255.0f);
+
+        auto* extra = new ParameterType(0, 7, "Extra", "", 0, 3.0f, 0.0f, 5.0f);
+        handler.addParameter(extra);
+        extra->forget();
+        EXPECT_EQ(handler.getNumParameters(), 8u);
+        EXPECT_EQ(handler.getParameter(11), voices);
+        handler.setValueReal(11, 48.0f);
+        EXPECT_FLOAT_EQ(voices->getValueReal(), 48.0f);
+        EXPECT_FLOAT_EQ(handler.getValueReal(17), 3.0f);
+        EXPECT_EQ(handler.getParameter(14), kInvalidParameter) << "slots between stay empty";
+        EXPECT_FLOAT_EQ(handler.getValueReal(10), 0.5f);
+
+        ParameterHandler copy(handler);
+        EXPECT_FLOAT_EQ(copy.getValueReal(11), 48.0f);
+        EXPECT_NE(copy.getParameter(11), voices);
     }
     set->forget();
 }

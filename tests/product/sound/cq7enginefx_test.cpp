@@ -345,8 +345,12 @@ TEST(EngineEffects, AnEngineInUsedMemorySoundsAsOneInFreshMemory)
     {
         if (block == 32)
             for (cq7engine* e : {fresh.engine, used.engine})
+            {
                 for (int p = 0; p < 4; ++p)
                     setSlot(*e, p, 0, kinds[(p + 3) % 6]); // kinds met for the first time mid-sound
+                // An active slot of no kind bypasses: its Mix moves the part toward silence.
+                setSlot(*e, 3, 1, cq7fx::kNumTypes);
+            }
         fresh.engine->process(a.ptr, nullptr, 512, nullptr);
         used.engine->process(b.ptr, nullptr, 512, nullptr);
         for (int c = 0; c < 8; ++c)

@@ -623,50 +623,88 @@ TEST(Cq7oscWave, ChunksMatchTheSampleLoopToTheBit)
         {22050.0f, 1.0f, 16, 0.5f},                 // the largest step: a wrap every other sample
         {192000.0f, -1.0f, 0, 0.0f},                // the smallest step
     };
-    for (const auto& c : cases)
-    {
-        const auto g = engineAt(c.rate);
-        const uint32_t step = stepAt(*g, c.pitch);
-        cq7osc osc(g.get());
-        osc.setshape(cq7osc::kSaw, false);
-        osc.setBrilliance(c.brilliance);
-        osc.waveSet = set;
-        osc.phase = c.stepsToWrap ? 0u - c.stepsToWrap * step + 1u : 0u;
-        uint32_t phase = osc.phase;
-        float previous = osc.lastSample;
-        const float params[3] = {c.pitch, 0.0f, 0.0f};
-        for (int chunk = 0; chunk < 64; ++chunk)
+    // Four samples at a time, and sixteen where the processor has AVX-512.
+    const bool widest = cq7osc::setWideChunks(false);
+    for (bool wide : {false, true})
+        for (const auto& c : cases)
         {
-            float out[16];
-            osc.process16(out, params, nullptr);
-            int32_t marks[16] = {};
-            int32_t count = 0;
-            for (int k = 0; k < 16; ++k)
+            cq7osc::setWideChunks(wide);
+            const auto g = engineAt(c.rate);
+            const uint32_t step = stepAt(*g, c.pitch);
+            cq7osc osc(g.get());
+            osc.setshape(cq7osc::kSaw, false);
+            osc.setBrilliance(c.brilliance);
+            osc.waveSet = set;
+            osc.phase = c.stepsToWrap ? 0u - c.stepsToWrap * step + 1u : 0u;
+            uint32_t phase = osc.phase;
+            float previous = osc.lastSample;
+            const float params[3] = {c.pitch, 0.0f, 0.0f};
+            for (int chunk = 0; chunk < 64; ++chunk)
             {
-                const uint32_t before = phase;
-                phase += step;
-                if (phase < before)
+                float out[16];
+                osc.process16(out, params, nullptr);
+                int32_t marks[16] = {};
+                int32_t count = 0;
+                for (int k = 0; k < 16; ++k)
                 {
-                    // A wrap marks where in the sample the cycle ended, for the follower.
-                    marks[k] = 256 - int32_t((uint64_t(phase) << 8) / step);
-                    ++count;
+                    const uint32_t before = phase;
+                    phase += step;
+                    if (phase < before)
+                    {
+                        // A wrap marks where in the sample the cycle ended, for the follower.
+                        marks[k] = 256 - int32_t((uint64_t(phase) << 8) / step);
+                        ++count;
+                    }
+                    const uint32_t i = phase >> 21;
+                    const float s = table[i] + (table[i + 1] - table[i]) * intp[(phase >> 13) & 255];
+                    const float expected = s + (s - previous) * osc.brilliance;
+                    previous = s;
+                    ASSERT_EQ(std::bit_cast<uint32_t>(out[k]), std::bit_cast<uint32_t>(expected))
+                        << "rate " << c.rate << " pitch " << c.pitch << " chunk " << chunk << " sample " << k;
+                    ASSERT_EQ(g->syncMark[k], marks[k])
+                        << "rate " << c.rate << " chunk " << chunk << " sample " << k;
                 }
-                const uint32_t i = phase >> 21;
-                const float s = table[i] + (table[i + 1] - table[i]) * intp[(phase >> 13) & 255];
-                const float expected = s + (s - previous) * osc.brilliance;
-                previous = s;
-                ASSERT_EQ(std::bit_cast<uint32_t>(out[k]), std::bit_cast<uint32_t>(expected))
-                    << "rate " << c.rate << " pitch " << c.pitch << " chunk " << chunk << " sample " << k;
-                ASSERT_EQ(g->syncMark[k], marks[k]) << "rate " << c.rate << " chunk " << chunk << " sample " << k;
-            }
-            ASSERT_EQ(g->syncMarkCount, count) << "rate " << c.rate << " chunk " << chunk;
-            ASSERT_EQ(osc.phase, phase);
-            if (chunk == 0 && c.stepsToWrap > 0)
-            {
-                EXPECT_GT(marks[c.stepsToWrap - 1], 0) << "rate " << c.rate << ": the case wraps where it says";
+                ASSERT_EQ(g->syncMarkCount, count) << "rate " << c.rate << " chunk " << chunk;
+                ASSERT_EQ(osc.phase, phase);
+                if (chunk == 0 && c.stepsToWrap > 0)
+                {
+                    EXPECT_GT(marks[c.stepsToWrap - 1], 0)
+                        << "rate " << c.rate << ": the case wraps where it says";
+                }
             }
         }
-    }
+    cq7osc::setWideChunks(widest);
+}
+
+// A chunk at the pitch of the one before takes its step and table again, but only while the
+// rate and the shape stay: a new rate steps at the new rate at once, a new shape reads its
+// own set.
+TEST(Cq7oscWave, TheStepFollowsTheRateAndTheShapeAtAnUnchangedPitch)
+{
+    const auto g = engineAt(48000.0f);
+    cq7osc osc(g.get());
+    osc.setshape(cq7osc::kSaw, false);
+    const float params[3] = {notePitch(69), 0.0f, 0.0f};
+    float out[16];
+    const auto advance = [&]
+    {
+        const uint32_t before = osc.phase;
+        osc.process16(out, params, nullptr);
+        return osc.phase - before;
+    };
+    const auto stepAt = [&] { return 16u * uint32_t(g->increment(params[0])); };
+    advance();
+    EXPECT_EQ(advance(), stepAt());
+    g->setRate(96000.0f);
+    EXPECT_EQ(advance(), stepAt()) << "the new rate at once";
+    // A sine at the same pitch and phase plays the sine's samples, not the saw's.
+    const uint32_t phase = osc.phase;
+    osc.process16(out, params, nullptr);
+    const std::vector<float> saw(out, out + 16);
+    osc.setshape(cq7osc::kSine, false);
+    osc.phase = phase;
+    osc.process16(out, params, nullptr);
+    EXPECT_NE(std::vector<float>(out, out + 16), saw);
 }
 
 TEST(Cq7oscWave, AFollowerWithoutEdgesPlaysWhatAFreeOscillatorPlays)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -182,6 +183,299 @@ TEST(VoiceLanes, MatchTheScalarVoicesOverATableOfSounds)
         }
 }
 
+// Two groups go side by side only where no more than one of them draws random values: the
+// draws then come in the order of the groups apart, and the sound is the same to the bit.
+// Each case gives the eight voices of part 0 a way of drawing and those of part 1 (the group
+// beside them) one from the same register, heard: should part 0's go unnoticed, the groups
+// would go side by side and part 1 would play other values.
+TEST(VoiceLanes, GroupsSideBySideDrawInTheOrderOfGroupsApart)
+{
+    const std::vector<Row> noiseHeard = {{kRowNoiseLevel, 100}, {kRowNoiseColour, 100}};
+    const std::vector<Row> randomHeard = {{kRowLFO1Shape, 4},
+                                          {kRowLFO1Speed, 110},
+                                          {kRowModulation5Source, cq7voice::kSrcLfo1},
+                                          {kRowModulation5Destination, kDstO1Pitch},
+                                          {kRowModulation5Amount, 100}};
+    struct Drawing
+    {
+        const char* name;
+        std::vector<Row> rows;
+        const std::vector<Row>* partner;
+    };
+    const std::vector<Drawing> drawings = {
+        {"noise mixed in", {{kRowNoiseLevel, 60}}, &noiseHeard},
+        {"noise routed to its level",
+         {{kRowModulation5Source, cq7voice::kSrcMaximum},
+          {kRowModulation5Destination, kDstNoiseLevel},
+          {kRowModulation5Amount, 100}},
+         &noiseHeard},
+        {"noise as FM", {{kRowOsc1FMSource, 4}, {kRowOsc1FMAmount, 50}}, &noiseHeard},
+        {"random LFO", {{kRowLFO2Shape, 4}, {kRowLFO2Speed, 110}}, &randomHeard},
+        {"sample and hold LFO", {{kRowLFO3Shape, 5}, {kRowLFO3Speed, 110}}, &randomHeard},
+    };
+    for (const Drawing& d : drawings)
+    {
+        Channels out[2];
+        for (int narrow = 0; narrow < 2; ++narrow)
+        {
+            cq7noise::resetRegister();
+            resetEngineRandom();
+            auto e = std::make_unique<cq7engine>();
+            e->setRate(float(kRate));
+            e->narrowGroups = uint8_t(narrow);
+            for (int p = 0; p < 4; ++p)
+                e->update(p, kRowPartActive, 1.0f / 128.0f);
+            for (const Row& r : d.rows)
+                e->update(0, r.row, float(r.byte) / 128.0f);
+            for (const Row& r : *d.partner)
+                e->update(1, r.row, float(r.byte) / 128.0f);
+            // Eight voices of each part in turn: parts 0 and 1 fill the first two groups.
+            for (int p = 0; p < 4; ++p)
+                for (int k = 0; k < 8; ++k)
+                {
+                    const uint8_t on[4] = {uint8_t(0x90 | p), uint8_t(40 + 3 * k + p), 100, 0};
+                    e->sendmsg(0, on);
+                }
+            out[narrow] = Channels(8, std::vector<float>(size_t(kLength)));
+            for (int at = 0; at < kLength; at += 256)
+            {
+                float* ptr[8];
+                for (int ch = 0; ch < 8; ++ch)
+                    ptr[ch] = out[narrow][size_t(ch)].data() + at;
+                e->process(ptr, nullptr, std::min(256, kLength - at), nullptr);
+            }
+        }
+        EXPECT_GT(rms(out[0][2]), 1e-3) << d.name << ": part 1 plays";
+        EXPECT_EQ(out[0], out[1]) << d.name;
+    }
+}
+
+// An LFO that nothing reads only counts its chunks, and steps them once something may read
+// it: a note plays exactly as one whose LFOs are read from the start (by routes of the first
+// slots at amount 64, which add nothing), whatever happens between: routes added, the speed
+// changed, notes of the part taking the part-wide phase, delays and fades, on both paths.
+TEST(VoiceLanes, LfosLeftUncountedSoundAsStepped)
+{
+    // Each LFO read by a route of its own that adds nothing.
+    const std::vector<Row> readAll = {{kRowModulation1Source, cq7voice::kSrcLfo1},
+                                      {kRowModulation1Destination, kDstF1Cutoff},
+                                      {kRowModulation1Amount, 64},
+                                      {kRowModulation1Source + kModulationRows, cq7voice::kSrcLfo2},
+                                      {kRowModulation1Destination + kModulationRows, kDstF1Cutoff},
+                                      {kRowModulation1Amount + kModulationRows, 64},
+                                      {kRowModulation1Source + 2 * kModulationRows, cq7voice::kSrcLfo3},
+                                      {kRowModulation1Destination + 2 * kModulationRows, kDstF1Cutoff},
+                                      {kRowModulation1Amount + 2 * kModulationRows, 64}};
+    // Then heard, through slots 5 to 7.
+    std::vector<Row> hearAll;
+    for (int k = 0; k < 3; ++k)
+    {
+        const int o = (4 + k) * kModulationRows;
+        hearAll.push_back({kRowModulation1Source + o, cq7voice::kSrcLfo1 + 2 * k});
+        hearAll.push_back({kRowModulation1Destination + o, kDstO1Pitch});
+        hearAll.push_back({kRowModulation1Amount + o, 70 + 10 * k});
+    }
+    struct Change
+    {
+        int block;
+        std::vector<Row> rows;
+    };
+    struct LfoCase
+    {
+        const char* name;
+        std::vector<Row> rows;
+        std::vector<Change> changes;
+        // Blocks at which part 0 starts another note (the first at block 0).
+        std::vector<int> notes;
+    };
+    const std::vector<LfoCase> cases = {
+        {"heard later", {{kRowLFO2Speed, 90}, {kRowLFO3Speed, 20}}, {{20, hearAll}}, {0}},
+        {"speed changed while counting",
+         {{kRowLFO1Speed, 100}},
+         {{7, {{kRowLFO1Speed, 60}, {kRowLFO2Speed, 127}}}, {19, hearAll}},
+         {0}},
+        {"part-wide phase",
+         {{kRowLFO1Sync, 1}, {kRowLFO2Sync, 1}, {kRowLFO1Speed, 80}, {kRowLFO2Keytrack, 120}},
+         {{24, hearAll}},
+         {0, 5, 11, 17}},
+        {"delay and fade",
+         {{kRowLFO1Delay, 3}, {kRowLFO1Fade, 90}, {kRowLFO2Fade, 20}, {kRowLFO3Delay, 1}},
+         {{30, hearAll}},
+         {0, 9}},
+    };
+    for (const LfoCase& c : cases)
+        for (int scalar = 0; scalar < 2; ++scalar)
+            for (int block : {256, 100})
+            {
+                Channels out[2];
+                for (int read = 0; read < 2; ++read)
+                {
+                    cq7noise::resetRegister();
+                    resetEngineRandom();
+                    auto e = std::make_unique<cq7engine>();
+                    e->setRate(float(kRate));
+                    e->scalarVoices = uint8_t(scalar);
+                    e->update(0, kRowPartActive, 1.0f / 128.0f);
+                    for (const Row& r : c.rows)
+                        e->update(0, r.row, float(r.byte) / 128.0f);
+                    if (read)
+                        for (const Row& r : readAll)
+                            e->update(0, r.row, float(r.byte) / 128.0f);
+                    out[read] = Channels(2, std::vector<float>(size_t(kLength)));
+                    for (int at = 0, k = 0; at < kLength; at += block, ++k)
+                    {
+                        for (const Change& change : c.changes)
+                            if (change.block == k)
+                                for (const Row& r : change.rows)
+                                    e->update(0, r.row, float(r.byte) / 128.0f);
+                        for (size_t n = 0; n < c.notes.size(); ++n)
+                            if (c.notes[n] == k)
+                            {
+                                const uint8_t on[4] = {0x90, uint8_t(48 + 5 * n), 100, 0};
+                                e->sendmsg(int(37 * n) % block, on);
+                            }
+                        const int n = block < kLength - at ? block : kLength - at;
+                        std::vector<float> rest(size_t(6 * n));
+                        float* ptr[8] = {out[read][0].data() + at, out[read][1].data() + at};
+                        for (int ch = 2; ch < 8; ++ch)
+                            ptr[ch] = rest.data() + (ch - 2) * n;
+                        e->process(ptr, nullptr, n, nullptr);
+                    }
+                }
+                EXPECT_GT(rms(out[0][0]), 1e-3) << c.name;
+                EXPECT_EQ(out[0], out[1])
+                    << c.name << (scalar ? ", scalar" : ", lanes") << ", block " << block;
+            }
+}
+
+// An envelope at rest keeps its level until anything moves it: a note-off, the sound, a
+// voice taken for a newer note.
+TEST(VoiceLanes, EnvelopesAtRestLeaveItWhenMoved)
+{
+    // The amplitude's level over a chunk of part 0's left output, at its end.
+    const auto level = [](const std::vector<float>& x, size_t at)
+    {
+        double s = 0.0;
+        for (size_t i = at - 480; i < at; ++i)
+            s += double(x[i]) * x[i];
+        return std::sqrt(s / 480.0);
+    };
+    struct EnvCase
+    {
+        const char* name;
+        // 0: note-off, 1: a lower sustain, 2: another note with one voice.
+        int move;
+    };
+    for (const EnvCase& c :
+         {EnvCase{"note-off", 0}, EnvCase{"sustain lowered", 1}, EnvCase{"voice taken", 2}})
+        for (int scalar = 0; scalar < 2; ++scalar)
+        {
+            auto e = std::make_unique<cq7engine>();
+            e->setRate(float(kRate));
+            e->scalarVoices = uint8_t(scalar);
+            e->update(0, kRowPartActive, 1.0f / 128.0f);
+            e->update(4, kMultiNumberOfVoices, 0.0f); // one voice
+            // A short decay to full sustain: the envelope is at rest long before the move.
+            e->update(0, kRowAEDecay, 10.0f / 128.0f);
+            e->update(0, kRowAESustain, 127.0f / 128.0f);
+            e->update(0, kRowAERelease, 10.0f / 128.0f);
+            Channels out(8, std::vector<float>(size_t(2 * kRate)));
+            const uint8_t on[4] = {0x90, 60, 100, 0};
+            e->sendmsg(0, on);
+            constexpr int kMove = 172 * 256; // about a second in
+            for (int at = 0; at < 2 * kRate; at += 256)
+            {
+                if (at == kMove)
+                {
+                    if (c.move == 0)
+                    {
+                        const uint8_t off[4] = {0x80, 60, 64, 0};
+                        e->sendmsg(0, off);
+                    }
+                    else if (c.move == 1)
+                        e->update(0, kRowAESustain, 20.0f / 128.0f);
+                    else
+                    {
+                        const uint8_t other[4] = {0x90, 30, 1, 0};
+                        e->sendmsg(0, other);
+                    }
+                }
+                float* ptr[8];
+                for (int ch = 0; ch < 8; ++ch)
+                    ptr[ch] = out[size_t(ch)].data() + at;
+                e->process(ptr, nullptr, std::min(256, 2 * kRate - at), nullptr);
+            }
+            const double held = level(out[0], size_t(kMove));
+            const double after = level(out[0], size_t(2 * kRate));
+            EXPECT_GT(held, 1e-2) << c.name;
+            EXPECT_LT(after, 0.5 * held) << c.name << (scalar ? ", scalar" : ", lanes");
+        }
+}
+
+// A steady note (its targets settled, its amplitude at rest) takes each chunk's working
+// values from the chunk before, and still follows whatever moves them: the pitch bend, a row
+// of its sound.
+TEST(VoiceLanes, SteadyNotesFollowWhatMovesThem)
+{
+    // Upward zero crossings per second of part 0's left output over a stretch.
+    const auto hz = [](const std::vector<float>& x, size_t from, size_t to)
+    {
+        int crossings = 0;
+        for (size_t i = from + 1; i < to; ++i)
+            crossings += x[i - 1] < 0.0f && x[i] >= 0.0f;
+        return double(crossings) * kRate / double(to - from);
+    };
+    struct SteadyCase
+    {
+        const char* name;
+        // A full bend up, or a row and its byte.
+        bool bend;
+        int row;
+        int byte;
+        double ratio;
+    };
+    const SteadyCase cases[] = {
+        {"pitch bend", true, 0, 0, std::exp2(2.0 / 12.0)},
+        {"semitone row", false, kRowOsc1Semitone, 64 + 7, std::exp2(7.0 / 12.0)},
+    };
+    for (const SteadyCase& c : cases)
+        for (int scalar = 0; scalar < 2; ++scalar)
+        {
+            auto e = std::make_unique<cq7engine>();
+            e->setRate(float(kRate));
+            e->scalarVoices = uint8_t(scalar);
+            e->update(0, kRowPartActive, 1.0f / 128.0f);
+            // A pure tone: no filter.
+            e->update(0, kRowF1Active, 0.0f);
+            const int length = 2 * kRate;
+            const int move = 188 * 256; // about a second in
+            std::vector<float> left(static_cast<size_t>(length));
+            std::vector<float> rest(static_cast<size_t>(7 * 256));
+            const uint8_t on[4] = {0x90, 57, 100, 0};
+            e->sendmsg(0, on);
+            for (int at = 0; at < length; at += 256)
+            {
+                if (at == move)
+                {
+                    if (c.bend)
+                    {
+                        const uint8_t bend[4] = {0xE0, 127, 127, 0};
+                        e->sendmsg(0, bend);
+                    }
+                    else
+                        e->update(0, c.row, float(c.byte) / 128.0f);
+                }
+                float* ptr[8] = {left.data() + at};
+                for (int ch = 1; ch < 8; ++ch)
+                    ptr[ch] = rest.data() + (ch - 1) * 256;
+                e->process(ptr, nullptr, std::min(256, length - at), nullptr);
+            }
+            const double before = hz(left, size_t(move) - 24000, size_t(move));
+            const double after = hz(left, size_t(length) - 24000, size_t(length));
+            EXPECT_NEAR(after / before, c.ratio, 0.02) << c.name << (scalar ? ", scalar" : ", lanes");
+        }
+}
+
 // The noise register is drawn in another order of voices, so the noise matches in level, not
 // sample by sample.
 TEST(VoiceLanes, NoiseKeepsItsLevel)
@@ -198,9 +492,9 @@ TEST(VoiceLanes, NoiseKeepsItsLevel)
     }
 }
 
-// The baseline lanes and the chosen ones (AVX2 where the processor has it) filter alike, and
-// as the filter does on its own: lanes of mixed types, and lanes all of one type (which take
-// loops of their own).
+// Every path the processor has (the SSE2 baseline, AVX2, AVX-512) filters as the filter does
+// on its own: lanes of mixed types, and lanes all of one type (which take loops of their
+// own), in calls of every width a path splits into its loops.
 class FilterLanes : public testing::TestWithParam<int>
 {
 };
@@ -209,61 +503,68 @@ INSTANTIATE_TEST_SUITE_P(VoiceLanes, FilterLanes, testing::Values(-1, 0, 1, 2, 3
 
 TEST_P(FilterLanes, EveryPathFiltersAsTheScalarLoop)
 {
-    constexpr int kFilters = 11;
-    cq7filter reference[kFilters];
-    cq7filter baseline[kFilters];
-    cq7filter chosen[kFilters];
+    constexpr int kFilters = 19;
+    // Calls of 11 lanes, then 8.
+    constexpr int kFirstCall = 11;
+    std::vector<std::string> paths;
+    for (const char* path : {"sse2", "avx2", "avx512"})
+        if (cq7filterlanes::supports(path))
+            paths.push_back(path);
+    const size_t kinds = paths.size() + 1; // the scalar filter first
+    std::vector<std::vector<cq7filter>> filters(kinds);
+    for (auto& f : filters)
+        f = std::vector<cq7filter>(kFilters);
     uint8_t types[kFilters][2];
     for (int k = 0; k < kFilters; ++k)
     {
         // Low-, band- and high-pass at both slopes.
         types[k][0] = 1;
         types[k][1] = uint8_t(GetParam() < 0 ? k % 6 : GetParam());
-        for (cq7filter* f : {&reference[k], &baseline[k], &chosen[k]})
-            f->init(&types[k][1]);
+        for (auto& f : filters)
+            f[size_t(k)].init(&types[k][1]);
     }
-    float worst = 0.0f;
+    std::vector<float> worst(paths.size(), 0.0f);
     for (int chunk = 0; chunk < 200; ++chunk)
     {
-        float bufs[3][kFilters][16];
-        float* base[kFilters];
-        float* best[kFilters];
-        cq7filter* b[kFilters];
-        cq7filter* c[kFilters];
+        std::vector<std::vector<std::vector<float>>> bufs(kinds, std::vector<std::vector<float>>(kFilters));
         for (int k = 0; k < kFilters; ++k)
         {
+            std::vector<float> x(16);
             for (int i = 0; i < 16; ++i)
-            {
-                const float x = std::sin(0.001f * float((chunk * 16 + i) * (k + 3))) * (k % 2 ? 3.0f : 0.4f);
-                bufs[0][k][i] = bufs[1][k][i] = bufs[2][k][i] = x;
-            }
+                x[size_t(i)] = std::sin(0.001f * float((chunk * 16 + i) * (k + 3))) * (k % 2 ? 3.0f : 0.4f);
             // The cutoff sweeps, so the coefficients change while the state runs on; loud inputs
             // at high resonance reach the saturation.
             constexpr float kResonance[5] = {-0.5f, 0.0f, 0.5f, 0.9f, 1.0f};
-            float params[3] = {std::sin(0.05f * float(chunk + 7 * k)), kResonance[k % 5], 0.0f};
-            float p1[3] = {params[0], params[1], params[2]};
-            float p2[3] = {params[0], params[1], params[2]};
-            reference[k].process16(bufs[0][k], bufs[0][k], params);
-            ASSERT_EQ(baseline[k].prepare16(bufs[1][k], p1), 1);
-            ASSERT_EQ(chosen[k].prepare16(bufs[2][k], p2), 1);
-            base[k] = bufs[1][k];
-            best[k] = bufs[2][k];
-            b[k] = &baseline[k];
-            c[k] = &chosen[k];
-        }
-        // Eight lanes, then the three left over.
-        cq7filterlanes::run16Baseline(b, base, 8);
-        cq7filterlanes::run16Baseline(b + 8, base + 8, kFilters - 8);
-        cq7filterlanes::run16(c, best, 8);
-        cq7filterlanes::run16(c + 8, best + 8, kFilters - 8);
-        for (int k = 0; k < kFilters; ++k)
-            for (int i = 0; i < 16; ++i)
+            for (size_t p = 0; p < kinds; ++p)
             {
-                worst = std::fmax(worst, std::fabs(bufs[0][k][i] - bufs[1][k][i]));
-                worst = std::fmax(worst, std::fabs(bufs[0][k][i] - bufs[2][k][i]));
+                bufs[p][size_t(k)] = x;
+                float params[3] = {std::sin(0.05f * float(chunk + 7 * k)), kResonance[k % 5], 0.0f};
+                if (p == 0)
+                    filters[0][size_t(k)].process16(x.data(), bufs[0][size_t(k)].data(), params);
+                else
+                    ASSERT_EQ(filters[p][size_t(k)].prepare16(bufs[p][size_t(k)].data(), params), 1);
             }
+        }
+        for (size_t p = 1; p < kinds; ++p)
+        {
+            cq7filter* f[kFilters];
+            float* b[kFilters];
+            for (int k = 0; k < kFilters; ++k)
+            {
+                f[k] = &filters[p][size_t(k)];
+                b[k] = bufs[p][size_t(k)].data();
+            }
+            const char* path = paths[p - 1].c_str();
+            cq7filterlanes::run16With(path, f, b, kFirstCall);
+            cq7filterlanes::run16With(path, f + kFirstCall, b + kFirstCall, kFilters - kFirstCall);
+            for (int k = 0; k < kFilters; ++k)
+                for (int i = 0; i < 16; ++i)
+                    worst[p - 1] = std::fmax(worst[p - 1], std::fabs(bufs[0][size_t(k)][size_t(i)] -
+                                                                     bufs[p][size_t(k)][size_t(i)]));
+        }
     }
-    EXPECT_LE(worst, kTolerance) << "path " << cq7filterlanes::path() << ", type " << GetParam();
+    for (size_t p = 0; p < paths.size(); ++p)
+        EXPECT_LE(worst[p], kTolerance) << "path " << paths[p] << ", type " << GetParam();
 }
 
 // Newly started voices of a part take their LFO phase from the part's slot, which the voice
