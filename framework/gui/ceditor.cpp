@@ -172,7 +172,7 @@ void CEditor::addView(CView* view, CViewContainer* container)
     else
         unplacedViews.push_back(view);
     if (view->isTypeOf("CControl"))
-        updateControlValueRanges(static_cast<CControl*>(view));
+        applyOwnRanges(static_cast<CControl*>(view));
 }
 
 void CEditor::close()

@@ -18,6 +18,7 @@
 class CBitmapManager;
 class CEdit;
 class CIndexedMenu;
+class CMultiControl;
 class CTable;
 class Clipboard;
 class PlugIn;
@@ -192,6 +193,11 @@ protected:
     void bindHostIndexes();
     // Range, default and wheel step of one control, as the plug-in gives them for its tag.
     void applyRange(CControl* control, int32_t part, int64_t tag);
+    // The same for one of a multi-tag control's tags.
+    void applyMultiRange(CMultiControl* multi, int32_t part, int64_t tag);
+    // The ranges of a control just made, of its own tags only: the views made before it keep
+    // theirs, and going through every view of each tag made opening quadratic.
+    void applyOwnRanges(CControl* control);
     // Selects the menu's entry for the parameter's real value.
     void showIndexedValue(CIndexedMenu* menu, int32_t part, int64_t tag, float real);
     // Releases the view tree (close without the host's part).

@@ -485,17 +485,38 @@ void CEditor::updateControlValueRanges(int32_t part, int64_t tag)
         if (entry->second->isTypeOf("CControl") && !entry->second->isTypeOf("CMultiControl") &&
             getViewPart(entry->second) == part)
             applyRange(static_cast<CControl*>(entry->second), part, tag);
-    const int64_t plain = plugIn->convertPartIndexToPlainIndex(part, tag);
     auto [firstMulti, lastMulti] = viewMap.equal_range(kMultiControlKey);
     for (auto entry = firstMulti; entry != lastMulti; ++entry)
     {
         auto* multi = static_cast<CMultiControl*>(entry->second);
-        if (!multi->hasTag(long(tag)) || getViewPart(multi) != part)
-            continue;
-        multi->setDefaultValue(long(tag), plugIn->getDefaultValue(plain));
-        multi->setMinValue(long(tag), plugIn->getMinValue(part, tag));
-        multi->setMaxValue(long(tag), plugIn->getMaxValue(part, tag));
+        if (multi->hasTag(long(tag)) && getViewPart(multi) == part)
+            applyMultiRange(multi, part, tag);
     }
+}
+
+void CEditor::applyMultiRange(CMultiControl* multi, int32_t part, int64_t tag)
+{
+    PlugIn* plugIn = getPlugIn();
+    if (!plugIn)
+        return;
+    multi->setDefaultValue(long(tag), plugIn->getDefaultValue(plugIn->convertPartIndexToPlainIndex(part, tag)));
+    multi->setMinValue(long(tag), plugIn->getMinValue(part, tag));
+    multi->setMaxValue(long(tag), plugIn->getMaxValue(part, tag));
+}
+
+void CEditor::applyOwnRanges(CControl* control)
+{
+    const int32_t part = getViewPart(control);
+    if (control->isTypeOf("CMultiControl"))
+    {
+        auto* multi = static_cast<CMultiControl*>(control);
+        std::vector<long> tags;
+        multi->getAllTags(tags);
+        for (long tag : tags)
+            applyMultiRange(multi, part, tag);
+    }
+    else if (getPlugIn())
+        applyRange(control, part, control->getTag());
 }
 
 void CEditor::valueListChanged(int64_t tag)

@@ -298,6 +298,8 @@ void ParameterHandler::addParameter(Parameter* parameter)
         objects.store(array.release(), std::memory_order_release);
     }
     releaseSlot(slot);
+    if (!layout || slot >= layout->types.size() || layout->types[slot] != parameter->getParameterType())
+        typesFromLayout = false;
     objects.load(std::memory_order_acquire)[slot].store(parameter, std::memory_order_release);
     parameter->addListener(this);
 }
@@ -343,6 +345,7 @@ void ParameterHandler::addParameters(ParameterTypeSet* set, int32_t part, uint64
     const size_t count = std::max(slotCount, taken->types.size());
     clear();
     layout = std::move(taken);
+    typesFromLayout = true;
     cells.reset(new std::atomic<float>[count]);
     slotCount = count;
     // Texts live in their parameters' objects.
@@ -577,6 +580,21 @@ int64_t ParameterHandler::getParameterIndex(int32_t part, const std::string& nam
 {
     if (name.empty())
         return kParameterInvalidIndex;
+    if (layout && typesFromLayout && layout->namesTaken == ParameterType::getNameChangeCount())
+    {
+        const auto found = layout->slotsByName.find(name);
+        if (found == layout->slotsByName.end())
+            return kParameterInvalidIndex;
+        for (size_t slot : found->second)
+        {
+            if (slot >= slotCount)
+                break;
+            const int64_t owner = getPart() == -1 ? layout->types[slot]->getPart() : getPart();
+            if (owner == part)
+                return static_cast<int32_t>(slot + indexOffset);
+        }
+        return kParameterInvalidIndex;
+    }
     for (size_t slot = 0; slot < slotCount; ++slot)
     {
         ParameterType* type = slotType(slot);

@@ -189,6 +189,8 @@ private:
     // The types of the slots that hold their value in `cells` (a slot beyond the layout's,
     // or one whose type is null, has no cell).
     std::shared_ptr<const ParameterTypeSet::Layout> layout;
+    // Whether every slot's type is the layout's, so that its names tell where a name is.
+    bool typesFromLayout = false;
     std::unique_ptr<std::atomic<float>[]> cells;
     // By slot, owned: the parameters handed over, and those made for cells when asked for.
     // The array itself is made with the first of them.

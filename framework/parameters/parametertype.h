@@ -27,6 +27,8 @@ public:
     // Counts the changes of any type's default or value type in the process, so that what
     // was taken of them (a set's layout) can tell whether it still holds.
     static uint64_t getChangeCount() { return changeCount.load(std::memory_order_acquire); }
+    // The same for the names and parts by which handlers look their parameters up.
+    static uint64_t getNameChangeCount() { return nameChangeCount.load(std::memory_order_acquire); }
 
     enum Flags : uint32_t
     {
@@ -58,9 +60,17 @@ public:
     virtual float getDefaultValue() const { return defaultValue; }
     virtual void setIndex(int64_t value) { index = value; }
     virtual int64_t getIndex() const { return index; }
-    virtual void setPart(int64_t value) { part = value; }
+    virtual void setPart(int64_t value)
+    {
+        part = value;
+        namesChanged();
+    }
     virtual int64_t getPart() const { return part; }
-    virtual void setName(std::string text) { name = std::move(text); }
+    virtual void setName(std::string text)
+    {
+        name = std::move(text);
+        namesChanged();
+    }
     virtual std::string getName() const { return name; }
     virtual void setShortName(std::string text) { shortName = std::move(text); }
     virtual std::string getShortName() const { return shortName; }
@@ -97,7 +107,9 @@ public:
 protected:
     void setFlag(uint32_t bit, bool on) { flags = on ? (flags | bit) : (flags & ~bit); }
     static void changed() { changeCount.fetch_add(1, std::memory_order_acq_rel); }
+    static void namesChanged() { nameChangeCount.fetch_add(1, std::memory_order_acq_rel); }
     static inline std::atomic<uint64_t> changeCount{0};
+    static inline std::atomic<uint64_t> nameChangeCount{0};
 
     int64_t part = 0;
     int64_t index = 0;

@@ -12,7 +12,8 @@ ParameterTypeSet::~ParameterTypeSet()
     ParameterTypeSet::clear();
 }
 
-ParameterTypeSet::Layout::Layout(const TypeList& list) : taken(ParameterType::getChangeCount())
+ParameterTypeSet::Layout::Layout(const TypeList& list)
+    : taken(ParameterType::getChangeCount()), namesTaken(ParameterType::getNameChangeCount())
 {
     if (list.empty())
         return;
@@ -24,6 +25,7 @@ ParameterTypeSet::Layout::Layout(const TypeList& list) : taken(ParameterType::ge
         const auto slot = static_cast<size_t>(index);
         types[slot] = type;
         defaults[slot] = type->getDefaultValue();
+        slotsByName[type->getName()].push_back(slot);
         if (type->getType() == kParameterTypeString)
             texts.push_back(slot);
     }
@@ -40,9 +42,10 @@ std::shared_ptr<const ParameterTypeSet::Layout> ParameterTypeSet::getLayout() co
 {
     const std::scoped_lock guard(layoutLock);
     std::shared_ptr<const Layout> shared = layout.lock();
-    // One whose defaults have changed since is made again: the handlers that hold the old
+    // One whose defaults or names have changed since is made again: the handlers that hold the old
     // one keep it.
-    if (!shared || shared->taken != ParameterType::getChangeCount())
+    if (!shared || shared->taken != ParameterType::getChangeCount() ||
+        shared->namesTaken != ParameterType::getNameChangeCount())
     {
         shared = std::make_shared<const Layout>(ordered);
         layout = shared;

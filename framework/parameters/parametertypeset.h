@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -58,6 +59,11 @@ public:
         std::vector<float> defaults;
         std::vector<size_t> texts;
         uint64_t taken = 0;
+        // The slots of each name in ascending order, as they were while
+        // ParameterType::getNameChangeCount() answered `namesTaken`: an editor looks up every
+        // control's parameter by name, and walking the slots took most of its opening.
+        std::unordered_map<std::string, std::vector<size_t>> slotsByName;
+        uint64_t namesTaken = 0;
         explicit Layout(const TypeList& list);
         Layout(const Layout&) = delete;
         Layout& operator=(const Layout&) = delete;

@@ -199,6 +199,29 @@ TEST(ParameterHandler, NameLookupAndTexts)
     set->forget();
 }
 
+// The names are looked up through an index the set's layout keeps; it must answer as walking
+// the slots does after a type is renamed and where a slot holds a parameter of its own type.
+TEST(ParameterHandler, NameLookupFollowsRenamesAndParametersHandedOver)
+{
+    ParameterTypeSet* set = threeTypes();
+    {
+        ParameterHandler handler(set, -1, 0, "", "");
+        ParameterType* voices = set->getParameterType(1);
+        voices->setName("Voices");
+        EXPECT_EQ(handler.getParameterIndex(0, "Voices"), 1);
+        EXPECT_EQ(handler.getParameterIndex(0, "Number of Voices"), kParameterInvalidIndex);
+        voices->setName("Number of Voices");
+
+        auto* glide = new ParameterType(0, 2, "Glide", "", 0, 0.0f, 0.0f, 1.0f);
+        handler.addParameter(new Parameter(glide));
+        glide->forget();
+        EXPECT_EQ(handler.getParameterIndex(0, "Glide"), 2);
+        EXPECT_EQ(handler.getParameterIndex(0, "Velocity Curve"), kParameterInvalidIndex);
+        EXPECT_EQ(handler.getParameterIndex(0, "Number of Voices"), 1);
+    }
+    set->forget();
+}
+
 TEST(ParameterHandler, FilesHoldTheProgramBlock)
 {
     char pattern[] = "/tmp/morva-handler-XXXXXX";
