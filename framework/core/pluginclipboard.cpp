@@ -111,7 +111,10 @@ std::string PlugIn::copiedProgramsText(int64_t tag, const std::vector<int32_t>& 
 {
     std::string text = getCopyHeader(tag);
     for (int32_t number : list)
-        text += "\n" + getCopyEntry(tag, number);
+    {
+        text += '\n';
+        text += getCopyEntry(tag, number);
+    }
     return text;
 }
 

@@ -6,6 +6,7 @@
 //
 // Run as: editoridle_bench [path of Morva.so] [seconds per page]
 
+#include "benchhome.h"
 #include "damagecounter.h"
 #include "hostwindow.h"
 #include "vst2host.h"
@@ -44,20 +45,6 @@ double processCpuSeconds()
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-struct PrivateHome
-{
-    PrivateHome()
-    {
-        char pattern[] = "/tmp/morva-idle-bench-XXXXXX";
-        if (mkdtemp(pattern))
-            root = pattern;
-        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"})
-            setenv(variable, (root / variable).c_str(), 1);
-    }
-    ~PrivateHome() { std::filesystem::remove_all(root); }
-    std::filesystem::path root;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -70,7 +57,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no X server: %s\n", server.reason().c_str());
         return 1;
     }
-    PrivateHome home;
+    PrivateHome home("morva-idle-bench");
     Vst2Host host;
     if (!host.load(module))
     {

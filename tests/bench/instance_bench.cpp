@@ -9,6 +9,7 @@
 // use), so that one whose processor another program took is not counted as growth; the mean
 // thread is printed beside the costliest.
 
+#include "benchhome.h"
 #include "vst2host.h"
 
 #include <algorithm>
@@ -94,21 +95,6 @@ bool pinTo(int processor)
     CPU_SET(processor, &set);
     return sched_setaffinity(0, sizeof set, &set) == 0;
 }
-
-// Settings and library folders of the benchmark's own, away from the user's.
-struct PrivateHome
-{
-    PrivateHome()
-    {
-        char pattern[] = "/tmp/morva-instance-bench-XXXXXX";
-        if (mkdtemp(pattern))
-            root = pattern;
-        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"})
-            setenv(variable, (root / variable).c_str(), 1);
-    }
-    ~PrivateHome() { std::filesystem::remove_all(root); }
-    std::filesystem::path root;
-};
 
 // An instance as a host keeps it: loaded, opened and started, with buffers of its own.
 struct Instance
@@ -290,7 +276,7 @@ int main(int argc, char** argv)
         else
             path = argv[i];
     }
-    PrivateHome home;
+    PrivateHome home("morva-instance-bench");
     firstAndSecondInstance(path);
     if (!openOnly)
         manyInstances(path);

@@ -2,6 +2,7 @@
 // memory, a program change on the audio thread, a flood of mapped controllers and a flood
 // of parameter changes from another thread.
 
+#include "benchhome.h"
 #include "morva.h"
 
 #include <benchmark/benchmark.h>
@@ -32,24 +33,9 @@ VstIntPtr host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
     return 0;
 }
 
-// Settings and library folders of the benchmark's own, away from the user's.
-struct PrivateHome
-{
-    PrivateHome()
-    {
-        char pattern[] = "/tmp/morva-bench-XXXXXX";
-        if (mkdtemp(pattern))
-            root = pattern;
-        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"})
-            setenv(variable, (root / variable).c_str(), 1);
-    }
-    ~PrivateHome() { std::filesystem::remove_all(root); }
-    std::filesystem::path root;
-};
-
 PrivateHome& home()
 {
-    static PrivateHome instance;
+    static PrivateHome instance("morva-bench");
     return instance;
 }
 
