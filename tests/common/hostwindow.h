@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace gui_test
@@ -65,5 +66,21 @@ inline xcb_atom_t atom(xcb_connection_t* c, const char* name)
     const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return value;
+}
+
+// Answers a selection request with `data` in the requested target, as a drag source or a
+// clipboard owner does.
+inline void answerSelection(xcb_connection_t* c, const xcb_selection_request_event_t& request, const std::string& data)
+{
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, request.property, request.target, 8,
+                        uint32_t(data.size()), data.data());
+    xcb_selection_notify_event_t notify{};
+    notify.response_type = XCB_SELECTION_NOTIFY;
+    notify.requestor = request.requestor;
+    notify.selection = request.selection;
+    notify.target = request.target;
+    notify.property = request.property;
+    xcb_send_event(c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+    xcb_flush(c);
 }
 } // namespace gui_test

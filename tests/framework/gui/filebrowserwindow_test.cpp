@@ -129,20 +129,7 @@ TEST_F(FileBrowserWindowTest, AFileDroppedByAnotherProgramOnAFolderMovesThereOrW
             {
                 const uint8_t type = event->response_type & 0x7f;
                 if (type == XCB_SELECTION_REQUEST)
-                {
-                    auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
-                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, request->property,
-                                        request->target, 8, uint32_t(offered.size()), offered.data());
-                    xcb_selection_notify_event_t notify{};
-                    notify.response_type = XCB_SELECTION_NOTIFY;
-                    notify.requestor = request->requestor;
-                    notify.selection = request->selection;
-                    notify.target = request->target;
-                    notify.property = request->property;
-                    xcb_send_event(c, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
-                                   reinterpret_cast<const char*>(&notify));
-                    xcb_flush(c);
-                }
+                    gui_test::answerSelection(c, *reinterpret_cast<xcb_selection_request_event_t*>(event), offered);
                 else if (type == XCB_CLIENT_MESSAGE)
                 {
                     auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
