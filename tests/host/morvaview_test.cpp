@@ -351,8 +351,18 @@ TEST_F(MorvaView, ShowsWhatTheVst24EditorShows)
         HostWindow window{uint16_t(width), uint16_t(height)};
         HostPlugFrame host;
         ASSERT_EQ(attach(view, host, window), kResultOk);
+        // Until two looks 100 ms apart agree: a loaded machine may draw late.
         host.run(400ms);
         vst3 = window.capture(width, height);
+        for (int look = 0; look < 30; ++look)
+        {
+            host.run(100ms);
+            std::vector<uint32_t> again = window.capture(width, height);
+            const bool settled = again == vst3;
+            vst3 = std::move(again);
+            if (settled)
+                break;
+        }
         view->removed();
     }
     savePng(vst3, width, height, MORVA_ARTEFACT_DIR "/view-window.png");
@@ -366,12 +376,19 @@ TEST_F(MorvaView, ShowsWhatTheVst24EditorShows)
     ASSERT_EQ(rect->bottom - rect->top, height);
     HostWindow window{uint16_t(width), uint16_t(height)};
     ASSERT_EQ(vst2.dispatch(effEditOpen, 0, 0, window.handle()), 1);
-    for (int i = 0; i < 20; ++i)
+    std::vector<uint32_t> vst24;
+    for (int i = 0; i < 150; ++i)
     {
         vst2.dispatch(effEditIdle);
         std::this_thread::sleep_for(20ms);
+        if (i < 20 || i % 5 != 0)
+            continue;
+        std::vector<uint32_t> again = window.capture(width, height);
+        const bool settled = again == vst24;
+        vst24 = std::move(again);
+        if (settled)
+            break;
     }
-    const std::vector<uint32_t> vst24 = window.capture(width, height);
     vst2.dispatch(effEditClose);
     savePng(vst24, width, height, MORVA_ARTEFACT_DIR "/view-vst24-window.png");
     size_t differing = 0;
