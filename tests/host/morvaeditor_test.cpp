@@ -32,6 +32,11 @@
 #include <thread>
 #include <vector>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
 namespace
 {
 using gui_test::HostWindow;
@@ -525,6 +530,77 @@ TEST_F(MorvaEditorWindow, EditsThatRewriteManyRowsTellTheHostOnceDone)
     host.dispatch(effEditClose);
 }
 
+namespace
+{
+// Sets the X server's keyboard layouts and options, as a desktop's keyboard settings do.
+bool setLayouts(const char* layouts, const char* options)
+{
+    const char* argv[] = {"setxkbmap", "-layout", layouts, "-option", "", "-option", options, nullptr};
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+        return false;
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+} // namespace
+
+TEST_F(MorvaEditorWindow, TheProgramNameTakesWhatTheKeyboardLayoutTypes)
+{
+    if (!server.isPrivate())
+        GTEST_SKIP() << "changes the keyboard layout, so only on an X server of its own";
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    // Keys by their place, named as on the US layout the window opened with: right Alt is
+    // AltGr on a German layout, Caps Lock the group switch with grp:caps_toggle.
+    std::map<KeySym, KeyCode> keys;
+    for (KeySym symbol : {XK_q, XK_e, XK_y, XK_x, XK_a, XK_g, XK_f, XK_l, XK_1, XK_2, XK_space, XK_Alt_R,
+                          XK_Shift_L, XK_Control_L, XK_Caps_Lock})
+        keys[symbol] = XKeysymToKeycode(display, symbol);
+    struct Case
+    {
+        const char* layouts;
+        const char* options;
+        std::vector<std::vector<KeySym>> typed; // each: the keys held, then the key pressed
+        const char* name;
+    };
+    // Each layout is set while the window is open.
+    const Case cases[] = {
+        {"de", "", {{XK_Alt_R, XK_q}, {XK_Alt_R, XK_e}, {XK_y}, {XK_Shift_L, XK_2}}, "@€z\""},
+        {"us,ru",
+         "grp:caps_toggle",
+         {{XK_Caps_Lock}, {XK_g}, {XK_f}, {XK_l}, {XK_Caps_Lock}, {XK_space}, {XK_1}},
+         "пад 1"},
+        // Shortcuts keep their Latin letters with the Cyrillic group chosen: Ctrl+A selects all.
+        {"us,ru",
+         "grp:caps_toggle",
+         {{XK_Caps_Lock}, {XK_x}, {XK_Control_L, XK_a}, {XK_g}, {XK_f}, {XK_l}, {XK_Caps_Lock}},
+         "пад"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.layouts) + " " + c.options);
+        ASSERT_TRUE(setLayouts(c.layouts, c.options));
+        idle(5);
+        pointerTo(kNameX, kNameY);
+        button(true);
+        button(false);
+        for (const std::vector<KeySym>& chord : c.typed)
+        {
+            for (KeySym symbol : chord)
+                XTestFakeKeyEvent(display, keys[symbol], True, CurrentTime);
+            for (auto symbol = chord.rbegin(); symbol != chord.rend(); ++symbol)
+                XTestFakeKeyEvent(display, keys[*symbol], False, CurrentTime);
+            XFlush(display);
+            idle(2);
+        }
+        savePng(window->capture(300, 40, kNameX - 150, kNameY - 20), 300, 40,
+                MORVA_ARTEFACT_DIR "/editor-layout-" + std::to_string(&c - cases) + ".png");
+        press(XK_Return);
+        idle(5);
+        EXPECT_EQ(host.getString(effGetProgramName), c.name);
+    }
+    host.dispatch(effEditClose);
+}
 
 TEST_F(MorvaEditorWindow, EachPageTabShowsItsPage)
 {
