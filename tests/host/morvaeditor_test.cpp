@@ -4,8 +4,9 @@
 #include "contrast.h"
 #include "hostwindow.h"
 #include "morvaparameterrows.h"
+#include "pngfile.h"
 #include "vst2host.h"
-#include "xserver.h"
+#include "windowtestfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -40,19 +41,7 @@ extern char** environ;
 namespace
 {
 using gui_test::HostWindow;
-
-void savePng(const std::vector<uint32_t>& pixels, int width, int height, const std::string& path)
-{
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    auto* row = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    cairo_surface_flush(surface);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(row + y * stride, pixels.data() + size_t(y) * size_t(width), size_t(width) * 4);
-    cairo_surface_mark_dirty(surface);
-    cairo_surface_write_to_png(surface, path.c_str());
-    cairo_surface_destroy(surface);
-}
+using gui_test::savePng;
 
 // Pixels where the screen differs from a page the instrument drew without a window; -1 when
 // the picture is missing or of another size.
@@ -99,32 +88,21 @@ constexpr int kBrowserX = 10 + 528, kBrowserY = 92 + 30;
 // The library's search field: its recent-search button, then its text.
 constexpr int kSearchX = 10 + 80, kSearchY = 92 + 6;
 
-class MorvaEditorWindow : public ::testing::Test
+class MorvaEditorWindow : public gui_test::WindowTestFixture
 {
 protected:
     void SetUp() override
     {
-        if (!server.available())
-            GTEST_SKIP() << server.reason();
-        char pattern[] = "/tmp/morva-editor-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        home = pattern;
-        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"})
-            setenv(variable, (home / variable).c_str(), 1);
+        WindowTestFixture::SetUp();
+        if (!ready())
+            return;
         ASSERT_TRUE(host.load(MORVA_MODULE_PATH)) << host.getError();
         host.start(48000.0f, 256);
-        display = XOpenDisplay(nullptr);
-        ASSERT_NE(display, nullptr);
     }
     void TearDown() override
     {
-        if (display)
-            XCloseDisplay(display);
         host.unload();
-        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"})
-            unsetenv(variable);
-        if (!home.empty())
-            std::filesystem::remove_all(home);
+        WindowTestFixture::TearDown();
     }
 
     void idle(int times = 5)
@@ -289,10 +267,7 @@ protected:
         return values;
     }
 
-    VSTGUI::harness::XServer server;
-    std::filesystem::path home;
     Vst2Host host;
-    Display* display = nullptr;
 };
 
 // "Osc 1 Octave", the first knob of the first oscillator's panel: part 1's row 3. The page

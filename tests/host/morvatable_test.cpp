@@ -3,7 +3,7 @@
 // worked with the pointer and the keyboard through XTest.
 
 #include "vst2host.h"
-#include "xserver.h"
+#include "windowtestfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,35 +19,21 @@
 
 namespace
 {
-class MorvaTableWindow : public ::testing::Test
+class MorvaTableWindow : public gui_test::WindowTestFixture
 {
 protected:
     void SetUp() override
     {
-        if (!server.available())
-            GTEST_SKIP() << server.reason();
-        char pattern[] = "/tmp/morva-table-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        home = pattern;
-        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"})
-            setenv(variable, (home / variable).c_str(), 1);
+        WindowTestFixture::SetUp();
+        if (!ready())
+            return;
         ASSERT_TRUE(host.load(MORVA_TABLE_MODULE_PATH)) << host.getError();
         host.start(48000.0f, 256);
-        display = XOpenDisplay(nullptr);
-        ASSERT_NE(display, nullptr);
-        int event = 0, error = 0, major = 0, minor = 0;
-        if (!XTestQueryExtension(display, &event, &error, &major, &minor))
-            GTEST_SKIP() << "no XTest on the X server";
     }
     void TearDown() override
     {
-        if (display)
-            XCloseDisplay(display);
         host.unload();
-        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"})
-            unsetenv(variable);
-        if (!home.empty())
-            std::filesystem::remove_all(home);
+        WindowTestFixture::TearDown();
     }
     void idle(int times = 5)
     {
@@ -74,10 +60,7 @@ protected:
         idle(1);
     }
 
-    VSTGUI::harness::XServer server;
-    std::filesystem::path home;
     Vst2Host host;
-    Display* display = nullptr;
 };
 } // namespace
 
