@@ -4,9 +4,11 @@
 #define explicit explicit_
 #include <xcb/xkb.h>
 #undef explicit
+#include <xkbcommon/xkbcommon-compose.h>
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <cstdlib>
 #include <map>
 
 namespace VSTGUI::xcbwindow
@@ -67,6 +69,8 @@ struct XkbEventHead
 
 XcbKeyboard::~XcbKeyboard()
 {
+    xkb_compose_state_unref(compose);
+    xkb_compose_table_unref(composeTable);
     xkb_state_unref(state);
     xkb_keymap_unref(keymap);
     xkb_context_unref(context);
@@ -83,6 +87,15 @@ bool XcbKeyboard::open(xcb_connection_t* c)
     context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     if (device < 0 || !context || !readKeymap())
         return false;
+    // The compose sequences of the user's locale, as their other programs use them.
+    const char* locale = std::getenv("LC_ALL");
+    for (const char* variable : {"LC_CTYPE", "LANG"})
+        if (!locale || !*locale)
+            locale = std::getenv(variable);
+    composeTable = xkb_compose_table_new_from_locale(context, locale && *locale ? locale : "C",
+                                                     XKB_COMPOSE_COMPILE_NO_FLAGS);
+    if (composeTable)
+        compose = xkb_compose_state_new(composeTable, XKB_COMPOSE_STATE_NO_FLAGS);
     // A new keyboard, a changed map (a layout set while the window is open) and every change of
     // modifiers and group (a layout switch) are reported to this connection.
     const uint16_t maps = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS |
@@ -170,7 +183,28 @@ uint32_t XcbKeyboard::keysymFor(xkb_state* lookup, xcb_keycode_t keycode, bool s
     return sym;
 }
 
-VstKeyCode XcbKeyboard::keyOf(const xcb_key_press_event_t& event) const
+uint32_t XcbKeyboard::composed(uint32_t keysym)
+{
+    if (!compose || xkb_compose_state_feed(compose, keysym) != XKB_COMPOSE_FEED_ACCEPTED)
+        return keysym;
+    switch (xkb_compose_state_get_status(compose))
+    {
+    case XKB_COMPOSE_COMPOSING:
+        return 0;
+    case XKB_COMPOSE_COMPOSED:
+        keysym = xkb_compose_state_get_one_sym(compose);
+        xkb_compose_state_reset(compose);
+        return keysym;
+    case XKB_COMPOSE_CANCELLED:
+        xkb_compose_state_reset(compose);
+        return 0;
+    case XKB_COMPOSE_NOTHING:
+    default:
+        return keysym;
+    }
+}
+
+VstKeyCode XcbKeyboard::keyOf(const xcb_key_press_event_t& event)
 {
     VstKeyCode key{};
     key.modifier = vstModifiersOf(event.state);
@@ -189,6 +223,19 @@ VstKeyCode XcbKeyboard::keyOf(const xcb_key_press_event_t& event) const
     if (sent)
         xkb_state_unref(lookup);
     key.virt = virtualKeyOf(keysym);
+    if ((event.response_type & 0x7f) == XCB_KEY_PRESS && compose)
+    {
+        // Keys that edit or move, and shortcuts, end a sequence instead of joining it.
+        if (shortcut || (key.virt && key.virt != VKEY_SPACE))
+            xkb_compose_state_reset(compose);
+        else if (const uint32_t result = composed(keysym); result != keysym)
+        {
+            // A finished sequence types its character, an unfinished one nothing.
+            key.virt = 0;
+            key.character = int32(xkb_keysym_to_utf32(result));
+            return key;
+        }
+    }
     // Keys with a virtual code other than space type no character, nor do control codes.
     const uint32_t character = key.virt && key.virt != VKEY_SPACE ? 0 : xkb_keysym_to_utf32(keysym);
     key.character = character < 0x20 || character == 0x7f ? 0 : int32(character);

@@ -526,10 +526,11 @@ TEST_F(MorvaEditorWindow, TheProgramNameTakesWhatTheKeyboardLayoutTypes)
     auto window = openEditor();
     ASSERT_NE(window, nullptr);
     // Keys by their place, named as on the US layout the window opened with: right Alt is
-    // AltGr on a German layout, Caps Lock the group switch with grp:caps_toggle.
+    // AltGr on a German layout, Caps Lock the group switch with grp:caps_toggle, ` and = the
+    // German ^ and ´.
     std::map<KeySym, KeyCode> keys;
-    for (KeySym symbol : {XK_q, XK_e, XK_y, XK_x, XK_a, XK_g, XK_f, XK_l, XK_1, XK_2, XK_space, XK_Alt_R,
-                          XK_Shift_L, XK_Control_L, XK_Caps_Lock})
+    for (KeySym symbol : {XK_q, XK_e, XK_y, XK_x, XK_a, XK_g, XK_f, XK_l, XK_1, XK_2, XK_space, XK_grave,
+                          XK_equal, XK_Alt_R, XK_Shift_L, XK_Control_L, XK_Caps_Lock})
         keys[symbol] = XKeysymToKeycode(display, symbol);
     struct Case
     {
@@ -541,6 +542,8 @@ TEST_F(MorvaEditorWindow, TheProgramNameTakesWhatTheKeyboardLayoutTypes)
     // Each layout is set while the window is open.
     const Case cases[] = {
         {"de", "", {{XK_Alt_R, XK_q}, {XK_Alt_R, XK_e}, {XK_y}, {XK_Shift_L, XK_2}}, "@€z\""},
+        // Dead keys compose with the next key: ^ then e, ´ then a.
+        {"de", "", {{XK_grave}, {XK_e}, {XK_equal}, {XK_a}}, "êá"},
         {"us,ru",
          "grp:caps_toggle",
          {{XK_Caps_Lock}, {XK_g}, {XK_f}, {XK_l}, {XK_Caps_Lock}, {XK_space}, {XK_1}},
