@@ -96,6 +96,8 @@ protected:
         WindowTestFixture::SetUp();
         if (!ready())
             return;
+        // As an installer leaves it: the machine-wide library is there to be found.
+        std::filesystem::create_directories(home / "XDG_DATA_DIRS/Corvane/Morva/Presets");
         ASSERT_TRUE(host.load(MORVA_MODULE_PATH)) << host.getError();
         host.start(48000.0f, 256);
     }
