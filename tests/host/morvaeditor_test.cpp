@@ -6,7 +6,7 @@
 #include "morvaparameterrows.h"
 #include "pngfile.h"
 #include "vst2host.h"
-#include "windowtestfixture.h"
+#include "vst2windowtestfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +88,7 @@ constexpr int kBrowserX = 10 + 528, kBrowserY = 92 + 30;
 // The library's search field: its recent-search button, then its text.
 constexpr int kSearchX = 10 + 80, kSearchY = 92 + 6;
 
-class MorvaEditorWindow : public gui_test::WindowTestFixture
+class MorvaEditorWindow : public gui_test::Vst2WindowTestFixture
 {
 protected:
     void SetUp() override
@@ -98,23 +98,9 @@ protected:
             return;
         // As an installer leaves it: the machine-wide library is there to be found.
         std::filesystem::create_directories(home / "XDG_DATA_DIRS/Corvane/Morva/Presets");
-        ASSERT_TRUE(host.load(MORVA_MODULE_PATH)) << host.getError();
-        host.start(48000.0f, 256);
-    }
-    void TearDown() override
-    {
-        host.unload();
-        WindowTestFixture::TearDown();
+        loadInstrument(MORVA_MODULE_PATH);
     }
 
-    void idle(int times = 5)
-    {
-        for (int i = 0; i < times; ++i)
-        {
-            host.dispatch(effEditIdle);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
     void pointerTo(int x, int y)
     {
         XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
@@ -124,15 +110,6 @@ protected:
     void button(bool down)
     {
         XTestFakeButtonEvent(display, 1, down, CurrentTime);
-        XFlush(display);
-        idle(2);
-    }
-
-    void press(KeySym symbol)
-    {
-        const KeyCode code = XKeysymToKeycode(display, symbol);
-        XTestFakeKeyEvent(display, code, True, CurrentTime);
-        XTestFakeKeyEvent(display, code, False, CurrentTime);
         XFlush(display);
         idle(2);
     }
@@ -268,8 +245,6 @@ protected:
             values.push_back(effect->getParameter(effect, index));
         return values;
     }
-
-    Vst2Host host;
 };
 
 // "Osc 1 Octave", the first knob of the first oscillator's panel: part 1's row 3. The page
