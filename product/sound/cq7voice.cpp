@@ -1221,7 +1221,7 @@ void cq7voice::process(float* left, float* right, int count, int add)
     {
         const double next = glb->samplePosition + double(kChunk) - double(readPos);
         glb->chunkPosition = float(next);
-        glb->chunkCounter = std::isfinite(next) ? int32_t(uint32_t(int64_t(std::fmod(next, 0x1p32)))) : 0;
+        glb->chunkCounter = cq7glb::counterAt(next);
     }
 
     const auto emit = [&](int at, int from, int n)

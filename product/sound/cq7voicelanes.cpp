@@ -5,8 +5,6 @@
 #include "cq7isa.h"
 #include "cq7voice.h"
 
-#include <cmath>
-
 namespace
 {
 constexpr int kChunk = cq7voice::kChunk;
@@ -291,8 +289,7 @@ void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
             {
                 const double next = v.glb->samplePosition + double(kChunk) - double(v.readPos);
                 l.chunkPosition = float(next);
-                l.chunkCounter =
-                    std::isfinite(next) ? int32_t(uint32_t(int64_t(std::fmod(next, 0x1p32)))) : 0;
+                l.chunkCounter = cq7glb::counterAt(next);
             }
         }
         if (inGroup > 0)
