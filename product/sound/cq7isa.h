@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <type_traits>
 
 // The instruction sets the engine's vector paths are compiled for: the x86-64 baseline (SSE2),
 // AVX2 and AVX-512. Every path renders the same samples to the bit (no product is fused into a
@@ -67,3 +68,18 @@ const char* cq7isaName(cq7isa path);
 
 // What a function of a path calls, compiled into it.
 #define CQ7_INLINE [[gnu::always_inline]] inline
+
+// run(path) with the path cq7isaPath names as a constant (std::integral_constant), for code
+// compiled once for each path.
+template <typename Run> CQ7_INLINE decltype(auto) cq7onPath(Run&& run)
+{
+    switch (cq7isaPath())
+    {
+    case kIsaAvx512:
+        return run(std::integral_constant<cq7isa, kIsaAvx512>{});
+    case kIsaAvx2:
+        return run(std::integral_constant<cq7isa, kIsaAvx2>{});
+    default:
+        return run(std::integral_constant<cq7isa, kIsaBaseline>{});
+    }
+}

@@ -1176,41 +1176,17 @@ CQ7_AVX512_END
 
 int cq7voice::begin16()
 {
-    switch (cq7isaPath())
-    {
-    case kIsaAvx512:
-        return begin16On<kIsaAvx512>();
-    case kIsaAvx2:
-        return begin16On<kIsaAvx2>();
-    default:
-        return begin16On<kIsaBaseline>();
-    }
+    return cq7onPath([&](auto path) { return this->template begin16On<decltype(path)::value>(); });
 }
 
 void cq7voice::between16()
 {
-    switch (cq7isaPath())
-    {
-    case kIsaAvx512:
-        return between16On<kIsaAvx512>();
-    case kIsaAvx2:
-        return between16On<kIsaAvx2>();
-    default:
-        return between16On<kIsaBaseline>();
-    }
+    cq7onPath([&](auto path) { this->template between16On<decltype(path)::value>(); });
 }
 
 void cq7voice::end16(float* left, float* right, bool add)
 {
-    switch (cq7isaPath())
-    {
-    case kIsaAvx512:
-        return end16On<kIsaAvx512>(left, right, add);
-    case kIsaAvx2:
-        return end16On<kIsaAvx2>(left, right, add);
-    default:
-        return end16On<kIsaBaseline>(left, right, add);
-    }
+    cq7onPath([&](auto path) { this->template end16On<decltype(path)::value>(left, right, add); });
 }
 
 void cq7voice::process(float* left, float* right, int count, int add)

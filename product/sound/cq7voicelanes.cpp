@@ -258,8 +258,7 @@ void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
     // Two groups side by side only where the lanes take sixteen at once (the AVX-512 path), and
     // only where at most one of them draws random values, whose order across the voices would
     // change.
-    const cq7isa path = cq7isaPath();
-    const bool wide = path == kIsaAvx512;
+    const bool wide = cq7isaPath() == kIsaAvx512;
     for (int first = 0; first < count;)
     {
         int size = kGroup;
@@ -293,14 +292,7 @@ void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
             }
         }
         if (inGroup > 0)
-        {
-            if (path == kIsaAvx512)
-                processGroup<kIsaAvx512>(lanes, inGroup, n);
-            else if (path == kIsaAvx2)
-                processGroup<kIsaAvx2>(lanes, inGroup, n);
-            else
-                processGroup<kIsaBaseline>(lanes, inGroup, n);
-        }
+            cq7onPath([&](auto chosen) { processGroup<decltype(chosen)::value>(lanes, inGroup, n); });
         first += size;
     }
     // The LFOs' part-wide slots as voice after voice leaves them: the last voice of a part to

@@ -7,6 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+// The path by its name in test lists and messages.
+inline void PrintTo(cq7isa path, std::ostream* out)
+{
+    *out << cq7isaName(path);
+}
+
 // The path taken for the scope, the one before restored at its end.
 class PathScope
 {
