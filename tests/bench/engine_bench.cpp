@@ -4,6 +4,7 @@
 // the initial sound's cost at blocks 32, 64, 128 and 512 and the full voice's (three
 // oscillators and two 24 dB filters), each beside its goal, and where a voice's time goes.
 
+#include "benchgoals.h"
 #include "cq7engine.h"
 #include "cq7filterlanes.h"
 #include "cq7isa.h"
@@ -441,11 +442,8 @@ void reportGoal()
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (const int failed = runBenchmarksWithGoals(argc, argv))
+        return failed;
     reportGoal();
     return 0;
 }
