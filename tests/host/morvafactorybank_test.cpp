@@ -241,7 +241,7 @@ std::vector<LevelAllowance> allowances()
     }
     std::vector<LevelAllowance> allowed;
     for (const BankSourceProgram& source : sources)
-        allowed.push_back({source.quiet, source.centred});
+        allowed.push_back(allowanceOf(source));
     return allowed;
 }
 } // namespace
@@ -337,6 +337,103 @@ TEST_F(FactoryBank, EveryProgramKeepsTheBanksLevels)
     for (const ProgramLevel& level : levels)
         EXPECT_EQ(boundsMissed(level, allowed[size_t(level.program)]), "")
             << levelTableHeader() << levelTableLine(level, allowed[size_t(level.program)]);
+}
+
+namespace
+{
+// A score on channel 1 as {frame, status, key}: note-ons at velocity 100.
+struct Press
+{
+    size_t frame;
+    unsigned char status;
+    unsigned char key;
+};
+
+bool isStruck(const std::string& kind, const std::string& programName)
+{
+    return kind == "Drum" || kind == "Perc" || programName == "Pluck Bass";
+}
+} // namespace
+
+// A drum strikes once for each press: a key pressed and released inside a held one strikes
+// when it is pressed and never again when it is let go, and a short press lets a kick or a tom
+// ring as long as a held one.
+TEST_F(FactoryBank, DrumsStrikeOncePerPress)
+{
+    auto render = [this](int program, const std::vector<Press>& presses, size_t frames) {
+        host.dispatch(effSetProgram, 0, program);
+        host.sendMidi({Vst2Host::midiEvent(0xB0, 123, 0)});
+        host.process(kBlock);
+        std::vector<float> level; // the mixed pairs' RMS in 10 ms frames
+        std::vector<float> mix;
+        size_t next = 0;
+        for (size_t at = 0; at < frames; at += kBlock)
+        {
+            std::vector<VstMidiEvent> events;
+            for (; next < presses.size() && presses[next].frame < at + kBlock; ++next)
+            {
+                VstMidiEvent event = Vst2Host::midiEvent(presses[next].status, presses[next].key, 100);
+                event.deltaFrames = VstInt32(presses[next].frame - at);
+                events.push_back(event);
+            }
+            if (!events.empty())
+                host.sendMidi(events);
+            const auto block = host.process(kBlock);
+            for (size_t i = 0; i < size_t(kBlock); ++i)
+            {
+                float sum = 0.0f;
+                for (size_t channel = 0; channel < 8; ++channel)
+                    sum += block[channel][i];
+                mix.push_back(sum);
+            }
+        }
+        for (size_t at = 0; at + 480 <= mix.size(); at += 480)
+        {
+            double sum = 0.0;
+            for (size_t i = at; i < at + 480; ++i)
+                sum += double(mix[i]) * mix[i];
+            level.push_back(float(std::sqrt(sum / 480.0)));
+        }
+        return level;
+    };
+    auto loudest = [](const std::vector<float>& level, size_t from, size_t to) {
+        return *std::max_element(level.begin() + long(from), level.begin() + long(std::min(to, level.size())));
+    };
+    constexpr size_t kSecond = size_t(kRate);
+    int checked = 0;
+    for (int program = 0; program < kNumPrograms; ++program)
+    {
+        const std::string kind = category(program);
+        const std::string programName = name(program);
+        if (!isStruck(categoryName(kind), programName))
+            continue;
+        ++checked;
+        const std::string label = std::to_string(program) + " \"" + programName + "\"";
+        // Frames of 10 ms: the inner key goes down at frame 60 and up at frame 70.
+        const std::vector<Press> inner = {{0, 0x90, 60}, {6 * kSecond / 10, 0x90, 64}, {7 * kSecond / 10, 0x80, 64},
+                                          {16 * kSecond / 10, 0x80, 60}};
+        const std::vector<Press> innerHeld = {{0, 0x90, 60}, {6 * kSecond / 10, 0x90, 64},
+                                              {16 * kSecond / 10, 0x80, 60}, {16 * kSecond / 10, 0x80, 64}};
+        const std::vector<float> released = render(program, inner, 2 * kSecond);
+        const std::vector<float> held = render(program, innerHeld, 2 * kSecond);
+        const float before = std::max(loudest(released, 55, 60), 1e-5f);
+        EXPECT_GT(loudest(released, 60, 64), 1.5f * before) << label << " does not strike for the inner key";
+        // Let go, the inner key may end its sound sooner, never strike it again.
+        EXPECT_LE(loudest(released, 71, 90), 1.12f * loudest(held, 71, 90) + 1e-5f)
+            << label << " strikes again when the inner key is let go";
+        if (categoryName(kind) != "Drum")
+            continue;
+        const std::vector<float> tapped = render(program, {{0, 0x90, 48}, {kSecond / 50, 0x80, 48}}, kSecond);
+        const std::vector<float> pressed = render(program, {{0, 0x90, 48}, {9 * kSecond / 10, 0x80, 48}}, kSecond);
+        double tappedSum = 0.0, pressedSum = 0.0;
+        for (size_t frame = 3; frame < 30; ++frame)
+        {
+            tappedSum += double(tapped[frame]) * tapped[frame];
+            pressedSum += double(pressed[frame]) * pressed[frame];
+        }
+        EXPECT_GE(dB(std::sqrt(tappedSum)), dB(std::sqrt(pressedSum)) - 1.0) << label << " is cut short by a tap";
+    }
+    EXPECT_GE(checked, 10);
 }
 
 // The bank comes back unchanged from the host's chunk.

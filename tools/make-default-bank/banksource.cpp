@@ -111,6 +111,19 @@ bool readBankSource(const std::string& path, std::vector<BankSourceProgram>& pro
             programs.back().centred = true;
             continue;
         }
+        if (line == "slow" || line == "sub")
+        {
+            (line == "slow" ? programs.back().slow : programs.back().sub) = true;
+            continue;
+        }
+        if (startsWithWord(line, "percussive"))
+        {
+            double value = 0.0;
+            if (!wholeNumber(trim(line.substr(10)), value) || !(value > 0.0))
+                return fail("percussive takes the attack in dB the program keeps, a number above 0");
+            programs.back().percussive = value;
+            continue;
+        }
         if (startsWithWord(line, "quiet"))
         {
             double value = 0.0;
@@ -141,4 +154,9 @@ bool readBankSource(const std::string& path, std::vector<BankSourceProgram>& pro
         programs.back().rows.push_back(row);
     }
     return true;
+}
+
+LevelAllowance allowanceOf(const BankSourceProgram& program)
+{
+    return {program.quiet, program.centred, program.percussive, program.slow, program.sub};
 }
