@@ -603,7 +603,7 @@ std::string levelTableLine(const ProgramLevel& level, const LevelAllowance& allo
     const bool setup = level.phrases.held == BankPhrase::Multi;
     std::string kept;
     if (allowance.percussive > 0.0)
-        kept = " >" + figure(allowance.percussive - BankLevelBounds::kAttackKept, "%.1f");
+        kept.append(" >").append(figure(allowance.percussive - BankLevelBounds::kAttackKept, "%.1f"));
     char text[512];
     std::snprintf(text, sizeof text, "%3d %-24s %-8s %-7s %6s %6s %6s %5s %6s %6s %3s %5s %5s%s%s%s\n", level.program,
                   ("\"" + level.name + "\"").c_str(), level.category.c_str(),
@@ -623,7 +623,7 @@ std::string levelTableLine(const ProgramLevel& level, const LevelAllowance& allo
     {
         line += "      parts alone:";
         for (double part : level.parts)
-            line += " " + (std::isnan(part) ? std::string("off") : figure(part, "%.1f"));
+            line.append(" ").append(std::isnan(part) ? std::string("off") : figure(part, "%.1f"));
         line += "\n";
     }
     return line;
