@@ -436,6 +436,93 @@ TEST_F(FactoryBank, DrumsStrikeOncePerPress)
     EXPECT_GE(checked, 10);
 }
 
+namespace
+{
+// The four pairs mixed into one side.
+std::vector<double> sideOf(const Render& render, size_t side)
+{
+    std::vector<double> mixed(render.outputs[side].size(), 0.0);
+    for (size_t pair = 0; pair < 4; ++pair)
+        for (size_t i = 0; i < mixed.size(); ++i)
+            mixed[i] += render.outputs[2 * pair + side][i];
+    return mixed;
+}
+
+// The largest swing of the level, in dB each way, at a rate from 3 to 12 Hz: the 10 ms level
+// in dB less its average over half a second, as a sum of sinusoids.
+double tremoloDepth(const Render& render, size_t from, size_t to)
+{
+    const std::vector<double> left = sideOf(render, 0), right = sideOf(render, 1);
+    std::vector<double> level;
+    for (size_t at = from; at + 480 <= to; at += 480)
+    {
+        double sum = 1e-20;
+        for (size_t i = at; i < at + 480; ++i)
+            sum += left[i] * left[i] + right[i] * right[i];
+        level.push_back(10.0 * std::log10(sum));
+    }
+    constexpr size_t kHalf = 25;
+    std::vector<double> swing;
+    for (size_t k = kHalf; k + kHalf < level.size(); ++k)
+        swing.push_back(level[k] - std::accumulate(level.begin() + long(k - kHalf), level.begin() + long(k + kHalf), 0.0) /
+                                       double(2 * kHalf));
+    double deepest = 0.0;
+    for (double hz = 3.0; hz <= 12.0; hz += 0.2)
+    {
+        double re = 0.0, im = 0.0;
+        for (size_t k = 0; k < swing.size(); ++k)
+        {
+            re += swing[k] * std::cos(2.0 * M_PI * hz * double(k) / 100.0);
+            im += swing[k] * std::sin(2.0 * M_PI * hz * double(k) / 100.0);
+        }
+        deepest = std::max(deepest, 2.0 * std::hypot(re, im) / double(swing.size()));
+    }
+    return deepest;
+}
+} // namespace
+
+// What a program's name promises, it plays: a tremolo swings at a tremolo's rate, a table
+// called wide is wide by its own sound rather than leaning to one side, and a pad is still
+// heard when it is played at C7.
+TEST_F(FactoryBank, NamesKeepTheirPromise)
+{
+    int checked = 0;
+    for (int program = 0; program < kNumPrograms; ++program)
+    {
+        const std::string programName = name(program);
+        const std::string label = std::to_string(program) + " \"" + programName + "\"";
+        if (programName == "Tine Tremolo")
+        {
+            ++checked;
+            const Render render = play(program, {60}, 100, 3.0, 0.0);
+            EXPECT_GE(tremoloDepth(render, size_t(0.3 * kRate), size_t(2.8 * kRate)), 3.0) << label;
+        }
+        if (programName == "Transient Table")
+        {
+            ++checked;
+            const Render render = play(program, kChord, 100, 2.0, 0.0);
+            const std::vector<double> left = sideOf(render, 0), right = sideOf(render, 1);
+            double ll = 0.0, rr = 0.0, lr = 0.0;
+            for (size_t i = 0; i < left.size(); ++i)
+            {
+                ll += left[i] * left[i];
+                rr += right[i] * right[i];
+                lr += left[i] * right[i];
+            }
+            EXPECT_LT(lr / std::sqrt(ll * rr), 0.95) << label << " is no wider than a panned copy";
+            EXPECT_LT(std::fabs(10.0 * std::log10(ll / rr)), 2.0) << label << " leans to one side";
+        }
+        if (category(program) == "Pad ")
+        {
+            ++checked;
+            const double low = heldLevel(play(program, {60}, 100, 1.5, 0.0));
+            const double high = heldLevel(play(program, {96}, 100, 1.5, 0.0));
+            EXPECT_GT(dB(high), dB(low) - 15.0) << label << " falls silent at C7";
+        }
+    }
+    EXPECT_GE(checked, 12);
+}
+
 // The bank comes back unchanged from the host's chunk.
 TEST_F(FactoryBank, SurvivesTheHostsChunk)
 {

@@ -424,7 +424,7 @@ ProgramLevel measureProgram(AEffect* effect, int program)
 std::string measureBank(AEffect* effect, int count, std::vector<ProgramLevel>& levels)
 {
     levels.assign(size_t(std::max(count, 0)), ProgramLevel{});
-    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     std::map<pid_t, std::pair<size_t, int>> running; // the program and the pipe it answers on
     auto abandon = [&running](const char* what) {
         const std::string why = std::string(what) + ": " + std::strerror(errno);
