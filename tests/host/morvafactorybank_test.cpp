@@ -360,40 +360,29 @@ bool isStruck(const std::string& kind, const std::string& programName)
 // ring as long as a held one.
 TEST_F(FactoryBank, DrumsStrikeOncePerPress)
 {
+    // The mixed pairs' level in 10 ms frames.
     auto render = [this](int program, const std::vector<Press>& presses, size_t frames) {
         host.dispatch(effSetProgram, 0, program);
         host.sendMidi({Vst2Host::midiEvent(0xB0, 123, 0)});
         host.process(kBlock);
-        std::vector<float> level; // the mixed pairs' RMS in 10 ms frames
-        std::vector<float> mix;
+        Render played;
         size_t next = 0;
         for (size_t at = 0; at < frames; at += kBlock)
         {
             std::vector<VstMidiEvent> events;
             for (; next < presses.size() && presses[next].frame < at + kBlock; ++next)
-            {
-                VstMidiEvent event = Vst2Host::midiEvent(presses[next].status, presses[next].key, 100);
-                event.deltaFrames = VstInt32(presses[next].frame - at);
-                events.push_back(event);
-            }
+                events.push_back(Vst2Host::midiEvent(presses[next].status, presses[next].key, 100,
+                                                     VstInt32(presses[next].frame - at)));
             if (!events.empty())
                 host.sendMidi(events);
             const auto block = host.process(kBlock);
-            for (size_t i = 0; i < size_t(kBlock); ++i)
-            {
-                float sum = 0.0f;
-                for (size_t channel = 0; channel < 8; ++channel)
-                    sum += block[channel][i];
-                mix.push_back(sum);
-            }
+            for (size_t channel = 0; channel < 8; ++channel)
+                played.outputs[channel].insert(played.outputs[channel].end(), block[channel].begin(),
+                                               block[channel].end());
         }
-        for (size_t at = 0; at + 480 <= mix.size(); at += 480)
-        {
-            double sum = 0.0;
-            for (size_t i = at; i < at + 480; ++i)
-                sum += double(mix[i]) * mix[i];
-            level.push_back(float(std::sqrt(sum / 480.0)));
-        }
+        std::vector<float> level;
+        for (size_t at = 0; at + 480 <= frames; at += 480)
+            level.push_back(float(rmsOf(played, at, at + 480)));
         return level;
     };
     auto loudest = [](const std::vector<float>& level, size_t from, size_t to) {

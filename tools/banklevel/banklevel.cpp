@@ -283,10 +283,7 @@ double onsetOf(const std::vector<float>& mix, const BankPhraseScore& score)
 // One program's figures as a worker hands them back.
 struct LevelRecord
 {
-    int32_t phrases[2];
-    PhraseLevel held, repeated;
-    double width, attack, sub20, sub30, dc, onset;
-    double parts[kBankParts];
+    LevelFigures figures;
     char name[kVstMaxProgNameLen + 8];
     char category[8];
 };
@@ -456,17 +453,7 @@ std::string measureBank(AEffect* effect, int count, std::vector<ProgramLevel>& l
                 close(ends[0]);
                 const ProgramLevel level = measureProgram(effect, int(next));
                 LevelRecord record{};
-                record.phrases[0] = int32_t(level.phrases.held);
-                record.phrases[1] = int32_t(level.phrases.repeated);
-                record.held = level.held;
-                record.repeated = level.repeated;
-                record.width = level.width;
-                record.attack = level.attack;
-                record.sub20 = level.sub20;
-                record.sub30 = level.sub30;
-                record.dc = level.dc;
-                record.onset = level.onset;
-                std::copy(std::begin(level.parts), std::end(level.parts), record.parts);
+                record.figures = level;
                 std::snprintf(record.name, sizeof record.name, "%s", level.name.c_str());
                 std::snprintf(record.category, sizeof record.category, "%s", level.category.c_str());
                 writeWhole(ends[1], &record, sizeof record);
@@ -497,16 +484,7 @@ std::string measureBank(AEffect* effect, int count, std::vector<ProgramLevel>& l
         level.program = int(program);
         level.name = record.name;
         level.category = record.category;
-        level.phrases = {BankPhrase(record.phrases[0]), BankPhrase(record.phrases[1])};
-        level.held = record.held;
-        level.repeated = record.repeated;
-        level.width = record.width;
-        level.attack = record.attack;
-        level.sub20 = record.sub20;
-        level.sub30 = record.sub30;
-        level.dc = record.dc;
-        level.onset = record.onset;
-        std::copy(std::begin(record.parts), std::end(record.parts), level.parts);
+        static_cast<LevelFigures&>(level) = record.figures;
     }
     return missing.empty() ? std::string() : missing + " could not be measured";
 }

@@ -40,21 +40,26 @@ struct PhraseLevel
 
 inline constexpr int kBankParts = 4;
 
-struct ProgramLevel
+// A program's figures as numbers alone, so that a measuring process hands them over whole.
+struct LevelFigures
+{
+    BankPhrasePair phrases{BankPhrase::Chord, BankPhrase::Chords};
+    PhraseLevel held, repeated;
+    double width = 0.0;  // dB, the side's K-weighted level against the mid's, held phrase, velocity 100
+    double attack = 0.0; // dB, the held phrase's first peak above its level 150 to 220 ms later
+    double sub20 = 0.0;  // the share of the power below 20 Hz, the more of the two phrases
+    double sub30 = 0.0;  // and below 30 Hz
+    double dc = 0.0;     // dBFS, the larger offset of either channel on either phrase
+    double onset = 0.0;  // the largest first sample of a note started from silence, against its peak
+    // A setup's parts, each played alone on its channel: LUFS, NaN for a part that is off.
+    double parts[kBankParts] = {0.0, 0.0, 0.0, 0.0};
+};
+
+struct ProgramLevel : LevelFigures
 {
     int program = 0;
     std::string name;
     std::string category; // as the instrument shows it, trailing blanks removed
-    BankPhrasePair phrases{BankPhrase::Chord, BankPhrase::Chords};
-    PhraseLevel held, repeated;
-    double width = 0.0;   // dB, the side's K-weighted level against the mid's, held phrase, velocity 100
-    double attack = 0.0;  // dB, the held phrase's first peak above its level 150 to 220 ms later
-    double sub20 = 0.0;   // the share of the power below 20 Hz, the more of the two phrases
-    double sub30 = 0.0;   // and below 30 Hz
-    double dc = 0.0;      // dBFS, the larger offset of either channel on either phrase
-    double onset = 0.0;   // the largest first sample of a note started from silence, against its peak
-    // A setup's parts, each played alone on its channel: LUFS, -inf for a part that is off.
-    double parts[kBankParts] = {0.0, 0.0, 0.0, 0.0};
 };
 
 // The rate and block size the instance must have been started with.
