@@ -98,8 +98,7 @@ BankPhrase ownPhrase(const ProgramLevel& level, const LevelAllowance& allowance)
 std::string boundsMissed(const ProgramLevel& level, const LevelAllowance& allowance);
 
 // What the program misses of the bounds the bank does not hold every program to yet: the
-// loudness on the other phrase of its pair, an offset and a step at a note's start. The table
-// marks them.
+// loudness on the other phrase of its pair and an offset. The table marks them.
 std::string boundsAhead(const ProgramLevel& level, const LevelAllowance& allowance);
 
 // One line of the bank's table of figures, and the header above such lines.
