@@ -106,6 +106,8 @@ protected:
         home = pattern;
         for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"})
             setenv(variable, (home / variable).c_str(), 1);
+        // As an installer leaves it: the machine-wide library is there to be found.
+        std::filesystem::create_directories(home / "XDG_DATA_DIRS/Corvane/Morva/Presets");
         ASSERT_TRUE(host.load(MORVA_MODULE_PATH)) << host.getError();
         host.start(48000.0f, 256);
         display = XOpenDisplay(nullptr);
