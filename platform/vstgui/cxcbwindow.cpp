@@ -117,52 +117,6 @@ int32 buttonBit(xcb_button_t button)
     }
 }
 
-// X key symbols of the keys with a virtual key code.
-uint8_t virtualKeyOf(uint32_t keysym)
-{
-    static const std::map<uint32_t, uint8_t> keys = {
-        {0xff08, VKEY_BACK},     {0xff09, VKEY_TAB},      {0xff0b, VKEY_CLEAR},    {0xff0d, VKEY_RETURN},
-        {0xff13, VKEY_PAUSE},    {0xff1b, VKEY_ESCAPE},   {0x0020, VKEY_SPACE},    {0xff57, VKEY_END},
-        {0xff50, VKEY_HOME},     {0xff51, VKEY_LEFT},     {0xff52, VKEY_UP},       {0xff53, VKEY_RIGHT},
-        {0xff54, VKEY_DOWN},     {0xff55, VKEY_PAGEUP},   {0xff56, VKEY_PAGEDOWN}, {0xff60, VKEY_SELECT},
-        {0xff61, VKEY_PRINT},    {0xff8d, VKEY_ENTER},    {0xff63, VKEY_INSERT},   {0xffff, VKEY_DELETE},
-        {0xff6a, VKEY_HELP},     {0xffaa, VKEY_MULTIPLY}, {0xffab, VKEY_ADD},      {0xffac, VKEY_SEPARATOR},
-        {0xffad, VKEY_SUBTRACT}, {0xffae, VKEY_DECIMAL},  {0xffaf, VKEY_DIVIDE},   {0xff7f, VKEY_NUMLOCK},
-        {0xff14, VKEY_SCROLL},   {0xffe1, VKEY_SHIFT},    {0xffe2, VKEY_SHIFT},    {0xffe3, VKEY_CONTROL},
-        {0xffe4, VKEY_CONTROL},  {0xffe9, VKEY_ALT},      {0xffea, VKEY_ALT},      {0xffbd, VKEY_EQUALS},
-    };
-    if (keysym >= 0xffb0 && keysym <= 0xffb9)
-        return uint8_t(VKEY_NUMPAD0 + (keysym - 0xffb0));
-    if (keysym >= 0xffbe && keysym <= 0xffc9)
-        return uint8_t(VKEY_F1 + (keysym - 0xffbe));
-    auto found = keys.find(keysym);
-    return found == keys.end() ? 0 : found->second;
-}
-
-// The character of a key symbol: Latin-1 directly, the 0x01000000 range as Unicode.
-int32 characterOf(uint32_t keysym)
-{
-    if ((keysym >= 0x20 && keysym <= 0x7e) || (keysym >= 0xa0 && keysym <= 0xff))
-        return int32(keysym);
-    if ((keysym & 0xff000000) == 0x01000000)
-        return int32(keysym & 0x00ffffff);
-    return 0;
-}
-
-uint8_t vstModifiersOf(uint16_t state)
-{
-    uint8_t modifier = 0;
-    if (state & XCB_MOD_MASK_SHIFT)
-        modifier |= MODIFIER_SHIFT;
-    if (state & XCB_MOD_MASK_1)
-        modifier |= MODIFIER_ALTERNATE;
-    if (state & XCB_MOD_MASK_CONTROL)
-        modifier |= MODIFIER_CONTROL;
-    if (state & XCB_MOD_MASK_4)
-        modifier |= MODIFIER_COMMAND;
-    return modifier;
-}
-
 const char* const kAtomNames[kAtomCount] = {
     "XdndAware",    "XdndEnter",     "XdndPosition",   "XdndStatus",    "XdndLeave",   "XdndDrop",
     "XdndFinished", "XdndSelection", "XdndActionCopy", "text/uri-list", "UTF8_STRING", "MORVA_DROP",
@@ -201,22 +155,6 @@ CXcbWindow::State::~State()
         std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
         xcb_disconnect(connection);
     }
-}
-
-uint32_t CXcbWindow::State::keysymOf(xcb_keycode_t keycode, bool shifted) const
-{
-    if (keysymsPerKeycode == 0 || keycode < firstKeycode)
-        return 0;
-    const size_t at = size_t(keycode - firstKeycode) * keysymsPerKeycode;
-    if (at + keysymsPerKeycode > keysyms.size())
-        return 0;
-    uint32_t sym = keysyms[at + (shifted && keysymsPerKeycode > 1 ? 1 : 0)];
-    if (sym == 0)
-        sym = keysyms[at];
-    // Letters without a shifted symbol of their own take the upper case.
-    if (shifted && sym >= 'a' && sym <= 'z' && keysyms[at + 1] == 0)
-        sym -= 'a' - 'A';
-    return sym;
 }
 
 std::unique_ptr<CXcbWindow> CXcbWindow::create(CFrame* frame, void* parentWindow)
@@ -282,18 +220,7 @@ std::unique_ptr<CXcbWindow> CXcbWindow::create(CFrame* frame, void* parentWindow
     state->surface = cairo_xcb_surface_create(state->connection, state->window, state->visual,
                                               int(state->width), int(state->height));
 
-    const uint8_t count = uint8_t(setup->max_keycode - setup->min_keycode + 1);
-    if (auto* mapping = xcb_get_keyboard_mapping_reply(
-            state->connection, xcb_get_keyboard_mapping(state->connection, setup->min_keycode, count),
-            nullptr))
-    {
-        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(mapping);
-        const int length = xcb_get_keyboard_mapping_keysyms_length(mapping);
-        state->keysyms.assign(syms, syms + std::max(0, length));
-        state->firstKeycode = setup->min_keycode;
-        state->keysymsPerKeycode = mapping->keysyms_per_keycode;
-        std::free(mapping);
-    }
+    state->keyboard.open(state->connection);
     xcb_flush(state->connection);
     ownWindows().push_back(state->window);
     std::unique_ptr<CXcbWindow> window(new CXcbWindow(std::move(state)));
@@ -418,6 +345,8 @@ int CXcbWindow::getFileDescriptor() const
 void CXcbWindow::handle(void* genericEvent)
 {
     auto* event = static_cast<xcb_generic_event_t*>(genericEvent);
+    if (state->keyboard.handle(event))
+        return;
     CFrame* frame = state->frame;
     switch (event->response_type & 0x7f)
     {
@@ -487,11 +416,7 @@ void CXcbWindow::handle(void* genericEvent)
     case XCB_KEY_RELEASE:
     {
         auto* e = reinterpret_cast<xcb_key_press_event_t*>(event);
-        const uint32_t keysym = state->keysymOf(e->detail, e->state & XCB_MOD_MASK_SHIFT);
-        VstKeyCode key{};
-        key.virt = virtualKeyOf(keysym);
-        key.character = characterOf(keysym);
-        key.modifier = vstModifiersOf(e->state);
+        VstKeyCode key = state->keyboard.keyOf(*e);
         if (key.virt == 0 && key.character == 0)
             break;
         if ((event->response_type & 0x7f) == XCB_KEY_PRESS)

@@ -4,6 +4,7 @@
 // The window and its events, the drop target, the drag source and the CLIPBOARD each have
 // a file of their own.
 
+#include "cxcbkeyboard.h"
 #include "cxcbwindow.h"
 
 #include <cairo.h>
@@ -106,9 +107,7 @@ struct CXcbWindow::State
     cairo_surface_t* surface = nullptr;
     xcb_font_t cursorFont = 0;
     std::map<CCursorType, xcb_cursor_t> cursors;
-    std::vector<xcb_keysym_t> keysyms;
-    uint8_t firstKeycode = 0;
-    uint8_t keysymsPerKeycode = 0;
+    xcbwindow::XcbKeyboard keyboard;
     CCoord width = 0;
     CCoord height = 0;
     // Double clicks: the last press's time, place and button.
@@ -117,6 +116,5 @@ struct CXcbWindow::State
     xcb_button_t lastPressButton = 0;
 
     ~State();
-    uint32_t keysymOf(xcb_keycode_t keycode, bool shifted) const;
 };
 } // namespace VSTGUI
