@@ -237,27 +237,19 @@ void writeControl(Writer& out, const Panel& panel, const Control& control, int x
         break;
     }
     case Kind::HorizontalSlider:
-    {
-        const Art& track = art("slider_h_track");
-        auto attributes = bound(control.parameter, rect(x + (cell - track.width) / 2, y, track.width, track.height));
-        attributes.push_back({"Background", "slider_h_track"});
-        attributes.push_back({"Handle", "slider_h_handle_" + accent});
-        // Insets at the two ends: the handle travels over the whole track.
-        attributes.push_back({"MinPos", "0"});
-        attributes.push_back({"MaxPos", "0"});
-        out.open("CHorizontalSlider", attributes, true);
-        break;
-    }
     case Kind::VerticalSlider:
     {
-        const Art& track = art("slider_v_track");
+        const bool horizontal = control.kind == Kind::HorizontalSlider;
+        const std::string bitmap = horizontal ? "slider_h_track" : "slider_v_track";
+        const Art& track = art(bitmap);
         auto attributes = bound(control.parameter, rect(x + (cell - track.width) / 2, y, track.width, track.height));
-        attributes.push_back({"Background", "slider_v_track"});
-        attributes.push_back({"Handle", "slider_v_handle_" + accent});
-        // Handle positions within the view, top to bottom.
+        attributes.push_back({"Background", bitmap});
+        attributes.push_back({"Handle", (horizontal ? "slider_h_handle_" : "slider_v_handle_") + accent});
+        // Either way the handle travels over the whole track: a horizontal slider takes insets
+        // at its two ends, a vertical one the handle's positions within the view, top to bottom.
         attributes.push_back({"MinPos", "0"});
-        attributes.push_back({"MaxPos", std::to_string(track.height)});
-        out.open("CVerticalSlider", attributes, true);
+        attributes.push_back({"MaxPos", horizontal ? "0" : std::to_string(track.height)});
+        out.open(horizontal ? "CHorizontalSlider" : "CVerticalSlider", attributes, true);
         break;
     }
     case Kind::Text:

@@ -203,9 +203,10 @@ int cellWidth(const Control& control);
 int panelHeight(const Panel& panel);
 void writePanel(Writer& out, const Panel& panel, int x, int y, int width);
 
-// The graphic editors and the library, written where their rooms are.
 // The accent of a section as a colour of the layout, at some opacity.
 std::string accentColour(const std::string& accent, int alpha);
+
+// The graphic editors and the library, written where their rooms are.
 void writeOscillatorShape(Writer& out, int n, int x, int y, int w, int h);
 void writeFilterResponses(Writer& out, int x, int y, int w, int h);
 void writeEnvelopeEditor(Writer& out, const std::string& prefix, const std::string& accent, int mode, int x, int y,

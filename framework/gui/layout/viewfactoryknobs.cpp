@@ -108,17 +108,13 @@ CEditor::CView* CEditor::createKnobView(int64_t type, ezxml_t element, ViewAttri
         auto* display =
             new CSliderDisplay(attributes.size, listener, tag, attributes.background, attributes.style);
         display->setStringConvert(stringConvert, static_cast<CView*>(display));
-        display->setBackOffset(attributes.backOffset);
         float coarse = 1, fine = 10;
         sliderDisplayResolution(attributes.minimum, attributes.maximum, attributes.fraction, coarse, fine);
         display->setResolution(coarse, fine);
         if (attributes.maximum < kNoRange)
             display->setMax(attributes.maximum);
         display->setMin(attributes.minimum);
-        display->setHoriAlign(attributes.horizontalAlign);
-        display->setVerticalTextAlign(getVerticalTextAlign(attributes.alignText));
-        display->setInsetRect(attributes.inset);
-        display->setBitmapFont(attributes.bitmapFont);
+        setTextLook(display, attributes, getVerticalTextAlign(attributes.alignText));
         return display;
     }
     default:

@@ -50,10 +50,6 @@ CEditor::CView* CEditor::createTextView(int64_t type, ezxml_t element, ViewAttri
     default:
         return nullptr;
     }
-    edit->setBackOffset(attributes.backOffset);
-    edit->setHoriAlign(attributes.horizontalAlign);
-    edit->setVerticalTextAlign(getVerticalTextAlign(attributes.alignText));
-    edit->setInsetRect(attributes.inset);
-    edit->setBitmapFont(attributes.bitmapFont);
+    setTextLook(edit, attributes, getVerticalTextAlign(attributes.alignText));
     return edit;
 }
