@@ -51,7 +51,7 @@ Bitmap fontSheet(const std::string& name, double size)
     cairo_surface_destroy(scratch);
 
     const int lineHeight = std::min(kMaxLineHeight, int(std::ceil(font.ascent + font.descent)));
-    const int lines = kGlyphCount / kGlyphsPerLine;
+    constexpr int lines = kGlyphCount / kGlyphsPerLine;
     int width = 1;
     for (int line = 0; line < lines; ++line)
     {
@@ -63,7 +63,7 @@ Bitmap fontSheet(const std::string& name, double size)
     Bitmap b(name, width, lines * (lineHeight + 2));
     b.glyphWidths = widths;
     const double ascent = font.ascent;
-    b.draw = [widths, lineHeight, size, ascent, lines](cairo_t* cr)
+    b.draw = [widths, lineHeight, size, ascent](cairo_t* cr)
     {
         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
         cairo_paint(cr);
