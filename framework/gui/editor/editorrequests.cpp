@@ -111,6 +111,20 @@ void CEditor::AddDragPathInternal(const char* path, bool freeAll)
         plugIn->AddDragPathInternal(path, freeAll);
 }
 
+std::string CEditor::getInitialPath() const
+{
+    PlugIn* plugIn = getPlugIn();
+    return plugIn ? plugIn->getInitialPath() : std::string();
+}
+
+int32_t CEditor::simpleFileDialog(int32_t command, const std::string& title,
+                                  const std::vector<CFileType>& types, std::string& folder,
+                                  std::vector<std::string>& files)
+{
+    PlugIn* plugIn = getPlugIn();
+    return plugIn ? plugIn->simpleFileDialog(command, title, types, folder, files) : 0;
+}
+
 void CEditor::sendMIDIEventToPlugIn(IMIDIControl* control, VstMidiEvent* event)
 {
     PlugIn* plugIn = getPlugIn();

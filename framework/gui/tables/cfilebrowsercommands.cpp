@@ -4,16 +4,15 @@
 #include "cdragcontainer.h"
 #include "cdrawcontext.h"
 #include "cdropsource.h"
-#include "ceditor.h"
 #include "cfile.h"
 #include "cfilebrowserfiltermenu.h"
 #include "cfoldernode.h"
 #include "cframe.h"
 #include "cindexedmenu.h"
 #include "ctextedit.h"
+#include "editorservices.h"
 #include "folderscanthread.h"
-#include "internalparameters.h"
-#include "plugin.h"
+#include "internalparameterindex.h"
 
 #include <mutex>
 #include <set>
@@ -25,12 +24,6 @@ using VSTGUI::int32;
 
 namespace
 {
-PlugIn* plugInOf(CDataBrowser* browser)
-{
-    auto* editor = browser ? dynamic_cast<CEditor*>(browser->getEditor()) : nullptr;
-    return editor ? editor->getPlugIn() : nullptr;
-}
-
 // Whether `path` is `folder` itself or lies inside it.
 bool isWithin(const std::string& path, const std::string& folder)
 {
@@ -125,14 +118,14 @@ CFileBrowserNode* CFileBrowserController::createFolder(CFileBrowserNode* node)
 void CFileBrowserController::import(CFileBrowserNode* node, int32_t row, int32_t column,
                                     CDataBrowser* browser)
 {
-    PlugIn* plugIn = plugInOf(view(browser));
-    if (!plugIn || !folderScan)
+    EditorServices* editor = EditorServices::of(view(browser));
+    if (!editor || !folderScan)
         return;
     std::vector<CFileType> types;
     folderScan->getAllFileTypes(0, types);
-    std::string folder = plugIn->getInitialPath();
+    std::string folder = editor->getInitialPath();
     std::vector<std::string> chosen;
-    if (plugIn->simpleFileDialog(2, "Add Files to Library", types, folder, chosen) != 0 || chosen.empty())
+    if (editor->simpleFileDialog(2, "Add Files to Library", types, folder, chosen) != 0 || chosen.empty())
         return;
     copyOrMoveFiles(node, row, column, browser, chosen, true);
 }
@@ -200,12 +193,12 @@ void CFileBrowserController::moveToTrash(const std::vector<CFileBrowserNode*>& n
 
 void CFileBrowserController::addScanFolder(CDataBrowser* browser)
 {
-    PlugIn* plugIn = plugInOf(view(browser));
-    if (!plugIn || !folderScan)
+    EditorServices* editor = EditorServices::of(view(browser));
+    if (!editor || !folderScan)
         return;
-    std::string folder = plugIn->getInitialPath();
+    std::string folder = editor->getInitialPath();
     std::vector<std::string> chosen;
-    if (plugIn->simpleFileDialog(3, "Select Scan Folder", {}, folder, chosen) != 0)
+    if (editor->simpleFileDialog(3, "Select Scan Folder", {}, folder, chosen) != 0)
         return;
     bool added = false;
     for (const std::string& path : chosen)
@@ -242,7 +235,7 @@ void CFileBrowserController::drag(VSTGUI::CDrawContext*, const CPoint& where, in
     VSTGUI::CFrame* frame = target ? target->getFrame() : nullptr;
     if (!frame)
         return;
-    PlugIn* plugIn = plugInOf(target);
+    EditorServices* editor = EditorServices::of(target);
     auto* source = new VSTGUI::CDropSource();
     const CRect size = target->getViewSize();
     VSTGUI::COffscreenContext* image =
@@ -271,8 +264,8 @@ void CFileBrowserController::drag(VSTGUI::CDrawContext*, const CPoint& where, in
             continue;
         source->add(node->getPath().c_str(), uint32_t(node->getPath().size()),
                     VSTGUI::CDropSource::kFilePath);
-        if (plugIn && node->isFile())
-            plugIn->AddDragPathInternal(node->getPath().c_str(), false);
+        if (editor && node->isFile())
+            editor->AddDragPathInternal(node->getPath().c_str(), false);
         dbDrawCell(image, target->getCellBounds(int32(row), 0), int32(row), 0, 0, target);
         any = true;
     }
