@@ -16,7 +16,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -227,8 +229,10 @@ public:
     virtual void readBankPrograms(const std::vector<BankProgramBlock>& blocks);
     virtual int32_t getNumGlobalParameters() const;
     virtual FolderScanThread* getFolderScanThread() const { return folderScanThread.get(); }
-    // The slot receives a new property-list dictionary, which then belongs to the caller.
-    virtual int32_t SaveState(void* slot);
+    // The slot receives a new property-list dictionary, which then belongs to the caller. Its
+    // data is the current program's chunk, or with wholeBank the bank chunk.
+    int32_t SaveState(void* slot) { return SaveState(slot, false); }
+    virtual int32_t SaveState(void* slot, bool wholeBank);
     // The dictionary stays the caller's.
     virtual int32_t RestoreState(void* dictionary);
     virtual void readPreferences();
@@ -256,7 +260,21 @@ protected:
     ParameterTypeSet internalTypeSet;
     std::unique_ptr<ParameterHandler> internalHandler;
     std::vector<std::string> dragPaths;
-    std::vector<uint8_t> chunkBuffer;
+    // Each thread's last chunk, valid until that thread asks for the next one: two host
+    // threads reading at once never share one. A few threads at most; the longest unused is
+    // taken over.
+    struct ChunkBuffer
+    {
+        std::thread::id owner;
+        uint64_t lastUse = 0;
+        std::vector<uint8_t> bytes;
+    };
+    static constexpr size_t kMaxChunkBuffers = 8;
+    std::vector<ChunkBuffer> chunkBuffers;
+    uint64_t chunkUses = 0;
+    // One state request at a time on the object, from whichever host thread; the audio
+    // thread never takes it.
+    mutable std::recursive_mutex stateLock;
     std::string initialPath;
     Clipboard clipboard{false};
     std::unique_ptr<FolderScanThread> folderScanThread;
@@ -274,10 +292,15 @@ protected:
     } loadedPreferences;
     HandoverRing<VstMidiEvent> midiRing;
     HandoverRing<ParameterRingEntry> parameterRing;
-    bool resumeSilences = true;
+    // Save requests under way: their own suspend and resume must not silence what sounds.
+    std::atomic<int32_t> quietResumes{0};
+    bool resumeSilences() const { return quietResumes.load(std::memory_order_acquire) == 0; }
     bool carbonMode = false;
 
     static std::atomic<int64_t> mInstanceCounter;
+
+    // The calling thread's chunk buffer; stateLock held.
+    std::vector<uint8_t>& chunkBufferOfThisThread();
 
     // Numbers of the bank's programs from `list`, in order, each once.
     std::vector<int32_t> programsInBank(const std::vector<int32_t>& list) const;
