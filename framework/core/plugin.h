@@ -123,6 +123,9 @@ public:
                            const std::vector<std::string>& names, int32_t first);
     virtual bool saveFileWithDialog(bool isPreset);
     virtual bool saveFile(bool isPreset, const std::string& path);
+    // A file operation the user asked for failed: the editor's alert and stderr say which file
+    // and why, so nobody takes it for done.
+    virtual void reportFileFailure(const std::string& title, const std::string& path, const std::string& cause);
     // One file per listed program in the chosen folder, named by category and name made
     // into one valid component, numbered when taken; the last listed program stays selected.
     virtual bool saveAllSoundsIntoFolderWithDialog(const std::vector<int32_t>& list, bool asAUPreset);
@@ -342,6 +345,11 @@ private:
     };
     int32_t editDepth = 0;
     bool editDisplayDue = false;
+    // While a command saves many files: their failures are counted and the first one kept,
+    // to be reported once at its end.
+    int32_t heldFileReports = 0;
+    int32_t heldFailures = 0;
+    std::string firstHeldFailure;
 
     // The command a menu row names, on its target.
     void runMenuCommand(int32_t part, int64_t index, float row);
