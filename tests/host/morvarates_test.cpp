@@ -1,6 +1,7 @@
 // Every sample rate a host may run the instrument at, through the built Morva.so: effects
 // and equalizer at their extremes, and random programs, stay finite and bounded.
 
+#include "modulehome.h"
 #include "vst2host.h"
 
 #include <gtest/gtest.h>
@@ -87,25 +88,9 @@ public:
     Vst2Host host;
 };
 
-// The module makes its library folders and reads its preferences in a home of the test's own.
-class MorvaRates : public ::testing::Test
+class MorvaRates : public ModuleHomeTest
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/morva-rates-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        home = pattern;
-        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"})
-            setenv(variable, (home / variable).c_str(), 1);
-    }
-    void TearDown() override
-    {
-        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"})
-            unsetenv(variable);
-        std::filesystem::remove_all(home);
-    }
-
     // Runs `check` for every rate, each instance on a thread of its own as hosts run them.
     template <typename Check, size_t N = std::size(kRates)>
     void atEveryRate(Check check, const float (&rates)[N] = kRates)
@@ -125,8 +110,6 @@ protected:
         for (size_t i = 0; i < instances.size(); ++i)
             EXPECT_EQ(failures[i], "") << rates[i] << " Hz";
     }
-
-    std::filesystem::path home;
 };
 
 // What the rows of an effect slot or the equalizer are set to: all at their lowest, all at

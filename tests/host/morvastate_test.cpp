@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "aeffectx.h"
+#include "modulehome.h"
 
 #include <dlfcn.h>
 
@@ -109,24 +110,9 @@ public:
     std::vector<float*> pointers;
 };
 
-class MorvaState : public ::testing::Test
+class MorvaState : public ModuleHomeTest
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/morva-state-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        home = pattern;
-        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"})
-            setenv(variable, (home / variable).c_str(), 1);
-    }
-    void TearDown() override
-    {
-        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"})
-            unsetenv(variable);
-        std::filesystem::remove_all(home);
-    }
-
     // The audio thread plays blocks in real time for about a second, each after the MIDI bytes
     // `midi` gives for its number, while two host threads run `read` over and over. Answers how
     // many blocks were all zeros.
@@ -166,8 +152,6 @@ protected:
         audio.join();
         return silent;
     }
-
-    std::filesystem::path home;
 };
 
 // An autosave beside the window: two threads read program and bank chunks while a note
