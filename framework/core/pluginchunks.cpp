@@ -81,13 +81,15 @@ VstInt32 PlugIn::getChunk(void** data, bool isPreset)
     // values the other's number.
     const VstInt32 selected = curProgram;
     const auto valueCount = static_cast<size_t>(std::max(numParams, 0));
-    auto appendValues = [&chunkBuffer](ParameterHandler* handler, int64_t first, size_t count) {
+    std::vector<float> values;
+    auto appendValues = [&](ParameterHandler* handler, int64_t first, size_t count) {
+        values.assign(count, 0.0f);
+        if (handler)
+            handler->getValuesNormalized(first, count, values.data());
+        const size_t start = chunkBuffer.size();
+        chunkBuffer.resize(start + 4 * count);
         for (size_t k = 0; k < count; ++k)
-        {
-            uint8_t bytes[4];
-            writeBigEndianFloat(bytes, handler ? handler->getValueNormalized(first + static_cast<int64_t>(k)) : 0.0f);
-            chunkBuffer.insert(chunkBuffer.end(), bytes, bytes + 4);
-        }
+            writeBigEndianFloat(chunkBuffer.data() + start + 4 * k, values[k]);
     };
     auto appendBlock = [&](const std::string& name, ParameterHandler* handler, int64_t first, size_t count) {
         const size_t start = chunkBuffer.size();
