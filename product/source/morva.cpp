@@ -428,18 +428,22 @@ VstInt32 Morva::getChunk(void** data, bool isPreset)
 
 VstInt32 Morva::beginLoadBank(VstPatchChunkInfo* info)
 {
+    std::lock_guard<std::recursive_mutex> lock(stateLock);
     loadedVersion = info ? info->pluginVersion : kCurrentVersion;
     return 1;
 }
 
 VstInt32 Morva::beginLoadProgram(VstPatchChunkInfo* info)
 {
+    std::lock_guard<std::recursive_mutex> lock(stateLock);
     loadedVersion = info ? info->pluginVersion : kCurrentVersion;
     return 1;
 }
 
 VstInt32 Morva::setChunk(void* data, VstInt32 byteSize, bool isPreset)
 {
+    // The whole load, the version hand-off and the categories with it, is one request.
+    std::lock_guard<std::recursive_mutex> lock(stateLock);
     isPreset = isPreset || forcePresetChunks;
     const int32_t version = loadedVersion;
     loadedVersion = kCurrentVersion;
