@@ -7,6 +7,7 @@
 #include "vst2host.h"
 #include "vst3module.h"
 
+#include "pluginterfaces/vst/ivstattributes.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -1137,4 +1138,61 @@ TEST_F(MorvaBundle, TwoThreadsReadTheStateWhileItPlays)
     audio.join();
     EXPECT_EQ(wrong.load(), 0) << "of " << reads.load() << " reads";
     EXPECT_EQ(silent.load(), 0u) << "of " << blocks.load() << " blocks";
+}
+
+namespace
+{
+// A stream that carries a host's mark of what the state is for.
+class MarkedStream : public MemoryStream, public IStreamAttributes
+{
+public:
+    explicit MarkedStream(const char* stateType)
+    {
+        String128 wide{};
+        for (size_t i = 0; stateType[i] && i < 127; ++i)
+            wide[i] = static_cast<char16>(stateType[i]);
+        attributes->setString("StateType", wide);
+    }
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+    {
+        if (FUnknownPrivate::iidEqual(iid, IStreamAttributes::iid))
+        {
+            *obj = static_cast<IStreamAttributes*>(this);
+            return kResultOk;
+        }
+        return MemoryStream::queryInterface(iid, obj);
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+    tresult PLUGIN_API getFileName(String128) override { return kNotImplemented; }
+    IAttributeList* PLUGIN_API getAttributes() override { return attributes; }
+
+private:
+    IPtr<HostAttributeList> attributes = owned(new HostAttributeList());
+};
+} // namespace
+
+// A state the host marks as a preset holds the current program; one for a project or a track
+// preset holds the bank.
+TEST_F(MorvaBundle, AStateMarkedAsAPresetHoldsTheCurrentProgram)
+{
+    Instance instance(factory, cid);
+    ASSERT_TRUE(instance.ok());
+    constexpr size_t kProgramChunk = 4 * size_t(kNumProgramParameters) + 1;
+    constexpr size_t kBankChunk = 128 * kProgramBlock + 60 + 4 * 3 + 1;
+    struct Case
+    {
+        const char* stateType;
+        size_t size;
+    };
+    for (const Case& c : {Case{"Default", kProgramChunk}, Case{"Project", kBankChunk}, Case{"TrackPreset", kBankChunk}})
+    {
+        MarkedStream stream(c.stateType);
+        ASSERT_EQ(instance.component->getState(&stream), kResultOk) << c.stateType;
+        std::vector<uint8_t> data;
+        EXPECT_TRUE(dictionaryOf(stream).getData("data", data)) << c.stateType;
+        EXPECT_EQ(data.size(), c.size) << c.stateType;
+        stream.seek(0, IBStream::kIBSeekSet, nullptr);
+        EXPECT_EQ(instance.component->setState(&stream), kResultOk) << c.stateType;
+    }
 }
