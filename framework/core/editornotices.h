@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct VstMidiEvent;
 
@@ -18,4 +19,10 @@ public:
     // The on-screen MIDI controls of the event's channel hear it (after the next idle when sent
     // from another thread).
     virtual void sendMIDIEventToControls(VstMidiEvent* event) = 0;
+    // A file the user asked to save or load was not (main thread): the editor alerts.
+    virtual void alertFileFailure(const std::string& title, const std::string& message)
+    {
+        (void)title;
+        (void)message;
+    }
 };

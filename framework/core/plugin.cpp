@@ -38,7 +38,6 @@ PlugIn::PlugIn(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 n
     if (!audioMaster)
         return;
 
-    resumeSilences = true;
     carbonMode = false;
     ++mInstanceCounter;
     counted = true;

@@ -16,7 +16,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -121,6 +123,9 @@ public:
                            const std::vector<std::string>& names, int32_t first);
     virtual bool saveFileWithDialog(bool isPreset);
     virtual bool saveFile(bool isPreset, const std::string& path);
+    // A file operation the user asked for failed: the editor's alert and stderr say which file
+    // and why, so nobody takes it for done.
+    virtual void reportFileFailure(const std::string& title, const std::string& path, const std::string& cause);
     // One file per listed program in the chosen folder, named by category and name made
     // into one valid component, numbered when taken; the last listed program stays selected.
     virtual bool saveAllSoundsIntoFolderWithDialog(const std::vector<int32_t>& list, bool asAUPreset);
@@ -227,8 +232,10 @@ public:
     virtual void readBankPrograms(const std::vector<BankProgramBlock>& blocks);
     virtual int32_t getNumGlobalParameters() const;
     virtual FolderScanThread* getFolderScanThread() const { return folderScanThread.get(); }
-    // The slot receives a new property-list dictionary, which then belongs to the caller.
-    virtual int32_t SaveState(void* slot);
+    // The slot receives a new property-list dictionary, which then belongs to the caller. Its
+    // data is the current program's chunk, or with wholeBank the bank chunk.
+    int32_t SaveState(void* slot) { return SaveState(slot, false); }
+    virtual int32_t SaveState(void* slot, bool wholeBank);
     // The dictionary stays the caller's.
     virtual int32_t RestoreState(void* dictionary);
     virtual void readPreferences();
@@ -256,7 +263,21 @@ protected:
     ParameterTypeSet internalTypeSet;
     std::unique_ptr<ParameterHandler> internalHandler;
     std::vector<std::string> dragPaths;
-    std::vector<uint8_t> chunkBuffer;
+    // Each thread's last chunk, valid until that thread asks for the next one: two host
+    // threads reading at once never share one. A few threads at most; the longest unused is
+    // taken over.
+    struct ChunkBuffer
+    {
+        std::thread::id owner;
+        uint64_t lastUse = 0;
+        std::vector<uint8_t> bytes;
+    };
+    static constexpr size_t kMaxChunkBuffers = 8;
+    std::vector<ChunkBuffer> chunkBuffers;
+    uint64_t chunkUses = 0;
+    // One state request at a time on the object, from whichever host thread; the audio
+    // thread never takes it.
+    mutable std::recursive_mutex stateLock;
     std::string initialPath;
     Clipboard clipboard{false};
     std::unique_ptr<FolderScanThread> folderScanThread;
@@ -274,10 +295,15 @@ protected:
     } loadedPreferences;
     HandoverRing<VstMidiEvent> midiRing;
     HandoverRing<ParameterRingEntry> parameterRing;
-    bool resumeSilences = true;
+    // Save requests under way: their own suspend and resume must not silence what sounds.
+    std::atomic<int32_t> quietResumes{0};
+    bool resumeSilences() const { return quietResumes.load(std::memory_order_acquire) == 0; }
     bool carbonMode = false;
 
     static std::atomic<int64_t> mInstanceCounter;
+
+    // The calling thread's chunk buffer; stateLock held.
+    std::vector<uint8_t>& chunkBufferOfThisThread();
 
     // Numbers of the bank's programs from `list`, in order, each once.
     std::vector<int32_t> programsInBank(const std::vector<int32_t>& list) const;
@@ -319,6 +345,11 @@ private:
     };
     int32_t editDepth = 0;
     bool editDisplayDue = false;
+    // While a command saves many files: their failures are counted and the first one kept,
+    // to be reported once at its end.
+    int32_t heldFileReports = 0;
+    int32_t heldFailures = 0;
+    std::string firstHeldFailure;
 
     // The command a menu row names, on its target.
     void runMenuCommand(int32_t part, int64_t index, float row);

@@ -53,19 +53,43 @@ int32_t PlugIn::getNumGlobalParameters() const
     return global ? static_cast<int32_t>(global->getNumParameters()) : 0;
 }
 
+std::vector<uint8_t>& PlugIn::chunkBufferOfThisThread()
+{
+    const std::thread::id self = std::this_thread::get_id();
+    ChunkBuffer* chosen = nullptr;
+    for (ChunkBuffer& buffer : chunkBuffers)
+        if (buffer.owner == self)
+            chosen = &buffer;
+    if (!chosen && chunkBuffers.size() < kMaxChunkBuffers)
+        chosen = &chunkBuffers.emplace_back();
+    if (!chosen)
+        chosen = &*std::min_element(chunkBuffers.begin(), chunkBuffers.end(),
+                                    [](const ChunkBuffer& a, const ChunkBuffer& b) { return a.lastUse < b.lastUse; });
+    chosen->owner = self;
+    chosen->lastUse = ++chunkUses;
+    return chosen->bytes;
+}
+
 VstInt32 PlugIn::getChunk(void** data, bool isPreset)
 {
     if (!data || !bank)
         return 0;
+    std::lock_guard<std::recursive_mutex> lock(stateLock);
+    std::vector<uint8_t>& chunkBuffer = chunkBufferOfThisThread();
     chunkBuffer.clear();
+    // Taken once: a program change on the audio thread meanwhile must not give one program's
+    // values the other's number.
+    const VstInt32 selected = curProgram;
     const auto valueCount = static_cast<size_t>(std::max(numParams, 0));
-    auto appendValues = [this](ParameterHandler* handler, int64_t first, size_t count) {
+    std::vector<float> values;
+    auto appendValues = [&](ParameterHandler* handler, int64_t first, size_t count) {
+        values.assign(count, 0.0f);
+        if (handler)
+            handler->getValuesNormalized(first, count, values.data());
+        const size_t start = chunkBuffer.size();
+        chunkBuffer.resize(start + 4 * count);
         for (size_t k = 0; k < count; ++k)
-        {
-            uint8_t bytes[4];
-            writeBigEndianFloat(bytes, handler ? handler->getValueNormalized(first + static_cast<int64_t>(k)) : 0.0f);
-            chunkBuffer.insert(chunkBuffer.end(), bytes, bytes + 4);
-        }
+            writeBigEndianFloat(chunkBuffer.data() + start + 4 * k, values[k]);
     };
     auto appendBlock = [&](const std::string& name, ParameterHandler* handler, int64_t first, size_t count) {
         const size_t start = chunkBuffer.size();
@@ -78,7 +102,7 @@ VstInt32 PlugIn::getChunk(void** data, bool isPreset)
     if (isPreset)
     {
         chunkBuffer.reserve(4 * valueCount + 1);
-        appendValues(getProgramWithNumber(curProgram), 0, valueCount);
+        appendValues(getProgramWithNumber(selected), 0, valueCount);
     }
     else
     {
@@ -93,7 +117,7 @@ VstInt32 PlugIn::getChunk(void** data, bool isPreset)
         ParameterHandler* global = bank->getGlobal();
         appendBlock(kGlobalBlockName, global, global ? static_cast<int64_t>(global->getIndexOffset()) : 0, globals);
     }
-    chunkBuffer.push_back(static_cast<uint8_t>(curProgram));
+    chunkBuffer.push_back(static_cast<uint8_t>(selected));
     *data = chunkBuffer.data();
     return static_cast<VstInt32>(chunkBuffer.size());
 }
@@ -102,6 +126,7 @@ VstInt32 PlugIn::setChunk(void* data, VstInt32 byteSize, bool isPreset)
 {
     if (!data || byteSize <= 0 || !bank)
         return 0;
+    std::lock_guard<std::recursive_mutex> lock(stateLock);
     const auto* bytes = static_cast<const uint8_t*>(data);
     const auto length = static_cast<size_t>(byteSize);
     const auto valueCount = static_cast<size_t>(std::max(numParams, 0));

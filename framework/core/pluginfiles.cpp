@@ -1,8 +1,11 @@
 // The file commands of the menus and tables, and the library browser's open event.
 
+#include "aeffeditor.h"
 #include "aupresetfiles.h"
 #include "cfile.h"
 #include "cnode.h"
+#include "editornotices.h"
+#include "filecontents.h"
 #include "filenames.h"
 #include "fileselector.h"
 #include "filetree.h"
@@ -12,9 +15,13 @@
 #include "pluginidentity.h"
 #include "vstpresetfiles.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
+#include <system_error>
 
 namespace
 {
@@ -26,7 +33,62 @@ CFileType audioUnitSetting()
 
 // A category text of the product is at most this long.
 constexpr size_t kCategoryBytes = 64;
+
+std::string systemCause(int error)
+{
+    return std::error_code(error, std::generic_category()).message();
+}
+
+// Why a file was not written; what stands at the path says more than the error of the write.
+std::string writeFailureCause(const std::string& path, int error)
+{
+    std::error_code ignored;
+    const std::filesystem::file_status status = std::filesystem::status(path, ignored);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+        !std::filesystem::is_directory(status))
+        return "it is not a regular file";
+    return error ? systemCause(error) : std::string("the file could not be written");
+}
+
+// Why a file that no loader took did not load.
+std::string loadFailureCause(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return systemCause(ENOENT);
+    if (error)
+        return error.message();
+    if (std::filesystem::is_directory(status))
+        return systemCause(EISDIR);
+    if (!std::filesystem::is_regular_file(status))
+        return "it is not a regular file";
+    std::vector<uint8_t> bytes;
+    errno = 0;
+    if (!readFileContents(path, bytes))
+        return errno ? systemCause(errno) : "it could not be read";
+    return "it holds no program or bank this instrument can read";
+}
+
+std::string operationTitle(bool save, bool isPreset)
+{
+    return std::string(save ? "Save " : "Load ") + (isPreset ? "Program" : "Bank") + " failed";
+}
 } // namespace
+
+void PlugIn::reportFileFailure(const std::string& title, const std::string& path, const std::string& cause)
+{
+    const std::string message = "\"" + path + "\": " + cause;
+    std::fprintf(stderr, "%s: %s: %s\n", kPlugInName, title.c_str(), message.c_str());
+    if (heldFileReports > 0)
+    {
+        if (heldFailures++ == 0)
+            firstHeldFailure = message;
+        return;
+    }
+    if (auto* notices = dynamic_cast<EditorNotices*>(editor))
+        notices->alertFileFailure(title, message);
+}
 
 int32_t PlugIn::simpleFileDialog(int32_t command, const std::string& title,
                                  const std::vector<CFileType>& types, std::string& folder,
@@ -91,12 +153,14 @@ bool PlugIn::loadFile(const std::string& path, bool isPreset, const std::vector<
     if (loadVSTFile(this, path, isPreset, identifiers) || loadAUFile(this, path, isPreset, identifiers))
         return true;
     FileRef reference;
-    if (!folderScanThread || MakeFileRef(path, reference) != 0)
-        return false;
-    CFile file(&reference);
-    if (!file.exists() || file.isFolder())
-        return false;
-    return folderScanThread->decode(this, &reference, file.getName(true)) != 0;
+    if (folderScanThread && MakeFileRef(path, reference) == 0)
+    {
+        CFile file(&reference);
+        if (file.exists() && !file.isFolder() && folderScanThread->decode(this, &reference, file.getName(true)) != 0)
+            return true;
+    }
+    reportFileFailure(operationTitle(false, isPreset), path, loadFailureCause(path));
+    return false;
 }
 
 bool PlugIn::loadFiles(const std::string& folder, const std::string& extension,
@@ -129,7 +193,11 @@ bool PlugIn::saveFileWithDialog(bool isPreset)
 
 bool PlugIn::saveFile(bool isPreset, const std::string& path)
 {
-    return saveVSTFile(this, isPreset, path);
+    errno = 0;
+    if (saveVSTFile(this, isPreset, path))
+        return true;
+    reportFileFailure(operationTitle(true, isPreset), path, writeFailureCause(path, errno));
+    return false;
 }
 
 bool PlugIn::saveAllSoundsIntoFolderWithDialog(const std::vector<int32_t>& list, bool asAUPreset)
@@ -143,6 +211,10 @@ bool PlugIn::saveAllSoundsIntoFolderWithDialog(const std::vector<int32_t>& list,
         return false;
     const std::string extension = asAUPreset ? ".aupreset" : ".fxp";
     bool any = false;
+    // A full disk fails every file after the first: one report says so, at the end.
+    ++heldFileReports;
+    heldFailures = 0;
+    int32_t attempted = 0;
     for (int32_t number : programsInBank(list))
     {
         setProgram(number);
@@ -160,9 +232,19 @@ bool PlugIn::saveAllSoundsIntoFolderWithDialog(const std::vector<int32_t>& list,
         const std::string path = joinPath(folder, file);
         if (!isValidFileName(file) || !isSameOrInside(path, folder) || path == folder)
             continue;
+        ++attempted;
+        errno = 0;
         const bool written = asAUPreset ? saveAUFile(this, path, true) : saveFile(true, path);
+        if (!written && asAUPreset)
+            reportFileFailure(operationTitle(true, true), path, writeFailureCause(path, errno));
         any = written || any;
     }
+    --heldFileReports;
+    if (heldFailures > 0 && heldFileReports == 0)
+        if (auto* notices = dynamic_cast<EditorNotices*>(editor))
+            notices->alertFileFailure(std::to_string(heldFailures) + " of " + std::to_string(attempted) +
+                                          " programs were not saved",
+                                      firstHeldFailure);
     return any;
 }
 

@@ -1,5 +1,5 @@
 // The state a VST 3 binding saves and restores: a class-info dictionary around the
-// current program's chunk.
+// current program's chunk or the bank's.
 
 #include "byteorder.h"
 #include "plugin.h"
@@ -11,14 +11,14 @@
 #include <algorithm>
 #include <cstring>
 
-VstIntPtr PlugIn::vendorSpecific(VstInt32, VstIntPtr value, void* pointer, float)
+VstIntPtr PlugIn::vendorSpecific(VstInt32 index, VstIntPtr value, void* pointer, float)
 {
     if (value == kSaveStateRequest && pointer)
     {
-        // Saving must not silence what is sounding.
-        resumeSilences = false;
-        const int32_t result = SaveState(pointer);
-        resumeSilences = true;
+        // Saving must not silence what is sounding, however many saves overlap.
+        quietResumes.fetch_add(1, std::memory_order_acq_rel);
+        const int32_t result = SaveState(pointer, index == kStateWholeBank);
+        quietResumes.fetch_sub(1, std::memory_order_acq_rel);
         return result;
     }
     if (value == kRestoreStateRequest && pointer)
@@ -27,19 +27,26 @@ VstIntPtr PlugIn::vendorSpecific(VstInt32, VstIntPtr value, void* pointer, float
     return 0;
 }
 
-int32_t PlugIn::SaveState(void* slot)
+int32_t PlugIn::SaveState(void* slot, bool wholeBank)
 {
     if (!slot)
         return kStateInvalidParameter;
+    std::lock_guard<std::recursive_mutex> lock(stateLock);
     auto* out = static_cast<plist_t*>(slot);
     std::vector<uint8_t> data;
+    // The name is the program's whose number the chunk ends with, whatever the audio thread
+    // selected since.
+    ParameterHandler* program = getCurrentProgram();
     if (cEffect.flags & effFlagsProgramChunks)
     {
         suspend();
         void* chunk = nullptr;
-        const VstInt32 length = getChunk(&chunk, true);
+        const VstInt32 length = getChunk(&chunk, !wholeBank);
         if (chunk && length >= 1)
+        {
             data.assign(static_cast<uint8_t*>(chunk), static_cast<uint8_t*>(chunk) + length);
+            program = getProgramWithNumber(data.back());
+        }
     }
     else if (numParams >= 1)
     {
@@ -68,7 +75,6 @@ int32_t PlugIn::SaveState(void* slot)
     dictionary.setInt32("manufacturer", kPlugInManufacturerCode);
     dictionary.setInt32("audiounit-version", getVendorVersion());
     dictionary.setData("data", data.data(), data.size());
-    ParameterHandler* program = getCurrentProgram();
     // A name the dictionary cannot take as it is would be left out: it goes in plain.
     dictionary.setString("name", plainName(program ? program->getName() : ""));
     *out = dictionary.release();
@@ -79,6 +85,7 @@ int32_t PlugIn::RestoreState(void* node)
 {
     if (!node)
         return kStateInvalidParameter;
+    std::lock_guard<std::recursive_mutex> lock(stateLock);
     const PropertyList dictionary = PropertyList::copyOf(static_cast<plist_t>(node));
     if (!dictionary.isDictionary() || dictionary.has("part"))
         return kStateInvalidPropertyValue;
@@ -109,9 +116,17 @@ int32_t PlugIn::RestoreState(void* node)
             info.version = 1;
             info.pluginUniqueID = kPlugInUniqueID;
             info.pluginVersion = plugInVersion;
-            info.numElements = numParams;
-            beginLoadProgram(&info);
-            setChunk(data.data(), static_cast<VstInt32>(std::min<size_t>(data.size(), INT32_MAX)), true);
+            const auto length = static_cast<VstInt32>(std::min<size_t>(data.size(), INT32_MAX));
+            // A whole bank, else (an earlier form, or a preset's) the current program; the bank
+            // reader refuses anything but a whole bank before it changes anything.
+            info.numElements = numPrograms;
+            beginLoadBank(&info);
+            if (!setChunk(data.data(), length, false))
+            {
+                info.numElements = numParams;
+                beginLoadProgram(&info);
+                setChunk(data.data(), length, true);
+            }
         }
         else
             singleProgram = restoreParameterState(data);

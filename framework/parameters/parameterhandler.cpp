@@ -421,6 +421,29 @@ ParameterType& typeOrDummy(ParameterType* type)
 }
 } // namespace
 
+void ParameterHandler::getValuesNormalized(int64_t first, size_t count, float* out) const
+{
+    for (size_t k = 0; k < count; ++k)
+    {
+        const int64_t index = first + static_cast<int64_t>(k);
+        const bool own = index >= 0 && static_cast<uint64_t>(index) >= indexOffset && slotOf(index) < slotCount;
+        Parameter* parameter = own ? objectAt(slotOf(index)) : nullptr;
+        const ParameterType* type = !own ? nullptr
+                                    : parameter ? parameter->getParameterType()
+                                    : layout && slotOf(index) < layout->types.size() ? layout->types[slotOf(index)]
+                                                                                     : nullptr;
+        if (!type)
+        {
+            out[k] = getValueNormalized(index);
+            continue;
+        }
+        const float real = parameter && parameter->ownsValue() ? parameter->getValueReal()
+                           : cells ? cells[slotOf(index)].load(std::memory_order_relaxed)
+                                   : 0.0f;
+        out[k] = convertRealToNormal(real, type->getMinValue(), type->getMaxValue());
+    }
+}
+
 float ParameterHandler::convertNormalToRealValue(int64_t index, float value) const
 {
     const ParameterType& type = typeOrDummy(getParameterTypeAt(index));

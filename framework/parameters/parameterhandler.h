@@ -134,6 +134,10 @@ public:
     // With no buffer or a length of 0 answers the size the block takes; a buffer shorter
     // than that gets nothing written and answers 0.
     virtual size_t writeBuffer(uint8_t* buffer, size_t length, bool withHeader);
+    // The normalized values of count indexes from first, as getValueNormalized answers them,
+    // each of the handler's own slots read with one look-up (a bank chunk reads a quarter
+    // million); for handlers that keep their values in their slots, as programs do.
+    void getValuesNormalized(int64_t first, size_t count, float* out) const;
     // Reads of a program block only what a library lists of it (the infos the handler keeps
     // in its values), leaving them as readBuffer would and answering what readBuffer would;
     // 0 where the block's format gives no such short way and the block has to be read whole.

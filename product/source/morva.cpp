@@ -98,8 +98,7 @@ Morva::~Morva()
     freeScratch();
     if (cEffect.numParams > 0)
         writePreferences();
-    chunkBuffer.clear();
-    chunkBuffer.shrink_to_fit();
+    chunkBuffers.clear();
     delete partClipboard;
     partClipboard = nullptr;
     for (auto& part : fxCache)
@@ -135,7 +134,7 @@ void Morva::open()
 // processing: then the audio thread keeps rendering and the hand-over stays as it is.
 void Morva::suspend()
 {
-    if (inStateRequest)
+    if (stateRequests.load(std::memory_order_acquire) > 0)
         return;
     resumed.store(false);
     audioThread.store(std::thread::id());
@@ -147,24 +146,26 @@ void Morva::suspend()
 
 void Morva::resume()
 {
-    if (inStateRequest)
+    if (stateRequests.load(std::memory_order_acquire) > 0)
     {
-        if (resumeSilences)
+        if (resumeSilences())
             silenceParts();
         AudioEffectX::resume();
         return;
     }
     applyEngineChanges(int32_t(kNumProgramParameters));
     applyPendingSilence();
-    if (resumeSilences)
+    if (resumeSilences())
         silenceParts();
     AudioEffectX::resume();
     resumed.store(true);
 }
 
+// Below the lowest rate the filters and effects are not designed for, the last supported
+// rate stays: its output is finite, an unusable rate's need not be.
 void Morva::setSampleRate(float rate)
 {
-    if (std::isfinite(rate) && rate > 0.0f)
+    if (std::isfinite(rate) && rate >= kLowestSampleRate)
         engine.setRate(rate);
 }
 
@@ -373,12 +374,27 @@ void Morva::finishProgramChange()
         displayPending.store(true, std::memory_order_release);
         return;
     }
+    // A state request holds the copy; the audio thread never waits for it.
+    const std::unique_lock<std::recursive_mutex> lock = lockState();
+    if (!lock.owns_lock())
+    {
+        recallCopyPending.store(true, std::memory_order_release);
+        displayPending.store(true, std::memory_order_release);
+        return;
+    }
     recallCopyPending.store(false);
     displayPending.store(false);
     if (recallCopy)
         if (ParameterHandler* current = getCurrentProgram())
             *recallCopy = *current;
     updateDisplay();
+}
+
+std::unique_lock<std::recursive_mutex> Morva::lockState()
+{
+    if (onAudioThread())
+        return std::unique_lock<std::recursive_mutex>(stateLock, std::try_to_lock);
+    return std::unique_lock<std::recursive_mutex>(stateLock);
 }
 
 void Morva::runPendingNotifications()
@@ -390,6 +406,10 @@ void Morva::runPendingNotifications()
         std::lock_guard<std::mutex> lock(producerLock);
         retryPending(pendingMain, 1);
     }
+    // Host threads come here side by side (an autosave beside the window): one at a time.
+    const std::unique_lock<std::recursive_mutex> lock = lockState();
+    if (!lock.owns_lock())
+        return;
     if (categoryIndexPending.exchange(false, std::memory_order_acq_rel))
         setCategoryListIndexForCategoryName();
     if (recallCopyPending.exchange(false, std::memory_order_acq_rel) && recallCopy)
@@ -408,18 +428,22 @@ VstInt32 Morva::getChunk(void** data, bool isPreset)
 
 VstInt32 Morva::beginLoadBank(VstPatchChunkInfo* info)
 {
+    std::lock_guard<std::recursive_mutex> lock(stateLock);
     loadedVersion = info ? info->pluginVersion : kCurrentVersion;
     return 1;
 }
 
 VstInt32 Morva::beginLoadProgram(VstPatchChunkInfo* info)
 {
+    std::lock_guard<std::recursive_mutex> lock(stateLock);
     loadedVersion = info ? info->pluginVersion : kCurrentVersion;
     return 1;
 }
 
 VstInt32 Morva::setChunk(void* data, VstInt32 byteSize, bool isPreset)
 {
+    // The whole load, the version hand-off and the categories with it, is one request.
+    std::lock_guard<std::recursive_mutex> lock(stateLock);
     isPreset = isPreset || forcePresetChunks;
     const int32_t version = loadedVersion;
     loadedVersion = kCurrentVersion;

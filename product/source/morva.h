@@ -28,6 +28,7 @@ public:
     static constexpr VstInt32 kMaxScratchFrames = 4096;
     static constexpr int kNumSlots = 2;
     static constexpr int32_t kCurrentVersion = 0x10800;
+    static constexpr float kLowestSampleRate = 8000.0f;
 
     explicit Morva(audioMasterCallback audioMaster);
     ~Morva() override;
@@ -193,14 +194,16 @@ private:
     void handleEvent(VstMidiEvent& event, bool fromAudioThread);
     void randomizeRow(ParameterHandler* program, int64_t index);
     void finishProgramChange();
+    // The state lock, held for what it guards; on the audio thread only when it is free.
+    std::unique_lock<std::recursive_mutex> lockState();
     // The cache of the kind a slot now holds, and the plain index of the slot's Type row.
     ParameterHandler* getSelectedEffectCache(int32_t part, int32_t slot, int64_t& base);
 
     std::atomic<std::thread::id> audioThread{};
     std::atomic<bool> resumed{false};
-    // While a state request runs: the host goes on processing through the suspend and resume
-    // the request brackets its work with. Main thread only.
-    bool inStateRequest = false;
+    // State requests under way, from any host threads: the host goes on processing through
+    // the suspend and resume each request brackets its work with.
+    std::atomic<int32_t> stateRequests{0};
     std::atomic<bool> silencePending{false};
     // Producers other than the audio thread take turns; the audio thread never waits.
     std::mutex producerLock;

@@ -310,10 +310,11 @@ VstIntPtr Morva::vendorSpecific(VstInt32 index, VstIntPtr value, void* pointer, 
     if (const VstIntPtr answer = vendorSpecificKomplete(index, value, pointer, option))
         return answer;
     const bool stateRequest = value == kSaveStateRequest || value == kRestoreStateRequest;
-    const bool previous = inStateRequest;
-    inStateRequest = inStateRequest || stateRequest;
+    if (stateRequest)
+        stateRequests.fetch_add(1, std::memory_order_acq_rel);
     const VstIntPtr answer = PlugIn::vendorSpecific(index, value, pointer, option);
-    inStateRequest = previous;
+    if (stateRequest)
+        stateRequests.fetch_sub(1, std::memory_order_acq_rel);
     return answer;
 }
 

@@ -399,7 +399,7 @@ void VST2Adapter::UpdateParameters()
         return;
     }
     takeObjectValues(true);
-    if (restoringState)
+    if (restoringStates.load(std::memory_order_acquire) > 0)
         return;
     pendingRestart.fetch_or(kParamValuesChanged, std::memory_order_relaxed);
     pendingDirty.store(true, std::memory_order_relaxed);

@@ -142,8 +142,9 @@ private:
     // Each plug-in parameter's default, as the object showed it before it was opened.
     std::vector<float> defaults;
     std::atomic<bool> reportPending{false};
-    // Inside setState: the host learns the values from the state it gives. Main thread only.
-    bool restoringState = false;
+    // setState calls under way, from any host threads: the host learns the values from the
+    // state it gives.
+    std::atomic<int32_t> restoringStates{0};
     // What the host is to hear on the next idle: restart flags, and that the state changed.
     std::atomic<Steinberg::int32> pendingRestart{0};
     std::atomic<bool> pendingDirty{false};

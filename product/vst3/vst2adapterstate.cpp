@@ -6,7 +6,35 @@
 #include "statestream.h"
 #include "vst2adapter.h"
 
+#include "pluginterfaces/vst/ivstattributes.h"
+
+#include <cstring>
+
 using namespace Steinberg;
+
+namespace
+{
+// The stream attribute through which a host says what a state is for, and its value for a
+// preset (the other, "Project", is a session's).
+constexpr const char* kStateTypeKey = "StateType";
+constexpr const char* kPresetStateType = "Default";
+
+// A preset holds the current program; anything else the whole bank, so a session keeps the
+// musician's work on every slot.
+bool isPresetStream(IBStream* stream)
+{
+    FUnknownPtr<Vst::IStreamAttributes> attributes(stream);
+    Vst::IAttributeList* list = attributes ? attributes->getAttributes() : nullptr;
+    Vst::TChar wide[128] = {};
+    if (!list || list->getString(kStateTypeKey, wide, sizeof(wide)) != kResultTrue)
+        return false;
+    wide[127] = 0;
+    char text[128] = {};
+    for (size_t i = 0; i < 127 && wide[i]; ++i)
+        text[i] = wide[i] < 128 ? static_cast<char>(wide[i]) : '?';
+    return std::strcmp(text, kPresetStateType) == 0;
+}
+} // namespace
 
 tresult PLUGIN_API VST2Adapter::getState(IBStream* state)
 {
@@ -16,8 +44,9 @@ tresult PLUGIN_API VST2Adapter::getState(IBStream* state)
         return kResultFalse;
     // The audio thread renders on while the object reads its values.
     plist_t dictionary = nullptr;
+    const VstInt32 form = isPresetStream(state) ? 0 : kStateWholeBank;
     const VstIntPtr answer =
-        effect->dispatcher(effect, effVendorSpecific, 0, kSaveStateRequest, &dictionary, 0.0f);
+        effect->dispatcher(effect, effVendorSpecific, form, kSaveStateRequest, &dictionary, 0.0f);
     const PropertyList saved(dictionary);
     if (answer != 0 || !saved.isDictionary())
         return kResultFalse;
@@ -40,10 +69,10 @@ tresult PLUGIN_API VST2Adapter::setState(IBStream* state)
         return kResultFalse;
     plist_t node = dictionary->release();
     // The audio thread renders on; the object hands the new values over to it.
-    restoringState = true;
+    restoringStates.fetch_add(1, std::memory_order_acq_rel);
     const VstIntPtr answer =
         effect->dispatcher(effect, effVendorSpecific, 0, kRestoreStateRequest, node, 0.0f);
-    restoringState = false;
+    restoringStates.fetch_sub(1, std::memory_order_acq_rel);
     plist_free(node);
     return answer == 0 ? kResultOk : kResultFalse;
 }

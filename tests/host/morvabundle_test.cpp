@@ -7,6 +7,7 @@
 #include "vst2host.h"
 #include "vst3module.h"
 
+#include "pluginterfaces/vst/ivstattributes.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -946,4 +947,252 @@ TEST_F(MorvaBundle, ValueTextsShowTheStepTheInstrumentKeeps)
     ASSERT_EQ(giveState(instance.component, stateOf(instance.component)), kResultOk);
     EXPECT_NEAR(instance.controller->getParamNormalized(kVolume), 55.0 / 127.0, 1e-6) << "after a reload";
     EXPECT_EQ(shownText(), "0.4331");
+}
+
+namespace
+{
+constexpr size_t kProgramBlock = 60 + 4 * size_t(kNumProgramParameters);
+
+// The values of program `number` in a bank chunk, or nothing when the data is no bank.
+std::vector<uint8_t> bankValues(const std::vector<uint8_t>& bank, size_t number)
+{
+    const size_t begin = number * kProgramBlock + 60;
+    if (bank.size() < (number + 1) * kProgramBlock)
+        return {};
+    return std::vector<uint8_t>(bank.begin() + std::ptrdiff_t(begin), bank.begin() + std::ptrdiff_t(begin + kProgramBlock - 60));
+}
+
+std::string bankName(const std::vector<uint8_t>& bank, size_t number)
+{
+    const size_t begin = number * kProgramBlock + 28;
+    if (bank.size() < begin + 28)
+        return {};
+    return std::string(reinterpret_cast<const char*>(bank.data() + begin), strnlen(reinterpret_cast<const char*>(bank.data() + begin), 28));
+}
+
+std::vector<uint8_t> stateData(const std::string& state)
+{
+    MemoryStream stream(const_cast<char*>(state.data()), static_cast<TSize>(state.size()));
+    std::vector<uint8_t> data;
+    dictionaryOf(stream).getData("data", data);
+    return data;
+}
+
+std::string stateName(const std::string& state)
+{
+    MemoryStream stream(const_cast<char*>(state.data()), static_cast<TSize>(state.size()));
+    std::string name;
+    dictionaryOf(stream).getString("name", name);
+    return name;
+}
+
+void selectProgram(Instance& instance, uint8 number)
+{
+    EventList events;
+    const uint8 change[] = {0xC0, number};
+    events.data(change, sizeof change);
+    processOne(instance, kBlock, nullptr, &events);
+}
+} // namespace
+
+// A session keeps the musician's work on every slot: the state of an instance on program 40,
+// with edits made in slots 10 and 20, comes back whole in a fresh instance, program number
+// and all.
+TEST_F(MorvaBundle, TheStateKeepsTheWholeBankAndTheProgramNumber)
+{
+    std::string saved;
+    {
+        Instance instance(factory, cid);
+        ASSERT_TRUE(instance.ok());
+        instance.start();
+        for (uint8 slot : {uint8(10), uint8(20)})
+        {
+            selectProgram(instance, slot);
+            ParameterChanges edit;
+            edit.add(kRowPartVolume, slot / 127.0);
+            processOne(instance, kBlock, &edit, nullptr);
+        }
+        selectProgram(instance, 40);
+        saved = stateOf(instance.component);
+    }
+    const std::vector<uint8_t> bank = stateData(saved);
+    ASSERT_FALSE(bank.empty());
+    EXPECT_EQ(bank.back(), 40);
+    EXPECT_EQ(stateName(saved), bankName(bank, 40));
+
+    Instance fresh(factory, cid);
+    ASSERT_TRUE(fresh.ok());
+    fresh.start();
+    const std::vector<uint8_t> factoryBank = stateData(stateOf(fresh.component));
+    for (size_t slot : {size_t(10), size_t(20)})
+        ASSERT_NE(bankValues(factoryBank, slot), bankValues(bank, slot)) << "slot " << slot << " was edited";
+    EXPECT_EQ(bankValues(factoryBank, 30), bankValues(bank, 30)) << "slot 30 was not";
+    for (size_t slot : {size_t(10), size_t(20)})
+    {
+        const std::vector<uint8_t> values = bankValues(bank, slot);
+        ASSERT_FALSE(values.empty());
+        const uint8_t* bytes = values.data() + 4 * kRowPartVolume;
+        const uint32_t bits = uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+        float volume = 0.0f;
+        std::memcpy(&volume, &bits, sizeof volume);
+        EXPECT_NEAR(volume, slot / 127.0, 1e-6) << "slot " << slot;
+    }
+    ASSERT_EQ(giveState(fresh.component, saved), kResultOk);
+    EXPECT_EQ(stateOf(fresh.component), saved);
+}
+
+// A state written by the earlier form, one program's chunk, still restores into the current
+// program with its name.
+TEST_F(MorvaBundle, AnEarlierProgramStateStillRestores)
+{
+    Instance instance(factory, cid);
+    ASSERT_TRUE(instance.ok());
+    MemoryStream current;
+    ASSERT_EQ(instance.component->getState(&current), kResultOk);
+    PropertyList earlier = dictionaryOf(current);
+    std::vector<uint8_t> bank;
+    ASSERT_TRUE(earlier.getData("data", bank));
+    std::vector<uint8_t> program = bankValues(bank, 77);
+    ASSERT_EQ(program.size(), 4 * size_t(kNumProgramParameters));
+    program.push_back(77);
+    ASSERT_TRUE(earlier.setData("data", program.data(), program.size()));
+    ASSERT_TRUE(earlier.setString("name", "Earlier Form"));
+    MemoryStream stream;
+    writeState(stream, earlier);
+    ASSERT_EQ(instance.component->setState(&stream), kResultOk);
+
+    const std::string after = stateOf(instance.component);
+    const std::vector<uint8_t> restored = stateData(after);
+    ASSERT_FALSE(restored.empty());
+    const size_t selected = restored.back();
+    EXPECT_EQ(bankValues(restored, selected), bankValues(bank, 77));
+    EXPECT_EQ(bankName(restored, selected), "Earlier Form");
+    EXPECT_EQ(stateName(after), "Earlier Form");
+    for (size_t slot = 0; slot < 128; ++slot)
+    {
+        if (slot == selected)
+            continue;
+        ASSERT_EQ(bankValues(restored, slot), bankValues(bank, slot)) << "slot " << slot << " is left alone";
+    }
+}
+
+// An autosave beside the window: two threads read the state while a note plays; every copy is
+// what a single reader got, names its own program, and no block goes silent.
+TEST_F(MorvaBundle, TwoThreadsReadTheStateWhileItPlays)
+{
+    constexpr int32 kRealtimeBlock = 512;
+    Instance instance(factory, cid);
+    ASSERT_TRUE(instance.ok());
+    instance.start(kRealtimeBlock);
+    const std::string single = stateOf(instance.component);
+    std::atomic<bool> playing{true};
+    std::atomic<bool> stopping{false};
+    std::atomic<size_t> silent{0};
+    std::atomic<size_t> blocks{0};
+    std::thread audio(
+        [&]
+        {
+            ProcessBuffers buffers(4, kRealtimeBlock);
+            EventList events;
+            events.noteOn(0, 60, 0.8f);
+            using Clock = std::chrono::steady_clock;
+            const auto period = std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double>(double(kRealtimeBlock) / 48000.0));
+            auto due = Clock::now();
+            while (playing.load())
+            {
+                ProcessData& data = buffers.data(kRealtimeBlock);
+                data.inputEvents = &events;
+                instance.processor->process(data);
+                events.events.clear();
+                bool quiet = true;
+                for (const auto& channel : buffers.samples)
+                    quiet = quiet && std::all_of(channel.begin(), channel.end(), [](float x) { return x == 0.0f; });
+                silent += quiet;
+                ++blocks;
+                due += period;
+                std::this_thread::sleep_until(due);
+            }
+        });
+    std::atomic<int> reads{0};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int reader = 0; reader < 2; ++reader)
+        readers.emplace_back(
+            [&]
+            {
+                // For a second, and at least twice each, so the two overlap.
+                for (int own = 0; !stopping.load() || own < 2; ++own)
+                {
+                    MemoryStream stream;
+                    const bool read = instance.component->getState(&stream) == kResultOk;
+                    wrong += !read || bytesOf(stream) != single;
+                    ++reads;
+                }
+            });
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    stopping = true;
+    for (std::thread& reader : readers)
+        reader.join();
+    playing = false;
+    audio.join();
+    EXPECT_EQ(wrong.load(), 0) << "of " << reads.load() << " reads";
+    EXPECT_EQ(silent.load(), 0u) << "of " << blocks.load() << " blocks";
+}
+
+namespace
+{
+// A stream that carries a host's mark of what the state is for.
+class MarkedStream : public MemoryStream, public IStreamAttributes
+{
+public:
+    explicit MarkedStream(const char* stateType)
+    {
+        String128 wide{};
+        for (size_t i = 0; stateType[i] && i < 127; ++i)
+            wide[i] = static_cast<char16>(stateType[i]);
+        attributes->setString("StateType", wide);
+    }
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+    {
+        if (FUnknownPrivate::iidEqual(iid, IStreamAttributes::iid))
+        {
+            *obj = static_cast<IStreamAttributes*>(this);
+            return kResultOk;
+        }
+        return MemoryStream::queryInterface(iid, obj);
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+    tresult PLUGIN_API getFileName(String128) override { return kNotImplemented; }
+    IAttributeList* PLUGIN_API getAttributes() override { return attributes; }
+
+private:
+    IPtr<HostAttributeList> attributes = owned(new HostAttributeList());
+};
+} // namespace
+
+// A state the host marks as a preset holds the current program; one for a project or a track
+// preset holds the bank.
+TEST_F(MorvaBundle, AStateMarkedAsAPresetHoldsTheCurrentProgram)
+{
+    Instance instance(factory, cid);
+    ASSERT_TRUE(instance.ok());
+    constexpr size_t kProgramChunk = 4 * size_t(kNumProgramParameters) + 1;
+    constexpr size_t kBankChunk = 128 * kProgramBlock + 60 + 4 * 3 + 1;
+    struct Case
+    {
+        const char* stateType;
+        size_t size;
+    };
+    for (const Case& c : {Case{"Default", kProgramChunk}, Case{"Project", kBankChunk}, Case{"TrackPreset", kBankChunk}})
+    {
+        MarkedStream stream(c.stateType);
+        ASSERT_EQ(instance.component->getState(&stream), kResultOk) << c.stateType;
+        std::vector<uint8_t> data;
+        EXPECT_TRUE(dictionaryOf(stream).getData("data", data)) << c.stateType;
+        EXPECT_EQ(data.size(), c.size) << c.stateType;
+        stream.seek(0, IBStream::kIBSeekSet, nullptr);
+        EXPECT_EQ(instance.component->setState(&stream), kResultOk) << c.stateType;
+    }
 }

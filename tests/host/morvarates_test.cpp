@@ -1,6 +1,7 @@
 // Every sample rate a host may run the instrument at, through the built Morva.so: effects
 // and equalizer at their extremes, and random programs, stay finite and bounded.
 
+#include "modulehome.h"
 #include "vst2host.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,8 @@
 namespace
 {
 constexpr float kRates[] = {8000.0f, 11025.0f, 22050.0f, 44100.0f, 96000.0f, 192000.0f, 384000.0f};
+// Rates no host should ask for, which the instrument must survive all the same.
+constexpr float kLowRates[] = {1000.0f, 4000.0f, 7999.0f};
 constexpr VstInt32 kFrames = 1024;
 // Far above what a sound reaches (a resonant effect at full feedback, a full equalizer
 // boost), far below where a filter that runs away ends up within a fraction of a second.
@@ -85,30 +88,15 @@ public:
     Vst2Host host;
 };
 
-// The module makes its library folders and reads its preferences in a home of the test's own.
-class MorvaRates : public ::testing::Test
+class MorvaRates : public ModuleHomeTest
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/morva-rates-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        home = pattern;
-        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"})
-            setenv(variable, (home / variable).c_str(), 1);
-    }
-    void TearDown() override
-    {
-        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"})
-            unsetenv(variable);
-        std::filesystem::remove_all(home);
-    }
-
     // Runs `check` for every rate, each instance on a thread of its own as hosts run them.
-    template <typename Check> void atEveryRate(Check check)
+    template <typename Check, size_t N = std::size(kRates)>
+    void atEveryRate(Check check, const float (&rates)[N] = kRates)
     {
         std::vector<std::unique_ptr<RatedInstance>> instances;
-        for (float rate : kRates)
+        for (float rate : rates)
         {
             instances.push_back(std::make_unique<RatedInstance>(rate));
             ASSERT_TRUE(instances.back()->loaded) << instances.back()->host.getError();
@@ -120,10 +108,8 @@ protected:
         for (std::thread& thread : threads)
             thread.join();
         for (size_t i = 0; i < instances.size(); ++i)
-            EXPECT_EQ(failures[i], "") << kRates[i] << " Hz";
+            EXPECT_EQ(failures[i], "") << rates[i] << " Hz";
     }
-
-    std::filesystem::path home;
 };
 
 // What the rows of an effect slot or the equalizer are set to: all at their lowest, all at
@@ -217,40 +203,49 @@ TEST_F(MorvaRates, EveryEffectAndTheEqualizerAtTheirExtremesStayBounded)
         });
 }
 
-// Programs of random values in every row, a few hundred at each rate.
+namespace
+{
+// Programs of random values in every row: answers what went out of bounds.
+std::string playRandomPrograms(RatedInstance& instance, int programs)
+{
+    std::mt19937 random(uint32_t(instance.rate));
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const auto count = size_t(instance.host.getEffect()->numParams);
+    int failed = 0;
+    float worst = 0.0f;
+    for (int program = 0; program < programs; ++program)
+    {
+        // A program chunk: every value big-endian, then the program number.
+        std::vector<uint8_t> chunk;
+        for (size_t i = 0; i < count; ++i)
+        {
+            const float value = unit(random);
+            uint32_t bits = 0;
+            std::memcpy(&bits, &value, sizeof bits);
+            for (int shift = 24; shift >= 0; shift -= 8)
+                chunk.push_back(uint8_t(bits >> shift));
+        }
+        chunk.push_back(0);
+        if (instance.host.dispatch(effSetChunk, 1, VstIntPtr(chunk.size()), chunk.data()) != 1)
+            return std::string("a program chunk was refused");
+        const float peak = instance.playChord();
+        if (!(peak <= kBound))
+            ++failed;
+        worst = std::max(worst, peak);
+    }
+    return failed == 0 ? std::string()
+                       : std::to_string(failed) + " programs out of bounds, the worst at " + std::to_string(worst);
+}
+} // namespace
+
 TEST_F(MorvaRates, RandomProgramsStayBounded)
 {
-    atEveryRate(
-        [](RatedInstance& instance)
-        {
-            constexpr int kPrograms = 200;
-            std::mt19937 random(uint32_t(instance.rate));
-            std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-            const auto count = size_t(instance.host.getEffect()->numParams);
-            int failed = 0;
-            float worst = 0.0f;
-            for (int program = 0; program < kPrograms; ++program)
-            {
-                // A program chunk: every value big-endian, then the program number.
-                std::vector<uint8_t> chunk;
-                for (size_t i = 0; i < count; ++i)
-                {
-                    const float value = unit(random);
-                    uint32_t bits = 0;
-                    std::memcpy(&bits, &value, sizeof bits);
-                    for (int shift = 24; shift >= 0; shift -= 8)
-                        chunk.push_back(uint8_t(bits >> shift));
-                }
-                chunk.push_back(0);
-                if (instance.host.dispatch(effSetChunk, 1, VstIntPtr(chunk.size()), chunk.data()) != 1)
-                    return std::string("a program chunk was refused");
-                const float peak = instance.playChord();
-                if (!(peak <= kBound))
-                    ++failed;
-                worst = std::max(worst, peak);
-            }
-            return failed == 0 ? std::string()
-                               : std::to_string(failed) + " programs out of bounds, the worst at " +
-                                     std::to_string(worst);
-        });
+    atEveryRate([](RatedInstance& instance) { return playRandomPrograms(instance, 200); });
+}
+
+// A rate below what the filters are designed for is not taken: the output stays finite and
+// bounded, whatever the program.
+TEST_F(MorvaRates, RatesBelowTheLowestStayBounded)
+{
+    atEveryRate([](RatedInstance& instance) { return playRandomPrograms(instance, 100); }, kLowRates);
 }

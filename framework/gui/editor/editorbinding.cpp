@@ -1,5 +1,6 @@
 // The editor's controls and the plug-in's parameters: values both ways, ranges, value lists
 // and edit gestures.
+#include "calertdialog.h"
 #include "ceditor.h"
 
 #include "cedit.h"
@@ -517,6 +518,13 @@ void CEditor::applyOwnRanges(CControl* control)
     }
     else if (getPlugIn())
         applyRange(control, part, control->getTag());
+}
+
+// Shown only where the user can see it: an editor open on the main thread.
+void CEditor::alertFileFailure(const std::string& title, const std::string& message)
+{
+    if (onMainThread() && frame)
+        showAlertDialog(frame, kAlertStop, kAlertOK, title.c_str(), message.c_str());
 }
 
 void CEditor::valueListChanged(int64_t tag)

@@ -21,7 +21,7 @@ namespace
 struct StatefulInstance : FullInstance
 {
     StatefulInstance() { programsAreChunks(true); }
-    void resume() override { silences += resumeSilences ? 1 : 0; }
+    void resume() override { silences += resumeSilences() ? 1 : 0; }
     int silences = 0;
 };
 

@@ -450,3 +450,21 @@ TEST(Parameter, ListenersHearInTheOrderAddedWhicheverLeave)
     parameter.addListener(&c);
     EXPECT_EQ(hear(), (std::vector<int>{3}));
 }
+
+// Reading many values at once answers what reading each answers: for slots whose object
+// exists and for those kept in cells, and outside the handler's range.
+TEST(ParameterHandler, ManyValuesReadAsEachReads)
+{
+    ParameterTypeSet* set = threeTypes();
+    {
+        ParameterHandler handler(set, 0, 2010, "", "");
+        handler.setValueReal(2011, 200.0f);
+        handler.getParameter(2012)->setValueReal(2.0f);
+        float values[5] = {};
+        handler.getValuesNormalized(2009, 5, values);
+        for (int64_t k = 0; k < 5; ++k)
+            EXPECT_EQ(values[k], handler.getValueNormalized(2009 + k)) << 2009 + k;
+        EXPECT_NEAR(values[2], (200.0f - 1.0f) / 255.0f, 1e-6f);
+    }
+    set->forget();
+}
