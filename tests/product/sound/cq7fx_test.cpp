@@ -542,6 +542,8 @@ TEST(Effects, AnEffectRestsInSilenceAndWakesAsIfItNeverHad)
     const Case cases[] = {
         {cq7fx::kChorus, {{2, 127}, {11, 2}}},
         {cq7fx::kFlanger, {{2, 127}, {6, 100}}},
+        // Without Spacing its sections ring undamped, and it rests only once they die away.
+        {cq7fx::kPhaser, {{2, 127}, {8, 64}}},
         {cq7fx::kOverdrive, {{3, 100}}},
         {cq7fx::kDelay, {{2, 127}, {3, 64}, {5, 20}, {6, 90}}},
         {cq7fx::kReverb, {{2, 48}, {4, 16}}},
