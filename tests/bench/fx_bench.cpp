@@ -101,11 +101,13 @@ void BM_EngineMemory(benchmark::State& state)
         (1024.0 * 1024.0);
 }
 
-// A whole engine, four parts each with a chorus and a reverb (and with the equalizer and
-// bass boost too when the argument says so), 48 kHz in blocks of 512: the cost of a block
-// while a note plays in every part, and 2 s after the last note ended, beside the same
-// engine with the effect slots off after the same notes. Goal: at rest at most twice the
-// cost with the effects off.
+// A whole engine, four parts each with a chorus and a room reverb (and with the equalizer
+// and bass boost too when the argument says so), 48 kHz in blocks of 512: the cost of a
+// block while a note plays in every part, and the next 100 blocks from 2 s or 4 s after the
+// last note ended, beside the same engine with the effect slots off after the same notes.
+// Goal: at rest at most twice the cost with the effects off. A tail above -120 dBFS is
+// still rendered: this room's falls below it about 2.2 s after the note, the reverb rests
+// once it has stayed there for its length (0.4 s), and a hall's takes about 7 s.
 struct RestRig
 {
     static constexpr int kBlock = 512;
@@ -137,7 +139,7 @@ struct RestRig
                 if (kinds[slot] == cq7fx::kReverb)
                 {
                     set(p, type + 2, 48); // Size: a room
-                    set(p, type + 4, 16); // Decay
+                    set(p, type + 4, 8); // Decay
                 }
             }
         }
@@ -175,6 +177,7 @@ struct RestRig
 void BM_EngineAtRest(benchmark::State& state)
 {
     const bool filters = state.range(0) != 0;
+    const double after = double(state.range(1));
     RestRig playing(true, filters), resting(true, filters), off(true, filters);
     // The same notes everywhere; the last has its slots switched off once they have ended.
     for (RestRig* r : {&playing, &resting, &off})
@@ -186,8 +189,8 @@ void BM_EngineAtRest(benchmark::State& state)
     for (int p = 0; p < cq7engine::kParts; ++p)
         for (int slot = 0; slot < cq7engine::kSlots; ++slot)
             off.engine->update(p, kRowFX1Active + slot * kFXRows, 0.0f);
-    resting.render(2.0);
-    off.render(2.0);
+    resting.render(after);
+    off.render(after);
     double sums[3] = {};
     int64_t blocks = 0;
     for (auto _ : state)
@@ -218,7 +221,13 @@ void effectArgs(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_Effect)->Apply(effectArgs);
 BENCHMARK(BM_EngineMemory);
-BENCHMARK(BM_EngineAtRest)->ArgName("filters")->Arg(0)->Arg(1)->Iterations(2000);
+BENCHMARK(BM_EngineAtRest)
+    ->ArgNames({"filters", "seconds_after"})
+    ->Args({0, 2})
+    ->Args({0, 4})
+    ->Args({1, 2})
+    ->Args({1, 4})
+    ->Iterations(100);
 } // namespace
 
 BENCHMARK_MAIN();
