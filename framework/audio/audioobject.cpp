@@ -1,5 +1,7 @@
 #include "audioobject.h"
 
+#include "audiotime.h"
+
 #include <cmath>
 
 const VstTimeInfo kStaticTimeInfo = {

@@ -1,13 +1,11 @@
 #pragma once
 
-#include "aeffectx.h"
 #include "parameterhandler.h"
 
 #include <cstdint>
 #include <string>
 
-// The time record processors that follow the host tempo read: 120 BPM, 44100 Hz, 4/4.
-extern const VstTimeInfo kStaticTimeInfo;
+struct VstTimeInfo;
 
 // Base of the framework's audio processors: indexed parameters, a rate, a block size, a
 // channel count and a chain of upstream objects. Ready at 44100 Hz and 256 samples without
@@ -16,6 +14,7 @@ extern const VstTimeInfo kStaticTimeInfo;
 class AudioObject : public ParameterHandler
 {
 public:
+    // What processors that follow the host's tempo read; its type is in audiotime.h.
     static VstTimeInfo mTimeInfo;
 
     AudioObject() = default;

@@ -1,6 +1,8 @@
 #include "cphaser.h"
 
+#include "allpasscascade.h"
 #include "phaserlfo.h"
+#include "phasestep.h"
 
 #include <cmath>
 
@@ -146,57 +148,31 @@ void CPhaser::processLFO(float* out, int count)
     lfoPosition = p;
 }
 
-template <int Sections>
-void CPhaser::processSections(const float* in, float* out, const float* lfo, int count)
+void CPhaser::skip(int count)
 {
-    float sy1[Sections], sy2[Sections], sx1[Sections], sx2[Sections];
-    for (int j = 0; j < Sections; ++j)
+    if (count <= 0)
+        return;
+    if (lfoEnabled)
     {
-        sy1[j] = y1[j];
-        sy2[j] = y2[j];
-        sx1[j] = x1[j];
-        sx2[j] = x2[j];
+        float p = lfoPosition + lfoPhase;
+        if (p >= 1.0f)
+            p -= 1.0f;
+        p = stepPhase(p, lfoIncrement, count, [](float q) { return q >= 1.0f ? q - 1.0f : q; });
+        p -= lfoPhase;
+        if (p < 0.0f)
+            p += 1.0f;
+        lfoPosition = p;
     }
+    // The smoother settles on a value it then keeps.
     float s = smoothedBase;
-    float last = lastOutput;
-    const float base = baseFrequency;
-    const float depth = lfoDepth;
-    const float space = spacing;
-    const float fb = feedback;
-    const float wet = gain;
-    const float dry = 1.0f - gain;
-
     for (int i = 0; i < count; ++i)
     {
-        s = float(0.99 * double(s) + 0.01 * double(base));
-        const float z = lookup(coefficients, (lfo[i] * depth + s) * 256.0f);
-        const float k = (2.0f - z) * z * space;
-        const float c2 = float(2.0 - (double(k) + double(z * z)));
-        const float c1 = k - 1.0f;
-        const float input = in[i];
-        float x = input + fb * last;
-        for (int j = 0; j < Sections; ++j)
-        {
-            const float y = ((sy2[j] + x) * c1 - sx2[j]) + ((sx1[j] + sy1[j]) * c2);
-            sx2[j] = sx1[j];
-            sx1[j] = x;
-            sy2[j] = sy1[j];
-            sy1[j] = y;
-            x = y;
-        }
-        last = x;
-        out[i] = last * wet + input * dry;
+        const float next = float(0.99 * double(s) + 0.01 * double(baseFrequency));
+        if (next == s)
+            break;
+        s = next;
     }
-
     smoothedBase = s;
-    lastOutput = last;
-    for (int j = 0; j < Sections; ++j)
-    {
-        y1[j] = sy1[j];
-        y2[j] = sy2[j];
-        x1[j] = sx1[j];
-        x2[j] = sx2[j];
-    }
 }
 
 void CPhaser::process(float* in, float* out, float* lfo, int count)
@@ -205,26 +181,20 @@ void CPhaser::process(float* in, float* out, float* lfo, int count)
         return;
     if (lfoEnabled)
         processLFO(lfo, count);
-    switch ((stageCount + 1) / 2)
+    float s = smoothedBase;
+    const float base = baseFrequency;
+    const float depth = lfoDepth;
+    const float space = spacing;
+    auto pair = [&](int i, float& c1, float& c2)
     {
-    case 0:
-    case 1:
-        processSections<2>(in, out, lfo, count);
-        break;
-    case 2:
-        processSections<4>(in, out, lfo, count);
-        break;
-    case 3:
-        processSections<6>(in, out, lfo, count);
-        break;
-    case 4:
-        processSections<8>(in, out, lfo, count);
-        break;
-    case 5:
-        processSections<10>(in, out, lfo, count);
-        break;
-    default:
-        processSections<12>(in, out, lfo, count);
-        break;
-    }
+        s = float(0.99 * double(s) + 0.01 * double(base));
+        const float z = lookup(coefficients, (lfo[i] * depth + s) * 256.0f);
+        const float k = (2.0f - z) * z * space;
+        c2 = float(2.0 - (double(k) + double(z * z)));
+        c1 = k - 1.0f;
+    };
+    AllpassCascade cascade{y1, y2, x1, x2, lastOutput};
+    AllpassCascade::withSections(stageCount, [&](auto sections)
+                                 { cascade.run<decltype(sections)::value>(in, out, count, feedback, gain, pair); });
+    smoothedBase = s;
 }

@@ -43,6 +43,9 @@ public:
     // lfo is scratch of at least count floats that the block's LFO values are written to;
     // in and out may be the same buffer.
     virtual void process(float* in, float* out, float* lfo, int count);
+    // Runs the LFO and the smoother on by count samples exactly as process would, without
+    // the sections: for an owner that stops processing silence.
+    void skip(int count);
     virtual void InitTables();
 
     float sampleRate = 44100.0f;
@@ -71,5 +74,4 @@ public:
 
 private:
     static void InitLFO();
-    template <int Sections> void processSections(const float* in, float* out, const float* lfo, int count);
 };

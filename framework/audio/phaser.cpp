@@ -1,5 +1,6 @@
 #include "phaser.h"
 
+#include "allpasscascade.h"
 #include "audiotext.h"
 #include "denormalguard.h"
 #include "phaserlfo.h"
@@ -124,87 +125,28 @@ void Phaser::processLFO(float* out, long count)
     lfoPosition = p;
 }
 
-template <int Sections>
-void Phaser::processSections(const float* in, float* out, const float* lfo, unsigned long count)
-{
-    float sy1[Sections], sy2[Sections], sx1[Sections], sx2[Sections];
-    for (int j = 0; j < Sections; ++j)
-    {
-        sy1[j] = y1[j];
-        sy2[j] = y2[j];
-        sx1[j] = x1[j];
-        sx2[j] = x2[j];
-    }
-    float s = smoothedBase;
-    float last = lastOutput;
-    const float base = values[kBaseFrequency];
-    const float depth = values[kLFODepth];
-    const float space = values[kSpacing];
-    const float fb = 2.0f * values[kFeedback] - 1.0f;
-    const float wet = values[kMix];
-    const float dry = 1.0f - wet;
-
-    for (unsigned long i = 0; i < count; ++i)
-    {
-        s = 0.99f * s + 0.01f * base;
-        const float z = lookup(coefficients, (lfo[i] * depth + s) * 256.0f);
-        const float k = (2.0f - z) * z * space;
-        const float c2 = 2.0f - (k + z * z);
-        const float c1 = k - 1.0f;
-        const float input = in[i];
-        float x = input + fb * last;
-        for (int j = 0; j < Sections; ++j)
-        {
-            const float y = ((sy2[j] + x) * c1 - sx2[j]) + ((sx1[j] + sy1[j]) * c2);
-            sx2[j] = sx1[j];
-            sx1[j] = x;
-            sy2[j] = sy1[j];
-            sy1[j] = y;
-            x = y;
-        }
-        last = x;
-        out[i] = last * wet + input * dry;
-    }
-
-    smoothedBase = s;
-    lastOutput = last;
-    for (int j = 0; j < Sections; ++j)
-    {
-        y1[j] = sy1[j];
-        y2[j] = sy2[j];
-        x1[j] = sx1[j];
-        x2[j] = sx2[j];
-    }
-}
-
 void Phaser::process(float* in, float* out, float* lfo, unsigned long count)
 {
     if (count == 0)
         return;
     if (lfoEnabled)
         processLFO(lfo, long(count));
-    switch ((stageCount + 1) / 2)
+    float s = smoothedBase;
+    const float base = values[kBaseFrequency];
+    const float depth = values[kLFODepth];
+    const float space = values[kSpacing];
+    auto pair = [&](unsigned long i, float& c1, float& c2)
     {
-    case 0:
-    case 1:
-        processSections<2>(in, out, lfo, count);
-        break;
-    case 2:
-        processSections<4>(in, out, lfo, count);
-        break;
-    case 3:
-        processSections<6>(in, out, lfo, count);
-        break;
-    case 4:
-        processSections<8>(in, out, lfo, count);
-        break;
-    case 5:
-        processSections<10>(in, out, lfo, count);
-        break;
-    default:
-        processSections<12>(in, out, lfo, count);
-        break;
-    }
+        s = 0.99f * s + 0.01f * base;
+        const float z = lookup(coefficients, (lfo[i] * depth + s) * 256.0f);
+        const float k = (2.0f - z) * z * space;
+        c2 = 2.0f - (k + z * z);
+        c1 = k - 1.0f;
+    };
+    AllpassCascade cascade{y1, y2, x1, x2, lastOutput};
+    AllpassCascade::withSections(int(stageCount), [&](auto sections)
+                                 { cascade.run<decltype(sections)::value>(in, out, count, 2.0f * values[kFeedback] - 1.0f, values[kMix], pair); });
+    smoothedBase = s;
 }
 
 void Phaser::process(float** in, float** out, uint64_t count)

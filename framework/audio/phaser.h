@@ -73,6 +73,4 @@ public:
 
 private:
     static void initLFO();
-    template <int Sections>
-    void processSections(const float* in, float* out, const float* lfo, unsigned long count);
 };

@@ -1,6 +1,7 @@
 #include "stereodelay.h"
 
 #include "audiotext.h"
+#include "audiotime.h"
 #include "clockvalues.h"
 #include "denormalguard.h"
 

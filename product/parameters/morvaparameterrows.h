@@ -457,6 +457,7 @@ inline constexpr int32_t kCategoryLength = 4;
 // Repeated blocks: the rows of unit k are those of unit 1 plus k times the block's stride.
 inline constexpr int32_t kOscRows = kRowOsc2Active - kRowOsc1Active;
 inline constexpr int32_t kFilterRows = kRowF2Active - kRowF1Active;
+// An effect slot's rows, from its Active row to its last parameter.
 inline constexpr int32_t kFXRows = kRowFX2Active - kRowFX1Active;
 inline constexpr int32_t kLFORows = kRowLFO2Shape - kRowLFO1Shape;
 inline constexpr int32_t kEnvelopeRows = kRowAEMode - kRowFEMode;
@@ -570,10 +571,28 @@ inline constexpr int32_t kFxSpacing = 8; // phaser
 inline constexpr int32_t kFxClock = 9;   // delay
 inline constexpr int32_t kFxPolarity = 10;
 inline constexpr int32_t kFxStages = 11; // chorus
-inline constexpr int32_t kNumFxRows = 16;
-static_assert(kNumFxRows == kFXRows - 1 && kRowFX1Type + kFxActive == kRowFX1Active &&
+// An effect kind's own rows, from the slot's Type row on: the entries of the kind's table.
+inline constexpr int32_t kNumFxRows = kFXRows + kFxActive;
+static_assert(kRowFX1Type + kFxActive == kRowFX1Active &&
                   kRowFX1Type + kFxMix == kRowFX1Mix,
               "an effect slot is its Active row and the rows from Type on");
+
+// The effect slot (0 or 1) a part row belongs to, from its Active row to its last
+// parameter, or -1; and a slot's Type row, from which the row's parameter k is counted.
+constexpr int32_t effectTypeRow(int32_t slot)
+{
+    return kRowFX1Type + slot * kFXRows;
+}
+constexpr int32_t effectSlotOf(int64_t row)
+{
+    for (int32_t slot = 0; slot < 2; ++slot)
+        if (row >= effectTypeRow(slot) + kFxActive && row < effectTypeRow(slot) + kNumFxRows)
+            return slot;
+    return -1;
+}
+static_assert(effectSlotOf(kRowFX1Active) == 0 && effectSlotOf(kRowFX2Active) == 1 &&
+              effectSlotOf(kRowFX2Extra2) == 1 && effectSlotOf(kRowFX1Active - 1) == -1 &&
+              effectSlotOf(kRowFX2Extra2 + 1) == -1 && effectTypeRow(1) == kRowFX2Type);
 
 // The voice's fixed modulations beside the matrix: each a source row and an amount row that
 // feed one destination, in the order the voice applies them.

@@ -1,10 +1,10 @@
 #include "cq7engine.h"
 
-#include "aeffectx.h"
 #include "cq7isa.h"
 #include "cq7tables.h"
 #include "cq7voicelanes.h"
 #include "denormalguard.h"
+#include "hosttime.h"
 #include "morvaparameterrows.h"
 
 #include <algorithm>
@@ -525,7 +525,7 @@ void cq7engine::controller(int p, uint8_t n, uint8_t v)
     }
 }
 
-void cq7engine::process(float** out, float** in, int count, const VstTimeInfo* timeInfo, int64_t hostFrames)
+void cq7engine::process(float** out, float** in, int count, const HostTime* time, int64_t hostFrames)
 {
     // An empty block executes nothing; its messages stay queued for the next one.
     if (out == nullptr || count <= 0)
@@ -542,7 +542,7 @@ void cq7engine::process(float** out, float** in, int count, const VstTimeInfo* t
 
     writeDither(out, count);
     addInput(out, in, count);
-    BlockClock clock = startClock(timeInfo);
+    BlockClock clock = startClock(time);
     renderVoices(out, count, start, clock);
     processEq(out, count);
     processParts(out, count);
@@ -581,15 +581,10 @@ void cq7engine::addInput(float** out, float** in, int count)
                 }
 }
 
-cq7engine::BlockClock cq7engine::startClock(const VstTimeInfo* timeInfo)
+cq7engine::BlockClock cq7engine::startClock(const HostTime* time)
 {
-    // Host timing is taken only when sane; the engine's own rate stays authoritative.
-    if (timeInfo != nullptr && std::isfinite(timeInfo->tempo) && timeInfo->tempo > 0.0)
-        tempo = timeInfo->tempo < 999.0 ? timeInfo->tempo : 999.0;
-    else
-        tempo = 120.0;
-    if (tempo < 1.0)
-        tempo = 1.0;
+    // The host's tempo comes cleaned; the engine's own rate stays authoritative.
+    tempo = time != nullptr ? time->tempo : HostTime::kDefaultTempo;
     glb.tempo = float(tempo);
     glb.samplesPerTick = float(double(glb.rate) * 60.0 / (tempo * 24.0));
     const double perTick = std::ceil(double(glb.samplesPerTick));
@@ -597,12 +592,11 @@ cq7engine::BlockClock cq7engine::startClock(const VstTimeInfo* timeInfo)
     clock.period = perTick >= 1.0 && perTick < 1e7 ? int(perTick) : 1;
     clock.tick = ticksLeft < 0 ? 0 : (ticksLeft > clock.period ? clock.period : ticksLeft);
     clock.position = glb.samplePosition;
-    const bool playing = timeInfo != nullptr && (timeInfo->flags & kVstTransportPlaying) != 0;
-    if (playing && std::isfinite(timeInfo->ppqPos) && std::isfinite(timeInfo->samplePos))
+    if (time != nullptr && time->playing)
     {
-        const double q = timeInfo->ppqPos * 24.0;
+        const double q = time->ppqPosition * 24.0;
         clock.tick = int(double(clock.period) * (std::ceil(q) - q));
-        clock.position = timeInfo->samplePos;
+        clock.position = time->samplePosition;
     }
     return clock;
 }
@@ -674,6 +668,9 @@ void cq7engine::processParts(float** out, int count)
         processfx(p, out[2 * p], out[2 * p + 1], count);
         if (soundBytes[p][kRowBassBoost] == 0)
             continue;
+        const bool quietIn = cq7rest::quietIn(out[2 * p], out[2 * p + 1], count);
+        if (bassRest[p].resting && quietIn)
+            continue;
         for (int c = 0; c < 2; ++c)
         {
             float s = bassState[p][c];
@@ -685,6 +682,8 @@ void cq7engine::processParts(float** out, int count)
             }
             bassState[p][c] = s;
         }
+        bassRest[p].heard(quietIn && cq7rest::quietIn(out[2 * p], out[2 * p + 1], count), count,
+                          kFilterRestSpan);
     }
 }
 
@@ -756,9 +755,14 @@ void cq7engine::processEq(float** out, int count)
     {
         if (soundBytes[p][kRowPartActive] == 0 || soundBytes[p][kRowEQActive] == 0)
             continue;
+        const bool quietIn = cq7rest::quietIn(out[2 * p], out[2 * p + 1], count);
+        if (eqRest[p].resting && quietIn)
+            continue;
         for (int c = 0; c < 2; ++c)
             for (CResonator& band : eq[p][c])
                 band.processReplacing(out[2 * p + c], out[2 * p + c], count);
+        eqRest[p].heard(quietIn && cq7rest::quietIn(out[2 * p], out[2 * p + 1], count), count,
+                        kFilterRestSpan);
     }
 }
 

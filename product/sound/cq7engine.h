@@ -18,7 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 
-struct VstTimeInfo;
+struct HostTime;
 
 // A time-stamped engine MIDI message {status, data 1, data 2, tick offset}. The time is the
 // engine's absolute sample position, so a message that waits in the ring keeps its place.
@@ -64,7 +64,8 @@ public:
     bool sendmsg(int time, const uint8_t* message, int producer = 0);
     // hostFrames: where the host's block is rendered in pieces, the frames it still has from
     // this piece on (count when fewer); a message timed beyond it waits at most kMaxLate.
-    void process(float** out, float** in, int count, const VstTimeInfo* timeInfo, int64_t hostFrames = 0);
+    // time: the host's transport, null to run stopped at 120 BPM.
+    void process(float** out, float** in, int count, const HostTime* time, int64_t hostFrames = 0);
     void chpanic(int part);
     void setRate(float rate);
 
@@ -100,7 +101,7 @@ public:
     };
     void writeDither(float** out, int count);
     void addInput(float** out, float** in, int count);
-    BlockClock startClock(const VstTimeInfo* timeInfo);
+    BlockClock startClock(const HostTime* time);
     void renderVoices(float** out, int count, int64_t start, BlockClock& clock);
     void processParts(float** out, int count);
     void foldToStereo(float** out, int count);
@@ -166,6 +167,11 @@ public:
     uint32_t ditherReg = 0x5EED1234u; // any non-zero seed
     int32_t ticksLeft = 0;
     float bassState[kParts][2] = {};
+    // The equalizer and the bass boost of a part rest as the effects do, passing their silent
+    // input through; what their filters hold is then below the rest level.
+    static constexpr int64_t kFilterRestSpan = 8192;
+    cq7rest eqRest[kParts];
+    cq7rest bassRest[kParts];
     uint32_t numVoices = 256;
     int32_t activeVoices = 0;
     int32_t stereoOnly = 0;

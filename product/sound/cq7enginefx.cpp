@@ -20,15 +20,15 @@ void cq7engine::attachfx()
                 k->glb = &glb;
             bypass[p][s].silentWet = 1;
             fx[p][s] = &bypass[p][s];
-            fx[p][s]->init(soundBytes[p] + kRowFX1Type + s * kFXRows,
-                           initSound[p] + kRowFX1Type + s * kFXRows);
+            fx[p][s]->init(soundBytes[p] + effectTypeRow(s),
+                           initSound[p] + effectTypeRow(s));
         }
 }
 
 cq7fx* cq7engine::fxfor(int part, int slot)
 {
-    const uint8_t active = soundBytes[part][kRowFX1Active + slot * kFXRows];
-    switch (active != 0 ? soundBytes[part][kRowFX1Type + slot * kFXRows] : -1)
+    const uint8_t active = soundBytes[part][effectTypeRow(slot) + kFxActive];
+    switch (active != 0 ? soundBytes[part][effectTypeRow(slot)] : -1)
     {
     case cq7fx::kChorus:
         return &chorus[part][slot];
@@ -49,8 +49,8 @@ cq7fx* cq7engine::fxfor(int part, int slot)
 
 void cq7engine::switchfx(int part, int slot, int index)
 {
-    uint8_t* bytes = soundBytes[part] + kRowFX1Type + slot * kFXRows;
-    float* values = sound[part] + kRowFX1Type + slot * kFXRows;
+    uint8_t* bytes = soundBytes[part] + effectTypeRow(slot);
+    float* values = sound[part] + effectTypeRow(slot);
     cq7fx* current = fx[part][slot];
     // The part's array may have been replaced since the object last read it.
     current->bytes = bytes;
@@ -74,17 +74,15 @@ void cq7engine::setfx(int part, int row)
     }
     else if (row == -2)
         switchfx(part, 1, kForced);
-    else if (row > kRowFX1Extra2 && row <= kRowFX2Extra2)
-        switchfx(part, 1, row - kFXRows - kRowFX1Type);
-    else if (row >= kRowFX1Active && row <= kRowFX1Extra2)
-        switchfx(part, 0, row - kRowFX1Type);
+    else if (const int32_t slot = effectSlotOf(row); slot >= 0)
+        switchfx(part, slot, row - effectTypeRow(slot));
 }
 
 void cq7engine::initfx(int part)
 {
     for (int s = 0; s < kSlots; ++s)
-        fx[part][s]->init(soundBytes[part] + kRowFX1Type + s * kFXRows,
-                          sound[part] + kRowFX1Type + s * kFXRows);
+        fx[part][s]->init(soundBytes[part] + effectTypeRow(s),
+                          sound[part] + effectTypeRow(s));
 }
 
 void cq7engine::ratefx()
@@ -101,9 +99,6 @@ void cq7engine::processfx(int part, float* left, float* right, int count)
     {
         const int n = count - at < cq7fx::kWetSize ? count - at : cq7fx::kWetSize;
         for (int s = 0; s < kSlots; ++s)
-        {
-            fx[part][s]->process(left + at, right + at, n);
-            fx[part][s]->mix1(left + at, right + at, n);
-        }
+            fx[part][s]->run(left + at, right + at, n);
     }
 }

@@ -14,6 +14,7 @@ void cq7fx::init(uint8_t* typeBytes, float* typeValues)
 {
     bytes = typeBytes;
     values = typeValues;
+    restState.reset();
     if (!silentWet)
         std::memset(wet, 0, sizeof wet);
     clear();
@@ -27,13 +28,13 @@ int cq7fx::update(int)
 
 void cq7fx::process(float*, float*, int) {}
 
-void cq7fx::mix1(float* left, float* right, int count)
+void cq7fx::mixTo(const float* wetLeft, const float* wetRight, float* left, float* right, int count) const
 {
     const float m = mix();
     if (m == 0.0f || !active())
         return;
     count = bounded(count);
-    if (silentWet)
+    if (wetLeft == nullptr)
     {
         for (int i = 0; i < count; ++i)
         {
@@ -44,9 +45,44 @@ void cq7fx::mix1(float* left, float* right, int count)
     }
     for (int i = 0; i < count; ++i)
     {
-        left[i] += (wet[0][i] - left[i]) * m;
-        right[i] += (wet[1][i] - right[i]) * m;
+        left[i] += (wetLeft[i] - left[i]) * m;
+        right[i] += (wetRight[i] - right[i]) * m;
     }
+}
+
+void cq7fx::mix1(float* left, float* right, int count)
+{
+    if (silentWet)
+        mixTo(nullptr, nullptr, left, right, count);
+    else
+        mixTo(wet[0], wet[1], left, right, count);
+}
+
+void cq7fx::run(float* left, float* right, int count)
+{
+    const int64_t span = restSpan();
+    if (span <= 0 || count <= 0)
+    {
+        process(left, right, count);
+        mix1(left, right, count);
+        return;
+    }
+    count = bounded(count);
+    const bool quietIn = cq7rest::quietIn(left, right, count);
+    if (restState.resting)
+    {
+        if (quietIn)
+        {
+            rest(count);
+            mixTo(nullptr, nullptr, left, right, count);
+            return;
+        }
+        restState.reset();
+        wake();
+    }
+    process(left, right, count);
+    restState.heard(quietIn && cq7rest::quietIn(wet[0], wet[1], count), count, span);
+    mix1(left, right, count);
 }
 
 void cq7fx::mix2(float* left, float* right, int count)

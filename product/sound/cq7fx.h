@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cq7rest.h"
 #include "morvaparameterrows.h"
 
 #include <cstddef>
@@ -42,12 +43,27 @@ public:
 
     // out = dry + (wet - dry) * Mix, when Mix is not 0 and the slot is active.
     void mix1(float* left, float* right, int count);
+    // The slot's step: process, then mix1; or, at rest, the mix with a silent wet signal.
+    // An effect rests once its input and its wet signal have both stayed below the rest
+    // level for restSpan() samples and a whole block, and wakes at the first block whose input
+    // rises above it, which it then processes whole: the rest neither delays nor softens an
+    // attack, and cuts no tail above the level.
+    void run(float* left, float* right, int count);
     // The send form: the Mix share of the signal goes into the wet buffers (mix2_add adds it
     // there), addfx adds the wet buffers back, process_fx2 runs the effect on its buffers.
     void mix2(float* left, float* right, int count);
     void mix2_add(float* left, float* right, int count);
     void addfx(float* left, float* right, int count);
     void process_fx2(float* left, float* right, int count);
+
+    // The samples of quiet after which whatever the effect holds is below the level: its
+    // memory's length. 0 never rests (the bypass, which computes nothing anyway).
+    virtual int64_t restSpan() const { return 0; }
+    // At rest: runs on what must stand where processing would have left it, so that waking
+    // sounds as never resting would (LFO phases, bit for bit; parameter glides).
+    virtual void rest(int) {}
+    // On waking: what the memory held before the quiet span counts as silence.
+    virtual void wake() {}
 
     bool active() const { return bytes != nullptr && bytes[kFxActive] != 0; }
     float mix() const { return values != nullptr ? values[kFxMix] : 0.0f; }
@@ -59,11 +75,13 @@ public:
     // its buffers are then never cleared nor read, and mix1 moves toward silence itself, so
     // the bypass every slot starts with makes none of them resident.
     uint8_t silentWet = 0;
+    cq7rest restState;
     uint8_t* bytes = nullptr;
     float* values = nullptr;
     cq7glb* glb = nullptr;
 
 protected:
+    void mixTo(const float* wetLeft, const float* wetRight, float* left, float* right, int count) const;
     int replaced(int ownType) const { return bytes[kFxActive] == 0 || bytes[kFxType] != ownType; }
     virtual void clear() {}
 };

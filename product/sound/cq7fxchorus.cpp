@@ -4,6 +4,8 @@
 
 #include "cq7fxsupport.h"
 
+#include "phasestep.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -111,9 +113,22 @@ void cq7chorus::process6Stages(float* left, float* right, int count)
     chorusStages<3>(*this, left, right, count);
 }
 
-void cq7chorus::process(float* left, float* right, int count)
+int64_t cq7chorus::restSpan() const
+{
+    return kLine;
+}
+
+void cq7chorus::rest(int count)
 {
     count = bounded(count);
+    alignPhases();
+    for (int k = 0; k < 3; ++k)
+        phase[k] = stepPhase(phase[k], increment[k], count, cq7fxsupport::wrap);
+    write = (write + uint32_t(count)) & (kLine - 1);
+}
+
+void cq7chorus::alignPhases()
+{
     if (realign != 0 && values[kFxSpread] == 0.0f)
     {
         // Without spread the LFOs sit a third of a cycle apart.
@@ -123,6 +138,12 @@ void cq7chorus::process(float* left, float* right, int count)
         phase[2] = phase[2] > 1.0f ? phase[2] - 2.0f : phase[2];
     }
     realign = 0;
+}
+
+void cq7chorus::process(float* left, float* right, int count)
+{
+    count = bounded(count);
+    alignPhases();
     if (stages == 1)
         process4Stages(left, right, count);
     else if (stages == 2)

@@ -14,6 +14,8 @@ public:
     void process2Stages(float* left, float* right, int count);
     void process4Stages(float* left, float* right, int count);
     void process6Stages(float* left, float* right, int count);
+    int64_t restSpan() const override;
+    void rest(int count) override;
 
     uint8_t stages = 0;
     float feedback = 0.0f;
@@ -28,4 +30,6 @@ public:
 
 protected:
     void clear() override;
+    // Without spread the LFOs sit a third of a cycle apart, set at the block after an update.
+    void alignPhases();
 };

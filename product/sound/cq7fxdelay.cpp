@@ -5,6 +5,8 @@
 #include "cq7fxsupport.h"
 #include "xprint.h"
 
+#include "phasestep.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -76,6 +78,28 @@ int cq7delay::update(int)
 {
     setdelay();
     return replaced(kDelay);
+}
+
+int64_t cq7delay::restSpan() const
+{
+    // The farthest any tap reads, and the samples its interpolation and filter take.
+    return int64_t(longDelay) + 4;
+}
+
+void cq7delay::rest(int count)
+{
+    count = bounded(count);
+    if (bytes[kFxClock] != 0 && glb != nullptr && glb->samplesPerTick != samplesPerTick)
+        setdelay();
+    phase = stepPhase(phase, increment, count, cq7fxsupport::wrap);
+    write = (write + uint32_t(count)) & (kLine - 1);
+}
+
+void cq7delay::wake()
+{
+    // What the lines hold from before the quiet span could be loud, should the delay have
+    // grown meanwhile: it counts as silence, and the rest of the lines is below the level.
+    written = 0;
 }
 
 void cq7delay::process(float* left, float* right, int count)

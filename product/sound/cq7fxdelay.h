@@ -12,6 +12,9 @@ public:
     int update(int index) override;
     void process(float* left, float* right, int count) override;
     void setdelay();
+    int64_t restSpan() const override;
+    void rest(int count) override;
+    void wake() override;
 
     // Never cleared: see written.
     float line[2][kLine];

@@ -29,6 +29,19 @@ int cq7drive::update(int)
     return replaced(kOverdrive);
 }
 
+int64_t cq7drive::restSpan() const
+{
+    return 8192;
+}
+
+void cq7drive::rest(int count)
+{
+    // The cutoff glides by blocks, as processing moves it.
+    if (count > 0)
+        for (cq7filter& f : filter)
+            f.calcCoefficients(params);
+}
+
 void cq7drive::process(float* left, float* right, int count)
 {
     count = bounded(count);

@@ -10,6 +10,8 @@ class cq7drive : public cq7fx
 public:
     int update(int index) override;
     void process(float* left, float* right, int count) override;
+    int64_t restSpan() const override;
+    void rest(int count) override;
 
     cq7filter filter[2]{cq7filter(nullptr), cq7filter(nullptr)};
     // The filters' own Active and Type rows: active, "24dB LP".

@@ -4,6 +4,8 @@
 
 #include "cq7fxsupport.h"
 
+#include "phasestep.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -24,6 +26,18 @@ int cq7flanger::update(int)
     depth = values[kFxDepth] * values[kFxDepth] * 100.0f;
     feedback = bytes[kFxPolarity] != 0 ? -values[kFxFeedback] : values[kFxFeedback];
     return replaced(kFlanger);
+}
+
+int64_t cq7flanger::restSpan() const
+{
+    return kLine;
+}
+
+void cq7flanger::rest(int count)
+{
+    count = bounded(count);
+    phase = stepPhase(phase, increment, count, cq7fxsupport::wrap);
+    write = uint8_t(write + count);
 }
 
 void cq7flanger::process(float* left, float* right, int count)

@@ -11,6 +11,8 @@ public:
 
     int update(int index) override;
     void process(float* left, float* right, int count) override;
+    int64_t restSpan() const override;
+    void rest(int count) override;
 
     float line[2][kLine]; // cleared by init
     uint8_t write = 0;

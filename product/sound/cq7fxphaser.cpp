@@ -44,6 +44,19 @@ int CNewPhaser::update(int)
     return replaced(kPhaser);
 }
 
+int64_t CNewPhaser::restSpan() const
+{
+    // A few periods of the lowest sweep, 11.6 Hz, at the highest rates.
+    return 32768;
+}
+
+void CNewPhaser::rest(int count)
+{
+    count = bounded(count);
+    for (CPhaser& p : phaser)
+        p.skip(count);
+}
+
 void CNewPhaser::process(float* left, float* right, int count)
 {
     count = bounded(count);

@@ -11,6 +11,8 @@ public:
     CNewPhaser();
     int update(int index) override;
     void process(float* left, float* right, int count) override;
+    int64_t restSpan() const override;
+    void rest(int count) override;
 
     CPhaser phaser[2];
     // The LFO's values of a block; cleared with the rest of the effect's memory when a slot

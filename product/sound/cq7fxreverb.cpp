@@ -4,6 +4,7 @@
 
 #include "cq7fxsupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -39,6 +40,36 @@ int MorvaReverb::update(int index)
     else if (index < 16)
         pass(index);
     return replaced(kReverb);
+}
+
+int64_t MorvaReverb::restSpan() const
+{
+    // The way through: predelay, diffusers, the loop from its feedback element round, the
+    // output sections, and a margin for the filters.
+    auto length = [](const Allpass& a) { return int64_t((a.write - a.read) & a.mask); };
+    int64_t span = length(reverb.predelay) + 64;
+    for (const Allpass& a : reverb.diffusers)
+        span += length(a);
+    // A loop section's start is its distance behind the feedback element's write position.
+    const Allpass& element = reverb.loop[GardnerReverb::kNumLoopSections - 1];
+    int64_t loop = 0;
+    for (const Allpass& a : reverb.loop)
+        loop = std::max(loop, int64_t((element.write - a.write) & a.mask) + length(a));
+    span += loop;
+    int64_t outputs = 0;
+    for (int side = 0; side < 2; ++side)
+    {
+        int64_t sum = 0;
+        for (int k = 0; k < 3; ++k)
+            sum += length(reverb.outputs[3 * side + k]);
+        outputs = std::max(outputs, sum);
+    }
+    return span + outputs;
+}
+
+void MorvaReverb::wake()
+{
+    clear();
 }
 
 void MorvaReverb::process(float* left, float* right, int count)

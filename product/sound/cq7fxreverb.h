@@ -13,6 +13,8 @@ class MorvaReverb : public cq7fx
 public:
     int update(int index) override;
     void process(float* left, float* right, int count) override;
+    int64_t restSpan() const override;
+    void wake() override;
 
     GardnerReverb reverb;
     // A value equal to the reverb's is not passed again (a new size silences the tail), but

@@ -22,9 +22,13 @@ inline float rateOf(const cq7glb* glb)
 }
 
 // An LFO phase runs over -1..1 and wraps from 1 to -1.
+inline float wrap(float phase)
+{
+    return phase > 1.0f ? phase - 2.0f : phase;
+}
+
 inline float advance(float phase, float increment)
 {
-    phase += increment;
-    return phase > 1.0f ? phase - 2.0f : phase;
+    return wrap(phase + increment);
 }
 } // namespace cq7fxsupport

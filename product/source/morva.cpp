@@ -227,11 +227,8 @@ ParameterType* Morva::getParameterType(int64_t index)
     convertPlainIndexToPartIndex(part, row, handler);
     if (isPartIndex(index))
     {
-        int64_t base = -1;
-        if (row >= kRowFX1Type + kFxSpeed && row < kRowFX1Type + kNumFxRows)
-            base = kRowFX1Type;
-        else if (row >= kRowFX2Type + kFxSpeed && row < kRowFX2Type + kNumFxRows)
-            base = kRowFX2Type;
+        const int32_t slot = effectSlotOf(row);
+        const int64_t base = slot >= 0 && row - effectTypeRow(slot) >= kFxSpeed ? effectTypeRow(slot) : -1;
         if (base >= 0 && handler)
         {
             const long kind = handler->getValueAsLong(index - row + base);
@@ -295,7 +292,7 @@ void Morva::setParameter(VstInt32 index, float value)
         return;
     if (row == kRowFX1Type || row == kRowFX2Type)
         readEffectParameterCache(part, row == kRowFX2Type ? 1 : 0);
-    else if (row >= kRowFX1Type + kFxMix && row < kRowFX2Type + kNumFxRows)
+    else if (const int32_t slot = effectSlotOf(row); slot >= 0 && row - effectTypeRow(slot) >= kFxMix)
         writeParameterToEffectParameterCache(part, row, value);
 }
 

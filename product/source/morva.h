@@ -2,6 +2,7 @@
 
 #include "cq7engine.h"
 #include "handoverring.h"
+#include "hosttime.h"
 #include "morvalinegraphics.h"
 #include "morvaparameterrows.h"
 #include "morvaparametertables.h"
@@ -188,7 +189,7 @@ private:
     void fillSound(int32_t part, int64_t row, float real);
     // hostFrames: what is left of the host's block from this piece on.
     void processBlock(float** outputs, float** inputs, VstInt32 sampleFrames, VstInt32 hostFrames,
-                      const VstTimeInfo* time);
+                      const HostTime* time);
     void sendToEngine(const PendingMessage& message, PendingMessages& pending, int producer);
     void retryPending(PendingMessages& pending, int producer);
     void handleEvent(VstMidiEvent& event, bool fromAudioThread);
@@ -215,7 +216,8 @@ private:
     std::atomic<bool> displayPending{false};
     std::atomic<bool> recallCopyPending{false};
     std::atomic<bool> categoryIndexPending{false};
-    VstTimeInfo timeCopy{};
+    // The host's time of the block being rendered, moved on by each piece.
+    HostTime timeCopy{};
     PendingMessages pendingAudio;
     PendingMessages pendingMain;
 };

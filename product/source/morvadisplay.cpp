@@ -103,11 +103,10 @@ void Morva::getValueDisplayForRealValue(int64_t index, float real, char* text)
         const bool lfoSpeed = row == kRowLFO1Speed || row == kRowLFO2Speed || row == kRowLFO3Speed;
         if (lfoSpeed && program && program->getValueReal(index + (kRowLFO1Clock - kRowLFO1Speed)) > 0.0f)
             code = kReversedClockDisplay;
-        const bool fx1 = row >= kRowFX1Type + kFxSpeed && row < kRowFX1Type + kNumFxRows;
-        const bool fx2 = row >= kRowFX2Type + kFxSpeed && row < kRowFX2Type + kNumFxRows;
-        if ((fx1 || fx2) && program)
+        const int32_t slot = effectSlotOf(row);
+        if (slot >= 0 && row - effectTypeRow(slot) >= kFxSpeed && program)
         {
-            const int64_t base = fx1 ? kRowFX1Type : kRowFX2Type;
+            const int64_t base = effectTypeRow(slot);
             const float kindValue = program->getValueReal(partBase + base);
             const long kind = std::isfinite(kindValue) ? long(kindValue) : 0;
             if (kind >= 0 && kind < kNumFXKinds)

@@ -14,7 +14,8 @@ void MorvaEditor::setParameter(VstInt32 index, float value)
         return;
     const auto part = int32_t(index / kNumPartParameters);
     const int64_t row = index % kNumPartParameters;
-    if (row != kRowFX1Type && row != kRowFX2Type)
+    const int32_t slot = effectSlotOf(row);
+    if (slot < 0 || row != effectTypeRow(slot))
         return;
     // Off the main thread every control is read again, ranges included, on the next idle.
     if (!onMainThread())

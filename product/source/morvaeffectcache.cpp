@@ -7,11 +7,6 @@ namespace
 {
 constexpr int64_t kEntries = kNumFxRows;
 constexpr int64_t kEffectParameterCount = 2014;
-
-int64_t slotBase(int32_t slot)
-{
-    return slot == 0 ? kRowFX1Type : kRowFX2Type;
-}
 } // namespace
 
 int64_t Morva::createAllParameters()
@@ -64,7 +59,7 @@ ParameterHandler* Morva::getSelectedEffectCache(int32_t part, int32_t slot, int6
     ParameterHandler* program = getCurrentProgram();
     if (!program || part < 0 || part >= kNumParts || slot < 0 || slot >= kNumSlots)
         return nullptr;
-    base = convertPartIndexToPlainIndex(part, slotBase(slot));
+    base = convertPartIndexToPlainIndex(part, effectTypeRow(slot));
     const long kind = program->getValueAsLong(base);
     return kind >= 0 && kind < kNumFXKinds ? fxCache[part][slot][kind] : nullptr;
 }
@@ -82,8 +77,8 @@ void Morva::writeEffectParameterCache(int32_t part, int32_t slot)
 
 void Morva::writeParameterToEffectParameterCache(int32_t part, int64_t row, float normalized)
 {
-    const int32_t slot = row >= kRowFX2Type ? 1 : 0;
-    const int64_t i = row - slotBase(slot);
+    const int32_t slot = effectSlotOf(row);
+    const int64_t i = slot >= 0 ? row - effectTypeRow(slot) : -1;
     int64_t base = 0;
     ParameterHandler* cache = i >= 0 && i < kEntries ? getSelectedEffectCache(part, slot, base) : nullptr;
     if (cache)

@@ -28,7 +28,6 @@ private:
 };
 
 constexpr VstInt32 kTimeRequest = kVstPpqPosValid | kVstTempoValid | kVstTransportPlaying;
-constexpr double kDefaultTempo = 120.0;
 } // namespace
 
 bool Morva::inHostCallback() const
@@ -226,18 +225,13 @@ void Morva::processReplacing(float** inputs, float** outputs, VstInt32 sampleFra
     applyPendingSilence();
     retryPending(pendingAudio, 0);
 
-    // Time from the host, with the one change the engine needs; the host's record stays
-    // as it is. Without a record the instrument runs stopped at the default tempo.
+    // Time from the host, read once; the host's record stays as it is. Without a record
+    // the instrument runs stopped at the default tempo.
     if (const VstTimeInfo* time = getTimeInfo(kTimeRequest))
-        timeCopy = *time;
+        timeCopy = HostTime::make((time->flags & kVstTransportPlaying) != 0, time->tempo, time->ppqPos,
+                                  time->samplePos);
     else
-    {
-        timeCopy = VstTimeInfo{};
-        timeCopy.sampleRate = engine.glb.rate;
-        timeCopy.flags = kVstTempoValid;
-    }
-    if (timeCopy.tempo == 0.0 || !std::isfinite(timeCopy.tempo) || timeCopy.tempo < 0.0)
-        timeCopy.tempo = kDefaultTempo;
+        timeCopy = HostTime{};
 
     // Outputs that alias the eighth render into scratch buffers, the host's shared one
     // is left as it was given.
@@ -277,13 +271,12 @@ void Morva::processReplacing(float** inputs, float** outputs, VstInt32 sampleFra
         processBlock(piece, in ? pieceIn : nullptr, n, sampleFrames - done, &timeCopy);
         done += n;
         const double rate = engine.glb.rate > 0.0f ? double(engine.glb.rate) : 44100.0;
-        timeCopy.samplePos += n;
-        timeCopy.ppqPos += double(n) * timeCopy.tempo / (60.0 * rate);
+        timeCopy.advance(n, rate);
     }
 }
 
 void Morva::processBlock(float** outputs, float** inputs, VstInt32 sampleFrames, VstInt32 hostFrames,
-                         const VstTimeInfo* time)
+                         const HostTime* time)
 {
     engine.process(outputs, inputs, int(sampleFrames), time, hostFrames);
 }

@@ -1,5 +1,6 @@
 // Effect cost: time per stereo sample of each effect type at two rates and block sizes, and
-// the memory each object and a whole engine take.
+// the memory each object and a whole engine take, and what an engine costs once its effects
+// rest.
 
 #include "cq7engine.h"
 #include "cq7fx.h"
@@ -15,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -99,6 +101,114 @@ void BM_EngineMemory(benchmark::State& state)
         (1024.0 * 1024.0);
 }
 
+// A whole engine, four parts each with a chorus and a room reverb (and with the equalizer
+// and bass boost too when the argument says so), 48 kHz in blocks of 512: the cost of a
+// block while a note plays in every part, and the next 100 blocks from 2 s or 4 s after the
+// last note ended, beside the same engine with the effect slots off after the same notes.
+// Goal: at rest at most twice the cost with the effects off. A tail above -120 dBFS is
+// still rendered: this room's falls below it about 2.2 s after the note, the reverb rests
+// once it has stayed there for its length (0.4 s), and a hall's takes about 7 s.
+struct RestRig
+{
+    static constexpr int kBlock = 512;
+    std::unique_ptr<cq7engine> engine = std::make_unique<cq7engine>();
+    std::vector<std::vector<float>> channels = std::vector<std::vector<float>>(8, std::vector<float>(kBlock));
+    float* out[8];
+
+    RestRig(bool effects, bool filters)
+    {
+        for (int c = 0; c < 8; ++c)
+            out[c] = channels[size_t(c)].data();
+        cq7engine& e = *engine;
+        e.setRate(48000.0f);
+        auto set = [&](int part, int row, int value) { e.update(part, row, float(value) / 128.0f); };
+        for (int p = 0; p < cq7engine::kParts; ++p)
+        {
+            set(p, kRowPartActive, 1);
+            set(p, kRowEQActive, filters ? 1 : 0);
+            set(p, kRowBassBoost, filters ? 1 : 0);
+            const int kinds[2] = {cq7fx::kChorus, cq7fx::kReverb};
+            for (int slot = 0; slot < cq7engine::kSlots; ++slot)
+            {
+                const int type = kRowFX1Type + slot * kFXRows;
+                set(p, type - 1, effects ? 1 : 0);
+                set(p, type, kinds[slot]);
+                for (int k = 1; k < 16; ++k)
+                    set(p, type + k, kFX2List[kinds[slot]].table->entries[k].defaultValue);
+                set(p, type + 1, 64);
+                if (kinds[slot] == cq7fx::kReverb)
+                {
+                    set(p, type + 2, 48); // Size: a room
+                    set(p, type + 4, 8); // Decay
+                }
+            }
+        }
+    }
+    void note(bool on)
+    {
+        for (int p = 0; p < cq7engine::kParts; ++p)
+        {
+            const uint8_t m[4] = {uint8_t((on ? 0x90 : 0x80) | p), uint8_t(48 + 7 * p), 100, 0};
+            engine->sendmsg(0, m);
+        }
+    }
+    void render(double seconds)
+    {
+        for (int n = int(seconds * 48000.0 / kBlock); n > 0; --n)
+            engine->process(out, nullptr, kBlock, nullptr);
+    }
+    // Microseconds of this thread's processor time for one block, which a loaded machine's
+    // other work does not lengthen.
+    double block()
+    {
+        const double start = threadMicroseconds();
+        engine->process(out, nullptr, kBlock, nullptr);
+        benchmark::DoNotOptimize(out[0][kBlock - 1]);
+        return threadMicroseconds() - start;
+    }
+    static double threadMicroseconds()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e6 + double(t.tv_nsec) * 1e-3;
+    }
+};
+
+void BM_EngineAtRest(benchmark::State& state)
+{
+    const bool filters = state.range(0) != 0;
+    const double after = double(state.range(1));
+    RestRig playing(true, filters), resting(true, filters), off(true, filters);
+    // The same notes everywhere; the last has its slots switched off once they have ended.
+    for (RestRig* r : {&playing, &resting, &off})
+        r->note(true);
+    for (RestRig* r : {&playing, &resting, &off})
+        r->render(0.25);
+    resting.note(false);
+    off.note(false);
+    for (int p = 0; p < cq7engine::kParts; ++p)
+        for (int slot = 0; slot < cq7engine::kSlots; ++slot)
+            off.engine->update(p, kRowFX1Active + slot * kFXRows, 0.0f);
+    resting.render(after);
+    off.render(after);
+    double sums[3] = {};
+    int64_t blocks = 0;
+    for (auto _ : state)
+    {
+        sums[0] += playing.block();
+        sums[1] += resting.block();
+        sums[2] += off.block();
+        ++blocks;
+    }
+    const double n = double(blocks > 0 ? blocks : 1);
+    state.counters["playing_us"] = sums[0] / n;
+    state.counters["rest_us"] = sums[1] / n;
+    state.counters["fx_off_us"] = sums[2] / n;
+    state.counters["rest_over_off"] = sums[1] / (sums[2] > 0.0 ? sums[2] : 1.0);
+    state.counters["goal_rest_over_off"] = 2.0;
+    state.SetLabel(filters ? "chorus+reverb, EQ and bass boost, 4 parts" : "chorus+reverb, 4 parts");
+}
+
 void effectArgs(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"type", "rate", "block"});
@@ -111,6 +221,13 @@ void effectArgs(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_Effect)->Apply(effectArgs);
 BENCHMARK(BM_EngineMemory);
+BENCHMARK(BM_EngineAtRest)
+    ->ArgNames({"filters", "seconds_after"})
+    ->Args({0, 2})
+    ->Args({0, 4})
+    ->Args({1, 2})
+    ->Args({1, 4})
+    ->Iterations(100);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -785,6 +785,57 @@ TEST_F(MorvaModule, AFreshInstanceIsLightAndItsEffectsComeInWithoutAllocating)
     host.stop();
 }
 
+// Every kind of effect, the equalizer and the bass boost fall to rest in the silence after a
+// note and wake at the next one, on the audio thread, without allocating or taking a lock.
+TEST_F(MorvaModule, EffectsFallToRestAndWakeWithoutAllocating)
+{
+    constexpr VstInt32 kFrames = 512;
+    host.start(48000.0f, kFrames);
+    AEffect* effect = host.getEffect();
+    const StaticParameterType& type = kProgramPartParameter[kRowFX1Type];
+    auto set = [&](int part, int row, float value)
+    { effect->setParameter(effect, VstInt32(part * kNumPartParameters + row), value); };
+    const int kinds[3][2] = {{0, 1}, {2, 3}, {4, 5}};
+    for (int part = 0; part < 3; ++part)
+    {
+        set(part, kRowEQActive, 1.0f);
+        set(part, kRowBassBoost, 1.0f);
+        for (int slot = 0; slot < 2; ++slot)
+        {
+            set(part, kRowFX1Active + slot * kFXRows, 1.0f);
+            set(part, kRowFX1Type + slot * kFXRows,
+                (float(kinds[part][slot]) - type.minValue) / (type.maxValue - type.minValue));
+        }
+    }
+    std::vector<std::vector<float>> buffers(8, std::vector<float>(kFrames));
+    std::vector<float*> outputs;
+    for (auto& buffer : buffers)
+        outputs.push_back(buffer.data());
+    VstMidiEvent midi[] = {Vst2Host::midiEvent(0x94, 60, 100, 0), Vst2Host::midiEvent(0x84, 60, 0, 200)};
+    VstEvents on{1, 0, {reinterpret_cast<VstEvent*>(&midi[0]), nullptr}};
+    VstEvents off{1, 0, {reinterpret_cast<VstEvent*>(&midi[1]), nullptr}};
+    size_t allocations = 0;
+    size_t locks = 0;
+    {
+        AllocationScope scope;
+        for (int note = 0; note < 2; ++note)
+        {
+            effect->dispatcher(effect, effProcessEvents, 0, 0, &on, 0.0f);
+            for (int block = 0; block < 48000 * 4 / kFrames; ++block)
+            {
+                if (block == 20)
+                    effect->dispatcher(effect, effProcessEvents, 0, 0, &off, 0.0f);
+                effect->processReplacing(effect, nullptr, outputs.data(), kFrames);
+            }
+        }
+        allocations = scope.count();
+        locks = scope.lockCount();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(locks, 0u);
+    host.stop();
+}
+
 // Instances share only what never changes: several of them, each rendering on a thread of
 // its own as hosts run them, play the same notes of a noisy sound alike (the race checker
 // build checks that nothing else is shared).

@@ -9,10 +9,12 @@
 #include "cknob.h"
 #include "ctextedit.h"
 #include "debugout.h"
+#include "internalparameters.h"
 #include "parametertype.h"
 #include "plugin.h"
 #include "xmlhelpers.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <utility>
@@ -136,6 +138,22 @@ void CEditor::readXML(ezxml_t root)
 
 void CEditor::readXMLStructure(ezxml_t element, CViewContainer* container)
 {
+    // Filling a tag's list changes only its menus and tables; its other displays are just
+    // marked for drawing. So a display that joins a tag without either is only marked: filling
+    // the list for each of many displays of one tag would go over all of them every time.
+    std::vector<int64_t> lists;
+    struct Scope
+    {
+        std::vector<int64_t>*& tags;
+        bool outermost;
+        ~Scope()
+        {
+            if (outermost)
+                tags = nullptr;
+        }
+    } scope{listTags, listTags == nullptr};
+    if (scope.outermost)
+        listTags = &lists;
     for (ezxml_t child = XMLGetFirstChild(element); child; child = XMLGetNextChild(child))
     {
         // The frame is the root of the window: one, at the top of the document.
@@ -151,7 +169,17 @@ void CEditor::readXMLStructure(ezxml_t element, CViewContainer* container)
         if (view->isTypeOf("CViewContainer"))
             readXMLStructure(child, static_cast<CViewContainer*>(view));
         if (view->isTypeOf("CParamDisplay") || view->isTypeOf("CTable"))
-            valueListChanged(static_cast<CControl*>(view)->getTag());
+        {
+            const int64_t tag = static_cast<CControl*>(view)->getTag();
+            const bool list = view->isTypeOf("COptionMenu") || view->isTypeOf("CTable");
+            const bool known = std::find(listTags->begin(), listTags->end(), tag) != listTags->end();
+            if (list && !known)
+                listTags->push_back(tag);
+            if (list || known || tag == kInternalProgram || tag == kInternalProgramList)
+                valueListChanged(tag);
+            else
+                view->setDirty();
+        }
     }
 }
 

@@ -266,6 +266,8 @@ private:
     std::atomic<std::thread::id> mainThread;
     EditorDirtyMarks dirtyValues;
     EditorDirtyMarks dirtyValueLists;
+    // While the layout is read: the tags that have a menu or a table so far.
+    std::vector<int64_t>* listTags = nullptr;
 };
 
 // A drag's items on a board of their own: files as files, texts as texts.

@@ -1,4 +1,5 @@
 #include "audioobject.h"
+#include "audiotime.h"
 #include "randomsource.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "allocationcounter.h"
 #include "amp.h"
 #include "asyncblockprocessor.h"
+#include "audiotime.h"
 #include "chorus.h"
 #include "eq4band.h"
 #include "phaser.h"

@@ -1,3 +1,4 @@
+#include "audiotime.h"
 #include "clockvalues.h"
 #include "signaltools.h"
 #include "stereodelay.h"

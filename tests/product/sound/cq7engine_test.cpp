@@ -1,5 +1,5 @@
-#include "aeffectx.h"
 #include "cq7engine.h"
+#include "hosttime.h"
 #include "morvaparametertables.h"
 #include "signalmeasure.h"
 
@@ -78,7 +78,7 @@ std::unique_ptr<cq7engine> makeEngine(std::initializer_list<int> activeParts = {
 
 // Offline render: events at absolute sample times, eight channels out, in blocks of `block`.
 Channels render(cq7engine& e, const std::vector<Event>& events, int length, int block = 256,
-                const VstTimeInfo* time = nullptr)
+                const HostTime* time = nullptr)
 {
     Channels out(8, std::vector<float>(size_t(length)));
     size_t next = 0;
@@ -324,19 +324,14 @@ TEST(Engine, InsaneHostTimingNeverHangsAndStaysFinite)
     const double inf = std::numeric_limits<double>::infinity();
     struct Case
     {
-        double rate, tempo, ppq;
-        int flags;
+        double tempo, ppq, samples;
+        bool playing;
     };
-    for (const Case& k :
-         {Case{0, 120, 0, kVstTransportPlaying}, Case{44100, nan, nan, kVstTransportPlaying},
-          Case{44100, -1, 0, 0}, Case{44100, 1e9, 1e300, kVstTransportPlaying}, Case{nan, inf, 0, 0}})
+    for (const Case& k : {Case{120, 0, 0, true}, Case{nan, nan, 0, true}, Case{-1, 0, 0, false},
+                          Case{1e9, 1e300, 0, true}, Case{inf, 0, nan, false}, Case{0, 1e-300, -inf, true}})
     {
         auto e = makeEngine();
-        VstTimeInfo t{};
-        t.sampleRate = k.rate;
-        t.tempo = k.tempo;
-        t.ppqPos = k.ppq;
-        t.flags = k.flags;
+        const HostTime t = HostTime::make(k.playing, k.tempo, k.ppq, k.samples);
         const Channels out = render(*e, {on(0, 69)}, 8192, 512, &t);
         for (float v : out[0])
             ASSERT_TRUE(std::isfinite(v));

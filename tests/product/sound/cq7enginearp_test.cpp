@@ -1,5 +1,5 @@
-#include "aeffectx.h"
 #include "cq7engine.h"
+#include "hosttime.h"
 
 #include <gtest/gtest.h>
 
@@ -63,12 +63,8 @@ struct Rendering
                 beforeBlock(at);
             const int n = int(std::min<int64_t>(block, length - at));
             const Transport t = host(at);
-            VstTimeInfo time{};
-            time.sampleRate = kRate;
-            time.tempo = t.tempo;
-            time.samplePos = t.samplePos;
-            time.ppqPos = t.samplePos * t.tempo / (60.0 * kRate);
-            time.flags = t.playing ? kVstTransportPlaying : 0;
+            const HostTime time =
+                HostTime::make(t.playing, t.tempo, t.samplePos * t.tempo / (60.0 * kRate), t.samplePos);
             e.process(out, nullptr, n, &time);
             for (int i = 0; i < n; ++i)
             {

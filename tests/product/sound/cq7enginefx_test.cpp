@@ -1,8 +1,8 @@
 // The engine's effect slots: which object a slot runs, and what reaches it.
 
-#include "aeffectx.h"
 #include "allocationcounter.h"
 #include "cq7engine.h"
+#include "hosttime.h"
 
 #include <gtest/gtest.h>
 
@@ -249,13 +249,11 @@ TEST(EngineEffects, ClockedDelayFollowsTheHostTempoAtTheNextBlock)
     setSlot(*e, 2, 0, cq7fx::kDelay);
     setParam(*e, 2, 0, 9, 1);  // Clock
     setParam(*e, 2, 0, 5, 31); // an eighth
-    VstTimeInfo time{};
-    time.sampleRate = 44100.0;
-    time.tempo = 120.0;
+    HostTime time = HostTime::make(false, 120.0, 0.0, 0.0);
     Output out(256);
     e->process(out.ptr, nullptr, 256, &time);
     EXPECT_NEAR(e->delay[2][0].longDelay, 11025.0f, 0.01f);
-    time.tempo = 60.0;
+    time = HostTime::make(false, 60.0, 0.0, 0.0);
     e->process(out.ptr, nullptr, 256, &time);
     EXPECT_NEAR(e->delay[2][0].longDelay, 22050.0f, 0.01f);
 }

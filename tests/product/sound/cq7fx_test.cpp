@@ -526,3 +526,86 @@ TEST(Effects, DelayTimeTextsAreLocaleFree)
     d2a(1.0f, text, 4);
     EXPECT_STREQ(text, "768");
 }
+
+// An effect at rest: one run by the slot's step, which rests, beside one that processes
+// every block. Until the first rest the two are the same bit for bit (no tail above the rest
+// level is cut); from then on, through the rest and the note that wakes it, they differ by no
+// more than the rest level (the rest neither delays nor softens the attack, and the sweeps
+// stand where they would).
+TEST(Effects, AnEffectRestsInSilenceAndWakesAsIfItNeverHad)
+{
+    struct Case
+    {
+        int type;
+        std::vector<std::pair<int, int>> settings; // {k, value}
+    };
+    const Case cases[] = {
+        {cq7fx::kChorus, {{2, 127}, {11, 2}}},
+        {cq7fx::kFlanger, {{2, 127}, {6, 100}}},
+        // Without Spacing its sections ring undamped, and it rests only once they die away.
+        {cq7fx::kPhaser, {{2, 127}, {8, 64}}},
+        {cq7fx::kOverdrive, {{3, 100}}},
+        {cq7fx::kDelay, {{2, 127}, {3, 64}, {5, 20}, {6, 90}}},
+        {cq7fx::kReverb, {{2, 48}, {4, 16}}},
+        {cq7fx::kReverb, {}},
+    };
+    constexpr int kBlock = 256;
+    constexpr int kRate = 44100;
+    for (const Case& c : cases)
+    {
+        Slot slotA(c.type), slotB(c.type);
+        for (Slot* s : {&slotA, &slotB})
+        {
+            s->set(1, 64);
+            for (auto [k, v] : c.settings)
+                s->set(k, v);
+        }
+        auto resting = start(slotA, c.type);
+        auto playing = start(slotB, c.type);
+        // A struck note of 0.2 s, the second one 100 samples into its block.
+        auto note = [](int64_t t) { return t >= 0 && t < kRate / 5 ? 0.4f * std::exp(-float(t) / 4000.0f) * std::sin(0.07f * float(t)) : 0.0f; };
+        int64_t secondAt = -1;
+        bool rested = false;
+        bool woke = false;
+        float exactUntilRest = 0.0f;
+        float afterRest = 0.0f;
+        std::vector<float> a[2], b[2];
+        for (auto& v : a)
+            v.resize(kBlock);
+        for (auto& v : b)
+            v.resize(kBlock);
+        for (int64_t at = 0; at < int64_t(20) * kRate; at += kBlock)
+        {
+            for (int i = 0; i < kBlock; ++i)
+            {
+                const int64_t t = at + i;
+                const float dither = (t & 1) != 0 ? 1e-12f : -1e-12f;
+                const float x = note(t) + (secondAt >= 0 ? note(t - secondAt) : 0.0f) + dither;
+                a[0][size_t(i)] = b[0][size_t(i)] = x;
+                a[1][size_t(i)] = b[1][size_t(i)] = 0.5f * x;
+            }
+            resting->run(a[0].data(), a[1].data(), kBlock);
+            playing->process(b[0].data(), b[1].data(), kBlock);
+            playing->mix1(b[0].data(), b[1].data(), kBlock);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < kBlock; ++i)
+                {
+                    float& worst = rested ? afterRest : exactUntilRest;
+                    worst = std::max(worst, std::fabs(a[ch][size_t(i)] - b[ch][size_t(i)]));
+                }
+            woke = woke || (secondAt >= 0 && at > secondAt && resting->restState.resting == 0);
+            if (resting->restState.resting && !rested)
+            {
+                rested = true;
+                secondAt = at + kRate / 2 + 100;
+            }
+            if (secondAt >= 0 && at > secondAt + kRate / 2)
+                break;
+        }
+        SCOPED_TRACE(kFX2List[c.type].name);
+        ASSERT_TRUE(rested) << "the effect never came to rest";
+        EXPECT_TRUE(woke) << "the second note woke it";
+        EXPECT_EQ(exactUntilRest, 0.0f);
+        EXPECT_LE(afterRest, cq7rest::kLevel);
+    }
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+
+// Runs an LFO phase on by n samples without its per-sample loop, landing on the float the
+// loop p = wrap(p + increment) would reach, bit for bit: a resting effect keeps its sweep
+// exactly where it would be. Between two powers of two every float is a multiple of one
+// spacing u, so while a sum stays there each step adds the same multiple of u; the steps
+// that cross a power of two, wrap, or round a sum exactly halfway run one at a time.
+// wrap(p) is the owner's own rule, applied after every step.
+template <typename Wrap> float stepPhase(float p, float increment, int64_t n, Wrap wrap)
+{
+    if (!(increment > 0.0f) || !std::isfinite(increment))
+    {
+        for (; n > 0; --n)
+            p = wrap(p + increment);
+        return p;
+    }
+    while (n > 0)
+    {
+        const float magnitude = std::fabs(p);
+        int64_t steps = 0;
+        double top = 0.0;
+        double step = 0.0;
+        if (std::isfinite(p) && magnitude >= FLT_MIN)
+        {
+            int e = 0;
+            std::frexp(magnitude, &e); // magnitude in [2^(e-1), 2^e)
+            const double u = std::ldexp(1.0, e - 1 - 23);
+            const double units = double(increment) / u;
+            const double whole = std::floor(units);
+            const double rest = units - whole;
+            if (rest != 0.5)
+            {
+                step = (rest > 0.5 ? whole + 1.0 : whole) * u;
+                // Positive: the sums stay below 2^e and below 1, where every wrap rule acts.
+                // Negative: the results stay at or below -2^(e-1), where the spacing is still u.
+                top = p > 0.0f ? std::fmin(std::ldexp(1.0, e), 1.0) : -std::ldexp(1.0, e - 1);
+                if (step == 0.0)
+                    return p; // every sum rounds back to p: the phase stands still
+                const double room = (top - double(p)) / u;  // whole units to the region's end
+                const double perStep = step / u;
+                const double fit = p > 0.0f ? std::floor((room - 1.0) / perStep) : std::floor(room / perStep);
+                steps = fit > 0.0 ? (fit < double(n) ? int64_t(fit) : n) : 0;
+            }
+        }
+        if (steps > 1)
+        {
+            // Each result is p plus a multiple of u inside the region: exact in a float. The
+            // last step of the batch runs as the loop does, so the wrap rule sees it.
+            const double at = double(p) + double(steps - 1) * step;
+            p = wrap(float(at) + increment);
+            n -= steps;
+        }
+        else
+        {
+            p = wrap(p + increment);
+            --n;
+        }
+    }
+    return p;
+}
