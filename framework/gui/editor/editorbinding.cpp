@@ -400,6 +400,7 @@ void CEditor::applyRange(CControl* control, int32_t part, int64_t tag)
     control->setMin(minimum);
     control->setDefaultValue(plugIn->getDefaultValue(plain));
     control->setWheelInc(control->isTypeOf("CKnob") ? fraction : (maximum - minimum) * fraction);
+    control->setValueStep(plugIn->getStepCount(plain) > 1 ? control->getWheelInc() : 0);
     if (control->isTypeOf("CSliderDisplay"))
     {
         float coarse = 1, fine = 10;
