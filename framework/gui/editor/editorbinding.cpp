@@ -83,7 +83,6 @@ void CEditor::valueChanged(CControl* control)
     int64_t tag = control->getTag();
     float value = control->getValue();
     const int32_t part = getViewPart(control);
-    const bool fromInlineEdit = retireInlineEdit(control);
     if (control->isTypeOf("CMultiControl"))
     {
         auto* multi = static_cast<CMultiControl*>(control);
@@ -112,9 +111,14 @@ void CEditor::valueChanged(CControl* control)
         const std::string text = static_cast<VSTGUI::CTextEdit*>(control)->getText();
         if (!control->isTypeOf("CNameEdit"))
         {
-            plugIn->setValueAsStringFromGUI(part, tag, text);
+            // A text that names no value stays open to be typed again.
+            if (!plugIn->setValueAsStringFromGUI(part, tag, text))
+            {
+                static_cast<VSTGUI::CTextEdit*>(control)->refuseCommit();
+                return;
+            }
             // The value is set inside the gesture, which the field out of the tree cannot end.
-            if (fromInlineEdit)
+            if (retireInlineEdit(control))
                 endEdit(long(tag));
             return;
         }
