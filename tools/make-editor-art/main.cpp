@@ -98,7 +98,8 @@ void drawField(cairo_t* cr, int w, int h)
 
 // One frame of a knob: a dark cap, a track arc of 270 degrees, the value arc in the accent
 // and a pointer. The outside stays transparent, so a masked hit test sees the round shape.
-void drawKnobFrame(cairo_t* cr, int size, double value, const Colour& accent)
+// A bipolar knob's arc runs from the top, its centre value, to the pointer either way.
+void drawKnobFrame(cairo_t* cr, int size, double value, const Colour& accent, bool bipolar = false)
 {
     const double c = size / 2.0;
     const double start = 0.75 * kPi; // -135 degrees from the top, clockwise on screen
@@ -109,10 +110,11 @@ void drawKnobFrame(cairo_t* cr, int size, double value, const Colour& accent)
     setColour(cr, kRecess);
     cairo_arc(cr, c, c, arcRadius, start, start + range);
     cairo_stroke(cr);
-    if (value > 0)
+    const double from = bipolar ? 0.5 : 0.0;
+    if (value != from)
     {
         setColour(cr, accent);
-        cairo_arc(cr, c, c, arcRadius, start, start + range * value);
+        cairo_arc(cr, c, c, arcRadius, start + range * std::min(from, value), start + range * std::max(from, value));
         cairo_stroke(cr);
     }
     const double capRadius = c - 9;
@@ -416,6 +418,22 @@ std::vector<Bitmap> bitmaps()
             }
         };
         list.push_back(knob);
+
+        // An odd count of frames, so that the middle one is the centre value itself.
+        constexpr int bipolarFrames = kKnobFrames + 1;
+        Bitmap bipolar(std::string("knob_") + accent.name + "_bipolar", kKnobSize, kKnobSize * bipolarFrames);
+        bipolar.frames = bipolarFrames;
+        bipolar.draw = [colour](cairo_t* cr)
+        {
+            for (int frame = 0; frame < bipolarFrames; ++frame)
+            {
+                cairo_save(cr);
+                cairo_translate(cr, 0, frame * kKnobSize);
+                drawKnobFrame(cr, kKnobSize, frame / double(bipolarFrames - 1), colour, true);
+                cairo_restore(cr);
+            }
+        };
+        list.push_back(bipolar);
 
         Bitmap toggle(std::string("toggle_") + accent.name, 36, 2 * 18);
         toggle.frames = 2;

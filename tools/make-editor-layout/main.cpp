@@ -673,6 +673,18 @@ const StaticParameterType* findRow(const StaticParameterType* table, const std::
     return nullptr;
 }
 
+// A row whose texts run from negative to positive: its knob's arc starts at the centre.
+bool isBipolar(const StaticParameterType* row)
+{
+    if (!row || !(row->maxValue > row->minValue))
+        return false;
+    char low[64] = {};
+    char high[64] = {};
+    xprint(low, sizeof low, row->converterIndex, int32_t(row->minValue));
+    xprint(high, sizeof high, row->converterIndex, int32_t(row->maxValue));
+    return low[0] == '-' && high[0] == '+';
+}
+
 Binding bind(const std::string& name)
 {
     Binding binding;
@@ -969,7 +981,7 @@ void writeControl(Writer& out, const Panel& panel, const Control& control, int x
     {
     case Kind::Knob:
     {
-        const std::string bitmap = "knob_" + accent;
+        const std::string bitmap = "knob_" + accent + (isBipolar(binding.row) ? "_bipolar" : "");
         const Art& a = art(bitmap);
         auto attributes = bound(control.parameter, rect(x + (cell - a.width) / 2, y, a.width, frameHeight(bitmap)));
         attributes.push_back({"Background", bitmap});
@@ -1301,31 +1313,28 @@ void writeLFOStepEditor(Writer& out, int x, int y, int w, int h)
     out.close();
 }
 
-// Two editors over the step grid, a column a step: the accents with each step's position
-// and length, and under them the glides. The accents keep a step's room free at either end
-// for the positions that move out of their columns.
+// Two editors over the step grid, a column a step under each step's number: the accents and
+// under them the glides, each captioned at its left. A step's position and length are set in
+// their rows of the grid, so each bar fills its own column.
 void writeArpeggiatorStepEditors(Writer& out, int x, int y, int w, int h)
 {
     constexpr int gap = 6;
     const int glideHeight = (h - gap) / 3;
     const int accentHeight = h - gap - glideHeight;
-    check(kArpHead >= kArpCell && kArpHead + 17 * kArpCell <= w, "Arp Pattern Length", "has no room for its steps");
+    check(kArpHead + 16 * kArpCell <= w, "Arp Pattern Length", "has no room for its steps");
 
-    openStepEditor(out, "Arp Pattern Length", "amber", x + kArpHead - kArpCell, y, 18 * kArpCell, accentHeight);
+    openStepEditor(out, "Arp Pattern Length", "amber", x + kArpHead, y, 16 * kArpCell, accentHeight);
     for (int step = 1; step <= 16; ++step)
     {
         const std::string n = std::to_string(step);
         out.open("Step", row("Arp Step " + n), false);
         out.open("Value", row("Accent " + n), true);
-        Attributes position = row("Position " + n);
-        position.push_back({"Editable", "true"});
-        out.open("Position", position, true);
-        Attributes length = row("Length " + n);
-        length.push_back({"Editable", "true"});
-        out.open("Length", length, true);
+        fixedInTime(out);
         out.close();
     }
     out.close();
+    label(out, x, y + (accentHeight - kCaptionHeight) / 2, kArpHead, kCaptionHeight, "Accent", "kNormalFontSmall",
+          kCaptionColour, "Center");
 
     // A glide is on or off: on fills its column from the bottom, off draws nothing.
     const int glideTop = y + accentHeight + gap;
@@ -1341,7 +1350,6 @@ void writeArpeggiatorStepEditors(Writer& out, int x, int y, int w, int h)
     out.close();
     label(out, x, glideTop + (glideHeight - kCaptionHeight) / 2, kArpHead, kCaptionHeight, "Glide", "kNormalFontSmall",
           kCaptionColour, "Center");
-    corner(out, x + kArpHead - kArpCell, y, 80, "Accent");
 }
 
 void writeEqualizerCurve(Writer& out, int x, int y, int w, int h)
