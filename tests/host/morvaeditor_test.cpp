@@ -370,31 +370,50 @@ TEST_F(MorvaEditorWindow, OpensInTheHostsWindowAndTellsTheHostOfADrag)
     }
 }
 
-TEST_F(MorvaEditorWindow, AWheelTurnOnAKnobMovesItsParameterByOneStep)
-{
-    AEffect* effect = host.getEffect();
-    auto window = openEditor();
-    ASSERT_NE(window, nullptr);
-    const float before = effect->getParameter(effect, kKnobIndex);
-    pointerTo(kKnobX, kKnobY);
-    const size_t from = host.getCalls().size();
-    // One notch up: the octave row has nine values, so one step is an eighth of its range.
-    XTestFakeButtonEvent(display, 4, True, CurrentTime);
-    XTestFakeButtonEvent(display, 4, False, CurrentTime);
-    XFlush(display);
-    idle(4);
-    const auto [index, value] = firstAutomation(from);
-    ASSERT_EQ(index, kKnobIndex) << "the host saw no change of the knob's row";
-    EXPECT_NEAR(value, before + 1.0f / 8, 1e-4f);
-    EXPECT_FLOAT_EQ(effect->getParameter(effect, kKnobIndex), value);
-    host.dispatch(effEditClose);
-    idle(2);
-}
-
 // "Osc 1 FM Amount", a knob whose values are plain numbers.
 constexpr int kAmountX = 10 + 16 + 5 * 64 + 24;
 constexpr int kAmountY = kKnobY;
 constexpr VstInt32 kAmountIndex = kRowOsc1FMAmount;
+
+TEST_F(MorvaEditorWindow, AWheelTurnOnAKnobMovesItsParameterByOneStep)
+{
+    AEffect* effect = host.getEffect();
+    effect->setParameter(effect, kAmountIndex, 0.5f);
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    // One notch up: the octave row has nine values, so one step is an eighth of its range;
+    // FM Amount has 128, and Shift moves it a whole step too, as a finer one would only be
+    // snapped back.
+    const struct
+    {
+        int x, y;
+        VstInt32 index;
+        float step;
+        bool shift;
+    } cases[] = {{kKnobX, kKnobY, kKnobIndex, 1.0f / 8, false}, {kAmountX, kAmountY, kAmountIndex, 1.0f / 127, true}};
+    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        const float before = effect->getParameter(effect, c.index);
+        pointerTo(c.x, c.y);
+        const size_t from = host.getCalls().size();
+        if (c.shift)
+            XTestFakeKeyEvent(display, shift, True, CurrentTime);
+        XTestFakeButtonEvent(display, 4, True, CurrentTime);
+        XTestFakeButtonEvent(display, 4, False, CurrentTime);
+        if (c.shift)
+            XTestFakeKeyEvent(display, shift, False, CurrentTime);
+        XFlush(display);
+        idle(4);
+        const auto [index, value] = firstAutomation(from);
+        ASSERT_EQ(index, c.index) << "the host saw no change of the knob's row";
+        EXPECT_NEAR(value, before + c.step, 1e-4f);
+        EXPECT_FLOAT_EQ(effect->getParameter(effect, c.index), value);
+    }
+    host.dispatch(effEditClose);
+    idle(2);
+}
 
 TEST_F(MorvaEditorWindow, ADoubleClickOpensAFieldWhoseTypedValueReachesTheHost)
 {
@@ -1450,32 +1469,6 @@ TEST_F(MorvaEditorWindow, DoubleClickingTheSelectedPresetLoadsIt)
     idle(10);
     EXPECT_TRUE(std::filesystem::exists(userLibrary() / "Chosen.fxp"));
     EXPECT_FALSE(std::filesystem::exists(userLibrary() / "q.fxp"));
-    host.dispatch(effEditClose);
-    idle(2);
-}
-
-// Shift and a wheel notch on a knob of 128 steps move it one step, as without Shift: a finer
-// step would only be snapped back.
-TEST_F(MorvaEditorWindow, AShiftWheelTurnOnAKnobMovesItByOneStep)
-{
-    AEffect* effect = host.getEffect();
-    effect->setParameter(effect, kAmountIndex, 0.5f);
-    auto window = openEditor();
-    ASSERT_NE(window, nullptr);
-    const float before = effect->getParameter(effect, kAmountIndex);
-    pointerTo(kAmountX, kAmountY);
-    const size_t from = host.getCalls().size();
-    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
-    XTestFakeKeyEvent(display, shift, True, CurrentTime);
-    XTestFakeButtonEvent(display, 4, True, CurrentTime);
-    XTestFakeButtonEvent(display, 4, False, CurrentTime);
-    XTestFakeKeyEvent(display, shift, False, CurrentTime);
-    XFlush(display);
-    idle(4);
-    const auto [index, value] = firstAutomation(from);
-    ASSERT_EQ(index, kAmountIndex) << "the host saw no change of the knob's row";
-    EXPECT_NEAR(value, before + 1.0f / 127, 1e-4f);
-    EXPECT_FLOAT_EQ(effect->getParameter(effect, kAmountIndex), value);
     host.dispatch(effEditClose);
     idle(2);
 }
