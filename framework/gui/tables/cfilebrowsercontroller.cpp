@@ -103,7 +103,9 @@ bool CFileBrowserController::applyDueRename()
         return false;
     const int64_t row = std::exchange(renameRow, -1);
     CFileBrowserNode* node = getNodeAtRow(row);
-    if (!node || !node->isSelected() || selectedCount != 1)
+    // A press on another view since, which took the focus, lets the edit go.
+    VSTGUI::CFrame* frame = dataBrowser ? dataBrowser->getFrame() : nullptr;
+    if (!node || !node->isSelected() || selectedCount != 1 || !frame || frame->getFocusView() != dataBrowser)
         return false;
     rename(node, int32_t(row), 0, dataBrowser);
     return true;
@@ -570,11 +572,11 @@ CMouseEventResult CFileBrowserController::dbOnMouseDown(const CPoint& where, con
     CDataBrowser* target = view(browser);
     if (target && target->getFrame())
         target->getFrame()->setFocusView(target);
+    renameRow = -1;
     CFileBrowserNode* node = getNodeAtRow(row);
     if (!node)
         return VSTGUI::kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     renamePending = false;
-    renameRow = -1;
     mouseDownPoint = where;
     if (!buttons.isLeftButton() && !buttons.isRightButton())
         return VSTGUI::kMouseEventHandled;
