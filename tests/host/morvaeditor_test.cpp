@@ -1602,3 +1602,23 @@ TEST_F(MorvaEditorWindow, ThePicturesOfTheStepsAnOscillatorAndABipolarKnob)
     host.dispatch(effEditClose);
     idle(2);
 }
+
+// Typed into the octave knob's field: "abc" names no value, so the field stays open with it
+// selected and what is typed next replaces it; "16" without its mark is 16'.
+TEST_F(MorvaEditorWindow, ATypedValueThatNamesNothingKeepsItsFieldOpen)
+{
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    const std::string before = host.getString(effGetParamDisplay, kKnobIndex);
+    doubleClick(kKnobX, kKnobY);
+    for (KeySym key : {XK_a, XK_b, XK_c, XK_Return})
+        press(key);
+    idle(4);
+    EXPECT_EQ(host.getString(effGetParamDisplay, kKnobIndex), before);
+    for (KeySym key : {XK_1, XK_6, XK_Return})
+        press(key);
+    idle(4);
+    EXPECT_EQ(host.getString(effGetParamDisplay, kKnobIndex), "16'") << "the open field took the new text";
+    host.dispatch(effEditClose);
+    idle(2);
+}
