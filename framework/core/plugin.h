@@ -201,7 +201,8 @@ public:
     virtual float convertRealToNormalValue(int64_t index, float real);
     virtual void setValueNormalizedFromGUI(int32_t part, int64_t tag, float normalized);
     virtual void setValueRealFromGUI(int32_t part, int64_t tag, float real);
-    virtual void setValueAsStringFromGUI(int32_t, int64_t, const std::string&) {}
+    // A typed text as the value it names; false when it names none and nothing changed.
+    virtual bool setValueAsStringFromGUI(int32_t, int64_t, const std::string&) { return false; }
     virtual void setValueReal(int32_t part, int64_t tag, float real);
     virtual float getValueNormalized(int32_t part, int64_t tag);
     virtual float getValueReal(int32_t part, int64_t tag);

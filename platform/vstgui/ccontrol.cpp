@@ -4,6 +4,7 @@
 #include "cframe.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace VSTGUI
@@ -97,6 +98,42 @@ bool CControl::checkDefaultValue(CButtonState buttons)
     valueChanged();
     endEdit();
     return true;
+}
+
+bool CControl::stepValue(float distance, const CButtonState& buttons, bool normalized)
+{
+    float step = (buttons & kZoomModifier) ? wheelInc * 0.1f : wheelInc;
+    if (std::abs(step) < valueStep)
+        step = step < 0 ? -valueStep : valueStep;
+    if (normalized)
+        setValueNormalized(getValueNormalized() + distance * step);
+    else
+    {
+        value += distance * step;
+        bounceValue();
+    }
+    if (!isDirty())
+        return false;
+    invalid();
+    beginEdit();
+    valueChanged();
+    endEdit();
+    return true;
+}
+
+float CControl::arrowKeyDistance(const VstKeyCode& key)
+{
+    switch (key.virt)
+    {
+    case VKEY_UP:
+    case VKEY_RIGHT:
+        return 1;
+    case VKEY_DOWN:
+    case VKEY_LEFT:
+        return -1;
+    default:
+        return 0;
+    }
 }
 
 bool CControl::isDirty() const

@@ -92,6 +92,10 @@ public:
     float getDefaultValue() const { return defaultValue; }
     void setWheelInc(float increment) { wheelInc = increment; }
     float getWheelInc() const { return wheelInc; }
+    // The smallest change the bound value keeps, in the wheel increment's units (finer ones
+    // are snapped back); 0 when it keeps any.
+    void setValueStep(float step) { valueStep = step; }
+    float getValueStep() const { return valueStep; }
     void setBackOffset(const CPoint& offset) { backOffset = offset; }
     const CPoint& getBackOffset() const { return backOffset; }
 
@@ -114,6 +118,14 @@ public:
     CLASS_METHODS(CControl, CView)
 
 protected:
+    // A wheel turn of `distance` notches, or an arrow key's one: the wheel increment a notch, a
+    // tenth of it with the zoom modifier, but never less than the value step. The value is
+    // clamped and a change reported as one gesture. `normalized`: the increment is a fraction
+    // of the range. Answers whether the value changed.
+    bool stepValue(float distance, const CButtonState& buttons, bool normalized);
+    // +1 for the up and right arrow keys, -1 for down and left, 0 for any other key.
+    static float arrowKeyDistance(const VstKeyCode& key);
+
     CControlListener* listener;
     int32 tag;
     float value = 0;
@@ -122,6 +134,7 @@ protected:
     float vmax = 1;
     float defaultValue = 0.5f;
     float wheelInc = 0.1f;
+    float valueStep = 0;
     CPoint backOffset;
 };
 } // namespace VSTGUI

@@ -182,45 +182,16 @@ CMouseEventResult CKnob::onMouseUp(CPoint&, const CButtonState&)
 
 bool CKnob::onWheel(const CPoint&, const float& distance, const CButtonState& buttons)
 {
-    float normalized = getValueNormalized();
-    normalized += ((buttons & kZoomModifier) ? 0.1f : 1.f) * distance * wheelInc;
-    setValueNormalized(normalized);
-    if (isDirty())
-    {
-        invalid();
-        beginEdit();
-        valueChanged();
-        endEdit();
-    }
+    stepValue(distance, buttons, true);
     return true;
 }
 
 int32 CKnob::onKeyDown(VstKeyCode& keyCode)
 {
-    float distance = 0;
-    switch (keyCode.virt)
-    {
-    case VKEY_UP:
-    case VKEY_RIGHT:
-        distance = 1;
-        break;
-    case VKEY_DOWN:
-    case VKEY_LEFT:
-        distance = -1;
-        break;
-    default:
+    const float distance = arrowKeyDistance(keyCode);
+    if (distance == 0)
         return -1;
-    }
-    float normalized = getValueNormalized();
-    normalized += ((mapVstKeyModifier(keyCode.modifier) & kZoomModifier) ? 0.1f : 1.f) * distance * wheelInc;
-    setValueNormalized(normalized);
-    if (isDirty())
-    {
-        invalid();
-        beginEdit();
-        valueChanged();
-        endEdit();
-    }
+    stepValue(distance, mapVstKeyModifier(keyCode.modifier), true);
     return 1;
 }
 

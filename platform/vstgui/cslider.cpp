@@ -167,36 +167,16 @@ CMouseEventResult CSlider::onMouseUp(CPoint&, const CButtonState&)
 
 bool CSlider::onWheel(const CPoint&, const float& distance, const CButtonState& buttons)
 {
-    value += ((buttons & kZoomModifier) ? 0.1f : 1.f) * distance * wheelInc;
-    bounceValue();
-    if (isDirty())
-    {
-        invalid();
-        beginEdit();
-        valueChanged();
-        endEdit();
-    }
+    stepValue(distance, buttons, false);
     return true;
 }
 
 int32 CSlider::onKeyDown(VstKeyCode& keyCode)
 {
-    float distance = 0;
-    switch (keyCode.virt)
-    {
-    case VKEY_UP:
-    case VKEY_RIGHT:
-        distance = 1;
-        break;
-    case VKEY_DOWN:
-    case VKEY_LEFT:
-        distance = -1;
-        break;
-    default:
+    const float distance = arrowKeyDistance(keyCode);
+    if (distance == 0)
         return -1;
-    }
-    const CPoint nowhere;
-    onWheel(nowhere, distance, mapVstKeyModifier(keyCode.modifier));
+    stepValue(distance, mapVstKeyModifier(keyCode.modifier), false);
     return 1;
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace VSTGUI
 {
@@ -137,10 +138,23 @@ void CTextEdit::endEditing(bool commit)
     setDirty();
     if (commit && bounded(result, kMaxTextLength) != text)
     {
+        const std::string before = text;
+        refused = false;
         beginEdit();
         setText(result.c_str());
         valueChanged();
         endEdit();
+        if (std::exchange(refused, false) && committingByKey)
+        {
+            // Nothing could be read from it: the text stays open, selected, to be typed again.
+            setText(before.c_str());
+            editing = true;
+            editText = result;
+            anchor = 0;
+            caret = editText.size();
+            setDirty();
+            return;
+        }
     }
     // Up the tree until a view answers: whoever placed the edit may remove it there.
     for (CView* receiver = parentView ? parentView : static_cast<CView*>(frame); receiver;
@@ -310,12 +324,22 @@ int32 CTextEdit::onKeyDown(VstKeyCode& keyCode)
     case VKEY_RETURN:
     case VKEY_ENTER:
     case VKEY_ESCAPE:
+    {
         cancelled = keyCode.virt == VKEY_ESCAPE;
+        committingByKey = true;
+        // Whoever placed the edit may let it go when it ends.
+        remember();
         if (frame && frame->getFocusView() == this)
             frame->setFocusView(nullptr);
         else
             endEditing(!cancelled);
+        committingByKey = false;
+        // A text its listener refused is still open and keeps the keys.
+        if (editing && frame && !frame->getFocusView())
+            frame->setFocusView(this);
+        forget();
         return 1;
+    }
     case VKEY_BACK:
         if (caret == anchor)
             anchor = previousBoundary(editText, caret);

@@ -32,6 +32,9 @@ public:
     void takeFocus() override;
     void looseFocus() override;
     bool isEditing() const { return editing; }
+    // Called by the listener while a commit made with Return is reported: the text could not
+    // be read, so the edit stays open with it selected and the old text kept.
+    void refuseCommit() { refused = true; }
     // While editing: the text being edited, the caret and the selection's other end (bytes).
     const std::string& getEditText() const { return editText; }
     size_t getCaret() const { return caret; }
@@ -70,5 +73,7 @@ protected:
     bool selecting = false;
     // Focus came with the click being handled: that click opens the edit, it places no caret.
     bool justFocused = false;
+    bool refused = false;
+    bool committingByKey = false;
 };
 } // namespace VSTGUI

@@ -372,7 +372,7 @@ void CXcbWindow::handle(void* genericEvent)
         int32 buttons = buttonsOf(e->state) | buttonBit(e->detail) | modifiers;
         const bool near = std::abs(where.x - state->lastPressPoint.x) <= 4 &&
                           std::abs(where.y - state->lastPressPoint.y) <= 4;
-        if (e->detail == state->lastPressButton && near && e->time - state->lastPressTime < 400)
+        if (e->detail == state->lastPressButton && near && e->time - state->lastPressTime < kDoubleClickInterval)
         {
             buttons |= kDoubleClick;
             state->lastPressButton = 0;

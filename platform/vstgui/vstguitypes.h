@@ -168,6 +168,8 @@ enum CButton : int32
     kDoubleClick = 1 << 10,
 };
 inline constexpr int32 kZoomModifier = kShift;
+// Milliseconds within which a second press of the same button, near the first, is a double click.
+inline constexpr uint32_t kDoubleClickInterval = 400;
 
 // Mouse buttons and modifier keys of one event, as one bit set.
 class CButtonState

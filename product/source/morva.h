@@ -76,7 +76,7 @@ public:
     void updateCategories() override;
     bool setProgramCategoryName(int32_t number, const char* text) override;
     bool getProgramCategoryName(int32_t number, char* text) override;
-    void setValueAsStringFromGUI(int32_t part, int64_t tag, const std::string& text) override;
+    bool setValueAsStringFromGUI(int32_t part, int64_t tag, const std::string& text) override;
     float getValueReal(int32_t part, int64_t tag) override { return PlugIn::getValueReal(part, tag); }
     void getValueDisplayForRealValue(int64_t index, float real, char* text) override;
     int64_t getControllerNumber(int64_t index) override;

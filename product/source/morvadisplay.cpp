@@ -144,10 +144,10 @@ void Morva::getValueDisplayForRealValue(int64_t index, float real, char* text)
     copyText(text, buffer);
 }
 
-void Morva::setValueAsStringFromGUI(int32_t part, int64_t tag, const std::string& typed)
+bool Morva::setValueAsStringFromGUI(int32_t part, int64_t tag, const std::string& typed)
 {
     if (typed.empty())
-        return;
+        return false;
     const int64_t index = convertPartIndexToPlainIndex(part, tag);
     const char* text = typed.c_str();
     if (tag == kRowCategory)
@@ -156,12 +156,12 @@ void Morva::setValueAsStringFromGUI(int32_t part, int64_t tag, const std::string
         updateCategories();
         setCategorySortIndex(curProgram, text);
         setCategoryListIndexForCategoryName();
-        return;
+        return true;
     }
     if (startsWithAnyCase(text, "rand") || startsWithAnyCase(text, "rnd"))
     {
         setValueNormalizedFromGUI(part, tag, std::fabs(q7random()));
-        return;
+        return true;
     }
     const float steps = getStepCount(index);
     const float minimum = getMinValue(index);
@@ -170,15 +170,14 @@ void Morva::setValueAsStringFromGUI(int32_t part, int64_t tag, const std::string
     auto setTypedValue = [&](const char* number)
     {
         double value = 0.0;
-        if (typedNumber(number, value))
-            setValueRealFromGUI(part, tag, float(std::fmax(double(minimum), std::fmin(double(maximum), value))));
+        if (!typedNumber(number, value))
+            return false;
+        setValueRealFromGUI(part, tag, float(std::fmax(double(minimum), std::fmin(double(maximum), value))));
+        return true;
     };
     // Too many values to list, or a single one: the text is the value itself.
     if (steps <= 1.0f || steps > 65536.0f || !(maximum > minimum))
-    {
-        setTypedValue(text);
-        return;
-    }
+        return setTypedValue(text);
     const float step = (maximum - minimum) / (steps - 1.0f);
     const auto count = int32_t(steps);
     char shown[256];
@@ -192,7 +191,7 @@ void Morva::setValueAsStringFromGUI(int32_t part, int64_t tag, const std::string
         if (strncasecmp(shown, text, 254) == 0)
         {
             setValueRealFromGUI(part, tag, value);
-            return;
+            return true;
         }
     }
     std::string wanted = typed;
@@ -200,7 +199,22 @@ void Morva::setValueAsStringFromGUI(int32_t part, int64_t tag, const std::string
         wanted = "+" + wanted;
     double target = 0.0;
     if (!typedNumber(wanted.c_str(), target))
-        return;
+        return false;
+    // A number without its unit mark ("16" for "16'") names the one value that shows it.
+    int32_t named = -1;
+    for (int32_t i = 0; i < count && named != -2; ++i)
+    {
+        shown[0] = 0;
+        getValueDisplayForRealValue(index, minimum + step * float(i), shown);
+        double number = 0.0;
+        if (typedNumber(shown, number) && number == target)
+            named = named == -1 ? i : -2;
+    }
+    if (named >= 0)
+    {
+        setValueRealFromGUI(part, tag, minimum + step * float(named));
+        return true;
+    }
     double previous = 0.0;
     for (int32_t i = 0; i < count; ++i)
     {
@@ -216,11 +230,11 @@ void Morva::setValueAsStringFromGUI(int32_t part, int64_t tag, const std::string
         if (strncasecmp(shown, wanted.c_str(), 254) == 0 || between)
         {
             setValueRealFromGUI(part, tag, value);
-            return;
+            return true;
         }
         previous = number;
     }
-    setTypedValue(text);
+    return setTypedValue(text);
 }
 
 bool Morva::getParameterProperties(VstInt32 index, VstParameterProperties* properties)

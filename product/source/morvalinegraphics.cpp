@@ -127,8 +127,9 @@ void MorvaLineGraphics::showWaveform(float* points, int32_t count, const WAVEDIS
         return;
     const bool table = display.mode == WAVEDISPLAY::kTable && display.points && display.n <= 10;
     const int32_t shift = table ? 10 - display.n : 0;
-    float step = (display.rate * 128.0f + 128.0f) / float(count + 1);
-    if (display.mode == WAVEDISPLAY::kRandom)
+    float step = display.cycles > 0 ? float(display.cycles) * 1024.0f / float(count)
+                                    : (display.rate * 128.0f + 128.0f) / float(count + 1);
+    if (display.mode == WAVEDISPLAY::kRandom && display.cycles == 0)
         step *= 8.0f;
     // A cycle per point or more shows nothing a display could resolve.
     if (!std::isfinite(step) || step < 0.0f)
@@ -136,7 +137,7 @@ void MorvaLineGraphics::showWaveform(float* points, int32_t count, const WAVEDIS
     step = std::fmod(step, 1024.0f);
     const int stepCount = std::clamp<int>(display.stepCount, 1, WAVEDISPLAY::kMaxSteps);
 
-    float r = float(display.startPhase) * 8.0f;
+    float r = display.startAt >= 0.0f && display.startAt < 1024.0f ? display.startAt : float(display.startPhase) * 8.0f;
     while (r >= 1024.0f)
         r -= 1024.0f;
     int32_t m = 183;
@@ -184,6 +185,15 @@ void MorvaLineGraphics::showWaveform(float* points, int32_t count, const WAVEDIS
     }
 }
 
+int MorvaLineGraphics::oscillatorCycles(float rate)
+{
+    // The cycles the rate would run over a buffer, taken an octave a cycle.
+    const double running = (double(rate) + 1.0) / 8.0;
+    if (!(running > 0.0) || !std::isfinite(running))
+        return 1;
+    return int(std::clamp(std::lround(std::log2(running)) + 1, 1L, 6L));
+}
+
 void MorvaLineGraphics::showNoise(float* points, int32_t count)
 {
     showWaveform(points, count, gNoise);
@@ -199,6 +209,8 @@ void MorvaLineGraphics::showOsc(float* points, int32_t count, int32_t part, int6
 
     WAVEDISPLAY display;
     display.rate = float(std::exp2((detune + octave + semitone) / 12.0f - 6.72f));
+    // Whole cycles end where the picture ends: no sliver of another.
+    display.cycles = uint8_t(oscillatorCycles(display.rate));
     display.startPhase = getCachedValue(part, first + kOscStartphase);
     // Oscillator 3 has no wavetables, and shapes past the lists play silence.
     const int shapes = first == kRowOsc3Octave ? kWavetableShape : kWavetableShape + kNumWavetables;
@@ -253,6 +265,15 @@ void MorvaLineGraphics::showOsc(float* points, int32_t count, int32_t part, int6
         display.mode = WAVEDISPLAY::kTable;
         display.n = kWavetableExponent;
         display.points = p;
+    }
+    // The first point where the oscillator starts its cycle: a start phase s from 1 on is
+    // (s - 1) 126ths of it.
+    const int startphase = getCachedValue(part, first + kOscStartphase);
+    if (startphase >= 1 && display.mode == WAVEDISPLAY::kTable)
+    {
+        const double played = double(std::min(startphase, 127) - 1) * 34087042.0 * 0x1p-32 * 1024.0;
+        const double shifted = played + (drawCase == kCaseTriangle ? kTriangleStart * 8.0 : 0.0);
+        display.startAt = float(std::fmod(shifted, 1024.0));
     }
     showWaveform(points, count, display);
 }

@@ -29,6 +29,11 @@ struct WAVEDISPLAY
     // kSteps: the levels, -1..+1, and how many of them make one cycle.
     float steps[kMaxSteps] = {};
     uint8_t stepCount = 1;
+    // When above 0: this many whole cycles over the buffer, whatever the rate.
+    uint8_t cycles = 0;
+    // When 0 or more: where the first point lies in the cycle, in 1024ths, instead of the start
+    // phase's eighths.
+    float startAt = -1;
 };
 
 // Fills the point buffers of the editor's shape displays from the current sound of a part:
@@ -54,6 +59,9 @@ public:
     virtual void showComb(float* points, int32_t count, int32_t part, int64_t row);
     // The point table at a 10-bit position, linearly between its points.
     static int8_t lookupTable(const int8_t* points, int32_t position, int32_t shift);
+    // The whole cycles an oscillator's picture shows at a display rate: one more for each
+    // octave up, from one at the lowest pitches to six, so high pitches stay readable.
+    static int oscillatorCycles(float rate);
     virtual uint8_t getCachedValue(int32_t part, int64_t row);
 
     // The sine, triangle and rising ramp tables in a row, each its size exponent and then its

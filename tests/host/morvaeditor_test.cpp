@@ -325,30 +325,50 @@ TEST_F(MorvaEditorWindow, OpensInTheHostsWindowAndTellsTheHostOfADrag)
     }
 }
 
-TEST_F(MorvaEditorWindow, AWheelTurnOnAKnobMovesItsParameterByOneStep)
-{
-    AEffect* effect = host.getEffect();
-    auto window = openEditor();
-    ASSERT_NE(window, nullptr);
-    const float before = effect->getParameter(effect, kKnobIndex);
-    pointerTo(kKnobX, kKnobY);
-    const size_t from = host.getCalls().size();
-    // One notch up: the octave row has nine values, so one step is an eighth of its range.
-    XTestFakeButtonEvent(display, 4, True, CurrentTime);
-    XTestFakeButtonEvent(display, 4, False, CurrentTime);
-    XFlush(display);
-    idle(4);
-    const auto [index, value] = firstAutomation(from);
-    ASSERT_EQ(index, kKnobIndex) << "the host saw no change of the knob's row";
-    EXPECT_NEAR(value, before + 1.0f / 8, 1e-4f);
-    EXPECT_FLOAT_EQ(effect->getParameter(effect, kKnobIndex), value);
-    host.dispatch(effEditClose);
-    idle(2);
-}
-
 // "Osc 1 FM Amount", a knob whose values are plain numbers.
 constexpr int kAmountX = 10 + 16 + 5 * 64 + 24;
 constexpr int kAmountY = kKnobY;
+constexpr VstInt32 kAmountIndex = kRowOsc1FMAmount;
+
+TEST_F(MorvaEditorWindow, AWheelTurnOnAKnobMovesItsParameterByOneStep)
+{
+    AEffect* effect = host.getEffect();
+    effect->setParameter(effect, kAmountIndex, 0.5f);
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    // One notch up: the octave row has nine values, so one step is an eighth of its range;
+    // FM Amount has 128, and Shift moves it a whole step too, as a finer one would only be
+    // snapped back.
+    const struct
+    {
+        int x, y;
+        VstInt32 index;
+        float step;
+        bool shift;
+    } cases[] = {{kKnobX, kKnobY, kKnobIndex, 1.0f / 8, false}, {kAmountX, kAmountY, kAmountIndex, 1.0f / 127, true}};
+    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        const float before = effect->getParameter(effect, c.index);
+        pointerTo(c.x, c.y);
+        const size_t from = host.getCalls().size();
+        if (c.shift)
+            XTestFakeKeyEvent(display, shift, True, CurrentTime);
+        XTestFakeButtonEvent(display, 4, True, CurrentTime);
+        XTestFakeButtonEvent(display, 4, False, CurrentTime);
+        if (c.shift)
+            XTestFakeKeyEvent(display, shift, False, CurrentTime);
+        XFlush(display);
+        idle(4);
+        const auto [index, value] = firstAutomation(from);
+        ASSERT_EQ(index, c.index) << "the host saw no change of the knob's row";
+        EXPECT_NEAR(value, before + c.step, 1e-4f);
+        EXPECT_FLOAT_EQ(effect->getParameter(effect, c.index), value);
+    }
+    host.dispatch(effEditClose);
+    idle(2);
+}
 
 TEST_F(MorvaEditorWindow, ADoubleClickOpensAFieldWhoseTypedValueReachesTheHost)
 {
@@ -1130,6 +1150,8 @@ TEST_F(MorvaEditorWindow, RenamesInTheBrowserReachTheDiskAndKeepTheTreeAsItWas)
         click(kBrowserX + 60, rowY(row));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         click(kBrowserX + 60, rowY(row));
+        // The field opens once no double click has followed.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         idle(4);
         for (KeySym symbol : typed)
             press(symbol);
@@ -1440,6 +1462,192 @@ TEST_F(MorvaEditorWindow, TheGlideLaneDrawsOnlyTheStepsThatGlide)
         else
             EXPECT_EQ(colours.size(), 1u) << "no glide, nothing drawn";
     }
+    host.dispatch(effEditClose);
+    idle(2);
+}
+
+// A preset selected and then double-clicked, as a user picks and loads one, is loaded; its
+// name is not opened for typing.
+TEST_F(MorvaEditorWindow, DoubleClickingTheSelectedPresetLoadsIt)
+{
+    char named[] = "Before Loading";
+    writePreset("", "Chosen.fxp");
+    host.dispatch(effSetProgramName, 0, 0, named);
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    showPage(kLibraryPage);
+    const int x = kBrowserX + 60, y = kBrowserY + 16 + 8;
+    // User Library, then Chosen.fxp: the first row opens at its disclosure.
+    pointerTo(kBrowserX + 8, kBrowserY + 8);
+    button(true);
+    button(false);
+    idle(10);
+    pointerTo(x, y);
+    button(true);
+    button(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    idle(4);
+    EXPECT_EQ(host.getString(effGetProgramName), "Before Loading") << "a single click loads nothing";
+    doubleClick(x, y);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    idle(10);
+    EXPECT_NE(host.getString(effGetProgramName), "Before Loading") << "the double click loaded the preset";
+    // Typing goes to no field: the file keeps its name.
+    press(XK_q);
+    press(XK_Return);
+    idle(10);
+    EXPECT_TRUE(std::filesystem::exists(userLibrary() / "Chosen.fxp"));
+    EXPECT_FALSE(std::filesystem::exists(userLibrary() / "q.fxp"));
+    host.dispatch(effEditClose);
+    idle(2);
+}
+
+// A preset's name too long for the browser's column ends with an ellipsis inside it: the
+// row's last marks are three dots on one line, not a letter cut at the edge.
+TEST_F(MorvaEditorWindow, ABrowserNameTooLongForItsColumnEndsWithAnEllipsis)
+{
+    writePreset("", "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW.fxp");
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    showPage(kLibraryPage);
+    pointerTo(kBrowserX + 8, kBrowserY + 8);
+    button(true);
+    button(false);
+    pointerTo(kRestX, kRestY);
+    idle(10);
+    constexpr int kColumn = 222, kRow = 16;
+    const std::vector<uint32_t> row = window->capture(kColumn, kRow, kBrowserX, kBrowserY + kRow);
+    savePng(row, kColumn, kRow, MORVA_ARTEFACT_DIR "/editor-browser-ellipsis.png");
+    const uint32_t back = gui_test::commonest(row);
+    auto inked = [&](int x, int y) { return gui_test::contrastRatio(row[size_t(y * kColumn + x)], back) > 3; };
+    int last = -1;
+    for (int x = 0; x < kColumn; ++x)
+        for (int y = 0; y < kRow; ++y)
+            if (inked(x, y))
+                last = x;
+    ASSERT_GT(last, kColumn / 2) << "the name is drawn";
+    EXPECT_LT(last, kColumn - 2) << "the text stays inside its column's indent";
+    // The last three marks, from the right: each a dot, narrow and on the same few rows.
+    int x = last;
+    for (int dot = 0; dot < 3; ++dot)
+    {
+        SCOPED_TRACE(dot);
+        int right = x, top = kRow, bottom = -1;
+        auto column = [&](int at)
+        {
+            bool any = false;
+            for (int y = 0; y < kRow; ++y)
+                if (inked(at, y))
+                {
+                    any = true;
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            return any;
+        };
+        while (x > 0 && column(x))
+            --x;
+        EXPECT_LE(right - x, 3) << "a dot is narrow";
+        EXPECT_LE(bottom - top, 2) << "a dot sits on one line";
+        while (x > 0 && !column(x))
+            --x;
+        top = kRow, bottom = -1;
+    }
+    host.dispatch(effEditClose);
+    idle(2);
+}
+
+// Duplicate from the browser's menu on a folder copies the folder with what it holds, named as
+// a copy of a file is, beside it on disk.
+TEST_F(MorvaEditorWindow, DuplicatingAFolderFromTheBrowsersMenuCopiesItOnDisk)
+{
+    writePreset("Alpha", "Inner.fxp");
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    showPage(kLibraryPage);
+    pointerTo(kBrowserX + 8, kBrowserY + 8);
+    button(true);
+    button(false);
+    idle(10);
+    // User Library, then Alpha: its menu, and the fifth entry, "Duplicate".
+    XTestFakeMotionEvent(display, -1, kBrowserX + 60, kBrowserY + 16 + 8, CurrentTime);
+    XTestFakeButtonEvent(display, 3, True, CurrentTime);
+    XTestFakeButtonEvent(display, 3, False, CurrentTime);
+    // Keys first, idle after: the open menu takes them as a user types them.
+    for (KeySym key : {XK_Down, XK_Down, XK_Down, XK_Down, XK_Down, XK_Return})
+    {
+        const KeyCode code = XKeysymToKeycode(display, key);
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+    }
+    XFlush(display);
+    idle(10);
+    EXPECT_TRUE(std::filesystem::exists(userLibrary() / "Alpha 1" / "Inner.fxp"));
+    EXPECT_TRUE(std::filesystem::exists(userLibrary() / "Alpha" / "Inner.fxp"));
+    host.dispatch(effEditClose);
+    idle(2);
+}
+
+// The pictures as a user sees them, saved for a look: the arpeggiator's step lanes, the first
+// oscillator's shape at 2' and a bipolar knob at its centre. A bipolar knob at +00 lights no
+// arc; turned up, it lights one from the top.
+TEST_F(MorvaEditorWindow, ThePicturesOfTheStepsAnOscillatorAndABipolarKnob)
+{
+    AEffect* effect = host.getEffect();
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    showPage(kArpeggiatorPage);
+    savePng(window->capture(1040, 680), 1040, 680, MORVA_ARTEFACT_DIR "/editor-arpeggiator.png");
+
+    showPage(0);
+    constexpr int kShapeX = 10 + 296, kShapeY = 92 + 178, kShapeW = 201, kShapeH = 56;
+    constexpr int kSemitoneX = 10 + 80, kSemitoneY = 92 + 48, kKnobSize = 48;
+    // The octave row's 2': two octaves above 8'.
+    effect->setParameter(effect, kRowOsc1Octave, effect->getParameter(effect, kRowOsc1Octave) + 2.0f / 8);
+    idle(6);
+    EXPECT_EQ(host.getString(effGetParamDisplay, kRowOsc1Octave), "2'");
+    savePng(window->capture(kShapeW, kShapeH, kShapeX, kShapeY), kShapeW, kShapeH,
+            MORVA_ARTEFACT_DIR "/editor-oscillator-2.png");
+    // A lit pixel is near the accent's blue.
+    auto litPixels = [&]
+    {
+        int lit = 0;
+        for (uint32_t pixel : window->capture(kKnobSize, kKnobSize, kSemitoneX, kSemitoneY))
+        {
+            const int r = int(pixel >> 16 & 0xff), g = int(pixel >> 8 & 0xff), b = int(pixel & 0xff);
+            lit += std::abs(r - 77) < 30 && std::abs(g - 158) < 30 && std::abs(b - 237) < 30;
+        }
+        return lit;
+    };
+    effect->setParameter(effect, kRowOsc1Semitone, 64.0f / 127);
+    idle(6);
+    ASSERT_EQ(host.getString(effGetParamDisplay, kRowOsc1Semitone), "+00");
+    savePng(window->capture(kKnobSize, kKnobSize, kSemitoneX, kSemitoneY), kKnobSize, kKnobSize,
+            MORVA_ARTEFACT_DIR "/editor-bipolar-knob.png");
+    EXPECT_EQ(litPixels(), 0) << "no arc at the centre";
+    effect->setParameter(effect, kRowOsc1Semitone, 76.0f / 127);
+    idle(6);
+    EXPECT_GT(litPixels(), 20) << "an arc from the top, turned up";
+    host.dispatch(effEditClose);
+    idle(2);
+}
+
+// Typed into the octave knob's field: "abc" names no value, so the field stays open with it
+// selected and what is typed next replaces it; "16" without its mark is 16'.
+TEST_F(MorvaEditorWindow, ATypedValueThatNamesNothingKeepsItsFieldOpen)
+{
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    const std::string before = host.getString(effGetParamDisplay, kKnobIndex);
+    doubleClick(kKnobX, kKnobY);
+    for (KeySym key : {XK_a, XK_b, XK_c, XK_Return})
+        press(key);
+    idle(4);
+    EXPECT_EQ(host.getString(effGetParamDisplay, kKnobIndex), before);
+    for (KeySym key : {XK_1, XK_6, XK_Return})
+        press(key);
+    idle(4);
+    EXPECT_EQ(host.getString(effGetParamDisplay, kKnobIndex), "16'") << "the open field took the new text";
     host.dispatch(effEditClose);
     idle(2);
 }

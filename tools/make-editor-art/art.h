@@ -103,7 +103,8 @@ Bitmap windowBackground(const std::string& name, int size);
 Bitmap panel(const std::string& name, int size, const Colour* accent);
 Bitmap field(const std::string& name, int width, int height);
 // the chrome's knob, toggle and slider parts,
-Bitmap knob(const std::string& name, int size, int frames, const Colour& accent);
+// A bipolar knob lights its arc from the centre value; its strip wants an odd count of frames.
+Bitmap knob(const std::string& name, int size, int frames, const Colour& accent, bool bipolar = false);
 Bitmap toggle(const std::string& name, int width, int frameHeight, const Colour& accent);
 Bitmap sliderHandle(const std::string& name, int width, int height, bool horizontal, const Colour& accent);
 Bitmap sliderTrack(const std::string& name, int width, int height, bool horizontal);

@@ -1,6 +1,7 @@
 // The pictures of the knobs and sliders.
 #include "art.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -19,18 +20,22 @@ constexpr int kHandleLength = 12;
 constexpr double kKnobStart = 0.75 * kPi;
 constexpr double kKnobRange = 1.5 * kPi;
 
-// The track arc and, in the accent, the value arc of a knob centred at (c, c).
-void drawKnobRing(cairo_t* cr, double c, double radius, double width, double value, const Colour& accent)
+// The track arc and, in the accent, the value arc of a knob centred at (c, c). A bipolar knob's
+// arc runs from the top, its centre value, to the pointer either way.
+void drawKnobRing(cairo_t* cr, double c, double radius, double width, double value, const Colour& accent,
+                  bool bipolar = false)
 {
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_width(cr, width);
     setColour(cr, kRecess);
     cairo_arc(cr, c, c, radius, kKnobStart, kKnobStart + kKnobRange);
     cairo_stroke(cr);
-    if (value > 0)
+    const double from = bipolar ? 0.5 : 0.0;
+    if (value != from)
     {
         setColour(cr, accent);
-        cairo_arc(cr, c, c, radius, kKnobStart, kKnobStart + kKnobRange * value);
+        cairo_arc(cr, c, c, radius, kKnobStart + kKnobRange * std::min(from, value),
+                  kKnobStart + kKnobRange * std::max(from, value));
         cairo_stroke(cr);
     }
 }
@@ -49,10 +54,10 @@ void drawKnobPointer(cairo_t* cr, double c, double capRadius, double from, doubl
 
 // One frame of the chrome's knob: a dark cap lit from above inside the rings. The outside
 // stays transparent, so a masked hit test sees the round shape.
-void drawKnobFrame(cairo_t* cr, int size, double value, const Colour& accent)
+void drawKnobFrame(cairo_t* cr, int size, double value, const Colour& accent, bool bipolar)
 {
     const double c = size / 2.0;
-    drawKnobRing(cr, c, c - 3.5, 3.0, value, accent);
+    drawKnobRing(cr, c, c - 3.5, 3.0, value, accent, bipolar);
     const double capRadius = c - 9;
     cairo_arc(cr, c, c, capRadius, 0, 2 * kPi);
     fillShade(cr, c - capRadius, c + capRadius, {0.33, 0.36, 0.41}, {0.16, 0.18, 0.21});
@@ -172,11 +177,11 @@ Bitmap sliderStrip(const std::string& name, bool horizontal, const Colour& accen
 }
 } // namespace
 
-Bitmap knob(const std::string& name, int size, int frames, const Colour& accent)
+Bitmap knob(const std::string& name, int size, int frames, const Colour& accent, bool bipolar)
 {
     return filmStrip(name, size, size, frames,
-                     [size, frames, accent](cairo_t* cr, int frame)
-                     { drawKnobFrame(cr, size, frame / double(frames - 1), accent); });
+                     [size, frames, accent, bipolar](cairo_t* cr, int frame)
+                     { drawKnobFrame(cr, size, frame / double(frames - 1), accent, bipolar); });
 }
 
 Bitmap sliderHandle(const std::string& name, int width, int height, bool horizontal, const Colour& accent)

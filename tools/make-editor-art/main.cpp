@@ -41,6 +41,8 @@ std::vector<Bitmap> bitmaps()
         const std::string suffix = std::string("_") + accent.name;
         list.push_back(panel("panel" + suffix, 24, &accent.colour));
         list.push_back(knob("knob" + suffix, kKnobSize, kKnobFrames, accent.colour));
+        // An odd count of frames, so that the middle one is the centre value itself.
+        list.push_back(knob("knob" + suffix + "_bipolar", kKnobSize, kKnobFrames + 1, accent.colour, true));
         list.push_back(toggle("toggle" + suffix, 36, 18, accent.colour));
         list.push_back(sliderHandle("slider_h_handle" + suffix, 12, 20, true, accent.colour));
         list.push_back(sliderHandle("slider_v_handle" + suffix, 20, 12, false, accent.colour));

@@ -179,7 +179,7 @@ void writeControl(Writer& out, const Panel& panel, const Control& control, int x
     {
     case Kind::Knob:
     {
-        const std::string bitmap = "knob_" + accent;
+        const std::string bitmap = "knob_" + accent + (isBipolar(binding.row) ? "_bipolar" : "");
         const Art& a = art(bitmap);
         auto attributes = bound(control.parameter, rect(x + (cell - a.width) / 2, y, a.width, frameHeight(bitmap)));
         attributes.push_back({"Background", bitmap});

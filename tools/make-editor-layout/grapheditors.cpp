@@ -256,31 +256,28 @@ void writeLFOStepEditor(Writer& out, int x, int y, int w, int h)
     out.close();
 }
 
-// Two editors over the step grid, a column a step: the accents with each step's position
-// and length, and under them the glides. The accents keep a step's room free at either end
-// for the positions that move out of their columns.
+// Two editors over the step grid, a column a step under each step's number: the accents and
+// under them the glides, each captioned at its left. A step's position and length are set in
+// their rows of the grid, so each bar fills its own column.
 void writeArpeggiatorStepEditors(Writer& out, int x, int y, int w, int h)
 {
     constexpr int gap = 6;
     const int glideHeight = (h - gap) / 3;
     const int accentHeight = h - gap - glideHeight;
-    check(kArpHead >= kArpCell && kArpHead + 17 * kArpCell <= w, "Arp Pattern Length", "has no room for its steps");
+    check(kArpHead + 16 * kArpCell <= w, "Arp Pattern Length", "has no room for its steps");
 
-    openStepEditor(out, "Arp Pattern Length", "amber", x + kArpHead - kArpCell, y, 18 * kArpCell, accentHeight);
+    openStepEditor(out, "Arp Pattern Length", "amber", x + kArpHead, y, 16 * kArpCell, accentHeight);
     for (int step = 1; step <= 16; ++step)
     {
         const std::string n = std::to_string(step);
         out.open("Step", row("Arp Step " + n), false);
         out.open("Value", row("Accent " + n), true);
-        Attributes position = row("Position " + n);
-        position.push_back({"Editable", "true"});
-        out.open("Position", position, true);
-        Attributes length = row("Length " + n);
-        length.push_back({"Editable", "true"});
-        out.open("Length", length, true);
+        fixedInTime(out);
         out.close();
     }
     out.close();
+    label(out, x, y + (accentHeight - kCaptionHeight) / 2, kArpHead, kCaptionHeight, "Accent", "kNormalFontSmall",
+          kCaptionColour, "Center");
 
     // A glide is on or off: on fills its column from the bottom, off draws nothing.
     const int glideTop = y + accentHeight + gap;
@@ -296,7 +293,6 @@ void writeArpeggiatorStepEditors(Writer& out, int x, int y, int w, int h)
     out.close();
     label(out, x, glideTop + (glideHeight - kCaptionHeight) / 2, kArpHead, kCaptionHeight, "Glide", "kNormalFontSmall",
           kCaptionColour, "Center");
-    corner(out, x + kArpHead - kArpCell, y, 80, "Accent");
 }
 
 void writeEqualizerCurve(Writer& out, int x, int y, int w, int h)

@@ -158,6 +158,8 @@ struct Binding
 
 // The row of the instrument's tables with the name; none fails the layout.
 Binding bind(const std::string& name);
+// A row whose texts run from negative to positive, whose knob lights its arc from the centre.
+bool isBipolar(const StaticParameterType* row);
 void check(bool condition, const std::string& parameter, const char* what);
 // The part rows some control edits, for the check that none is left out.
 void edited(const std::string& parameter);

@@ -4,6 +4,7 @@
 
 #include "internalparameters.h"
 #include "morvaparametertables.h"
+#include "xprint.h"
 
 #include <cstdio>
 
@@ -24,6 +25,18 @@ const StaticParameterType* findRow(const StaticParameterType* table, const std::
     return nullptr;
 }
 } // namespace
+
+// A row whose texts run from negative to positive: its knob's arc starts at the centre.
+bool isBipolar(const StaticParameterType* row)
+{
+    if (!row || !(row->maxValue > row->minValue))
+        return false;
+    char low[64] = {};
+    char high[64] = {};
+    xprint(low, sizeof low, row->converterIndex, int32_t(row->minValue));
+    xprint(high, sizeof high, row->converterIndex, int32_t(row->maxValue));
+    return low[0] == '-' && high[0] == '+';
+}
 
 Binding bind(const std::string& name)
 {

@@ -15,12 +15,15 @@ namespace
 {
 // The opacity from which a pixel of the first frame takes the mouse.
 constexpr uint8_t kOpaqueAlpha = 16;
+// How much finer a drag with Shift is than a plain one.
+constexpr float kFineDragFactor = 5;
 } // namespace
 
 CMaskedKnob::CMaskedKnob(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, VSTGUI::int32 tag,
                          VSTGUI::CBitmap* background, const CPoint& offset)
     : CAnimKnob(size, listener, tag, background, offset)
 {
+    zoomFactor = kFineDragFactor;
 }
 
 CMaskedKnob::CMaskedKnob(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, VSTGUI::int32 tag,
@@ -28,6 +31,7 @@ CMaskedKnob::CMaskedKnob(const VSTGUI::CRect& size, VSTGUI::CControlListener* li
                          const CPoint& offset)
     : CAnimKnob(size, listener, tag, subPixmaps, heightOfOneImage, background, offset)
 {
+    zoomFactor = kFineDragFactor;
 }
 
 void CMaskedKnob::setStyle(long newStyle)

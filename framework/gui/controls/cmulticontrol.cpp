@@ -1,5 +1,7 @@
 #include "cmulticontrol.h"
 
+#include <utility>
+
 CMultiControl::CMultiControl(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, long tag,
                              VSTGUI::CBitmap* background)
     : CControl(size, listener, VSTGUI::int32(tag), background), currentTag(tag)
@@ -35,25 +37,55 @@ float CMultiControl::getValue(long) const
     return 0;
 }
 
-void CMultiControl::setDefaultValue(long, float) {}
-
-float CMultiControl::getDefaultValue(long) const
+void CMultiControl::setDefaultValue(long tag, float value)
 {
-    return 0;
+    forEachDirection(tag, [value](CMultiControlDirection& d) { d.defaultValue = value; });
 }
 
-void CMultiControl::setMinValue(long, float) {}
-
-float CMultiControl::getMinValue(long) const
+float CMultiControl::getDefaultValue(long tag) const
 {
-    return 0;
+    const CMultiControlDirection* d = findDirection(tag);
+    return d ? d->defaultValue : 0.f;
 }
 
-void CMultiControl::setMaxValue(long, float) {}
-
-float CMultiControl::getMaxValue(long) const
+void CMultiControl::setMinValue(long tag, float value)
 {
-    return 0;
+    forEachDirection(tag, [value](CMultiControlDirection& d) { d.minValue = value; });
+}
+
+float CMultiControl::getMinValue(long tag) const
+{
+    const CMultiControlDirection* d = findDirection(tag);
+    return d ? d->minValue : 0.f;
+}
+
+void CMultiControl::setMaxValue(long tag, float value)
+{
+    forEachDirection(tag, [value](CMultiControlDirection& d) { d.maxValue = value; });
+}
+
+float CMultiControl::getMaxValue(long tag) const
+{
+    const CMultiControlDirection* d = findDirection(tag);
+    return d ? d->maxValue : 0.f;
+}
+
+const CMultiControlDirection* CMultiControl::getDirection(size_t) const
+{
+    return nullptr;
+}
+
+const CMultiControlDirection* CMultiControl::findDirection(long tag) const
+{
+    for (size_t i = 0; const CMultiControlDirection* d = getDirection(i); ++i)
+        if (d->isBound() && d->tag == tag)
+            return d;
+    return nullptr;
+}
+
+CMultiControlDirection* CMultiControl::findDirection(long tag)
+{
+    return const_cast<CMultiControlDirection*>(std::as_const(*this).findDirection(tag));
 }
 
 void CMultiControl::setValue(float value)

@@ -16,6 +16,32 @@ struct CMultiControlParameter
     float maximum = 1;
 };
 
+// One edited quantity of a control that keeps its tags in directions (an envelope stage's
+// axis, a step's value, position or length): its parameter's tag, range and default, and its
+// value as a fraction of the range.
+class CMultiControlDirection
+{
+public:
+    virtual ~CMultiControlDirection() = default;
+
+    bool editable = true;
+    int64_t tag = -1;
+    float defaultValue = 0;
+    float minValue = 0;
+    float maxValue = 1;
+    float value = 0;
+
+    // A direction answers for a parameter only with a tag the editor can look up.
+    bool isBound() const { return tag >= 0 && tag != kParameterInvalidIndex; }
+    float realValue() const { return minValue + (maxValue - minValue) * value; }
+    // No range has no position in it: the bottom.
+    float normalize(float real) const
+    {
+        const float range = maxValue - minValue;
+        return range != 0 ? (real - minValue) / range : 0.f;
+    }
+};
+
 // The base of the controls that edit more than one parameter. While it is edited it reports
 // its current tag, which a subclass sets before each gesture; the editor exchanges values with
 // it per tag.
@@ -34,6 +60,7 @@ public:
     virtual float getValue(long tag) const;
     using CControl::getDefaultValue;
     using CControl::setDefaultValue;
+    // Set in every direction bound to the tag; read from the first. Nothing (0) without one.
     virtual void setDefaultValue(long tag, float value);
     virtual float getDefaultValue(long tag) const;
     virtual void setMinValue(long tag, float value);
@@ -52,6 +79,20 @@ public:
     VSTGUI::CBaseObject* newCopy() const override = 0;
 
 protected:
+    // The directions of a subclass that keeps its tags in them, by position; null past the
+    // last. None here.
+    virtual const CMultiControlDirection* getDirection(size_t index) const;
+    // The first direction bound to the tag, in order; null for none or an unbound tag.
+    const CMultiControlDirection* findDirection(long tag) const;
+    CMultiControlDirection* findDirection(long tag);
+    // Every direction bound to the tag, in order.
+    template <class Apply> void forEachDirection(long tag, Apply apply)
+    {
+        for (size_t i = 0; const CMultiControlDirection* d = getDirection(i); ++i)
+            if (d->isBound() && d->tag == tag)
+                apply(const_cast<CMultiControlDirection&>(*d));
+    }
+
     std::vector<CMultiControlParameter> parameters;
     int64_t currentTag;
     float multiValue = 0;

@@ -53,23 +53,11 @@ void CSliderDisplay::draw(VSTGUI::CDrawContext* context)
     setDirty(false);
 }
 
-void CSliderDisplay::step(float steps)
-{
-    value += steps * wheelInc;
-    bounceValue();
-    if (isDirty())
-    {
-        beginEdit();
-        valueChanged();
-        endEdit();
-    }
-}
-
 bool CSliderDisplay::onWheel(const CPoint&, const float& distance, const CButtonState& buttons)
 {
     if (!getMouseEnabled())
         return false;
-    step(distance * ((buttons & VSTGUI::kZoomModifier) ? 0.1f : 1.f));
+    stepValue(distance, buttons, false);
     return true;
 }
 
@@ -77,21 +65,10 @@ VSTGUI::int32 CSliderDisplay::onKeyDown(VstKeyCode& keyCode)
 {
     if (editing)
         return CEdit::onKeyDown(keyCode);
-    float distance = 0;
-    switch (keyCode.virt)
-    {
-    case VKEY_UP:
-    case VKEY_RIGHT:
-        distance = 1;
-        break;
-    case VKEY_DOWN:
-    case VKEY_LEFT:
-        distance = -1;
-        break;
-    default:
+    const float distance = arrowKeyDistance(keyCode);
+    if (distance == 0)
         return -1;
-    }
-    step(distance * ((keyCode.modifier & MODIFIER_SHIFT) ? 0.1f : 1.f));
+    stepValue(distance, VSTGUI::mapVstKeyModifier(keyCode.modifier), false);
     return 1;
 }
 

@@ -33,9 +33,6 @@ public:
     CLASS_METHODS(CSliderDisplay, CEdit)
 
 protected:
-    // Adds steps of the wheel increment, as one gesture when it changes the value.
-    void step(float steps);
-
     // Value change per pixel.
     float coarseResolution = 1.f / 126;
     float fineResolution = 1.f / 504;

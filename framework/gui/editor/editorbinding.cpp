@@ -84,7 +84,6 @@ void CEditor::valueChanged(CControl* control)
     int64_t tag = control->getTag();
     float value = control->getValue();
     const int32_t part = getViewPart(control);
-    const bool fromInlineEdit = retireInlineEdit(control);
     if (control->isTypeOf("CMultiControl"))
     {
         auto* multi = static_cast<CMultiControl*>(control);
@@ -113,9 +112,14 @@ void CEditor::valueChanged(CControl* control)
         const std::string text = static_cast<VSTGUI::CTextEdit*>(control)->getText();
         if (!control->isTypeOf("CNameEdit"))
         {
-            plugIn->setValueAsStringFromGUI(part, tag, text);
+            // A text that names no value stays open to be typed again.
+            if (!plugIn->setValueAsStringFromGUI(part, tag, text))
+            {
+                static_cast<VSTGUI::CTextEdit*>(control)->refuseCommit();
+                return;
+            }
             // The value is set inside the gesture, which the field out of the tree cannot end.
-            if (fromInlineEdit)
+            if (retireInlineEdit(control))
                 endEdit(long(tag));
             return;
         }
@@ -401,6 +405,7 @@ void CEditor::applyRange(CControl* control, int32_t part, int64_t tag)
     control->setMin(minimum);
     control->setDefaultValue(plugIn->getDefaultValue(plain));
     control->setWheelInc(control->isTypeOf("CKnob") ? fraction : (maximum - minimum) * fraction);
+    control->setValueStep(plugIn->getStepCount(plain) > 1 ? control->getWheelInc() : 0);
     if (control->isTypeOf("CSliderDisplay"))
     {
         float coarse = 1, fine = 10;

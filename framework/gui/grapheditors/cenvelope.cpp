@@ -277,63 +277,26 @@ void CEnvelope::getAllTags(std::vector<long>& tags) const
                 tags.push_back(long(d.tag));
 }
 
-const CEnvelopeDirection* CEnvelope::firstBound(long tag) const
+const CMultiControlDirection* CEnvelope::getDirection(size_t index) const
 {
-    for (const CEnvelopeStage& stage : stages)
-        for (const CEnvelopeDirection& d : stage.directions)
-            if (d.isBound() && d.tag == tag)
-                return &d;
-    return nullptr;
+    const size_t stage = index / kEnvelopeDirections;
+    return stage < stages.size() ? &stages[stage].directions[index % kEnvelopeDirections] : nullptr;
 }
 
 void CEnvelope::setValue(long tag, float value)
 {
-    for (CEnvelopeStage& stage : stages)
-        for (CEnvelopeDirection& d : stage.directions)
-            if (d.isBound() && d.tag == tag)
-            {
-                d.value = d.normalize(value);
-                setEnvDirty(true);
-            }
+    forEachDirection(tag,
+                     [&](CMultiControlDirection& d)
+                     {
+                         d.value = d.normalize(value);
+                         setEnvDirty(true);
+                     });
 }
 
 float CEnvelope::getValue(long tag) const
 {
-    const CEnvelopeDirection* d = firstBound(tag);
+    const CMultiControlDirection* d = findDirection(tag);
     return d ? d->realValue() : 0.f;
-}
-
-void CEnvelope::setDefaultValue(long tag, float value)
-{
-    forEachBound(tag, [value](CEnvelopeDirection& d) { d.defaultValue = value; });
-}
-
-float CEnvelope::getDefaultValue(long tag) const
-{
-    const CEnvelopeDirection* d = firstBound(tag);
-    return d ? d->defaultValue : 0.f;
-}
-
-void CEnvelope::setMinValue(long tag, float value)
-{
-    forEachBound(tag, [value](CEnvelopeDirection& d) { d.minValue = value; });
-}
-
-float CEnvelope::getMinValue(long tag) const
-{
-    const CEnvelopeDirection* d = firstBound(tag);
-    return d ? d->minValue : 0.f;
-}
-
-void CEnvelope::setMaxValue(long tag, float value)
-{
-    forEachBound(tag, [value](CEnvelopeDirection& d) { d.maxValue = value; });
-}
-
-float CEnvelope::getMaxValue(long tag) const
-{
-    const CEnvelopeDirection* d = firstBound(tag);
-    return d ? d->maxValue : 0.f;
 }
 
 // --- geometry -------------------------------------------------------------------------------

@@ -37,31 +37,13 @@ EnvelopeDirectionBehaviour envelopeBehaviourFromText(const char* text);
 
 // One axis of a stage. Offset and bounds are envelope units; value is the normalized position
 // (the slope holds a curvature from -1 to 1).
-class CEnvelopeDirection
+class CEnvelopeDirection : public CMultiControlDirection
 {
 public:
-    virtual ~CEnvelopeDirection() = default;
-
     EnvelopeDirectionBehaviour behaviour = kEnvelopeRelative;
-    bool editable = true;
     bool showGuide = false;
     double offset = 0;
     double bounds = 0;
-    int64_t tag = -1;
-    float defaultValue = 0;
-    float minValue = 0;
-    float maxValue = 1;
-    float value = 0;
-
-    // A direction answers for a parameter only with a tag the editor can look up.
-    bool isBound() const { return tag >= 0 && tag != kParameterInvalidIndex; }
-    float realValue() const { return minValue + (maxValue - minValue) * value; }
-    // No range has no position in it: the bottom.
-    float normalize(float real) const
-    {
-        const float range = maxValue - minValue;
-        return range != 0 ? (real - minValue) / range : 0.f;
-    }
 };
 
 // One point of the envelope with the segment that leads to it. Points are pixels from the
@@ -146,14 +128,6 @@ public:
     using CMultiControl::setValue;
     void setValue(long tag, float value) override;
     float getValue(long tag) const override;
-    using CMultiControl::getDefaultValue;
-    using CMultiControl::setDefaultValue;
-    void setDefaultValue(long tag, float value) override;
-    float getDefaultValue(long tag) const override;
-    void setMinValue(long tag, float value) override;
-    float getMinValue(long tag) const override;
-    void setMaxValue(long tag, float value) override;
-    float getMaxValue(long tag) const override;
 
     void draw(VSTGUI::CDrawContext* context) override;
     VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where,
@@ -178,15 +152,8 @@ public:
 
 private:
     CEnvelopeDirection* direction(size_t stage, int32_t axis);
-    const CEnvelopeDirection* firstBound(long tag) const;
-    // Every direction bound to the tag, in stage order.
-    template <class Apply> void forEachBound(long tag, Apply apply)
-    {
-        for (CEnvelopeStage& stage : stages)
-            for (CEnvelopeDirection& d : stage.directions)
-                if (d.isBound() && d.tag == tag)
-                    apply(d);
-    }
+    // Stage after stage, horizontal, vertical, slope.
+    const CMultiControlDirection* getDirection(size_t index) const override;
     void dropFillImage();
     // Reports a direction's value as the current tag's.
     void report(CEnvelopeDirection* dragged);

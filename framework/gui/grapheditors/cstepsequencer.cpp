@@ -140,20 +140,10 @@ size_t CStepSequencer::getStepsInUse() const
 
 // --- the tag protocol -----------------------------------------------------------------------
 
-CStepDirection* CStepSequencer::findDirection(long tag)
+const CMultiControlDirection* CStepSequencer::getDirection(size_t index) const
 {
-    return const_cast<CStepDirection*>(std::as_const(*this).findDirection(tag));
-}
-
-const CStepDirection* CStepSequencer::findDirection(long tag) const
-{
-    if (isUnbound(tag))
-        return nullptr;
-    for (const CStep& step : steps)
-        for (const CStepDirection& direction : step.directions)
-            if (direction.tag == tag)
-                return &direction;
-    return nullptr;
+    const size_t step = index / kStepDirections;
+    return step < steps.size() ? &steps[step].directions[index % kStepDirections] : nullptr;
 }
 
 bool CStepSequencer::hasTag(long tag) const
@@ -182,10 +172,9 @@ void CStepSequencer::setValue(long tag, float value)
 {
     if (isUnbound(tag))
         return;
-    if (CStepDirection* direction = findDirection(tag))
+    if (CMultiControlDirection* direction = findDirection(tag))
     {
-        const float range = direction->maxValue - direction->minValue;
-        direction->value = range != 0 ? (value - direction->minValue) / range : 0.f;
+        direction->value = direction->normalize(value);
         setDirty(true);
         return;
     }
@@ -204,54 +193,11 @@ void CStepSequencer::setValue(long tag, float value)
 
 float CStepSequencer::getValue(long tag) const
 {
-    if (const CStepDirection* direction = findDirection(tag))
+    if (const CMultiControlDirection* direction = findDirection(tag))
         return direction->realValue();
     if (!isUnbound(tag) && tag == lengthTag)
         return float(lastStep);
     return 0;
-}
-
-template <class Apply> void CStepSequencer::forEachDirection(long tag, Apply apply)
-{
-    if (isUnbound(tag))
-        return;
-    for (CStep& step : steps)
-        for (CStepDirection& direction : step.directions)
-            if (direction.tag == tag)
-                apply(direction);
-}
-
-void CStepSequencer::setDefaultValue(long tag, float value)
-{
-    forEachDirection(tag, [value](CStepDirection& direction) { direction.defaultValue = value; });
-}
-
-float CStepSequencer::getDefaultValue(long tag) const
-{
-    const CStepDirection* direction = findDirection(tag);
-    return direction ? direction->defaultValue : 0.f;
-}
-
-void CStepSequencer::setMinValue(long tag, float value)
-{
-    forEachDirection(tag, [value](CStepDirection& direction) { direction.minValue = value; });
-}
-
-float CStepSequencer::getMinValue(long tag) const
-{
-    const CStepDirection* direction = findDirection(tag);
-    return direction ? direction->minValue : 0.f;
-}
-
-void CStepSequencer::setMaxValue(long tag, float value)
-{
-    forEachDirection(tag, [value](CStepDirection& direction) { direction.maxValue = value; });
-}
-
-float CStepSequencer::getMaxValue(long tag) const
-{
-    const CStepDirection* direction = findDirection(tag);
-    return direction ? direction->maxValue : 0.f;
 }
 
 // --- geometry -------------------------------------------------------------------------------

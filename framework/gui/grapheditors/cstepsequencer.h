@@ -13,25 +13,17 @@ class COffscreenContext;
 } // namespace VSTGUI
 
 // One editable quantity of a step; value is a fraction of the parameter's range.
-class CStepDirection
+class CStepDirection : public CMultiControlDirection
 {
 public:
-    virtual ~CStepDirection() = default;
+    CStepDirection() { defaultValue = 1; }
 
-    bool editable = true;
     bool active = true;
-    int64_t tag = -1;
-    float defaultValue = 1;
-    float minValue = 0;
-    float maxValue = 1;
-    float value = 0;
     float startValue = 0;
     // View-local: where a click grabs this direction.
     VSTGUI::CRect handle;
 
     bool isHit() const { return editable && active; }
-    bool isBound() const { return tag >= 0 && tag != kParameterInvalidIndex; }
-    float realValue() const { return (maxValue - minValue) * value + minValue; }
 };
 
 // The directions of a step, in the order of their mask bits.
@@ -107,14 +99,6 @@ public:
     using CMultiControl::setValue;
     void setValue(long tag, float value) override;
     float getValue(long tag) const override;
-    using CMultiControl::getDefaultValue;
-    using CMultiControl::setDefaultValue;
-    void setDefaultValue(long tag, float value) override;
-    float getDefaultValue(long tag) const override;
-    void setMinValue(long tag, float value) override;
-    float getMinValue(long tag) const override;
-    void setMaxValue(long tag, float value) override;
-    float getMaxValue(long tag) const override;
 
     void draw(VSTGUI::CDrawContext* context) override;
     VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where,
@@ -138,10 +122,8 @@ public:
     VSTGUI::CBaseObject* newCopy() const override { return new CStepSequencer(*this); }
 
 private:
-    CStepDirection* findDirection(long tag);
-    const CStepDirection* findDirection(long tag) const;
-    // Every direction of the tag, step after step; none for an unbound tag.
-    template <class Apply> void forEachDirection(long tag, Apply apply);
+    // Step after step, in the order of the mask bits.
+    const CMultiControlDirection* getDirection(size_t index) const override;
     bool directMode(const CStep& step, const VSTGUI::CButtonState& buttons) const;
     void startDirect(int64_t step, const VSTGUI::CPoint& where);
     void endEdits();

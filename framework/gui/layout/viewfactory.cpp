@@ -303,6 +303,9 @@ CEditor::CView* CEditor::createView(ezxml_t element, VSTGUI::CControlListener* l
             control->setDefaultValue(plugIn ? plugIn->getDefaultValueNormalized(tag) : 0);
             control->setWheelInc(fraction);
         }
+        // A value in steps moves a whole step, also where a finer one is asked for.
+        if (plugIn && plugIn->getStepCount(tag) > 1)
+            control->setValueStep(control->getWheelInc());
         if (control->isTypeOf("CParamDisplay"))
         {
             auto* display = static_cast<VSTGUI::CParamDisplay*>(control);

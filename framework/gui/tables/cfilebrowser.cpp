@@ -42,7 +42,10 @@ void CFileBrowser::listen(Broadcaster*, const char* message, int32_t, int32_t, f
 void CFileBrowser::onIdle()
 {
     if (CFileBrowserController* controller = getFileBrowserController())
+    {
         controller->applyDueRebuild();
+        controller->applyDueRename();
+    }
     if (layoutPending.exchange(false, std::memory_order_acq_rel))
     {
         ++layoutCount;

@@ -132,38 +132,46 @@ void CFileBrowserController::import(CFileBrowserNode* node, int32_t row, int32_t
 
 void CFileBrowserController::duplicate(const std::vector<CFileBrowserNode*>& nodes)
 {
-    // Many copies, or copies into a large folder, are listed again on the scan's thread.
+    // Many copies, or copies into a large folder, are listed again on the scan's thread;
+    // otherwise each copy's own folder is, at once.
     constexpr size_t kMostNodesListedAtOnce = 4;
     constexpr int64_t kMostDescendantsListedAtOnce = 256;
     bool many = nodes.size() > kMostNodesListedAtOnce;
-    // Paths first: the refresh replaces the nodes. One refresh, from the folder common to all.
-    std::vector<std::pair<std::string, std::string>> copies; // file, folder
+    // Paths first: a refresh replaces the nodes.
+    std::vector<std::pair<std::string, std::string>> copies; // item, its folder
     CFileBrowserNode* common = nullptr;
     for (CFileBrowserNode* node : nodes)
     {
-        if (!node || !node->isFile())
+        // Files and folders alike, a folder with all it holds; a library folder itself lies
+        // in no library folder and is passed over.
+        if (!node || (!node->isFile() && !node->isFolder()) || node->getPath().empty())
             continue;
         CFileBrowserNode* folder = getThisOrParentFolder(node->getParentNode());
-        if (!folder || !folder->isFolder())
+        if (!folder || !folder->isFolder() || folder->getPath().empty())
             continue;
         copies.emplace_back(node->getPath(), folder->getPath());
         common = common ? common->getCommonParent(folder) : folder;
         many = many || folder->getAllDescendantsCount(true) > kMostDescendantsListedAtOnce;
     }
-    bool copied = false;
+    const std::string commonPath = common ? common->getPath() : std::string();
+    std::set<std::string> copiedInto;
     for (const auto& [path, folder] : copies)
     {
         CFile source(path, kFileFind);
-        if (!source.exists())
-            continue;
-        copied = source.copyTo(folder, CFile::createUniqueName(folder, source.getName(true))) != nullptr || copied;
+        if (source.exists() &&
+            source.copyTo(folder, CFile::createUniqueName(folder, source.getName(true))) != nullptr)
+            copiedInto.insert(folder);
     }
-    if (!copied)
+    if (copiedInto.empty())
         return;
     if (many)
-        refreshNodesAsync(common, nullptr);
-    else
-        refreshNodesSync(common, nullptr);
+    {
+        refreshNodesAsync(commonPath.empty() ? nullptr : libraryRoot.getDescendant(commonPath), nullptr);
+        return;
+    }
+    for (const std::string& folder : copiedInto)
+        if (CFileBrowserNode* node = libraryRoot.getDescendant(folder))
+            refreshNodesSync(node, nullptr);
 }
 
 void CFileBrowserController::moveToTrash(const std::vector<CFileBrowserNode*>& nodes)

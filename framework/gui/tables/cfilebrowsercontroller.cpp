@@ -13,12 +13,14 @@
 #include "folderscanthread.h"
 #include "parameterhandler.h"
 #include "stringutilities.h"
+#include "textface.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 using VSTGUI::CButtonState;
 using VSTGUI::CCoord;
@@ -92,6 +94,20 @@ bool CFileBrowserController::applyDueRebuild()
     if (!rebuildDue.exchange(false, std::memory_order_acq_rel))
         return false;
     rebuildNodes();
+    return true;
+}
+
+bool CFileBrowserController::applyDueRename()
+{
+    if (renameRow < 0 || int32_t(ticks() - renameAt) < 0)
+        return false;
+    const int64_t row = std::exchange(renameRow, -1);
+    CFileBrowserNode* node = getNodeAtRow(row);
+    // A press on another view since, which took the focus, lets the edit go.
+    VSTGUI::CFrame* frame = dataBrowser ? dataBrowser->getFrame() : nullptr;
+    if (!node || !node->isSelected() || selectedCount != 1 || !frame || frame->getFocusView() != dataBrowser)
+        return false;
+    rename(node, int32_t(row), 0, dataBrowser);
     return true;
 }
 
@@ -431,7 +447,8 @@ void CFileBrowserController::dbDrawCell(VSTGUI::CDrawContext* context, const CRe
         }
         box.left += treeIndent(node->getLevel());
     }
-    const std::string text = getCellText(row, column);
+    // A name too long for its column ends with an ellipsis rather than at the cell's edge.
+    const std::string text = fittedText(context, font, getCellText(row, column), box.getWidth());
     const int64_t style = c < columnStyles.size() ? columnStyles[c] : 0;
     if (font)
         font->drawString(context, box, text.c_str(), VSTGUI::CHoriTxtAlign(style), long(style), 255);
@@ -555,6 +572,7 @@ CMouseEventResult CFileBrowserController::dbOnMouseDown(const CPoint& where, con
     CDataBrowser* target = view(browser);
     if (target && target->getFrame())
         target->getFrame()->setFocusView(target);
+    renameRow = -1;
     CFileBrowserNode* node = getNodeAtRow(row);
     if (!node)
         return VSTGUI::kMouseDownEventHandledButDontNeedMovedOrUpEvents;
@@ -630,7 +648,12 @@ CMouseEventResult CFileBrowserController::dbOnMouseUp(const CPoint&, const CButt
     CFileBrowserNode* node = getNodeAtRow(row);
     if (node && selectedCount == 1 && column == 0 && !editJustEnded && node->canBeRenamed() &&
         ticks() < clickTicks + 2000)
-        rename(node, row, 0, target);
+    {
+        // This click may be the first of a double click, which loads: the field opens once no
+        // second press has come within the double-click interval.
+        renameRow = row;
+        renameAt = ticks() + VSTGUI::kDoubleClickInterval;
+    }
     else
     {
         selectEntry(node, false);

@@ -146,6 +146,9 @@ public:
 
     // The view's idle: a rebuild the scan asked for, with the search run again. True when one ran.
     bool applyDueRebuild();
+    // The view's idle: the in-place edit a click on the selected row asked for, once no double
+    // click followed it. True when it opened.
+    bool applyDueRename();
 
     // The visible rows of the current root, in order.
     CFileBrowserNode* getNodeAtRow(int64_t row);
@@ -219,6 +222,9 @@ protected:
     std::string searchText;
     bool ownDrag = false;
     uint32_t clickTicks = 0;
+    // The row whose in-place edit opens at `renameAt` (ticks) unless a press comes first.
+    int64_t renameRow = -1;
+    uint32_t renameAt = 0;
 
     // Paths of the rows a refresh dropped that were expanded or selected.
     struct KeptRows

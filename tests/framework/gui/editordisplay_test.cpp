@@ -200,6 +200,32 @@ TEST_F(EditorDisplayTest, ReturnCommitsTheTypedTextInsideOneGesture)
     EXPECT_EQ(editor->getInlineEdit(), nullptr);
 }
 
+// A text that names no value is not dropped: the field stays open with it selected, and what
+// is typed next replaces it.
+TEST_F(EditorDisplayTest, ATypedTextThatNamesNoValueStaysOpenSelected)
+{
+    const float before = plugIn->getValueReal(0, 10);
+    harness::mouseDown(frame, CPoint(20, 20), kLButton | kDoubleClick);
+    harness::mouseUp(frame, CPoint(20, 20));
+    CEdit* edit = editor->getInlineEdit();
+    ASSERT_NE(edit, nullptr);
+    harness::typeText(frame, "abc");
+    harness::key(frame, VKEY_RETURN);
+    EXPECT_EQ(plugIn->guiCalls, (std::vector<std::string>{"string 0 10 abc"}));
+    EXPECT_EQ(plugIn->getValueReal(0, 10), before);
+    ASSERT_EQ(editor->getInlineEdit(), edit);
+    EXPECT_TRUE(edit->isAttached());
+    ASSERT_TRUE(edit->isEditing());
+    EXPECT_EQ(frame->getFocusView(), edit);
+    EXPECT_EQ(edit->getEditText(), "abc");
+    EXPECT_EQ(edit->getSelectionAnchor(), 0u);
+    EXPECT_EQ(edit->getCaret(), 3u);
+    harness::typeText(frame, "42");
+    harness::key(frame, VKEY_RETURN);
+    EXPECT_FLOAT_EQ(plugIn->getValueReal(0, 10), 42);
+    EXPECT_FALSE(edit->isAttached());
+}
+
 TEST_F(EditorDisplayTest, EscapeLeavesTheValueAndClosingWithAnOpenFieldFreesIt)
 {
     const float before = plugIn->getValueReal(0, 10);

@@ -62,13 +62,15 @@ struct GuiPlugIn : PlugIn
     using PlugIn::getParameter;
 
     // What the editor's text views, drags and MIDI ask of the plug-in, one line per call.
-    void setValueAsStringFromGUI(int32_t part, int64_t tag, const std::string& text) override
+    bool setValueAsStringFromGUI(int32_t part, int64_t tag, const std::string& text) override
     {
         guiCalls.push_back("string " + std::to_string(part) + " " + std::to_string(tag) + " " + text);
         float value = 0;
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (error == std::errc() && end == text.data() + text.size())
-            setValueRealFromGUI(part, tag, value);
+        if (error != std::errc() || end != text.data() + text.size())
+            return false;
+        setValueRealFromGUI(part, tag, value);
+        return true;
     }
     void getParameterLabel(VstInt32 index, char* label) override
     {

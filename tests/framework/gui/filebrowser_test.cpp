@@ -220,6 +220,64 @@ TEST_F(FileBrowserTest, MouseAndKeysSelectOpenAndFold)
     controller->removeListener(&listener);
 }
 
+uint32_t gClickTicks = 0;
+uint32_t clickClock()
+{
+    return gClickTicks;
+}
+
+// Clicks on a selected preset, as (milliseconds after the selecting click, double-click flag):
+// a second single click opens its name for typing once the double-click interval has passed
+// without another press; a double click loads it and opens nothing.
+TEST_F(FileBrowserTest, ADoubleClickOnTheSelectedRowLoadsAndASecondSingleClickRenames)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<uint32_t, bool>> presses;
+        bool opened;
+        bool editing;
+    };
+    const Case cases[] = {
+        {"a second click, alone", {{600, false}}, false, true},
+        {"a double click", {{600, false}, {750, true}}, true, false},
+        {"a second click too late", {{2500, false}}, false, false},
+    };
+    editor->getFrame()->setTickSource(clickClock);
+    expandLibrary();
+    browser->recalculateLayout(false);
+    const int32 warm = rowOf("Warm.fxp");
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        OpenListener listener;
+        controller->addListener(&listener);
+        gClickTicks = 10000;
+        controller->selectEntry(nullptr, false);
+        controller->dbOnMouseDown(CPoint(80, 4), kLButton, warm, 0, browser);
+        controller->dbOnMouseUp(CPoint(80, 4), kLButton, warm, 0, browser);
+        uint32_t last = 0;
+        for (const auto& [after, isDouble] : test.presses)
+        {
+            gClickTicks = 10000 + after;
+            const CButtonState buttons(kLButton | (isDouble ? kDoubleClick : 0));
+            controller->dbOnMouseDown(CPoint(80, 4), buttons, warm, 0, browser);
+            controller->dbOnMouseUp(CPoint(80, 4), buttons, warm, 0, browser);
+            browser->onIdle();
+            EXPECT_EQ(browser->getTextEdit(), nullptr) << "no field within the double-click interval";
+            last = after;
+        }
+        gClickTicks = 10000 + last + kDoubleClickInterval;
+        browser->onIdle();
+        EXPECT_EQ(!listener.opened.empty(), test.opened);
+        EXPECT_EQ(browser->getTextEdit() != nullptr, test.editing);
+        if (browser->getTextEdit())
+            editor->getFrame()->setFocusView(nullptr);
+        controller->removeListener(&listener);
+    }
+    editor->getFrame()->setTickSource(nullptr);
+}
+
 TEST_F(FileBrowserTest, OpeningAnEntryLoadsItIntoTheProgram)
 {
     expandLibrary();
@@ -309,12 +367,16 @@ TEST_F(FileBrowserTest, FilesAndFoldersAreRenamedOnDiskAndTheTreeStaysAsItWas)
     settle();
     EXPECT_TRUE(std::filesystem::exists(library / "Peak.fxp"));
     const CPoint piano(80, 16 * rowOf("Piano.fxp") + 8);
+    harness::ManualClock clock;
     harness::click(frame, piano);
     harness::click(frame, piano);
+    // The field opens once no double click has followed.
+    clock.advance(kDoubleClickInterval);
+    browser->onIdle();
     EXPECT_NE(browser->getTextEdit(), nullptr);
 }
 
-TEST_F(FileBrowserTest, RevealShowsFilesAndFoldersAndDuplicateListsTheLibraryOnce)
+TEST_F(FileBrowserTest, RevealShowsFilesAndFoldersAndDuplicateListsOnlyWhatChanged)
 {
     expandLibrary();
     std::vector<std::vector<std::string>> launched;
@@ -359,11 +421,21 @@ TEST_F(FileBrowserTest, RevealShowsFilesAndFoldersAndDuplicateListsTheLibraryOnc
                 nodes.push_back(node);
         return nodes;
     };
-    // Files of two folders: once, at once, from the folder holding both.
+    // Files of two folders: each folder at once, and nothing around them.
     counting->duplicate(nodesNamed({"Piano.fxp", "Warm.fxp"}));
-    EXPECT_EQ(counting->refreshes, std::vector<std::string>{"now User Library"});
+    EXPECT_EQ(counting->refreshes, (std::vector<std::string>{"now Keys", "now Pads"}));
     EXPECT_TRUE(std::filesystem::exists(library / "Keys" / "Piano 1.fxp"));
     EXPECT_TRUE(std::filesystem::exists(library / "Pads" / "Warm 1.fxp"));
+    // A folder: the whole tree, named as a file is, listed in its own folder.
+    counting->refreshes.clear();
+    counting->duplicate(nodesNamed({"Keys"}));
+    EXPECT_EQ(counting->refreshes, std::vector<std::string>{"now User Library"});
+    EXPECT_TRUE(std::filesystem::exists(library / "Keys 1" / "Piano 1.fxp"));
+    EXPECT_TRUE(std::filesystem::exists(library / "Keys" / "Piano 1.fxp"));
+    // A library folder itself lies in none: nothing is copied.
+    counting->refreshes.clear();
+    counting->duplicate(nodesNamed({"User Library"}));
+    EXPECT_TRUE(counting->refreshes.empty());
     // More than four files: once, on the scan's thread.
     counting->refreshes.clear();
     counting->duplicate(nodesNamed({"Piano.fxp", "Piano 1.fxp", "Warm.fxp", "Warm 1.fxp", "Soft Pad.fxp"}));

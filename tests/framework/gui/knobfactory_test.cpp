@@ -156,6 +156,9 @@ TEST_F(KnobFactoryTest, AWheelTurnOnAKnobMovesItsRowOneStepAndTheHostSeesIt)
             EXPECT_FLOAT_EQ(call.opt, (before + 1 + 12) / 24);
         }
     }
+    // With Shift a notch is still a whole step: a finer one would be snapped back to nothing.
+    harness::wheel(frame, CPoint(170, 20), -1, kShift);
+    EXPECT_FLOAT_EQ(plugIn->getValueReal(0, GuiPlugIn::kBipolarRow), before);
 }
 
 TEST_F(KnobFactoryTest, ASliderDisplaysTypedTextReachesThePlugInAsTextAndItsDragAsAValue)

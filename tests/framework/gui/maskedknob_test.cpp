@@ -125,8 +125,8 @@ TEST_F(MaskedKnobTest, CircularDragPinsAtTheEndItCameFromUntilTheDialIsBackWithi
 
 TEST_F(MaskedKnobTest, KnobModeAltAndStyleChooseLinearOrCircular)
 {
-    // From 50, 100 pixels up: linear gives +63.5 (200 pixels span the range), +42.33 with Shift
-    // (times the zoom factor 1.5); circular takes the angle at the top, 63.5, wherever it goes.
+    // From 50, 100 pixels up: linear gives +63.5 (200 pixels span the range), +12.7 with Shift
+    // (five times finer); circular takes the angle at the top, 63.5, wherever it goes.
     struct Case
     {
         int32 mode;
@@ -136,12 +136,12 @@ TEST_F(MaskedKnobTest, KnobModeAltAndStyleChooseLinearOrCircular)
         const char* what;
     } cases[] = {
         {kLinearMode, 0, 0, 113.5f, "linear mode"},
-        {kLinearMode, 0, kShift, 50 + 127.f / 3, "linear mode, Shift"},
+        {kLinearMode, 0, kShift, 50 + 12.7f, "linear mode, Shift"},
         {kLinearMode, 0, kAlt, 63.5f, "linear mode, Alt: circular"},
         {kCircularMode, 0, 0, 63.5f, "circular mode"},
         {kRelativCircularMode, 0, 0, 63.5f, "relative circular mode: as circular"},
         {kCircularMode, 0, kAlt, 113.5f, "circular mode, Alt: linear"},
-        {kCircularMode, 0, kAlt | kShift, 50 + 127.f / 3, "circular mode, Alt and Shift"},
+        {kCircularMode, 0, kAlt | kShift, 50 + 12.7f, "circular mode, Alt and Shift"},
         {kCircularMode, CMaskedKnob::kHorizontalStyle, 0, 113.5f, "horizontal style: always linear"},
         {kCircularMode, CMaskedKnob::kVerticalStyle, kAlt, 113.5f, "vertical style with Alt: still linear"},
         {kLinearMode, CMaskedKnob::kAlwaysCircularStyle, 0, 63.5f, "always circular in linear mode"},
@@ -165,7 +165,7 @@ TEST_F(MaskedKnobTest, ShiftPressedDuringALinearDragKeepsTheValueAndSlowsWhatFol
 {
     editor.knobMode = kLinearMode;
     CMaskedKnob* knob = addKnob(0);
-    const float coarse = 127.f / 200, fine = 127.f / 300;
+    const float coarse = 127.f / 200, fine = 127.f / 1000;
     mouseDown(frame, at(20, 20));
     mouseMoved(frame, at(20, -80));
     EXPECT_NEAR(knob->getValue(), 100 * coarse, 1e-3);

@@ -157,6 +157,15 @@ TEST_F(StockControlTest, WheelAndKeysStepKnobsNormalizedAndSlidersInTheirOwnUnit
     EXPECT_EQ(key(frame, VKEY_LEFT, 0, MODIFIER_SHIFT), 1);
     EXPECT_NEAR(slider->getValue(), 199.9f, 1e-3);
     EXPECT_EQ(key(frame, VKEY_RETURN), -1);
+
+    // A value in steps moves a whole one with Shift too, where a tenth would snap back.
+    knob->setValueStep(0.01f);
+    wheel(frame, CPoint(10, 10), 1, kShift);
+    EXPECT_NEAR(knob->getValue(), 101.8f, 1e-3);
+    slider->setValueStep(1);
+    frame->setFocusView(slider);
+    EXPECT_EQ(key(frame, VKEY_LEFT, 0, MODIFIER_SHIFT), 1);
+    EXPECT_NEAR(slider->getValue(), 198.9f, 1e-3);
 }
 
 TEST_F(StockControlTest, AControlClickSetsTheDefaultAsOneGesture)

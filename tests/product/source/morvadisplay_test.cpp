@@ -121,21 +121,22 @@ TEST_F(MorvaTest, TypedTextBecomesTheValueItShows)
         {2004, "ON", 1.0f},                        // letter case does not matter
         {132, "5000", 127.0f}, {132, "-20", 0.0f},
         {3, "16'", 52.0f},     {3, "20", 52.0f}, // falling texts: 32' before 16'
+        {3, "32", 40.0f},      {3, "16", 52.0f}, // a number without its mark names the one value showing it
     };
     for (const Case& c : cases)
     {
-        morva->setValueAsStringFromGUI(0, c.index, c.text);
+        EXPECT_TRUE(morva->setValueAsStringFromGUI(0, c.index, c.text)) << c.index << " '" << c.text << "'";
         EXPECT_FLOAT_EQ(real(c.index), c.expected) << c.index << " '" << c.text << "'";
     }
-    morva->setValueAsStringFromGUI(0, 132, "");
+    EXPECT_FALSE(morva->setValueAsStringFromGUI(0, 132, ""));
     EXPECT_FLOAT_EQ(real(132), 0.0f) << "an empty text changes nothing";
     morva->setValueAsStringFromGUI(0, 132, "40");
     const float semitone = real(4);
     for (const char* wrong : {"abc", "nan", "NaN", "inf", "-inf", "1e999", "+", "."})
     {
-        morva->setValueAsStringFromGUI(0, 132, wrong);
+        EXPECT_FALSE(morva->setValueAsStringFromGUI(0, 132, wrong));
         EXPECT_FLOAT_EQ(real(132), 40.0f) << "'" << wrong << "' is no value and changes nothing";
-        morva->setValueAsStringFromGUI(0, 4, wrong);
+        EXPECT_FALSE(morva->setValueAsStringFromGUI(0, 4, wrong));
         EXPECT_FLOAT_EQ(real(4), semitone) << "'" << wrong << "' on a row of listed texts";
     }
 

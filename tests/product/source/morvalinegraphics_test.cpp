@@ -197,8 +197,8 @@ TEST_F(MorvaLineGraphicsTest, OscillatorShapesAreWhatTheOscillatorPlays)
                 set(kRowOsc1Semitone + base, 64);
                 set(kRowOsc1Detune + base, 64);
                 const std::vector<float> points = draw(kRowOsc1Wave + base, kCount);
-                // Centred pitch rows: a rate of 16.
-                const double step = displayStep(16.0, kCount) / 1024.0;
+                // Centred pitch rows: two whole cycles over the buffer.
+                const double step = 2.0 / kCount;
                 const double start = double(startphase - 1) * 34087042.0 * 0x1p-32;
                 for (int i = 0; i < kCount; ++i)
                 {
@@ -211,10 +211,37 @@ TEST_F(MorvaLineGraphicsTest, OscillatorShapesAreWhatTheOscillatorPlays)
             }
 }
 
+// An oscillator's picture ends where a cycle ends, one cycle more an octave up and never a
+// picket fence: a saw's jumps, counted from its start at phase 0, are its whole cycles.
+TEST_F(MorvaLineGraphicsTest, OscillatorPicturesShowWholeCyclesAtEveryOctave)
+{
+    constexpr int kCount = 240;
+    set(kRowOsc1Shape, 1);
+    set(kRowOsc1Startphase, 0);
+    set(kRowOsc1Semitone, 64);
+    set(kRowOsc1Detune, 64);
+    const struct
+    {
+        float octave;
+        int cycles;
+    } cases[] = {{16, 1}, {40, 1}, {52, 1}, {64, 2}, {76, 3}, {88, 4}, {100, 5}, {112, 6}};
+    for (const auto& c : cases)
+    {
+        set(kRowOsc1Octave, c.octave);
+        const std::vector<float> points = draw(kRowOsc1Shape, kCount);
+        int jumps = 0;
+        for (size_t i = 1; i < points.size(); ++i)
+            jumps += points[i] < points[i - 1] - 0.5f ? 1 : 0;
+        // The last cycle's jump would come at the point after the buffer.
+        EXPECT_EQ(jumps + 1, c.cycles) << "octave row " << c.octave;
+        EXPECT_GT(points.back(), 0.5f) << "octave row " << c.octave << ": the picture ends at the cycle's end";
+    }
+}
+
 TEST_F(MorvaLineGraphicsTest, PulseWidthIsTheWidthThatPlays)
 {
-    // One cycle over the first 1024 points: the pulse's high part there is its duty cycle.
-    constexpr int kCount = 2175;
+    // Two cycles over 2048 points: the pulse's high part in the first 1024 is its duty cycle.
+    constexpr int kCount = 2048;
     set(kRowOsc2Shape, 0);
     set(kRowOsc2Startphase, 0);
     for (int wave : {0, 20, 64, 100, 127})
@@ -232,7 +259,8 @@ TEST_F(MorvaLineGraphicsTest, PulseWidthIsTheWidthThatPlays)
 
 TEST_F(MorvaLineGraphicsTest, WavetablesShowTheirWavesAndHalfwayBlends)
 {
-    constexpr int kCount = 127;
+    // Two cycles over 128 points: a point on every eighth of the 128 levels.
+    constexpr int kCount = 128;
     set(kRowOsc1Startphase, 0);
     const int table = 5;
     set(kRowOsc1Shape, float(4 + table));
@@ -249,7 +277,7 @@ TEST_F(MorvaLineGraphicsTest, WavetablesShowTheirWavesAndHalfwayBlends)
         const std::vector<float> points = draw(kRowOsc1Wave, kCount);
         const float* a = getWave(table, c.first);
         const float* b = getWave(table, c.second);
-        const double step = displayStep(16.0, kCount);
+        const double step = 2.0 * 1024.0 / kCount;
         for (int i = 0; i < kCount; ++i)
         {
             const double r = std::fmod(i * step, 1024.0);
