@@ -475,9 +475,20 @@ void CFileBrowserController::showMenu(CFileBrowserNode* node, const CPoint& wher
     menuChoice = -1;
     contextMenu->remember();
     target->addView(contextMenu);
+    contextMenu->setPopupClosedHandler([this, target](bool) { menuClosed(target); });
     CPoint point = where;
     contextMenu->onMouseDown(point, VSTGUI::CButtonState(VSTGUI::kLButton));
     contextMenu->setMouseEnabled(false);
+    // A menu that never opened is taken away here.
+    if (!contextMenu->isPopupOpen() && contextMenu->getParentView())
+    {
+        contextMenu->setPopupClosedHandler(nullptr);
+        menuClosed(target);
+    }
+}
+
+void CFileBrowserController::menuClosed(CDataBrowser* target)
+{
     if (auto* parentView = dynamic_cast<VSTGUI::CViewContainer*>(contextMenu->getParentView()))
         parentView->removeView(contextMenu, true);
     if (menuChoice == kNewFolder || menuChoice == kRename)
