@@ -18,4 +18,10 @@ public:
     // The on-screen MIDI controls of the event's channel hear it (after the next idle when sent
     // from another thread).
     virtual void sendMIDIEventToControls(VstMidiEvent* event) = 0;
+    // A message for the user, drawn over the editor without waiting for its answer; main thread.
+    virtual void showAlert(const char* title, const char* message)
+    {
+        (void)title;
+        (void)message;
+    }
 };

@@ -2,6 +2,7 @@
 #include "ceditor.h"
 
 #include "bundleresources.h"
+#include "calertdialog.h"
 #include "cbitmap.h"
 #include "cbitmapmanager.h"
 #include "cfontdesc.h"
@@ -177,6 +178,9 @@ void CEditor::addView(CView* view, CViewContainer* container)
 
 void CEditor::close()
 {
+    // A chooser of this window's goes with it; its answer would find no window to act in.
+    if (PlugIn* plugIn = getPlugIn())
+        plugIn->closeFileDialog();
     letGoOfEverything();
     releaseViews();
     AEffGUIEditor::close();
@@ -210,6 +214,12 @@ void CEditor::releaseViews()
         edit->forget();
 }
 
+void CEditor::showAlert(const char* title, const char* message)
+{
+    if (frame)
+        showAlertDialog(frame, kAlertCaution, kAlertOK, title, message);
+}
+
 void CEditor::setDeferredInvalidation(CView* view)
 {
     deferredInvalidationView = view;
@@ -220,6 +230,7 @@ void CEditor::idle()
 {
     if (PlugIn* plugIn = getPlugIn())
     {
+        plugIn->pollFileDialogs();
         VstMidiEvent event;
         while (plugIn->popEventFromEditorQueue(event))
             sendMIDIEventToControls(&event);

@@ -126,6 +126,7 @@ public:
     virtual void updateControlValueRanges(int32_t part, int64_t tag);
     void sendMIDIEventToControls(VstMidiEvent* event) override;
     void valueListChanged(int64_t tag) override;
+    void showAlert(const char* title, const char* message) override;
     // A table's entry and postfix texts from its parameters' value texts.
     virtual void fillTable(CTable* table);
 

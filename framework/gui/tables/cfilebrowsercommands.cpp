@@ -130,11 +130,17 @@ void CFileBrowserController::import(CFileBrowserNode* node, int32_t row, int32_t
         return;
     std::vector<CFileType> types;
     folderScan->getAllFileTypes(0, types);
-    std::string folder = plugIn->getInitialPath();
-    std::vector<std::string> chosen;
-    if (plugIn->simpleFileDialog(2, "Add Files to Library", types, folder, chosen) != 0 || chosen.empty())
-        return;
-    copyOrMoveFiles(node, row, column, browser, chosen, true);
+    // The answer comes later, when the rows may have been built anew: the target goes by path.
+    const std::string target = node ? node->getFullName() : std::string();
+    plugIn->simpleFileDialog(2, "Add Files to Library", types, plugIn->dialogFolder(),
+                             [this, target, row, column, browser](const std::vector<std::string>& chosen)
+                             {
+                                 CFileBrowserNode* into = libraryRoot.getDescendant(target);
+                                 if (!into)
+                                     return false;
+                                 copyOrMoveFiles(into, row, column, browser, chosen, true);
+                                 return true;
+                             });
 }
 
 void CFileBrowserController::duplicate(const std::vector<CFileBrowserNode*>& nodes)
@@ -203,20 +209,25 @@ void CFileBrowserController::addScanFolder(CDataBrowser* browser)
     PlugIn* plugIn = plugInOf(view(browser));
     if (!plugIn || !folderScan)
         return;
-    std::string folder = plugIn->getInitialPath();
-    std::vector<std::string> chosen;
-    if (plugIn->simpleFileDialog(3, "Select Scan Folder", {}, folder, chosen) != 0)
-        return;
-    bool added = false;
-    for (const std::string& path : chosen)
-    {
-        CFile item(path, kFileFind);
-        if (!item.exists() || !item.isFolder() || !item.getFileRef())
-            continue;
-        added = folderScan->addScanFolder(item.getFileRef(), item.getName(true), false, true) || added;
-    }
-    if (added)
-        refreshNodesAsync(nullptr, browser);
+    std::vector<CFileType> types;
+    folderScan->getAllFileTypes(0, types);
+    plugIn->simpleFileDialog(3, "Select Scan Folder", types, plugIn->dialogFolder(),
+                             [this, browser](const std::vector<std::string>& chosen)
+                             {
+                                 bool added = false;
+                                 for (const std::string& path : chosen)
+                                 {
+                                     CFile item(path, kFileFind);
+                                     if (!item.exists() || !item.isFolder() || !item.getFileRef())
+                                         continue;
+                                     added = folderScan->addScanFolder(item.getFileRef(), item.getName(true),
+                                                                       false, true) ||
+                                             added;
+                                 }
+                                 if (added)
+                                     refreshNodesAsync(nullptr, browser);
+                                 return added;
+                             });
 }
 
 void CFileBrowserController::removeScanFolder(CFileBrowserNode* node)
