@@ -20,8 +20,8 @@ public:
     // Not on the audio thread. A block size of 0 is ignored; larger ones are bounded to
     // kMaxBlockSize, channel counts to BufferList::kMaxChannels.
     void setChannelCountAndAsyncBlockSize(uint64_t channels, uint64_t size);
-    // Drops the pending rest of the last internal block.
-    void clear();
+    // Drops the pending rest of the last internal block (in place of the handler's clear).
+    void clear() override;
     using AudioObject::process;
     // io is filled in place; the second argument is not used.
     void process(float** io, float** unused, uint64_t count) override;

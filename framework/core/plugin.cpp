@@ -1,5 +1,7 @@
 #include "plugin.h"
 
+#include <filesystem>
+
 #include "aeffeditor.h"
 #include "editornotices.h"
 #include "aupresetcodec.h"
@@ -15,6 +17,7 @@
 #include "xmlhelpers.h"
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 std::atomic<int64_t> PlugIn::mInstanceCounter{0};
@@ -99,7 +102,7 @@ void PlugIn::release()
 }
 
 // The user library lives in the user's data folder; the machine-wide one is an installer's
-// to make, so a folder that cannot be made here is simply not a root.
+// to make, so a folder that is not there is simply not a root.
 void PlugIn::addLibraryRoots()
 {
     const std::string presets = std::string("/") + kPlugInVendor + "/" + kPlugInName + "/Presets";
@@ -109,8 +112,11 @@ void PlugIn::addLibraryRoots()
     if (!user.empty() && makeFolderPath(user + presets) && MakeFileRef(user + presets, folder) == 0)
         folderScanThread->addScanFolder(&folder, "User Library", false, false);
 
+    // Only looked for: loading a plug-in, even as root, makes no folder outside the user's own.
     std::string local = getSystemDataHome();
-    if (!local.empty() && makeFolderPath(local + presets) && MakeFileRef(local + presets, folder) == 0)
+    std::error_code failed;
+    if (!local.empty() && std::filesystem::is_directory(local + presets, failed) &&
+        MakeFileRef(local + presets, folder) == 0)
         folderScanThread->addScanFolder(&folder, "Local Library", false, false);
 }
 

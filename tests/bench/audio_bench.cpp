@@ -19,6 +19,8 @@
 #include "stereophaser.h"
 #include "testsynth.h"
 
+#include "benchgoals.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -367,10 +369,5 @@ int main(int argc, char** argv)
 {
     std::printf("GardnerReverb: %zu bytes per object (%.2f MiB)\n", sizeof(GardnerReverb),
                 double(sizeof(GardnerReverb)) / (1024.0 * 1024.0));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksWithGoals(argc, argv);
 }

@@ -11,6 +11,8 @@
 #include "pluginidentity.h"
 #include "programfactory.h"
 
+#include "benchgoals.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -102,7 +104,6 @@ void BM_FirstScreenAfterTheScan(benchmark::State& state)
         drawScreen(*controller, image, 0);
         controller->forget();
     }
-    state.counters["goal_ms"] = 200;
 }
 BENCHMARK(BM_FirstScreenAfterTheScan)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -123,9 +124,15 @@ void BM_ScrollOneScreenOfSearchResults(benchmark::State& state)
         drawScreen(*controller, image, first);
     }
     controller->forget();
-    state.counters["goal_ms"] = 16;
 }
 BENCHMARK(BM_ScrollOneScreenOfSearchResults)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return runBenchmarksWithGoals(argc, argv,
+                                  {
+                                      {"BM_FirstScreenAfterTheScan", "time", 200.0, "ms"},
+                                      {"BM_ScrollOneScreenOfSearchResults", "time", 16.0, "ms"},
+                                  });
+}

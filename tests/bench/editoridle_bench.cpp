@@ -114,10 +114,10 @@ int main(int argc, char** argv)
             first = share;
         const double ratio = first > 0 ? share / first : 0;
         met = met && ratio <= kRatioGoal;
-        std::printf("%-6d %10.2f %12.1f %8.2f\n", page, share, damage->available() ? repaints / wall : -1.0,
-                    ratio);
+        std::printf("%-6d %10.2f %12.1f %8.2f%s\n", page, share, damage->available() ? repaints / wall : -1.0,
+                    ratio, ratio <= kRatioGoal ? "" : "  MISSED");
     }
-    std::printf("goal: every page at most %.1f times page 0: %s\n", kRatioGoal, met ? "met" : "missed");
+    std::printf("goal: every page at most %.1f times page 0: %s\n", kRatioGoal, met ? "held" : "MISSED");
     // Before the window it watches goes.
     damage.reset();
     host.dispatch(effEditClose);

@@ -6,11 +6,17 @@
 #include "cq7glb.h"
 #include "cq7tables.h"
 #include "cresonator.h"
+#include "morvaparameterrows.h"
+#include "morvaparametertables.h"
+#include "morvavocabulary.h"
+
+#include "benchgoals.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -33,20 +39,19 @@ struct Input
     }
 };
 
-// Arguments: type (0..9), FM on, moving cutoff.
-void BM_Filter(benchmark::State& state)
+// Each type (0..9), with frequency modulation or a moving cutoff; registered by the type's name below.
+void BM_Filter(benchmark::State& state, int type, bool fm, bool moving)
 {
     const auto glb = std::make_unique<cq7glb>();
     glb->setRate(48000.0f);
     const auto filter = std::make_unique<cq7filter>();
     filter->setglb(glb.get());
-    uint8_t bytes[2] = {1, uint8_t(state.range(0))};
+    uint8_t bytes[2] = {1, uint8_t(type)};
     filter->init(bytes + 1);
     const Input input;
     const float source = 0.01f;
     filter->fmSource = &source;
-    filter->fmOn = state.range(1) != 0;
-    const bool moving = state.range(2) != 0;
+    filter->fmOn = fm;
     const float resonance = getTables().Qtable[90];
     float out[16];
     float cutoff = 0.1f;
@@ -60,21 +65,39 @@ void BM_Filter(benchmark::State& state)
     }
     perSample(state, 16);
 }
-BENCHMARK(BM_Filter)
-    ->ArgNames({"type", "fm", "moving"})
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {0}, {0, 1}})
-    ->ArgsProduct({{0, 1, 3, 5, 7}, {1}, {0}});
 
-// One equalizer band per sample. Arguments: type (9 low shelf, 10 high shelf, 11 peak), block.
-void BM_EqBand(benchmark::State& state)
+// A filter type as the editor names it ("24dB LP"), with no spaces, for a benchmark's name.
+std::string filterTypeName(int type)
+{
+    std::string name = kTextList[kProgramPartParameter[kRowF1Type].converterIndex + type];
+    for (char& c : name)
+        c = c == ' ' ? '_' : c;
+    return name;
+}
+
+// Each type with a still and a moving cutoff; the types with frequency modulation with it.
+[[maybe_unused]] const bool kFilterBenchmarks = [] {
+    for (int type = 0; type < 10; ++type)
+    {
+        const std::string name = "BM_Filter/" + filterTypeName(type);
+        benchmark::RegisterBenchmark((name + "/still").c_str(), BM_Filter, type, false, false);
+        benchmark::RegisterBenchmark((name + "/moving").c_str(), BM_Filter, type, false, true);
+        if (type == 0 || type % 2 == 1)
+            benchmark::RegisterBenchmark((name + "/fm").c_str(), BM_Filter, type, true, false);
+    }
+    return true;
+}();
+
+// One equalizer band per sample; registered by the type's name below.
+void BM_EqBand(benchmark::State& state, int type, int block)
 {
     CResonator band;
     band.setSampleRate(48000.0f);
-    band.setType(int(state.range(0)));
+    band.setType(type);
     band.setCutoffNormals(20.0f, 20000.0f);
     band.setValueNormalized(CResonator::kGain, 0.7f);
     band.setCoeff(0.5f, 0.4f);
-    const int block = int(state.range(1));
+
     float buffer[1024];
     for (int i = 0; i < block; ++i)
         buffer[i] = 0.25f * std::sin(float(i) * 0.39f);
@@ -85,7 +108,28 @@ void BM_EqBand(benchmark::State& state)
     }
     perSample(state, block);
 }
-BENCHMARK(BM_EqBand)->ArgNames({"type", "block"})->ArgsProduct({{9, 10, 11}, {16, 64, 512}});
+
+struct EqType
+{
+    int type;
+    const char* name;
+};
+constexpr EqType kEqTypes[] = {{CResonator::kLowPass, "low_pass"},
+                               {CResonator::kLowShelf, "low_shelf"},
+                               {CResonator::kHighShelf, "high_shelf"},
+                               {CResonator::kPeak, "peak"}};
+
+[[maybe_unused]] const bool kEqBandBenchmarks = [] {
+    for (const EqType& eq : kEqTypes)
+    {
+        if (eq.type == CResonator::kLowPass)
+            continue; // a part's bands are shelves and peaks
+        for (int block : {16, 64, 512})
+            benchmark::RegisterBenchmark((std::string("BM_EqBand/") + eq.name + "/block:" + std::to_string(block)).c_str(),
+                                         BM_EqBand, eq.type, block);
+    }
+    return true;
+}();
 
 // A part's equalizer as the engine runs it: four bands on each of two channels.
 void BM_EqPart(benchmark::State& state)
@@ -118,11 +162,11 @@ void BM_EqPart(benchmark::State& state)
 BENCHMARK(BM_EqPart)->ArgName("block")->Arg(64)->Arg(512);
 
 // Coefficient computation, as automation of a band's rows runs it.
-void BM_EqCoefficients(benchmark::State& state)
+void BM_EqCoefficients(benchmark::State& state, int type)
 {
     CResonator band;
     band.setSampleRate(48000.0f);
-    band.setType(int(state.range(0)));
+    band.setType(type);
     float v = 0.0f;
     for (auto _ : state)
     {
@@ -131,7 +175,15 @@ void BM_EqCoefficients(benchmark::State& state)
         benchmark::DoNotOptimize(band.b0);
     }
 }
-BENCHMARK(BM_EqCoefficients)->ArgName("type")->Arg(1)->Arg(9)->Arg(10)->Arg(11);
+[[maybe_unused]] const bool kEqCoefficientBenchmarks = [] {
+    for (const EqType& eq : kEqTypes)
+        benchmark::RegisterBenchmark((std::string("BM_EqCoefficients/") + eq.name).c_str(), BM_EqCoefficients,
+                                     eq.type);
+    return true;
+}();
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return runBenchmarksWithGoals(argc, argv);
+}

@@ -10,6 +10,8 @@
 #include "pluginidentity.h"
 #include "programfactory.h"
 
+#include "benchgoals.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -90,8 +92,6 @@ void BM_ScanTenThousandPresets(benchmark::State& state)
             state.SkipWithError("not every preset was listed");
     }
     state.SetItemsProcessed(state.iterations() * kTopFolders * kSubFolders * kFilesPerFolder);
-    // Goal: the whole scan in under half a second (Time above, in ms).
-    state.counters["goal_ms"] = 500.0;
 }
 BENCHMARK(BM_ScanTenThousandPresets)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -120,4 +120,11 @@ void BM_StopAScanMidway(benchmark::State& state)
 BENCHMARK(BM_StopAScanMidway)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(20);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return runBenchmarksWithGoals(argc, argv,
+                                  {
+                                      {"BM_ScanTenThousandPresets", "time", 500.0, "ms"},
+                                      {"BM_StopAScanMidway", "time", 50000.0, "us"},
+                                  });
+}

@@ -5,6 +5,8 @@
 #include "benchhome.h"
 #include "morva.h"
 
+#include "benchgoals.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -164,7 +166,7 @@ BENCHMARK(BM_ControllerFlood)->Arg(0)->Arg(8)->Arg(64)->Unit(benchmark::kMicrose
 // rows that stop the notes). Flood 1 sends each row its own value again, so the sound stays
 // and only the hand-over costs; flood 2 sends random values, so the sound itself changes
 // and may cost more to render. Goal: no block takes longer than the 5.33 ms it plays
-// (late_blocks 0, slowest_ms below goal_ms). Each block's wall time is counted beside the
+// (late_blocks 0, slowest_ms at most a block's 5.33 ms). Each block's wall time is counted beside the
 // audio thread's own processor time in it, which a busy machine's scheduling leaves out: a
 // block late by the wall but not by the processor (late_cpu_blocks) was preempted, not slow.
 // slowest_cpu_ms is the most processor time a block took; wall_ms and cpu_ms the means.
@@ -246,7 +248,6 @@ void BM_BlocksUnderAParameterFlood(benchmark::State& state)
     flooder.join();
     state.counters["slowest_ms"] = slowest * 1000.0;
     state.counters["slowest_cpu_ms"] = slowestCpu * 1000.0;
-    state.counters["goal_ms"] = goal * 1000.0;
     state.counters["late_blocks"] = double(late);
     state.counters["late_cpu_blocks"] = double(lateCpu);
     state.counters["wall_ms"] = blocks > 0 ? wallTotal * 1000.0 / double(blocks) : 0.0;
@@ -258,7 +259,7 @@ BENCHMARK(BM_BlocksUnderAParameterFlood)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark
 
 // A validator's sweep: every host parameter set once through the VST 2.4 entry on the host's
 // main thread, with the editor closed (0) or open (1). The calls alone count in us_per_call
-// (goal with the editor open: at most goal_us); the open editor then idles once, as a host's
+// (goal with the editor open: at most 2 us); the open editor then idles once, as a host's
 // timer would, and what that idle takes to show the sweep is idle_ms.
 void BM_SettingEveryParameterThroughTheHostEntry(benchmark::State& state)
 {
@@ -290,10 +291,17 @@ void BM_SettingEveryParameterThroughTheHostEntry(benchmark::State& state)
     if (editorOpen)
         effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0.0f);
     state.counters["us_per_call"] = sweeps ? callSeconds * 1e6 / double(sweeps * count) : 0.0;
-    state.counters["goal_us"] = 2.0;
     state.counters["idle_ms"] = sweeps ? idleSeconds * 1e3 / double(sweeps) : 0.0;
 }
 BENCHMARK(BM_SettingEveryParameterThroughTheHostEntry)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return runBenchmarksWithGoals(argc, argv,
+                                  {
+                                      {"BM_BlocksUnderAParameterFlood", "slowest_ms", 256.0 / 48.0, "ms"},
+                                      {"BM_BlocksUnderAParameterFlood", "late_blocks", 0.0, "blocks"},
+                                      {"BM_SettingEveryParameterThroughTheHostEntry/1", "us_per_call", 2.0, "us"},
+                                  });
+}

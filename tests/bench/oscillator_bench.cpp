@@ -5,6 +5,8 @@
 #include "cq7noise.h"
 #include "cq7osc.h"
 
+#include "benchgoals.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -123,4 +125,7 @@ void BM_VoiceOscillators(benchmark::State& state)
 BENCHMARK(BM_VoiceOscillators);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return runBenchmarksWithGoals(argc, argv);
+}

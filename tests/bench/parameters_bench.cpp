@@ -2,6 +2,8 @@
 #include "parameterhandler.h"
 #include "programfactory.h"
 
+#include "benchgoals.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -199,4 +201,7 @@ void BM_ReadProgram(benchmark::State& state)
 BENCHMARK(BM_ReadProgram)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return runBenchmarksWithGoals(argc, argv);
+}

@@ -4,6 +4,8 @@
 #include "morvaprogram.h"
 #include "programfactory.h"
 
+#include "benchgoals.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -37,4 +39,7 @@ void BM_ReadInstrumentProgram(benchmark::State& state)
 BENCHMARK(BM_ReadInstrumentProgram)->Arg(9)->Arg(1)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return runBenchmarksWithGoals(argc, argv);
+}

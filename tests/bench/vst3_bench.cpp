@@ -10,6 +10,8 @@
 #include "public.sdk/source/common/memorystream.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 
+#include "benchgoals.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -186,4 +188,7 @@ void BM_SetState(benchmark::State& state)
 BENCHMARK(BM_SetState)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return runBenchmarksWithGoals(argc, argv);
+}

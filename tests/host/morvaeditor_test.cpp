@@ -4,8 +4,9 @@
 #include "contrast.h"
 #include "hostwindow.h"
 #include "morvaparameterrows.h"
+#include "pngfile.h"
 #include "vst2host.h"
-#include "xserver.h"
+#include "vst2windowtestfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -32,22 +33,15 @@
 #include <thread>
 #include <vector>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
 namespace
 {
 using gui_test::HostWindow;
-
-void savePng(const std::vector<uint32_t>& pixels, int width, int height, const std::string& path)
-{
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    auto* row = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    cairo_surface_flush(surface);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(row + y * stride, pixels.data() + size_t(y) * size_t(width), size_t(width) * 4);
-    cairo_surface_mark_dirty(surface);
-    cairo_surface_write_to_png(surface, path.c_str());
-    cairo_surface_destroy(surface);
-}
+using gui_test::savePng;
 
 // Pixels where the screen differs from a page the instrument drew without a window; -1 when
 // the picture is missing or of another size.
@@ -94,42 +88,19 @@ constexpr int kBrowserX = 10 + 528, kBrowserY = 92 + 30;
 // The library's search field: its recent-search button, then its text.
 constexpr int kSearchX = 10 + 80, kSearchY = 92 + 6;
 
-class MorvaEditorWindow : public ::testing::Test
+class MorvaEditorWindow : public gui_test::Vst2WindowTestFixture
 {
 protected:
     void SetUp() override
     {
-        if (!server.available())
-            GTEST_SKIP() << server.reason();
-        char pattern[] = "/tmp/morva-editor-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        home = pattern;
-        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"})
-            setenv(variable, (home / variable).c_str(), 1);
-        ASSERT_TRUE(host.load(MORVA_MODULE_PATH)) << host.getError();
-        host.start(48000.0f, 256);
-        display = XOpenDisplay(nullptr);
-        ASSERT_NE(display, nullptr);
-    }
-    void TearDown() override
-    {
-        if (display)
-            XCloseDisplay(display);
-        host.unload();
-        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"})
-            unsetenv(variable);
-        if (!home.empty())
-            std::filesystem::remove_all(home);
+        WindowTestFixture::SetUp();
+        if (!ready())
+            return;
+        // As an installer leaves it: the machine-wide library is there to be found.
+        std::filesystem::create_directories(home / "XDG_DATA_DIRS/Corvane/Morva/Presets");
+        loadInstrument(MORVA_MODULE_PATH);
     }
 
-    void idle(int times = 5)
-    {
-        for (int i = 0; i < times; ++i)
-        {
-            host.dispatch(effEditIdle);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
     void pointerTo(int x, int y)
     {
         XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
@@ -139,15 +110,6 @@ protected:
     void button(bool down)
     {
         XTestFakeButtonEvent(display, 1, down, CurrentTime);
-        XFlush(display);
-        idle(2);
-    }
-
-    void press(KeySym symbol)
-    {
-        const KeyCode code = XKeysymToKeycode(display, symbol);
-        XTestFakeKeyEvent(display, code, True, CurrentTime);
-        XTestFakeKeyEvent(display, code, False, CurrentTime);
         XFlush(display);
         idle(2);
     }
@@ -283,11 +245,6 @@ protected:
             values.push_back(effect->getParameter(effect, index));
         return values;
     }
-
-    VSTGUI::harness::XServer server;
-    std::filesystem::path home;
-    Vst2Host host;
-    Display* display = nullptr;
 };
 
 // "Osc 1 Octave", the first knob of the first oscillator's panel: part 1's row 3. The page
@@ -525,6 +482,80 @@ TEST_F(MorvaEditorWindow, EditsThatRewriteManyRowsTellTheHostOnceDone)
     host.dispatch(effEditClose);
 }
 
+namespace
+{
+// Sets the X server's keyboard layouts and options, as a desktop's keyboard settings do.
+bool setLayouts(const char* layouts, const char* options)
+{
+    const char* argv[] = {"setxkbmap", "-layout", layouts, "-option", "", "-option", options, nullptr};
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+        return false;
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+} // namespace
+
+TEST_F(MorvaEditorWindow, TheProgramNameTakesWhatTheKeyboardLayoutTypes)
+{
+    if (!server.isPrivate())
+        GTEST_SKIP() << "changes the keyboard layout, so only on an X server of its own";
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    // Keys by their place, named as on the US layout the window opened with: right Alt is
+    // AltGr on a German layout, Caps Lock the group switch with grp:caps_toggle, ` and = the
+    // German ^ and ´.
+    std::map<KeySym, KeyCode> keys;
+    for (KeySym symbol : {XK_q, XK_e, XK_y, XK_x, XK_a, XK_g, XK_f, XK_l, XK_1, XK_2, XK_space, XK_grave,
+                          XK_equal, XK_Alt_R, XK_Shift_L, XK_Control_L, XK_Caps_Lock})
+        keys[symbol] = XKeysymToKeycode(display, symbol);
+    struct Case
+    {
+        const char* layouts;
+        const char* options;
+        std::vector<std::vector<KeySym>> typed; // each: the keys held, then the key pressed
+        const char* name;
+    };
+    // Each layout is set while the window is open.
+    const Case cases[] = {
+        {"de", "", {{XK_Alt_R, XK_q}, {XK_Alt_R, XK_e}, {XK_y}, {XK_Shift_L, XK_2}}, "@€z\""},
+        // Dead keys compose with the next key: ^ then e, ´ then a.
+        {"de", "", {{XK_grave}, {XK_e}, {XK_equal}, {XK_a}}, "êá"},
+        {"us,ru",
+         "grp:caps_toggle",
+         {{XK_Caps_Lock}, {XK_g}, {XK_f}, {XK_l}, {XK_Caps_Lock}, {XK_space}, {XK_1}},
+         "пад 1"},
+        // Shortcuts keep their Latin letters with the Cyrillic group chosen: Ctrl+A selects all.
+        {"us,ru",
+         "grp:caps_toggle",
+         {{XK_Caps_Lock}, {XK_x}, {XK_Control_L, XK_a}, {XK_g}, {XK_f}, {XK_l}, {XK_Caps_Lock}},
+         "пад"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.layouts) + " " + c.options);
+        ASSERT_TRUE(setLayouts(c.layouts, c.options));
+        idle(5);
+        pointerTo(kNameX, kNameY);
+        button(true);
+        button(false);
+        for (const std::vector<KeySym>& chord : c.typed)
+        {
+            for (KeySym symbol : chord)
+                XTestFakeKeyEvent(display, keys[symbol], True, CurrentTime);
+            for (auto symbol = chord.rbegin(); symbol != chord.rend(); ++symbol)
+                XTestFakeKeyEvent(display, keys[*symbol], False, CurrentTime);
+            XFlush(display);
+            idle(2);
+        }
+        savePng(window->capture(300, 40, kNameX - 150, kNameY - 20), 300, 40,
+                MORVA_ARTEFACT_DIR "/editor-layout-" + std::to_string(&c - cases) + ".png");
+        press(XK_Return);
+        idle(5);
+        EXPECT_EQ(host.getString(effGetProgramName), c.name);
+    }
+    host.dispatch(effEditClose);
+}
 
 TEST_F(MorvaEditorWindow, EachPageTabShowsItsPage)
 {

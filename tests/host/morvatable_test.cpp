@@ -2,8 +2,7 @@
 // of this test's own that holds the table, its editor in a host's window on a real X server,
 // worked with the pointer and the keyboard through XTest.
 
-#include "vst2host.h"
-#include "xserver.h"
+#include "vst2windowtestfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,43 +18,14 @@
 
 namespace
 {
-class MorvaTableWindow : public ::testing::Test
+class MorvaTableWindow : public gui_test::Vst2WindowTestFixture
 {
 protected:
     void SetUp() override
     {
-        if (!server.available())
-            GTEST_SKIP() << server.reason();
-        char pattern[] = "/tmp/morva-table-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        home = pattern;
-        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"})
-            setenv(variable, (home / variable).c_str(), 1);
-        ASSERT_TRUE(host.load(MORVA_TABLE_MODULE_PATH)) << host.getError();
-        host.start(48000.0f, 256);
-        display = XOpenDisplay(nullptr);
-        ASSERT_NE(display, nullptr);
-        int event = 0, error = 0, major = 0, minor = 0;
-        if (!XTestQueryExtension(display, &event, &error, &major, &minor))
-            GTEST_SKIP() << "no XTest on the X server";
-    }
-    void TearDown() override
-    {
-        if (display)
-            XCloseDisplay(display);
-        host.unload();
-        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"})
-            unsetenv(variable);
-        if (!home.empty())
-            std::filesystem::remove_all(home);
-    }
-    void idle(int times = 5)
-    {
-        for (int i = 0; i < times; ++i)
-        {
-            host.dispatch(effEditIdle);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        WindowTestFixture::SetUp();
+        if (ready())
+            loadInstrument(MORVA_TABLE_MODULE_PATH);
     }
     void click(int x, int y)
     {
@@ -65,19 +35,6 @@ protected:
         XFlush(display);
         idle(4);
     }
-    void press(KeySym symbol)
-    {
-        const KeyCode code = XKeysymToKeycode(display, symbol);
-        XTestFakeKeyEvent(display, code, True, CurrentTime);
-        XTestFakeKeyEvent(display, code, False, CurrentTime);
-        XFlush(display);
-        idle(1);
-    }
-
-    VSTGUI::harness::XServer server;
-    std::filesystem::path home;
-    Vst2Host host;
-    Display* display = nullptr;
 };
 } // namespace
 
@@ -106,8 +63,8 @@ TEST_F(MorvaTableWindow, ARenameInTheTableReachesTheHostsProgramList)
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     click(x, y);
     for (KeySym symbol : {XK_g, XK_l, XK_a, XK_s, XK_s, XK_space, XK_p, XK_a, XK_d})
-        press(symbol);
-    press(XK_Return);
+        press(symbol, 1);
+    press(XK_Return, 1);
     idle(5);
     EXPECT_EQ(host.getString(effGetProgramNameIndexed, 5), "glass pad") << "was \"" << before << "\"";
     EXPECT_NE(host.getString(effGetProgramNameIndexed, 6), "glass pad");

@@ -6,9 +6,9 @@
 #include "hostprocessing.h"
 #include "hostwindow.h"
 #include "morvaparameterrows.h"
+#include "pngfile.h"
 #include "vst2host.h"
 #include "vst3module.h"
-#include "xserver.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
@@ -29,10 +29,10 @@
 #include <vector>
 
 // Last: Xlib's macros clash with names above.
+#include "windowtestfixture.h"
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <cairo.h>
 #include <xcb/xcb.h>
 
 using namespace Steinberg;
@@ -50,19 +50,7 @@ constexpr int kKnobY = 92 + 48 + 24;
 constexpr ParamID kKnobId = 3;
 
 using gui_test::HostWindow;
-
-void savePng(const std::vector<uint32_t>& pixels, int width, int height, const std::string& path)
-{
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    auto* row = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    cairo_surface_flush(surface);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(row + y * stride, pixels.data() + size_t(y) * size_t(width), size_t(width) * 4);
-    cairo_surface_mark_dirty(surface);
-    cairo_surface_write_to_png(surface, path.c_str());
-    cairo_surface_destroy(surface);
-}
+using gui_test::savePng;
 
 // One instance: the component with its processor and controller faces, initialized and set
 // up for processing.
@@ -156,34 +144,23 @@ private:
     std::thread thread;
 };
 
-class MorvaView : public ::testing::Test
+class MorvaView : public gui_test::WindowTestFixture
 {
 protected:
     void SetUp() override
     {
-        if (!server.available())
-            GTEST_SKIP() << server.reason();
-        char pattern[] = "/tmp/morva-view-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        home = pattern;
-        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"})
-            setenv(variable, (home / variable).c_str(), 1);
+        WindowTestFixture::SetUp();
+        if (!ready())
+            return;
         ASSERT_TRUE(module.load(MORVA_BUNDLE_PATH)) << module.getError();
         PClassInfo info{};
         ASSERT_EQ(module.getFactory()->getClassInfo(0, &info), kResultOk);
         std::memcpy(cid, info.cid, sizeof(TUID));
-        display = XOpenDisplay(nullptr);
-        ASSERT_NE(display, nullptr);
     }
     void TearDown() override
     {
-        if (display)
-            XCloseDisplay(display);
         module.unload();
-        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"})
-            unsetenv(variable);
-        if (!home.empty())
-            std::filesystem::remove_all(home);
+        WindowTestFixture::TearDown();
     }
 
     static ViewRect sizeOf(IPlugView* view)
@@ -235,11 +212,8 @@ protected:
         host.run(60ms);
     }
 
-    VSTGUI::harness::XServer server;
-    std::filesystem::path home;
     Vst3Module module;
     TUID cid{};
-    Display* display = nullptr;
 };
 
 // Where the calls for the knob are in the handler's record: the first begin, the first

@@ -12,10 +12,11 @@
 
 #include <cstdio>
 #include <exception>
-#include <new>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace
 {
@@ -56,9 +57,34 @@ int fail(const std::string& message, int code = 1)
     return code;
 }
 
-int run(const RenderOptions& options)
+std::string toolFolder()
+{
+    std::error_code failed;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failed);
+    return failed ? std::string() : self.parent_path().string();
+}
+
+// Fills in the plug-in's path when none was given; false with the places it looked.
+bool choosePlugin(RenderOptions& options, std::string& error)
+{
+    if (!options.pluginPath.empty())
+        return true;
+    const std::vector<std::string> paths = pluginSearchPaths(toolFolder());
+    options.pluginPath = findPlugin(paths);
+    if (!options.pluginPath.empty())
+        return true;
+    error = "no Morva.so in";
+    for (const std::string& path : paths)
+        error += (path == paths.front() ? " " : ", ") + path;
+    error += "; install it with 'cmake --install build/release' or name it with --plugin PATH";
+    return false;
+}
+
+int run(RenderOptions options)
 {
     std::string error;
+    if (!choosePlugin(options, error))
+        return fail(error);
     Vst2Host host;
     if (options.info)
     {

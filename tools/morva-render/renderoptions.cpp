@@ -22,12 +22,31 @@ template <typename T> bool parseNumber(const std::string& text, T low, T high, T
     return true;
 }
 
-std::string defaultPluginPath()
-{
-    const char* home = std::getenv("HOME");
-    return std::string(home ? home : "") + "/.vst/Morva.so";
-}
 } // namespace
+
+std::vector<std::string> pluginSearchPaths(const std::string& toolFolder)
+{
+    std::vector<std::string> paths;
+    // The module built with the tool comes first, so a fresh build renders before any install.
+    if (!toolFolder.empty())
+        paths.push_back((std::filesystem::path(toolFolder) / MORVA_BUILT_MODULE).lexically_normal().string());
+    if (const char* home = std::getenv("HOME"); home && *home)
+        paths.push_back(std::string(home) + "/.vst/Morva.so");
+    paths.push_back("/usr/local/lib/vst/Morva.so");
+    paths.push_back("/usr/lib/vst/Morva.so");
+    return paths;
+}
+
+std::string findPlugin(const std::vector<std::string>& paths)
+{
+    for (const std::string& path : paths)
+    {
+        std::error_code ignored;
+        if (std::filesystem::is_regular_file(path, ignored))
+            return path;
+    }
+    return {};
+}
 
 std::string renderUsage()
 {
@@ -37,7 +56,8 @@ std::string renderUsage()
            "Channels 1 to 4 play parts 1 to 4 and channel 5 plays every part; other channels and\n"
            "system-exclusive messages are left out. A MIDI file may have up to " +
            std::to_string(SongFileLimits().maxBytes >> 20) + " MiB and " +
-           std::to_string(SongFileLimits().maxEvents) + "\nevents.\n"
+           std::to_string(SongFileLimits().maxEvents) +
+           "\nevents.\n"
            "\n"
            "  -o, --output PATH    the WAV file to write, replaced only once the render succeeds\n"
            "                       (default: the MIDI file's name with .wav in the current folder,\n"
@@ -50,7 +70,9 @@ std::string renderUsage()
            "                       their stereo mix\n"
            "      --tail SECONDS   after the song, render until silence, at most this long\n"
            "                       (0 to 600, default 10)\n"
-           "      --plugin PATH    the plug-in to load (default ~/.vst/Morva.so)\n"
+           "      --plugin PATH    the plug-in to load (default: the Morva.so built beside this tool,\n"
+           "                       else ~/.vst/Morva.so, /usr/local/lib/vst/Morva.so, "
+           "/usr/lib/vst/Morva.so)\n"
            "      --info           print what a host sees of the plug-in and render nothing\n"
            "  -h, --help           show this text\n";
 }
@@ -149,8 +171,6 @@ bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& option
         else
             options.midiPath = argument;
     }
-    if (options.pluginPath.empty())
-        options.pluginPath = defaultPluginPath();
     if (options.outputPath.empty())
     {
         options.outputPath =

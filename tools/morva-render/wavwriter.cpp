@@ -35,7 +35,8 @@ void put32(std::vector<uint8_t>& out, uint32_t value)
 
 void putID(std::vector<uint8_t>& out, const char* id)
 {
-    out.insert(out.end(), id, id + 4);
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(id[i]));
 }
 
 std::string reasonFor(const std::string& path, int error)
@@ -133,7 +134,8 @@ bool WavWriter::writeHeader()
     {
         put16(header, kBytesPerSample * 8); // valid bits
         put32(header, channelMask(channels));
-        header.insert(header.end(), kFloatSubformat.begin(), kFloatSubformat.end());
+        for (uint8_t byte : kFloatSubformat)
+            header.push_back(byte);
         put16(header, 0);
     }
     putID(header, "fact");

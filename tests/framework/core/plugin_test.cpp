@@ -185,6 +185,16 @@ TEST_F(PlugInTest, LibraryRootsAreMadePrivateAndAddedPerInstance)
     EXPECT_EQ(info.st_mode & 0002, 0u);
 }
 
+TEST_F(PlugInTest, AMissingMachineLibraryIsNeitherMadeNorARoot)
+{
+    std::filesystem::remove_all(root / "machine");
+    Instance instance(&silentHost);
+    const auto folders = libraryFolders(instance.getFolderScanThread());
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(folders[0].name, "User Library");
+    EXPECT_FALSE(std::filesystem::exists(root / "machine"));
+}
+
 TEST_F(PlugInTest, NoUserFolderWithoutHome)
 {
     const char* home = std::getenv("HOME");

@@ -21,6 +21,8 @@ protected:
         setenv("XDG_DATA_HOME", (root / "user").c_str(), 1);
         setenv("XDG_DATA_DIRS", (root / "machine").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        // The machine-wide library is an installer's to make; an instance only finds it.
+        std::filesystem::create_directories(root / "machine/Corvane/Morva/Presets");
     }
     void TearDown() override
     {

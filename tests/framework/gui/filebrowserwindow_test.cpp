@@ -7,6 +7,7 @@
 #include "hostwindow.h"
 #include "pluginidentity.h"
 #include "programfactory.h"
+#include "xdndsource.h"
 #include "xserver.h"
 
 #include <X11/Xlib.h>
@@ -16,6 +17,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 using namespace VSTGUI;
@@ -76,29 +78,13 @@ TEST_F(FileBrowserWindowTest, AFileDroppedByAnotherProgramOnAFolderMovesThereOrW
             pads = row;
     ASSERT_NE(pads, -1);
 
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    // Another program's connection, closed after its drag source.
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> program(xcb_connect(nullptr, nullptr),
+                                                                         &xcb_disconnect);
+    xcb_connection_t* c = program.get();
     const xcb_window_t rootWindow = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const xcb_window_t editorWindow = editor->getFrame()->getPlatformWindowID();
-    const xcb_window_t source = xcb_generate_id(c);
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, source, rootWindow, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
-    const xcb_atom_t selection = atom(c, "XdndSelection"), uriList = atom(c, "text/uri-list"),
-                     copy = atom(c, "XdndActionCopy");
-    xcb_set_selection_owner(c, source, selection, XCB_CURRENT_TIME);
-    auto send = [&](const char* type, uint32_t d1, uint32_t d2, uint32_t d4)
-    {
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = editorWindow;
-        message.type = atom(c, type);
-        message.data.data32[0] = source;
-        message.data.data32[1] = d1;
-        message.data.data32[2] = d2;
-        message.data.data32[4] = d4;
-        xcb_send_event(c, 0, editorWindow, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-        xcb_flush(c);
-    };
+    XdndSource source(c, rootWindow, editorWindow);
     for (int i = 0; i < 20; ++i)
         editor->idle();
     Display* keys = XOpenDisplay(nullptr);
@@ -113,41 +99,25 @@ TEST_F(FileBrowserWindowTest, AFileDroppedByAnotherProgramOnAFolderMovesThereOrW
         XTestFakeKeyEvent(keys, alt, withAlt ? True : False, CurrentTime);
         XSync(keys, False);
         editor->getFrame()->setCursor(kCursorNotAllowed);
-        send("XdndEnter", 5u << 24, uriList, 0);
+        source.enter();
         const uint32_t y = uint32_t(16 * pads + 8);
-        send("XdndPosition", 0, (80u << 16) | y, copy);
+        source.position(80, y);
         std::string offered = "file://" + file.string() + "\r\n";
         for (size_t at = offered.find(' '); at != std::string::npos; at = offered.find(' '))
             offered.replace(at, 1, "%20");
-        int statuses = 0;
-        bool dropSent = false, finished = false;
         CCursorType shown = kCursorNotAllowed;
-        for (int i = 0; i < 500 && !finished; ++i)
-        {
-            editor->idle();
-            while (xcb_generic_event_t* event = xcb_poll_for_event(c))
+        const bool finished = source.exchange(
+            offered, [&] { editor->idle(); },
+            [&](int statuses)
             {
-                const uint8_t type = event->response_type & 0x7f;
-                if (type == XCB_SELECTION_REQUEST)
-                    gui_test::answerSelection(c, *reinterpret_cast<xcb_selection_request_event_t*>(event), offered);
-                else if (type == XCB_CLIENT_MESSAGE)
+                if (statuses == 1)
+                    source.position(80, y);
+                else if (statuses == 2)
                 {
-                    auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
-                    if (message->type == atom(c, "XdndStatus") && ++statuses == 1)
-                        send("XdndPosition", 0, (80u << 16) | y, copy);
-                    if (message->type == atom(c, "XdndFinished"))
-                        finished = true;
+                    shown = editor->getFrame()->getCursor();
+                    source.drop();
                 }
-                std::free(event);
-            }
-            if (statuses >= 2 && !dropSent)
-            {
-                shown = editor->getFrame()->getCursor();
-                send("XdndDrop", 0, XCB_CURRENT_TIME, 0);
-                dropSent = true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+            });
         XTestFakeKeyEvent(keys, alt, False, CurrentTime);
         XSync(keys, False);
         return std::make_pair(finished, shown);
@@ -176,8 +146,6 @@ TEST_F(FileBrowserWindowTest, AFileDroppedByAnotherProgramOnAFolderMovesThereOrW
     for (int32 row = 0; row < controller->dbGetNumRows(browser); ++row)
         listed = listed || controller->getNodeAtRow(row)->getName() == "From Elsewhere.fxp";
     EXPECT_TRUE(listed);
-    xcb_destroy_window(c, source);
-    xcb_disconnect(c);
     editor->close();
 }
 } // namespace gui_test

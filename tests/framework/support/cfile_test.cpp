@@ -1,4 +1,5 @@
 #include "cfile.h"
+#include "permissionchecks.h"
 
 #include "filefixture.h"
 #include "xdgfolders.h"
@@ -252,7 +253,8 @@ TEST_F(CFileTest, DeleteDirectoryTreeRemovesEverythingAndReportsIt)
     EXPECT_FALSE(present("tree"));
     EXPECT_EQ(contents("outside/keep.txt"), "keep");
 
-    if (runningAsRoot())
+    PermissionChecksBind checks;
+    if (!checks.bind())
         return;
     put("locked/sub/a.fxp", "");
     ASSERT_EQ(chmod(path("locked/sub").c_str(), 0500), 0);
@@ -341,8 +343,8 @@ TEST_F(CFileTest, MoveToTrashUsesTheFreedesktopLayout)
 
 TEST_F(CFileTest, PermissionsAnswerAccessDenied)
 {
-    if (runningAsRoot())
-        GTEST_SKIP() << "root passes every permission check";
+    PermissionChecksBind checks;
+    MORVA_SKIP_UNLESS_PERMISSIONS_BIND(checks);
     put("locked/a.fxp", "a");
     ASSERT_EQ(chmod(path("locked/a.fxp").c_str(), 0), 0);
     CFile file(path("locked/a.fxp"), kFileFind);

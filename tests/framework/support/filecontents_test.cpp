@@ -1,5 +1,6 @@
 #include "atomicfile.h"
 #include "filecontents.h"
+#include "permissionchecks.h"
 
 #include <gtest/gtest.h>
 
@@ -140,8 +141,8 @@ TEST_F(FileContentsTest, FailedWriteLeavesNoTrace)
 
 TEST_F(FileContentsTest, WriteIntoAReadOnlyFolderKeepsTheOldFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root ignores folder permissions";
+    PermissionChecksBind checks;
+    MORVA_SKIP_UNLESS_PERMISSIONS_BIND(checks);
     put("preset", "old");
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
     const Bytes data = bytes("new");

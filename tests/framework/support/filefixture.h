@@ -73,8 +73,6 @@ protected:
         return lstat(path(relative).c_str(), &info) == 0;
     }
 
-    static bool runningAsRoot() { return geteuid() == 0; }
-
     std::string root;
 
 private:

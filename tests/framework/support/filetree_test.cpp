@@ -1,4 +1,5 @@
 #include "filetree.h"
+#include "permissionchecks.h"
 
 #include "cfileerror.h"
 #include "filefixture.h"
@@ -166,8 +167,8 @@ TEST_F(FileTree, DeleteTreeRemovesHiddenItemsAndNeverFollowsLinks)
 
 TEST_F(FileTree, PermissionsAnswerAccessDenied)
 {
-    if (runningAsRoot())
-        GTEST_SKIP() << "root passes every permission check";
+    PermissionChecksBind checks;
+    MORVA_SKIP_UNLESS_PERMISSIONS_BIND(checks);
     put("locked/a.fxp", "a");
     ASSERT_EQ(chmod(path("locked").c_str(), 0500), 0);
     FileRef out;

@@ -1,5 +1,6 @@
 #include "binarylist.h"
 #include "fakepassword.h"
+#include "permissionchecks.h"
 #include "preferences.h"
 #include "propertylist.h"
 
@@ -316,14 +317,14 @@ TEST_F(PreferencesTest, ACorruptFileReadsEmptyAndIsKeptAsideBeforeTheNextWrite)
 
 TEST_F(PreferencesTest, AnUnreadableFileThatCannotBeMovedIsNotWrittenOver)
 {
+    PermissionChecksBind checks;
+    MORVA_SKIP_UNLESS_PERMISSIONS_BIND(checks);
     fs::create_directories(userFile().parent_path());
     std::ofstream(userFile(), std::ios::binary) << "not a property list";
     fs::permissions(userFile().parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
     Preferences preferences = opened();
     const bool written = preferences.writeLong("Control Mode", 1);
     fs::permissions(userFile().parent_path(), fs::perms::owner_all);
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "folder permissions do not bind the superuser";
     EXPECT_FALSE(written);
     EXPECT_EQ(contents(userFile()), "not a property list");
 }

@@ -1,6 +1,7 @@
 #include "hostwindow.h"
 #include "printers.h"
 #include "toolkitharness.h"
+#include "xdndsource.h"
 #include "xserver.h"
 
 #include <gtest/gtest.h>
@@ -174,67 +175,25 @@ TEST(WindowTest, FilesDroppedByAnotherProgramReachTheViewUnderThePointer)
     frame->addView(target);
     const xcb_window_t editorWindow = frame->getPlatformWindowID();
 
-    const xcb_window_t source = xcb_generate_id(c);
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, source, host.root, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
-    const xcb_atom_t selection = atom(c, "XdndSelection"), uriList = atom(c, "text/uri-list"),
-                     copy = atom(c, "XdndActionCopy");
-    xcb_set_selection_owner(c, source, selection, XCB_CURRENT_TIME);
-    auto send = [&](const char* type, uint32_t d1, uint32_t d2, uint32_t d4)
-    {
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = editorWindow;
-        message.type = atom(c, type);
-        message.data.data32[0] = source;
-        message.data.data32[1] = d1;
-        message.data.data32[2] = d2;
-        message.data.data32[4] = d4;
-        xcb_send_event(c, 0, editorWindow, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-        xcb_flush(c);
-    };
+    gui_test::XdndSource source(c, host.root, editorWindow);
     for (int i = 0; i < 50; ++i)
         frame->idle();
-    send("XdndEnter", 5u << 24, uriList, 0);
-    send("XdndPosition", 0, (20u << 16) | 30u, copy);
+    source.enter();
+    source.position(20, 30);
 
     const std::string offered =
         "# a comment\r\nfile:///tmp/My%20Sound.fxp\r\nfile://host/tmp/b.fxb\r\nhttp://x/y\r\n";
-    bool statusSeen = false, dropSent = false, accepted = false, finished = false;
-    for (int i = 0; i < 500 && !finished; ++i)
-    {
-        frame->idle();
-        while (xcb_generic_event_t* event = xcb_poll_for_event(c))
+    const bool finished = source.exchange(
+        offered, [&] { frame->idle(); },
+        [&](int statuses)
         {
-            const uint8_t type = event->response_type & 0x7f;
-            if (type == XCB_SELECTION_REQUEST)
-                gui_test::answerSelection(c, *reinterpret_cast<xcb_selection_request_event_t*>(event), offered);
-            else if (type == XCB_CLIENT_MESSAGE)
-            {
-                auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
-                if (message->type == atom(c, "XdndStatus"))
-                    statusSeen = true;
-                if (message->type == atom(c, "XdndFinished"))
-                {
-                    finished = true;
-                    accepted = message->data.data32[1] & 1;
-                }
-            }
-            std::free(event);
-        }
-        if (statusSeen && !dropSent)
-        {
-            send("XdndDrop", 0, XCB_CURRENT_TIME, 0);
-            dropSent = true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+            if (statuses == 1)
+                source.drop();
+        });
     EXPECT_TRUE(finished);
-    EXPECT_TRUE(accepted);
+    EXPECT_TRUE(source.wasAccepted());
     EXPECT_EQ(target->items, (Log{"0 /tmp/My Sound.fxp", "0 /tmp/b.fxb"}));
     EXPECT_EQ(target->at, CPoint(20, 30));
-    xcb_destroy_window(c, source);
     frame->forget();
 }
 

@@ -5,6 +5,7 @@
 #include "printers.h"
 #include "systemclipboardlink.h"
 #include "toolkitharness.h"
+#include "xdndsource.h"
 #include "xserver.h"
 
 #include <gtest/gtest.h>
@@ -531,17 +532,7 @@ public:
 private:
     void reply(xcb_window_t to, const char* type, uint32_t d1, uint32_t d2)
     {
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = to;
-        message.type = atom(c, type);
-        message.data.data32[0] = window;
-        message.data.data32[1] = d1;
-        message.data.data32[2] = d2;
-        message.data.data32[4] = d2;
-        xcb_send_event(c, 0, to, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-        xcb_flush(c);
+        gui_test::sendXdnd(c, window, to, type, d1, d2, d2);
     }
     void serve()
     {

@@ -33,9 +33,21 @@ struct RecordingListener : IParameterListener
     float lastValue = 0.0f;
 };
 
+// Every scratch folder of the run lies in one, removed when the run ends.
+struct ScratchRoot
+{
+    const fs::path path = fs::temp_directory_path() / ("morva-hosting-" + std::to_string(getpid()));
+    ~ScratchRoot()
+    {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
 fs::path scratchFolder(const char* name)
 {
-    const fs::path folder = fs::temp_directory_path() / ("morva-hosting-" + std::to_string(getpid())) / name;
+    static const ScratchRoot root;
+    const fs::path folder = root.path / name;
     fs::remove_all(folder);
     fs::create_directories(folder);
     return folder;

@@ -678,6 +678,33 @@ TEST_F(RenderTool, RendersTheDemoThroughTheInstrument)
     EXPECT_NE(output.find("name:       Morva"), std::string::npos) << output;
 }
 
+// With no --plugin the tool takes the module built beside it, before anything installed; with
+// none anywhere it says where it looked and how to name or install one.
+TEST_F(RenderTool, FindsTheModuleBuiltBesideItElseSaysHowToGetOne)
+{
+    const std::filesystem::path build = folder / "build";
+    std::filesystem::create_directories(build / "bin");
+    std::filesystem::copy_file(MORVA_RENDER_PATH, build / "bin/morva-render");
+    const std::string tool = "HOME='" + path("home") + "' '" + (build / "bin/morva-render").string() + "'";
+
+    const bool installed = !findPlugin({"/usr/local/lib/vst/Morva.so", "/usr/lib/vst/Morva.so"}).empty();
+    ASSERT_EQ(shell(tool + " --info"), installed ? 0 : 1) << "a system-wide install is found last";
+    if (!installed)
+    {
+        EXPECT_NE(errors.find("no Morva.so in " + (build / "vst/Morva.so").string() + ", " + path("home") +
+                              "/.vst/Morva.so"),
+                  std::string::npos)
+            << errors;
+        EXPECT_NE(errors.find("--plugin PATH"), std::string::npos) << errors;
+        EXPECT_NE(errors.find("cmake --install"), std::string::npos) << errors;
+    }
+
+    std::filesystem::create_directories(build / "vst");
+    std::filesystem::create_symlink(MORVA_MODULE_PATH, build / "vst/Morva.so");
+    ASSERT_EQ(shell(tool + " --info"), 0) << errors;
+    EXPECT_NE(output.find("plug-in:    " + (build / "vst/Morva.so").string()), std::string::npos) << output;
+}
+
 // A note sounds at its sample on its part's pair; channel 5 plays every part.
 TEST_F(RenderTool, TheInstrumentPlaysEachNoteWhereTheSongPutsIt)
 {

@@ -18,6 +18,8 @@ public:
 
     bool available() const { return ready; }
     const std::string& reason() const { return why; }
+    // True when the server is the private Xvfb started here, which a test may reconfigure.
+    bool isPrivate() const { return pid > 0; }
 
 private:
     bool startXvfb();
