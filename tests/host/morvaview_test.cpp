@@ -451,7 +451,8 @@ TEST_F(MorvaView, EditsThatRewriteManyRowsReachTheHostOnItsLoop)
                              [](const std::string& call)
                              { return call.rfind("perform", 0) == 0 || call.rfind("begin", 0) == 0; });
     };
-    const std::string restart = "restart " + std::to_string(kParamValuesChanged);
+    // Values, and the names that follow them (an effect slot's kind).
+    const std::string restart = "restart " + std::to_string(kParamValuesChanged | kParamTitlesChanged);
 
     // "Init Part" from the header's Edit menu: its eighth entry, the arrow keys stepping over
     // the separator.
@@ -480,5 +481,33 @@ TEST_F(MorvaView, EditsThatRewriteManyRowsReachTheHostOnItsLoop)
     EXPECT_EQ(count(restart), 1) << "the rename";
     EXPECT_EQ(count("dirty 1"), 1) << "the rename";
     EXPECT_EQ(edits(), 0);
+
+    // The first effect's Type on the effects page, chorus to phaser: the slot's rows take the
+    // phaser's values and names, and the host reads both again, once.
+    auto title = [&](int32 row)
+    {
+        ParameterInfo info{};
+        instance.controller->getParameterInfo(row, info);
+        std::string text;
+        for (const char16* c = info.title; *c; ++c)
+            text += char(*c);
+        return text;
+    };
+    const int32 center = kRowFX1Type + kFxCenter;
+    const std::string before = title(center);
+    queueClick(10 + 6 * (114 + 4) + 57, 64 + 12);
+    XFlush(display);
+    host.run(200ms);
+    instance.handler.calls.clear();
+    queueClick(10 + 68 + 44, 92 + 48 + 10);
+    for (int i = 0; i < 3; ++i)
+        queueKey(XK_Down);
+    queueKey(XK_Return);
+    XFlush(display);
+    host.run(3000ms, [&] { return count(restart) > 0; });
+    host.run(200ms);
+    EXPECT_NEAR(instance.controller->getParamNormalized(kRowFX1Type), 2.0 / 5.0, 1e-6);
+    EXPECT_EQ(count(restart), 1) << "the effect's kind";
+    EXPECT_NE(title(center), before) << "the row is named for the phaser now";
     EXPECT_EQ(view->removed(), kResultOk);
 }
