@@ -994,7 +994,9 @@ TEST_F(MorvaEditorWindow, AnOpenMenuLetsTheHostIdleAndAPressOutsideClosesIt)
     const std::vector<uint32_t> open = window->capture(1040, 680);
     savePng(open, 1040, 680, MORVA_ARTEFACT_DIR "/editor-long-menu-open.png");
     EXPECT_NE(open, closed) << "the menu is open";
-    EXPECT_LT(longest, std::chrono::milliseconds(100)) << "the host's idle returns while the menu is open";
+    // A loop of the menu's own inside the idle would not return before the menu closed; drawing
+    // the open list under a sanitizer takes some tens of milliseconds.
+    EXPECT_LT(longest, std::chrono::milliseconds(500)) << "the host's idle returns while the menu is open";
     std::printf("longest idle with the menu open: %.1f ms\n",
                 std::chrono::duration<double, std::milli>(longest).count());
     // Bounded by the window below its control: the list's last row ends inside it.
