@@ -1,7 +1,5 @@
 #include "pluginpaths.h"
 
-#include "desktop.h"
-
 #include <cstring>
 
 const char* strnrchr(const char* text, char c, int32_t n)
@@ -21,13 +19,4 @@ int32_t WinNDirectoryStepsDown(std::string& path, int32_t n)
     if (const char* cut = strnrchr(path.c_str(), '\\', n + 1))
         path.resize(static_cast<size_t>(cut - path.c_str()) + 1);
     return 0;
-}
-
-bool openLink(const std::string& url)
-{
-    // A "file:" or a handler's own scheme could start a program.
-    for (const char* scheme : {"http://", "https://", "mailto:"})
-        if (url.size() > std::strlen(scheme) && url.compare(0, std::strlen(scheme), scheme) == 0)
-            return openURL(url) == 0;
-    return false;
 }

@@ -10,7 +10,3 @@ const char* strnrchr(const char* text, char c, int32_t n);
 // Cuts a backslash-separated path after its (n + 1)-th backslash from the end, removing
 // the file name and the last n folder levels; a path with fewer is left. Answers 0.
 int32_t WinNDirectoryStepsDown(std::string& path, int32_t n);
-
-// Opens a web or mail address with the desktop's handler; anything else (a file or a
-// program's own scheme) is refused. Answers whether it was handed on.
-bool openLink(const std::string& url);

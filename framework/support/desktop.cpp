@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 
@@ -182,4 +183,13 @@ int moveToTrash(const std::string& path, std::string& trashedPath)
             trashedPath = target;
         return result;
     }
+}
+
+bool openLink(const std::string& url)
+{
+    // A "file:" or a handler's own scheme could start a program.
+    for (const char* scheme : {"http://", "https://", "mailto:"})
+        if (url.size() > std::strlen(scheme) && url.compare(0, std::strlen(scheme), scheme) == 0)
+            return openURL(url) == 0;
+    return false;
 }

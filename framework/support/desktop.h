@@ -27,6 +27,10 @@ int revealInFileManager(const std::string& path);
 // taken for an option, so it is refused.
 int openURL(const std::string& url);
 
+// Opens a web or mail address with the desktop's handler; anything else (a file or a
+// program's own scheme) is refused. Answers whether it was handed on.
+bool openLink(const std::string& url);
+
 // Moves the item into the user's trash in the freedesktop.org layout: the item goes to
 // Trash/files under its name (numbered when taken) and Trash/info gets its .trashinfo
 // record. Both folders are made (0700) when missing. An item on another file system than

@@ -35,9 +35,10 @@ private:
     locale_t previous = static_cast<locale_t>(0);
 };
 
-// XML 1.0 has no form for most control characters, and libplist writes them raw, which
-// makes the whole file unreadable to other readers.
-bool isPlainText(const std::string& text)
+// Whether the text is UTF-8, and, unless controls are allowed, free of the control
+// characters XML 1.0 has no form for: libplist writes those raw, which makes the whole file
+// unreadable to other readers.
+bool isText(const std::string& text, bool controls)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();
@@ -46,7 +47,7 @@ bool isPlainText(const std::string& text)
         const unsigned char lead = *p++;
         if (lead < 0x80)
         {
-            if (lead < 0x20 && lead != '\t' && lead != '\n')
+            if (!controls && lead < 0x20 && lead != '\t' && lead != '\n')
                 return false;
             continue;
         }
@@ -74,6 +75,11 @@ bool isPlainText(const std::string& text)
             return false;
     }
     return true;
+}
+
+bool isPlainText(const std::string& text)
+{
+    return isText(text, false);
 }
 
 uint64_t readBigEndian(const uint8_t* p, size_t width)
@@ -382,7 +388,8 @@ template <typename Visit> void forEachEntry(plist_t dictionary, Visit visit)
     std::free(iterator);
 }
 
-bool holdsPlainText(plist_t node)
+// Whether every key and string below the node is text (isText).
+bool holdsText(plist_t node, bool controls)
 {
     switch (plist_get_node_type(node))
     {
@@ -390,20 +397,20 @@ bool holdsPlainText(plist_t node)
     {
         char* text = nullptr;
         plist_get_string_val(node, &text);
-        const bool plain = text && isPlainText(text);
+        const bool plain = text && isText(text, controls);
         std::free(text);
         return plain;
     }
     case PLIST_ARRAY:
         for (uint32_t i = 0; i < plist_array_get_size(node); ++i)
-            if (!holdsPlainText(plist_array_get_item(node, i)))
+            if (!holdsText(plist_array_get_item(node, i), controls))
                 return false;
         return true;
     case PLIST_DICT:
     {
         bool plain = true;
         forEachEntry(node, [&](const char* key, plist_t value)
-                     { plain = plain && isPlainText(key) && holdsPlainText(value); });
+                     { plain = plain && isText(key, controls) && holdsText(value, controls); });
         return plain;
     }
     default:
@@ -525,6 +532,13 @@ std::optional<PropertyList> PropertyList::parse(const uint8_t* data, size_t size
     }
     if (!node)
         return std::nullopt;
+    // A key or string that is not UTF-8 would be written as an empty one, and the binary
+    // list written then is one no reader takes.
+    if (!holdsText(node, true))
+    {
+        plist_free(node);
+        return std::nullopt;
+    }
     if (hasDuplicateKeys(node))
     {
         plist_t unique = withoutDuplicateKeys(node);
@@ -623,7 +637,7 @@ bool PropertyList::setString(const std::string& key, const std::string& utf8)
 
 bool PropertyList::setValue(const std::string& key, const PropertyList& value)
 {
-    if (!value.root || !holdsPlainText(value.root))
+    if (!value.root || !holdsText(value.root, false))
         return false;
     return set(key, plist_copy(value.root));
 }

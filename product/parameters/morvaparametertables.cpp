@@ -1,5 +1,6 @@
 #include "morvaparametertables.h"
 
+#include "displaycodes.h"
 #include "morvaparameterrows.h"
 
 #include <initializer_list>
@@ -384,7 +385,7 @@ public:
     constexpr PartTableBuilder()
     {
         for (int32_t r = 0; r < kNumPartParameters; ++r)
-            rows[r] = {r, -1, kPartNames[r], "", "", 0, 0.0f, 127.0f, 128.0f, 0.0f, 1, 0x1003, 0, 0, ""};
+            rows[r] = {r, -1, kPartNames[r], "", "", 0, 0.0f, 127.0f, 128.0f, 0.0f, 1, kNumberDisplay, 0, 0, ""};
     }
 
     constexpr void range(float minValue, float maxValue, float stepCount, std::initializer_list<Rows> lists)
@@ -447,7 +448,7 @@ public:
 };
 
 // clang-format off
-// Unless listed: 0-127 in 128 steps, default 0, display 0x1003, no controller, chance 0.
+// Unless listed: 0-127 in 128 steps, default 0, display kNumberDisplay, no controller, chance 0.
 constexpr PartTableBuilder buildPartTable()
 {
     PartTableBuilder t;
@@ -542,22 +543,22 @@ constexpr PartTableBuilder buildPartTable()
     t.display(317, {128});
     t.display(319, {241, 254, 267, 280});
     // Print formats.
-    t.display(0x1002, {143, 160});
-    t.display(0x1004, {span(4, 6), 13, span(21, 23), 30, span(38, 40), 47, 55, 76, 96, 97, 99, 104, 118,
+    t.display(kEffectKindDisplay, {143, 160});
+    t.display(kSignedDisplay, {span(4, 6), 13, span(21, 23), 30, span(38, 40), 47, 55, 76, 96, 97, 99, 104, 118,
                        119, 121, 126, 133, 135, span(212, 227), kModifierConstants, kModulationAmounts,
                        kPositions, span(412, 427)});
-    t.display(0x1005, {3, 20, 37});
-    t.display(0x1006, {14, 31, 64, 211, 431, 434, 441});
-    t.display(0x1009, {432});
-    t.display(0x100A, {433});
-    t.display(0x100B, {7, 24, 41, 95, 117, 186, 198, 210});
-    t.display(0x100C, {69, 71, 73, 75, 79});
-    t.display(0x100D, {102, 124});
-    t.display(0x100E, {183, 195, 207});
-    t.display(0x1014, {101, 123});
-    t.display(0x1018, {0, 2, 16, 19, 33, 36, 84, 106, 130, 131, 139, 140, 142, 159});
-    t.display(0x101B, {444});
-    t.display(0x101D, {17, 34, 51, 181, 193, 205});
+    t.display(kOctaveDisplay, {3, 20, 37});
+    t.display(kFromOneDisplay, {14, 31, 64, 211, 431, 434, 441});
+    t.display(kClockDisplay, {432});
+    t.display(kClockLegatoDisplay, {433});
+    t.display(kKeytrackDisplay, {7, 24, 41, 95, 117, 186, 198, 210});
+    t.display(kFilterBalanceDisplay, {69, 71, 73, 75, 79});
+    t.display(kPanoramaDisplay, {102, 124});
+    t.display(kSignedDisplayToo, {183, 195, 207});
+    t.display(kOffThreeDigitDisplay, {101, 123});
+    t.display(kOnOffDisplay, {0, 2, 16, 19, 33, 36, 84, 106, 130, 131, 139, 140, 142, 159});
+    t.display(kThreeDigitDisplayToo, {444});
+    t.display(kPhaseDisplay, {17, 34, 51, 181, 193, 205});
     t.display(kConverterIndexCharacter, {129, 137, 138, span(481, 500)});
 
     t.controllers({
@@ -633,12 +634,12 @@ static_assert(
     "every built row is copied, in order, before the end row");
 
 constexpr StaticParameterType kProgramMultiParameter[kNumMultiParameters + 1] = {
-    row(0, "Part", 0, 1, 2, 0, 0x1018, 31, ""),
-    row(1, "Part Select", 0, 3, 4, 0, 0x1006, 31, "Selects the Part to edit"),
-    row(2, "Number of Voices", 1, 256, 256, 16, 0x1003, 31, ""),
-    row(3, "", 0, 1, 2, 1, 0x1003, 31, ""),
-    row(4, "Stereo Only", 0, 1, 2, 0, 0x1018, 31, ""),
-    row(5, "", 0, 127, 128, 0, 0x1003, 255, "Level of Input"),
+    row(0, "Part", 0, 1, 2, 0, kOnOffDisplay, 31, ""),
+    row(1, "Part Select", 0, 3, 4, 0, kFromOneDisplay, 31, "Selects the Part to edit"),
+    row(2, "Number of Voices", 1, 256, 256, 16, kNumberDisplay, 31, ""),
+    row(3, "", 0, 1, 2, 1, kNumberDisplay, 31, ""),
+    row(4, "Stereo Only", 0, 1, 2, 0, kOnOffDisplay, 31, ""),
+    row(5, "", 0, 127, 128, 0, kNumberDisplay, 255, "Level of Input"),
     {},
 };
 
@@ -650,13 +651,13 @@ static_assert(std::string_view(kProgramMultiParameter[kMultiPart].name) == "Part
               "the multi rows sit where their enumeration says");
 
 constexpr StaticParameterType kGlobalParameter[kNumGlobalParameters + 1] = {
-    row(0, "Master Tune", 0, 127, 128, 64, 0x1016, 255, "Master Tune"),
-    row(1, "", 1, 256, 256, 32, 0x1003, 255, "Maximum numer of voices that can be played at once"),
-    row(2, "Internal/Section", 0, 127, 128, 0, 0x1003, 255, "Page displayed in lower half of window"),
+    row(0, "Master Tune", 0, 127, 128, 64, kMasterTuneDisplay, 255, "Master Tune"),
+    row(1, "", 1, 256, 256, 32, kNumberDisplay, 255, "Maximum numer of voices that can be played at once"),
+    row(2, "Internal/Section", 0, 127, 128, 0, kNumberDisplay, 255, "Page displayed in lower half of window"),
     {},
 };
 
 constexpr StaticParameterType kPreferenceParameter[kNumPreferenceParameters + 1] = {
-    row(0, "Control Mode", 0, 2, 3, 0, 0x1022, 255, "Behaviour of rotary controls"),
+    row(0, "Control Mode", 0, 2, 3, 0, kControlModeDisplay, 255, "Behaviour of rotary controls"),
     {},
 };

@@ -1,5 +1,6 @@
 #include "morvavocabulary.h"
 
+#include "displaycodes.h"
 #include "morvaparameterrows.h"
 
 #include <iterator>
@@ -129,7 +130,8 @@ static_assert(groupsInPlace(), "every text group starts where the list display t
 
 namespace
 {
-constexpr FXParameterEntry entry(int8_t defaultValue, const char* name = "", int64_t displayType = 0x1003)
+constexpr FXParameterEntry entry(int8_t defaultValue, const char* name = "",
+                                 int64_t displayType = kNumberDisplay)
 {
     return {127, defaultValue, name, displayType};
 }
@@ -143,21 +145,22 @@ constexpr FXParameterEntry kUnused = entry(-1);
 constexpr FXParameterTable Chorfx = {
     "Chorus",
     {kType, kMix, entry(45, "Speed"), entry(64, "Depth"), entry(127, "Spread"), entry(20, "Delay"),
-     entry(0, "Feedback"), kUnused, kUnused, kUnused, entry(0, "Polarity", 321), entry(0, "Stages", 0x1021),
-     kUnused, kUnused, kUnused, kUnused},
+     entry(0, "Feedback"), kUnused, kUnused, kUnused, entry(0, "Polarity", kPolarityDisplay),
+     entry(0, "Stages", kChorusStagesDisplay), kUnused, kUnused, kUnused, kUnused},
 };
 
 constexpr FXParameterTable Flfx = {
     "Flanger",
     {kType, kMix, entry(32, "Speed"), entry(64, "Depth"), kUnused, entry(32, "Delay"), entry(64, "Feedback"),
-     kUnused, kUnused, kUnused, entry(1, "Polarity", 321), kUnused, kUnused, kUnused, kUnused, kUnused},
+     kUnused, kUnused, kUnused, entry(1, "Polarity", kPolarityDisplay), kUnused, kUnused, kUnused, kUnused,
+     kUnused},
 };
 
 constexpr FXParameterTable Phasefx = {
     "Phaser",
     {kType, kMix, entry(5, "Speed"), entry(50, "Depth"), kUnused, kUnused, entry(64, "Feedback"),
-     entry(80, "Center"), entry(0, "Spacing"), kUnused, entry(0, "Polarity", 321), kUnused, kUnused, kUnused,
-     kUnused, kUnused},
+     entry(80, "Center"), entry(0, "Spacing"), kUnused, entry(0, "Polarity", kPolarityDisplay), kUnused,
+     kUnused, kUnused, kUnused, kUnused},
 };
 
 constexpr FXParameterTable Overfx = {
@@ -168,9 +171,10 @@ constexpr FXParameterTable Overfx = {
 
 constexpr FXParameterTable Dlfx = {
     "Delay",
-    {kType, kMix, entry(20, "Speed"), entry(0, "Depth"), entry(64, "Spread", 0x1004), entry(105, "Delay"),
-     entry(100, "Feedback"), entry(100, "Low Pass"), entry(64, "High Pass"), entry(0, "Clock", 0x1018),
-     entry(0, "Polarity", 321), entry(0), entry(15), entry(64), kUnused, kUnused},
+    {kType, kMix, entry(20, "Speed"), entry(0, "Depth"), entry(64, "Spread", kSignedDisplay),
+     entry(105, "Delay"), entry(100, "Feedback"), entry(100, "Low Pass"), entry(64, "High Pass"),
+     entry(0, "Clock", kOnOffDisplay), entry(0, "Polarity", kPolarityDisplay), entry(0), entry(15), entry(64),
+     kUnused, kUnused},
 };
 
 constexpr FXParameterTable Revfx = {

@@ -99,9 +99,9 @@ constexpr std::array<double, 256> kOldLFORate = makeOldLFORates();
 void xprint(char* buffer, size_t size, int64_t type, int32_t value)
 {
     TextOut out(buffer, size);
-    if (type < 0 || type == 0xFFFFFFFF)
+    if (type < 0 || type == kCharacterDisplay)
         return;
-    if (type <= 0xFFF)
+    if (type <= kLastListDisplay)
     {
         out.add("%s", listText(type, value));
         return;
@@ -110,26 +110,26 @@ void xprint(char* buffer, size_t size, int64_t type, int32_t value)
     const long long v = value;
     switch (type)
     {
-    case 0x1001:
-    case 0x1002:
+    case kEffectKindDisplayOld:
+    case kEffectKindDisplay:
         if (v >= 0 && v < kNumFXKinds)
             out.add("%s", kFX2List[v].name);
         break;
-    case 0x1004:
-    case 0x100E:
+    case kSignedDisplay:
+    case kSignedDisplayToo:
         out.add("%+03lld", v - 64);
         break;
-    case 0x1005:
+    case kOctaveDisplay:
         addOctaveFootage(out, v);
         break;
-    case 0x1006:
+    case kFromOneDisplay:
         addPlainNumber(out, v + 1);
         break;
-    case 0x1007:
-    case 0x101B:
+    case kThreeDigitDisplay:
+    case kThreeDigitDisplayToo:
         out.add("%03lld", v);
         break;
-    case 0x1008:
+    case kOffUserNumberDisplay:
         if (v == 0)
             out.add("off");
         else if (v == 1)
@@ -137,32 +137,32 @@ void xprint(char* buffer, size_t size, int64_t type, int32_t value)
         else
             out.add("%lld", v - 1);
         break;
-    case 0x1009:
+    case kClockDisplay:
         getDelayTicks(toClockValue(v), buffer, size, 96);
         break;
-    case 0x100A:
+    case kClockLegatoDisplay:
         if (v == 127)
             out.add("legato");
         else
             getDelayTicks(toClockValue(v), buffer, size, 96);
         break;
-    case 0x100B:
+    case kKeytrackDisplay:
         // Keytrack in percent: 3% per step plus one more every eight, so 127 nearly doubles.
         out.add("%+04lld%%", (v - 64) * 3 + ((v - 64) >> 3));
         break;
-    case 0x100C:
+    case kFilterBalanceDisplay:
         addAroundMiddle(out, v, "F1 %02lld", "mid", "F2 %02lld");
         break;
-    case 0x100D:
+    case kPanoramaDisplay:
         addAroundMiddle(out, v, "left %02lld", "center", "right %02lld");
         break;
-    case 0x100F:
+    case kChannelOmniDisplay:
         if (v == 0)
             out.add("omni");
         else
             out.add("%02lld", v);
         break;
-    case 0x1010:
+    case kChannelGlobalDisplay:
         if (v == 0)
             out.add("global");
         else if (v == 1)
@@ -170,31 +170,31 @@ void xprint(char* buffer, size_t size, int64_t type, int32_t value)
         else
             out.add("%02lld", v - 1);
         break;
-    case 0x1011:
+    case kOffNumberDisplay:
         if (v == 0)
             out.add("off");
         else
             out.add("%lld", v);
         break;
-    case 0x1012:
+    case kByteHexDisplay:
         out.add("%03i (%02X)", value, unsigned(value));
         break;
-    case 0x1013:
+    case kNoteNameDisplay:
         addNoteName(out, v);
         break;
-    case 0x1014:
+    case kOffThreeDigitDisplay:
         if (v == 0)
             out.add("off");
         else
             out.add("%03lld", v);
         break;
-    case 0x1015:
+    case kReversedClockDisplay:
         getDelayTicks(toClockValue(127 - v), buffer, size, 96);
         break;
-    case 0x1016:
+    case kMasterTuneDisplay:
         out.add("%03lld", v + 376);
         break;
-    case 0x1017:
+    case kOffDualNumberDisplay:
         if (v == 0)
             out.add("off");
         else if (v == 1)
@@ -202,41 +202,41 @@ void xprint(char* buffer, size_t size, int64_t type, int32_t value)
         else
             out.add("%lld", v + 1);
         break;
-    case 0x1018:
+    case kOnOffDisplay:
         out.add(v == 0 ? "off" : "on");
         break;
-    case 0x1019:
+    case kPercentDisplay:
         out.add("%03lld%%", v);
         break;
-    case 0x101A:
+    case kSignedPercentDisplay:
         out.add("%+03lld%%", v - 64);
         break;
-    case 0x101C:
+    case kDelayClockDisplay:
         getDelayTicks(toClockValue(v), buffer, size, 768);
         break;
-    case 0x101D:
+    case kPhaseDisplay:
         // 0xB0 is the degree sign of the editor's 8-bit bitmap fonts.
         if (v == 0)
             out.add("free");
         else
             out.add("%03lld%s", (v * 366 - 366) >> 7, "\xB0");
         break;
-    case 0x101E:
+    case kNotAvailableDisplay:
         out.add("n.a.");
         break;
-    case 0x101F:
+    case kByteHexGlobalDisplay:
         if (v >= 121)
             out.add("global");
         else
             out.add("%03i (%02X)", value, unsigned(value));
         break;
-    case 0x1020:
+    case kLeftRightDisplay:
         addAroundMiddle(out, v, "L%02lld", "Ctr", "R%02lld");
         break;
-    case 0x1021:
+    case kChorusStagesDisplay:
         out.add(v == 1 ? "4" : v == 2 ? "6" : "2");
         break;
-    case 0x1022:
+    case kControlModeDisplay:
         out.add(v == 0 ? "Auto" : v == 1 ? "Circular" : "Linear");
         break;
     default:
@@ -282,11 +282,11 @@ void xoldarpclock(char* buffer, size_t size, int64_t type, int32_t value)
     long long c = 0;
     switch (type)
     {
-    case 0x1009:
-    case 0x101C:
+    case kClockDisplay:
+    case kDelayClockDisplay:
         c = value;
         break;
-    case 0x100A:
+    case kClockLegatoDisplay:
         if (value > 42)
         {
             out.add("legato");
@@ -294,7 +294,7 @@ void xoldarpclock(char* buffer, size_t size, int64_t type, int32_t value)
         }
         c = 2LL * value;
         break;
-    case 0x1015:
+    case kReversedClockDisplay:
         c = 2 * (63 - value / 2LL);
         break;
     default:

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "clockvalues.h"
+#include "displaycodes.h"
 
 // Display texts of the instrument's values and the musical clock lengths they stand for.
 

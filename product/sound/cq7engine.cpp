@@ -1,8 +1,10 @@
 #include "cq7engine.h"
 
 #include "aeffectx.h"
+#include "cq7isa.h"
 #include "cq7tables.h"
 #include "cq7voicelanes.h"
+#include "denormalguard.h"
 #include "morvaparameterrows.h"
 
 #include <algorithm>
@@ -11,11 +13,6 @@
 #include <cstdio>
 #include <cstring>
 #include <numbers>
-
-#if defined(__SSE__) || defined(__x86_64__)
-#include <xmmintrin.h>
-#define CQ7_HAVE_MXCSR 1
-#endif
 
 namespace
 {
@@ -26,27 +23,12 @@ bool isControllerSource(int s)
 {
     return s == cq7voice::kSrcPressure || (s >= cq7voice::kSrcPitchbend && s <= cq7voice::kSrcLastController);
 }
-
-// Keeps flush-to-zero and denormals-are-zero on while a block renders.
-struct DenormalGuard
-{
-#ifdef CQ7_HAVE_MXCSR
-    unsigned int saved = _mm_getcsr();
-    DenormalGuard()
-    {
-        _mm_setcsr(saved | 0x8040u);
-    }
-    ~DenormalGuard()
-    {
-        _mm_setcsr(saved);
-    }
-#endif
-};
 } // namespace
 
 cq7engine::cq7engine()
 {
     getTables(); // built here, never on the audio thread
+    cq7isaPath(); // the processor asked here too
     glb.setRate(44100.0f);
     // Untouched until a comb type clears a line: one block, apart from the voices.
     combLines.reset(new float[size_t(kVoices) * 2 * cq7filter::kCombSize]);
@@ -551,7 +533,7 @@ void cq7engine::process(float** out, float** in, int count, const VstTimeInfo* t
     for (int c = 0; c < 8; ++c)
         if (out[c] == nullptr)
             return;
-    DenormalGuard guard;
+    const DenormalGuard guard;
     processing = 1;
     const int64_t start = position;
     blockStart.store(start, std::memory_order_release);
@@ -652,7 +634,7 @@ void cq7engine::renderVoices(float** out, int count, int64_t start, BlockClock& 
                 if (!voiceActive(v))
                     continue;
                 const int p = v.part & 3;
-                if (scalarVoices)
+                if (voicesAlone)
                     v.process(out[2 * p] + offset, out[2 * p + 1] + offset, n, 1);
                 else
                 {
@@ -662,8 +644,8 @@ void cq7engine::renderVoices(float** out, int count, int64_t start, BlockClock& 
                 }
                 ++rendered;
             }
-            if (!scalarVoices)
-                cq7voicelanes::process(spanVoices, spanLeft, spanRight, rendered, n, narrowGroups != 0);
+            if (!voicesAlone)
+                cq7voicelanes::process(spanVoices, spanLeft, spanRight, rendered, n);
             offset = end;
         }
         if (offset == clock.tick)

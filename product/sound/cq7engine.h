@@ -180,10 +180,7 @@ public:
     double tempo = 120.0;
     // The voices of a span render in groups with their filters side by side in vector lanes;
     // 1 renders each voice on its own (cq7voice::process), the reference the groups match.
-    uint8_t scalarVoices = 0;
-    // 1 keeps the groups at eight voices whatever the lanes take, for tests: the groups side
-    // by side must sound the same.
-    uint8_t narrowGroups = 0;
+    uint8_t voicesAlone = 0;
     // A span's sounding voices and their part's outputs, for the groups.
     cq7voice* spanVoices[kVoices] = {};
     float* spanLeft[kVoices] = {};

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <immintrin.h>
 #include <new>
-#include <string_view>
 
 namespace
 {
@@ -94,14 +93,9 @@ void transpose(const float (*from)[N], float* const* to)
 } // namespace
 } // namespace cq7lanes_sse2
 
-// Eight lanes in AVX registers. AVX2 without FMA: a fused product would round differently
-// from the scalar loop.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+// Eight lanes in AVX registers. No product is fused into a sum (the library is compiled without
+// contraction): a fused product would round differently from the scalar loop.
+CQ7_AVX2_BEGIN
 namespace cq7lanes_avx2
 {
 namespace
@@ -199,11 +193,7 @@ void transpose(const float (*from)[N], float* const* to)
 #include "cq7filterlaneskernel.inc"
 } // namespace
 } // namespace cq7lanes_avx2
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+CQ7_AVX2_END
 
 // Sixteen lanes in AVX-512 registers, without fused products, as the AVX2 lanes.
 CQ7_AVX512_BEGIN
@@ -336,26 +326,21 @@ void runAvx512(cq7filter* const* filters, float* const* buffers, int count)
         cq7lanes_avx512::runLanes(filters, buffers, count);
 }
 
-using Run = void (*)(cq7filter* const*, float* const*, int);
-
-Run choose()
+void run(cq7isa path, cq7filter* const* filters, float* const* buffers, int count)
 {
-    __builtin_cpu_init();
-    if (cq7hasAvx512())
-        return runAvx512;
-    return __builtin_cpu_supports("avx2") ? runAvx2 : runSse2;
+    if (path == kIsaAvx512)
+        runAvx512(filters, buffers, count);
+    else if (path == kIsaAvx2)
+        runAvx2(filters, buffers, count);
+    else
+        runSse2(filters, buffers, count);
 }
-
-// Chosen while the library loads, never on the audio thread.
-const Run gRun = choose();
 } // namespace
 
 void cq7filterlanes::run16(cq7filter* const* filters, float* const* buffers, int count)
 {
-    // Null only for a caller among the static constructors of other files.
-    const Run run = gRun != nullptr ? gRun : runSse2;
     if (count > 0)
-        run(filters, buffers, count > kLanes ? kLanes : count);
+        run(cq7isaPath(), filters, buffers, count > kLanes ? kLanes : count);
 }
 
 // Kept sets for the paths that take a whole group's lanes in one loop.
@@ -368,12 +353,13 @@ void cq7filterlanes::run16(Kept& kept, cq7filter* const* filters, float* const* 
     if (count <= 0)
         return;
     count = count > kLanes ? kLanes : count;
-    const int holds = gRun == runAvx512 ? (count <= 8 ? 1 : 2) : gRun == runAvx2 && count <= 8 ? 1 : 0;
+    const cq7isa path = cq7isaPath();
+    const int holds = path == kIsaAvx512 ? (count <= 8 ? 1 : 2) : path == kIsaAvx2 && count <= 8 ? 1 : 0;
     if (holds != kept.holds)
         kept.release();
     if (holds == 0)
     {
-        run16(filters, buffers, count);
+        run(path, filters, buffers, count);
         return;
     }
     if (kept.holds == 0)
@@ -404,40 +390,4 @@ void cq7filterlanes::Kept::release()
     }
     bound = false;
     holds = 0;
-}
-
-void cq7filterlanes::run16Baseline(cq7filter* const* filters, float* const* buffers, int count)
-{
-    if (count > 0)
-        runSse2(filters, buffers, count > kLanes ? kLanes : count);
-}
-
-const char* cq7filterlanes::path()
-{
-    return gRun == runAvx512 ? "avx512" : gRun == runAvx2 ? "avx2" : "sse2";
-}
-
-int cq7filterlanes::lanesPerLoop()
-{
-    return gRun == runAvx512 ? 16 : gRun == runAvx2 ? 8 : 4;
-}
-
-bool cq7filterlanes::supports(const char* instructions)
-{
-    const std::string_view name = instructions != nullptr ? instructions : "";
-    __builtin_cpu_init();
-    if (name == "avx512")
-        return cq7hasAvx512();
-    if (name == "avx2")
-        return __builtin_cpu_supports("avx2");
-    return true;
-}
-
-void cq7filterlanes::run16With(const char* instructions, cq7filter* const* filters, float* const* buffers,
-                               int count)
-{
-    const std::string_view name = instructions != nullptr ? instructions : "";
-    const Run run = name == "avx512" ? runAvx512 : name == "avx2" ? runAvx2 : runSse2;
-    if (count > 0)
-        run(filters, buffers, count > kLanes ? kLanes : count);
 }

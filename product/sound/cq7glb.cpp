@@ -171,3 +171,14 @@ float cq7glb::increment(float pitch) const
 {
     return readSegments(incrementTable, pitch);
 }
+
+int32_t cq7glb::counterAt(double position)
+{
+    if (!std::isfinite(position))
+        return 0;
+    // Whole samples keep their low bits through the conversion wherever it is exact: the
+    // remainder by 2^32 only moves them by whole multiples of it.
+    if (std::fabs(position) < 0x1p62)
+        return int32_t(uint32_t(int64_t(position)));
+    return int32_t(uint32_t(int64_t(std::fmod(position, 0x1p32))));
+}

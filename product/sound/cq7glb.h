@@ -75,6 +75,9 @@ public:
     float samplesPerTick = 0.0f;
     int32_t sampleCounter = 0;
     int32_t chunkCounter = 0;
+    // The counter at a sample position: the whole samples' low 32 bits, as the position less
+    // its whole multiples of 2^32 gives them; 0 for a position that is not finite.
+    static int32_t counterAt(double position);
 
     float rateRatio = 1.0f;
     float attackScale = 0.0f;

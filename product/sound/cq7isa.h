@@ -1,44 +1,85 @@
 #pragma once
 
-// The instruction sets the engine's paths are compiled for beside the x86-64 baseline.
+#include <atomic>
+#include <cstdint>
+#include <type_traits>
 
-// Whether the processor has AVX-512 (the foundation), for the paths chosen when the library
-// loads.
-inline bool cq7hasAvx512()
+// The instruction sets the engine's vector paths are compiled for: the x86-64 baseline (SSE2),
+// AVX2 and AVX-512. Every path renders the same samples to the bit (no product is fused into a
+// sum, nothing is reassociated), so the choice is one of speed alone: the widest the processor
+// runs, unless a test or a benchmark takes another.
+enum cq7isa : uint8_t
 {
-#if defined(__x86_64__) && defined(__GNUC__)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f");
-#else
-    return false;
-#endif
+    kIsaBaseline,
+    kIsaAvx2,
+    kIsaAvx512,
+};
+constexpr int kIsaCount = 3;
+
+// The widest path the processor runs.
+cq7isa cq7isaSupported();
+// What cq7isaPath reads every chunk, kIsaUnknown until it was first asked; constant-initialised,
+// so a caller among the static constructors finds it ready.
+constexpr uint8_t kIsaUnknown = 0xFF;
+inline std::atomic<uint8_t> cq7isaTaken{kIsaUnknown};
+cq7isa cq7isaTakeFirst();
+// The path the filter lanes, the oscillators and the voice chunks take; any thread may read it.
+inline cq7isa cq7isaPath()
+{
+    const uint8_t path = cq7isaTaken.load(std::memory_order_relaxed);
+    return path != kIsaUnknown ? cq7isa(path) : cq7isaTakeFirst();
 }
+// For tests and benchmarks, between blocks: the path every unit takes from now on. A path the
+// processor cannot run is refused (false) and the path stays.
+bool cq7isaChoose(cq7isa path);
+// "baseline", "avx2" or "avx512".
+const char* cq7isaName(cq7isa path);
 
-// The functions between these two are compiled for AVX-512. (GCC 12 takes the undefined
-// upper halves its own AVX-512 intrinsics start from for uninitialised values.)
+// Each level as the features its code is compiled for and the processor is asked for: AVX2 with
+// FMA and BMI, AVX-512 with the foundation, byte and word, conflict, double and quad, and the
+// vector-length forms (x86-64-v3 and v4 as far as the vectors go).
+#define CQ7_LEVEL_AVX2(feature) feature(avx2) feature(fma) feature(bmi) feature(bmi2)
+#define CQ7_LEVEL_AVX512(feature)                                                                            \
+    CQ7_LEVEL_AVX2(feature) feature(avx512f) feature(avx512bw) feature(avx512cd) feature(avx512dq)               \
+        feature(avx512vl)
+
+// The functions between BEGIN and END are compiled for the level. What they call is compiled
+// into them only where it is always inlined (CQ7_INLINE); anything else runs its own code.
+#define CQ7_TARGET_NAME(f) "," #f
+#define CQ7_PRAGMA_TEXT(text) #text
+#define CQ7_PRAGMA(text) _Pragma(CQ7_PRAGMA_TEXT(text))
 #if defined(__clang__)
-#define CQ7_AVX512_BEGIN                                                                                     \
-    _Pragma("clang attribute push(__attribute__((target(\"avx512f\"))), apply_to = function)")
-#define CQ7_AVX512_END _Pragma("clang attribute pop")
+#define CQ7_LEVEL_BEGIN(level)                                                                               \
+    CQ7_PRAGMA(clang attribute push(__attribute__((target("sse2" level(CQ7_TARGET_NAME)))), apply_to = function))
+#define CQ7_LEVEL_END _Pragma("clang attribute pop")
 #else
-#define CQ7_AVX512_BEGIN                                                                                     \
-    _Pragma("GCC push_options") _Pragma("GCC target(\"avx512f\")") _Pragma("GCC diagnostic push")            \
-        _Pragma("GCC diagnostic ignored \"-Wuninitialized\"")                                                \
+// GCC 12 takes the undefined upper halves its own AVX-512 intrinsics start from for
+// uninitialised values.
+#define CQ7_LEVEL_BEGIN(level)                                                                               \
+    _Pragma("GCC push_options") CQ7_PRAGMA(GCC target("sse2" level(CQ7_TARGET_NAME)))                         \
+        _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wuninitialized\"")                \
             _Pragma("GCC diagnostic ignored \"-Wmaybe-uninitialized\"")
-#define CQ7_AVX512_END _Pragma("GCC diagnostic pop") _Pragma("GCC pop_options")
+#define CQ7_LEVEL_END _Pragma("GCC diagnostic pop") _Pragma("GCC pop_options")
 #endif
+#define CQ7_AVX2_BEGIN CQ7_LEVEL_BEGIN(CQ7_LEVEL_AVX2)
+#define CQ7_AVX2_END CQ7_LEVEL_END
+#define CQ7_AVX512_BEGIN CQ7_LEVEL_BEGIN(CQ7_LEVEL_AVX512)
+#define CQ7_AVX512_END CQ7_LEVEL_END
 
-// A function of the voices' chunk path compiled twice, for the x86-64 baseline and for
-// processors with AVX-512 (x86-64-v4), the processor's own chosen when the library loads:
-// its element-wise loops take wider vectors, its scalar code the newer encodings. Every
-// operation rounds as it does in the baseline (the library fuses no product into a sum and
-// reassociates nothing), so both render the same samples. The sanitizer builds keep the
-// baseline alone, as does a compiler that cannot clone a function.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) &&     \
-    !defined(__SANITIZE_THREAD__)
-#define CQ7_WIDE __attribute__((target_clones("arch=x86-64-v4", "default")))
-#else
-#define CQ7_WIDE
-#endif
-// What such a function calls, compiled into each of its copies.
+// What a function of a path calls, compiled into it.
 #define CQ7_INLINE [[gnu::always_inline]] inline
+
+// run(path) with the path cq7isaPath names as a constant (std::integral_constant), for code
+// compiled once for each path.
+template <typename Run> CQ7_INLINE decltype(auto) cq7onPath(Run&& run)
+{
+    switch (cq7isaPath())
+    {
+    case kIsaAvx512:
+        return run(std::integral_constant<cq7isa, kIsaAvx512>{});
+    case kIsaAvx2:
+        return run(std::integral_constant<cq7isa, kIsaAvx2>{});
+    default:
+        return run(std::integral_constant<cq7isa, kIsaBaseline>{});
+    }
+}

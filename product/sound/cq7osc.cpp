@@ -4,7 +4,6 @@
 #include "cq7isa.h"
 #include "cq7tables.h"
 
-#include <atomic>
 #include <emmintrin.h>
 #include <immintrin.h>
 #include <type_traits>
@@ -190,9 +189,6 @@ CQ7_AVX512_END
 
 namespace
 {
-// Whether the plain chunks take sixteen samples at once; chosen while the library loads.
-std::atomic<bool> gWide{cq7hasAvx512()};
-
 // Four samples of readWave side by side, blended into a second wave when there is one: each
 // sample's products are turned so that lane i holds product j of sample i, and summed in
 // readWave's order, so each sample is the same to the bit. Answers one bit for each sample
@@ -492,11 +488,6 @@ void cq7osc::process16(float* out, const float* params, const float* sub)
         addsub(out);
 }
 
-bool cq7osc::setWideChunks(bool wide)
-{
-    return gWide.exchange(wide && cq7hasAvx512(), std::memory_order_relaxed);
-}
-
 bool cq7osc::edgesHeard() const
 {
     return (!sync && marksHeard) || subLevel > 0.0f;
@@ -694,7 +685,7 @@ template <bool kFM> void cq7osc::waveChunk(float* out, float pitch, float amount
     if constexpr (!kFM)
         if (marks == nullptr)
         {
-            uint32_t wraps = gWide.load(std::memory_order_relaxed)
+            uint32_t wraps = cq7isaPath() == kIsaAvx512
                                  ? readPlainChunk512(out, table, ph, increment, bright, previous)
                                  : readPlainChunk(out, table, ph, increment, bright, previous);
             // The cycle ends follow the samples, in order: nothing they change feeds the wave.

@@ -34,9 +34,6 @@ public:
     void initpw(int32_t startphase, float width, float pitch);
     // params: pitch, FM amount, wave. sub: division and level, or null.
     void process16(float* out, const float* params, const float* sub);
-    // For tests: whether plain chunks may take sixteen samples at once where the processor
-    // has AVX-512 (else four); answers the setting before.
-    static bool setWideChunks(bool wide);
 
     // Set by the voice: a 16-sample buffer with step 1 or a control value with step 0.
     const float* fmSource = nullptr;

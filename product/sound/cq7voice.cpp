@@ -46,9 +46,9 @@ float gain(float x, float hi)
 
 const uint8_t kNoMessage[4] = {0, 0, 0, 0};
 
-// sum += x × g over a chunk. The two never overlap, and kept out of line the loop vectorises
-// instead of being unrolled into scalar steps.
-[[gnu::noinline]] CQ7_WIDE void addScaled(float* __restrict sum, const float* __restrict x, float g)
+// sum += x × g over a chunk. The two never overlap, and kept out of line (a copy per path) the
+// loop vectorises instead of being unrolled into scalar steps.
+CQ7_INLINE void addScaledSteps(float* __restrict sum, const float* __restrict x, float g)
 {
     for (int i = 0; i < cq7voice::kChunk; ++i)
         sum[i] += x[i] * g;
@@ -56,8 +56,8 @@ const uint8_t kNoMessage[4] = {0, 0, 0, 0};
 
 // Each working value a step toward its target; apart, so that it vectorises too. Answers
 // whether any value moved.
-[[gnu::noinline]] CQ7_WIDE bool glide(float* __restrict value, const float* __restrict target,
-                                      const float* __restrict coefficient)
+CQ7_INLINE bool glideSteps(float* __restrict value, const float* __restrict target,
+                           const float* __restrict coefficient)
 {
     int moved = 0;
     for (int d = 0; d < cq7voice::kDestinations; ++d)
@@ -68,6 +68,31 @@ const uint8_t kNoMessage[4] = {0, 0, 0, 0};
     }
     return moved != 0;
 }
+
+template <cq7isa kPath> void addScaled(float* __restrict sum, const float* __restrict x, float g);
+template <cq7isa kPath>
+bool glide(float* __restrict value, const float* __restrict target, const float* __restrict coefficient);
+
+#define CQ7_VOICE_HELPERS(path)                                                                              \
+    template <>                                                                                              \
+    [[gnu::noinline]] void addScaled<path>(float* __restrict sum, const float* __restrict x, float g)        \
+    {                                                                                                        \
+        addScaledSteps(sum, x, g);                                                                           \
+    }                                                                                                        \
+    template <>                                                                                              \
+    [[gnu::noinline]] bool glide<path>(float* __restrict value, const float* __restrict target,              \
+                                       const float* __restrict coefficient)                                  \
+    {                                                                                                        \
+        return glideSteps(value, target, coefficient);                                                       \
+    }
+CQ7_VOICE_HELPERS(kIsaBaseline)
+CQ7_AVX2_BEGIN
+CQ7_VOICE_HELPERS(kIsaAvx2)
+CQ7_AVX2_END
+CQ7_AVX512_BEGIN
+CQ7_VOICE_HELPERS(kIsaAvx512)
+CQ7_AVX512_END
+#undef CQ7_VOICE_HELPERS
 } // namespace
 
 cq7voice::cq7voice() : tables(&getTables()) {}
@@ -618,7 +643,7 @@ void cq7voice::extcpy()
     }
 }
 
-CQ7_INLINE void cq7voice::mix(const float* w)
+template <cq7isa kPath> CQ7_INLINE void cq7voice::mix(const float* w)
 {
     float g1[5];
     float g2[5];
@@ -671,13 +696,13 @@ CQ7_INLINE void cq7voice::mix(const float* w)
         {
             any1 = true;
             if (!silent[s])
-                addScaled(sum1, in1[s], g1[s]);
+                addScaled<kPath>(sum1, in1[s], g1[s]);
         }
         if (g2[s] > 0.0f)
         {
             any2 = true;
             if (!silent[s])
-                addScaled(sum2, in2[s], g2[s]);
+                addScaled<kPath>(sum2, in2[s], g2[s]);
         }
     }
     float* f1 = filterIn[0];
@@ -703,7 +728,12 @@ void cq7voice::drive(float* x, float amount)
     }
 }
 
-CQ7_WIDE void cq7voice::drive2(float* x, float a, uint32_t curve, float& mean)
+void cq7voice::drive2(float* x, float a, uint32_t curve, float& mean)
+{
+    driveSteps(x, a, curve, mean);
+}
+
+CQ7_INLINE void cq7voice::driveSteps(float* x, float a, uint32_t curve, float& mean)
 {
     if (curve == 3 || curve > 7)
     {
@@ -782,7 +812,7 @@ int cq7voice::process16()
     return 1;
 }
 
-CQ7_WIDE int cq7voice::begin16()
+template <cq7isa kPath> CQ7_INLINE int cq7voice::begin16Steps()
 {
     state = int32_t(env[1].state);
     // The engine stops and fades the amplitude envelope without the voice.
@@ -810,13 +840,13 @@ CQ7_WIDE int cq7voice::begin16()
         if ((restingEnvs & steadyEnvs()) == steadyEnvs())
         {
             renderOscillators(work);
-            mix(work);
+            mix<kPath>(work);
             return 1;
         }
     }
     const bool settled = smoothing == kSmoothSettled;
     glidePitch();
-    smoothTargets(work);
+    smoothTargets<kPath>(work);
     if (!sourcesStepped)
         updateSources();
     liveTargets(work);
@@ -827,7 +857,7 @@ CQ7_WIDE int cq7voice::begin16()
                      !modifiersHeard && amp == prevAmp && (restingEnvs & steadyEnvs()) == steadyEnvs());
     steadyBend = src[kSrcPitchbend];
     renderOscillators(work);
-    mix(work);
+    mix<kPath>(work);
     return 1;
 }
 
@@ -893,7 +923,7 @@ CQ7_INLINE void cq7voice::glidePitch()
 }
 
 // The chunk's destination values: the working values of the voice a step toward their targets.
-CQ7_INLINE void cq7voice::smoothTargets(float* w)
+template <cq7isa kPath> CQ7_INLINE void cq7voice::smoothTargets(float* w)
 {
     const cq7tables& t = *tables;
     if (smoothing == kSmoothStart)
@@ -902,7 +932,7 @@ CQ7_INLINE void cq7voice::smoothTargets(float* w)
         smoothing = kSmoothGliding;
     }
     // Values that stood still for a chunk stand still until the targets change.
-    else if (smoothing == kSmoothGliding && !glide(smooth, base, t.Softcoeff))
+    else if (smoothing == kSmoothGliding && !glide<kPath>(smooth, base, t.Softcoeff))
         smoothing = kSmoothSettled;
     std::memcpy(w, smooth, sizeof(float) * kDestinations);
 }
@@ -1068,12 +1098,12 @@ CQ7_INLINE void cq7voice::renderOscillators(float* w)
 }
 
 // After the first filter: its drive, and the serial routing into the second.
-CQ7_WIDE void cq7voice::between16()
+template <cq7isa kPath> CQ7_INLINE void cq7voice::between16Steps()
 {
     float* p = filterIn[0];
     float* q = filterIn[1];
     if (work[kDstF1Drive] > 0.0f)
-        drive2(p, work[kDstF1Drive], driveCurve[0], fuzzMean[0]);
+        driveSteps(p, work[kDstF1Drive], driveCurve[0], fuzzMean[0]);
     if (serial)
     {
         const float level1 = filterLevel[0];
@@ -1083,13 +1113,13 @@ CQ7_WIDE void cq7voice::between16()
 }
 
 // After the second filter: its drive, panning and the gain ramp into the voice's output.
-CQ7_WIDE void cq7voice::end16(float* left, float* right, bool add)
+template <cq7isa kPath> CQ7_INLINE void cq7voice::end16Steps(float* left, float* right, bool add)
 {
     const float* w = work;
     float* p = filterIn[0];
     float* q = filterIn[1];
     if (w[kDstF2Drive] > 0.0f)
-        drive2(q, w[kDstF2Drive], driveCurve[1], fuzzMean[1]);
+        driveSteps(q, w[kDstF2Drive], driveCurve[1], fuzzMean[1]);
 
     const float level1 = filterLevel[0];
     const float level2 = filterLevel[1];
@@ -1122,6 +1152,43 @@ CQ7_WIDE void cq7voice::end16(float* left, float* right, bool add)
     firstChunk = 0;
 }
 
+#define CQ7_VOICE_STEPS(path)                                                                                \
+    template <> int cq7voice::begin16On<path>()                                                              \
+    {                                                                                                        \
+        return begin16Steps<path>();                                                                         \
+    }                                                                                                        \
+    template <> void cq7voice::between16On<path>()                                                           \
+    {                                                                                                        \
+        between16Steps<path>();                                                                              \
+    }                                                                                                        \
+    template <> void cq7voice::end16On<path>(float* left, float* right, bool add)                            \
+    {                                                                                                        \
+        end16Steps<path>(left, right, add);                                                                  \
+    }
+CQ7_VOICE_STEPS(kIsaBaseline)
+CQ7_AVX2_BEGIN
+CQ7_VOICE_STEPS(kIsaAvx2)
+CQ7_AVX2_END
+CQ7_AVX512_BEGIN
+CQ7_VOICE_STEPS(kIsaAvx512)
+CQ7_AVX512_END
+#undef CQ7_VOICE_STEPS
+
+int cq7voice::begin16()
+{
+    return cq7onPath([&](auto path) { return this->template begin16On<decltype(path)::value>(); });
+}
+
+void cq7voice::between16()
+{
+    cq7onPath([&](auto path) { this->template between16On<decltype(path)::value>(); });
+}
+
+void cq7voice::end16(float* left, float* right, bool add)
+{
+    cq7onPath([&](auto path) { this->template end16On<decltype(path)::value>(left, right, add); });
+}
+
 void cq7voice::process(float* left, float* right, int count, int add)
 {
     if (left == nullptr || right == nullptr || count <= 0)
@@ -1130,7 +1197,7 @@ void cq7voice::process(float* left, float* right, int count, int add)
     {
         const double next = glb->samplePosition + double(kChunk) - double(readPos);
         glb->chunkPosition = float(next);
-        glb->chunkCounter = std::isfinite(next) ? int32_t(uint32_t(int64_t(std::fmod(next, 0x1p32)))) : 0;
+        glb->chunkCounter = cq7glb::counterAt(next);
     }
 
     const auto emit = [&](int at, int from, int n)

@@ -2,6 +2,7 @@
 
 #include "cq7env.h"
 #include "cq7filter.h"
+#include "cq7isa.h"
 #include "cq7lfo.h"
 #include "cq7noise.h"
 #include "cq7osc.h"
@@ -79,7 +80,6 @@ public:
     void vstart();
     void calcmd();
     void modify();
-    void mix(const float* working);
     const float* fmsrc(uint32_t number, uint32_t& step);
     void drive(float* buffer, float amount);
     void drive2(float* buffer, float amount, uint32_t curve, float& mean);
@@ -91,9 +91,13 @@ public:
     // when the voice has ended), between16 from its output to the second's input in
     // filterIn[1], end16 from there to outL and outR, or to left and right (16 samples each)
     // where the caller takes the whole chunk at once, written there or (add) added.
+    // These take the path cq7isaPath names; the On forms are compiled for the path kPath.
     int begin16();
     void between16();
     void end16(float* left = nullptr, float* right = nullptr, bool add = false);
+    template <cq7isa kPath> int begin16On();
+    template <cq7isa kPath> void between16On();
+    template <cq7isa kPath> void end16On(float* left, float* right, bool add);
     float oscp(int k) const;
     // At the end of a span: the LFOs that only counted chunks stepped on, their part-wide slots
     // written (deferred: noted for the groups to write after the span).
@@ -232,15 +236,20 @@ public:
     cq7filter filter[2]{cq7filter(nullptr), cq7filter(nullptr)};
 
 private:
-    // The steps of process16, in order.
+    // The steps of process16, in order, compiled into each path's begin16, between16 and end16.
+    template <cq7isa kPath> int begin16Steps();
+    template <cq7isa kPath> void between16Steps();
+    template <cq7isa kPath> void end16Steps(float* left, float* right, bool add);
     void glidePitch();
-    void smoothTargets(float* w);
+    template <cq7isa kPath> void smoothTargets(float* w);
     void updateSources();
     void liveTargets(float* w);
     void applyMatrix(float* w);
     void applyRoutings(float* w);
     float amplitudeRamp(const float* w, float* gainRamp);
     void renderOscillators(float* w);
+    template <cq7isa kPath> void mix(const float* working);
+    void driveSteps(float* buffer, float amount, uint32_t curve, float& mean);
 
     std::unique_ptr<float[]> ownCombLines;
 

@@ -5,8 +5,6 @@
 #include "cq7isa.h"
 #include "cq7voice.h"
 
-#include <cmath>
-
 namespace
 {
 constexpr int kChunk = cq7voice::kChunk;
@@ -87,6 +85,7 @@ void drain(Lane* lanes, int count, int start, int end, float (*piece)[2][kPiece]
 // A round of chunks up to the end of the output to fill: each sounding voice that has
 // samples left before `end` renders up to its second filter's output (round: those voices,
 // whose number it answers).
+template <cq7isa kPath>
 CQ7_INLINE int renderRound(Lane* lanes, int count, int end, int* round, cq7filterlanes::Kept* kept)
 {
     int active = 0;
@@ -101,7 +100,7 @@ CQ7_INLINE int renderRound(Lane* lanes, int count, int end, int* round, cq7filte
             v.glb->chunkPosition = l.chunkPosition;
             v.glb->chunkCounter = l.chunkCounter;
         }
-        if (!v.begin16())
+        if (!v.begin16On<kPath>())
         {
             l.live = false;
             continue;
@@ -112,7 +111,7 @@ CQ7_INLINE int renderRound(Lane* lanes, int count, int end, int* round, cq7filte
         return 0;
     filterRound(lanes, round, active, 0, kept[0]);
     for (int j = 0; j < active; ++j)
-        lanes[round[j]].voice->between16();
+        lanes[round[j]].voice->between16On<kPath>();
     filterRound(lanes, round, active, 1, kept[1]);
     return active;
 }
@@ -120,7 +119,7 @@ CQ7_INLINE int renderRound(Lane* lanes, int count, int end, int* round, cq7filte
 // The voices of a group whose chunks begin at the same sample: each round renders the same
 // samples of every voice, so adding them onto the outputs in the group's order adds each
 // sample's voices in order, as voice after voice on its own would.
-CQ7_WIDE void processAligned(Lane* lanes, int count, int n)
+template <cq7isa kPath> CQ7_INLINE void processAligned(Lane* lanes, int count, int n)
 {
     cq7filterlanes::Kept kept[2];
     for (;;)
@@ -143,7 +142,7 @@ CQ7_WIDE void processAligned(Lane* lanes, int count, int n)
             l.done += k;
         }
         int round[cq7voicelanes::kWideGroup];
-        const int active = renderRound(lanes, count, n, round, kept);
+        const int active = renderRound<kPath>(lanes, count, n, round, kept);
         if (active == 0)
             break;
         for (int j = 0; j < active; ++j)
@@ -152,13 +151,13 @@ CQ7_WIDE void processAligned(Lane* lanes, int count, int n)
             l.passChunk(n);
             if (n - l.done >= kChunk)
             {
-                l.voice->end16(l.left + l.done, l.right + l.done, true);
+                l.voice->end16On<kPath>(l.left + l.done, l.right + l.done, true);
                 l.read = kChunk;
                 l.done += kChunk;
             }
             else
             {
-                l.voice->end16();
+                l.voice->end16On<kPath>(nullptr, nullptr, false);
                 l.read = 0;
             }
         }
@@ -167,14 +166,14 @@ CQ7_WIDE void processAligned(Lane* lanes, int count, int n)
         lanes[j].voice->readPos = uint64_t(lanes[j].read);
 }
 
-CQ7_WIDE void processGroup(Lane* lanes, int count, int n)
+template <cq7isa kPath> CQ7_INLINE void processGroupSteps(Lane* lanes, int count, int n)
 {
     bool aligned = true;
     for (int j = 1; j < count; ++j)
         aligned = aligned && lanes[j].read == lanes[0].read;
     if (aligned)
     {
-        processAligned(lanes, count, n);
+        processAligned<kPath>(lanes, count, n);
         return;
     }
     cq7filterlanes::Kept kept[2];
@@ -186,7 +185,7 @@ CQ7_WIDE void processGroup(Lane* lanes, int count, int n)
         {
             drain(lanes, count, start, end, piece);
             int round[cq7voicelanes::kWideGroup];
-            const int active = renderRound(lanes, count, end, round, kept);
+            const int active = renderRound<kPath>(lanes, count, end, round, kept);
             if (active == 0)
                 break;
             for (int j = 0; j < active; ++j)
@@ -197,13 +196,13 @@ CQ7_WIDE void processGroup(Lane* lanes, int count, int n)
                 if (end - l.done >= kChunk)
                 {
                     float(*into)[kPiece] = piece[round[j]];
-                    l.voice->end16(into[0] + (l.done - start), into[1] + (l.done - start));
+                    l.voice->end16On<kPath>(into[0] + (l.done - start), into[1] + (l.done - start), false);
                     l.read = kChunk;
                     l.done += kChunk;
                 }
                 else
                 {
-                    l.voice->end16();
+                    l.voice->end16On<kPath>(nullptr, nullptr, false);
                     l.read = 0;
                 }
             }
@@ -225,10 +224,28 @@ CQ7_WIDE void processGroup(Lane* lanes, int count, int n)
     for (int j = 0; j < count; ++j)
         lanes[j].voice->readPos = uint64_t(lanes[j].read);
 }
+
+template <cq7isa kPath> void processGroup(Lane* lanes, int count, int n);
+template <> void processGroup<kIsaBaseline>(Lane* lanes, int count, int n)
+{
+    processGroupSteps<kIsaBaseline>(lanes, count, n);
+}
+CQ7_AVX2_BEGIN
+template <> void processGroup<kIsaAvx2>(Lane* lanes, int count, int n)
+{
+    processGroupSteps<kIsaAvx2>(lanes, count, n);
+}
+CQ7_AVX2_END
+CQ7_AVX512_BEGIN
+template <> void processGroup<kIsaAvx512>(Lane* lanes, int count, int n)
+{
+    processGroupSteps<kIsaAvx512>(lanes, count, n);
+}
+CQ7_AVX512_END
 } // namespace
 
 void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* const* right, int count,
-                            int n, bool narrow)
+                            int n)
 {
     if (n <= 0)
         return;
@@ -238,9 +255,10 @@ void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
             l.wroteSlot = 0;
             l.deferShare = 1;
         }
-    // Two groups side by side only where the lanes take sixteen at once, and only where at
-    // most one of them draws random values, whose order across the voices would change.
-    const bool wide = !narrow && cq7filterlanes::lanesPerLoop() >= kWideGroup;
+    // Two groups side by side only where the lanes take sixteen at once (the AVX-512 path), and
+    // only where at most one of them draws random values, whose order across the voices would
+    // change.
+    const bool wide = cq7isaPath() == kIsaAvx512;
     for (int first = 0; first < count;)
     {
         int size = kGroup;
@@ -270,12 +288,11 @@ void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
             {
                 const double next = v.glb->samplePosition + double(kChunk) - double(v.readPos);
                 l.chunkPosition = float(next);
-                l.chunkCounter =
-                    std::isfinite(next) ? int32_t(uint32_t(int64_t(std::fmod(next, 0x1p32)))) : 0;
+                l.chunkCounter = cq7glb::counterAt(next);
             }
         }
         if (inGroup > 0)
-            processGroup(lanes, inGroup, n);
+            cq7onPath([&](auto chosen) { processGroup<decltype(chosen)::value>(lanes, inGroup, n); });
         first += size;
     }
     // The LFOs' part-wide slots as voice after voice leaves them: the last voice of a part to

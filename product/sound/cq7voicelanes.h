@@ -8,7 +8,7 @@ class cq7voice;
 // each span as they would; only the random registers (the noise, the random and
 // sample-and-hold LFOs) are drawn in another order of voices and chunks, the same for every
 // instruction set: groups of eight, or two side by side where the lanes take sixteen and no
-// more than one of the two draws.
+// more than one of the two draws. Everything runs on the path cq7isaPath names.
 struct cq7voicelanes
 {
     static constexpr int kGroup = 8;
@@ -16,7 +16,5 @@ struct cq7voicelanes
 
     // n samples of voices[0..count) added onto left[i] and right[i], as
     // voices[i]->process(left[i], right[i], n, 1) adds them one voice after another.
-    // narrow: groups of eight only.
-    static void process(cq7voice* const* voices, float* const* left, float* const* right, int count, int n,
-                        bool narrow = false);
+    static void process(cq7voice* const* voices, float* const* left, float* const* right, int count, int n);
 };

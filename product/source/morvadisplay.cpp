@@ -17,10 +17,6 @@
 namespace
 {
 constexpr size_t kTextSize = 64;
-constexpr uint32_t kPartNumberCode = 0x1006;
-constexpr uint32_t kLfoClockCode = 0x1015;
-constexpr uint32_t kDelayClockCode = 0x101C;
-constexpr uint32_t kPlainNumberCode = 0x1003;
 constexpr long kDelayKind = 4;
 
 int32_t roundValue(float real)
@@ -74,7 +70,7 @@ void Morva::getValueDisplayForRealValue(int64_t index, float real, char* text)
     char buffer[256] = {};
     if (index == kInternalPart)
     {
-        xprint(buffer, sizeof buffer, kPartNumberCode, roundValue(real));
+        xprint(buffer, sizeof buffer, kFromOneDisplay, roundValue(real));
         copyText(text, buffer);
         return;
     }
@@ -90,7 +86,7 @@ void Morva::getValueDisplayForRealValue(int64_t index, float real, char* text)
         return;
     }
 
-    uint64_t code = kPlainNumberCode;
+    int64_t code = kNumberDisplay;
     if (index < kMultiOffset)
     {
         const auto part = int32_t(index / kNumPartParameters);
@@ -106,7 +102,7 @@ void Morva::getValueDisplayForRealValue(int64_t index, float real, char* text)
         }
         const bool lfoSpeed = row == kRowLFO1Speed || row == kRowLFO2Speed || row == kRowLFO3Speed;
         if (lfoSpeed && program && program->getValueReal(index + (kRowLFO1Clock - kRowLFO1Speed)) > 0.0f)
-            code = kLfoClockCode;
+            code = kReversedClockDisplay;
         const bool fx1 = row >= kRowFX1Type + kFxSpeed && row < kRowFX1Type + kNumFxRows;
         const bool fx2 = row >= kRowFX2Type + kFxSpeed && row < kRowFX2Type + kNumFxRows;
         if ((fx1 || fx2) && program)
@@ -115,12 +111,13 @@ void Morva::getValueDisplayForRealValue(int64_t index, float real, char* text)
             const float kindValue = program->getValueReal(partBase + base);
             const long kind = std::isfinite(kindValue) ? long(kindValue) : 0;
             if (kind >= 0 && kind < kNumFXKinds)
-                code = uint64_t(kFX2List[kind].table->entries[row - base].displayType);
+                code = kFX2List[kind].table->entries[row - base].displayType;
             if (std::lround(kindValue) == kDelayKind && row - base == kFxDelay &&
                 program->getValueReal(partBase + base + kFxClock) > 0.0f)
-                code = kDelayClockCode;
-            const float shown = code == 0x141 || code == 0x1018 ? std::fmin(real, 1.0f) : real;
-            xprint(buffer, sizeof buffer, int64_t(code), roundValue(shown));
+                code = kDelayClockDisplay;
+            const float shown =
+                code == kPolarityDisplay || code == kOnOffDisplay ? std::fmin(real, 1.0f) : real;
+            xprint(buffer, sizeof buffer, code, roundValue(shown));
             copyText(text, buffer);
             return;
         }
@@ -144,7 +141,7 @@ void Morva::getValueDisplayForRealValue(int64_t index, float real, char* text)
         code = kGlobalParameter[index - kGlobalOffset].converterIndex;
     else if (index == kPreferenceOffset)
         code = kPreferenceParameter[0].converterIndex;
-    xprint(buffer, sizeof buffer, int64_t(code), roundValue(real));
+    xprint(buffer, sizeof buffer, code, roundValue(real));
     copyText(text, buffer);
 }
 

@@ -26,10 +26,6 @@ constexpr int64_t kPartSelectIndex = kMultiOffset + kMultiPartSelect;
 constexpr int32_t kChorus = 0;
 constexpr int32_t kDelay = 4;
 
-// Display types of the effect entries that are switches (Polarity, Clock).
-constexpr int64_t kPolarityDisplay = 321;
-constexpr int64_t kSwitchDisplay = 0x1018;
-
 constexpr float kNoValue = std::numeric_limits<float>::quiet_NaN();
 
 int64_t truncated(float value)
@@ -215,7 +211,7 @@ private:
             if (row <= type || row >= type + kNumFxRows)
                 continue;
             const int64_t display = kFX2List[kindOf(base + type)].table->entries[row - type].displayType;
-            return display == kPolarityDisplay || display == kSwitchDisplay;
+            return display == kPolarityDisplay || display == kOnOffDisplay;
         }
         return false;
     }

@@ -1,17 +1,22 @@
 // Engine cost: real-time factor, share of a core and time per voice-sample of held notes of
 // the initial sound, spread over the four parts, by voice count, sample rate and block size.
-// After the benchmarks: 256 voices at 48 kHz beside the goal, the initial sound's and the full
-// voice's (three oscillators and two 24 dB filters), and where a voice's time goes.
+// After the benchmarks: 256 voices at 48 kHz on every instruction-set path the processor runs,
+// the initial sound's cost at blocks 32, 64, 128 and 512 and the full voice's (three
+// oscillators and two 24 dB filters), each beside its goal, and where a voice's time goes.
 
+#include "benchgoals.h"
 #include "cq7engine.h"
 #include "cq7filterlanes.h"
+#include "cq7isa.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 #include <x86intrin.h>
@@ -121,19 +126,26 @@ BENCHMARK(BM_EngineEffects)
     ->Args({16, 256, 5, 5})
     ->Args({64, 256, 0, 5})
     ->Args({64, 1024, 4, 5});
-// ---- The goal and the breakdown.
+// ---- The goals and the breakdown.
 
 constexpr int kGoalVoices = 256;
 constexpr float kGoalRate = 48000.0f;
 constexpr int kGoalBlock = 512;
-// The share of a core 256 voices of the initial sound may take, and thousandths of a core a
-// full voice may take.
-constexpr double kGoalCore = 0.065;
-constexpr double kGoalFullPerVoice = 0.40;
+constexpr int kBlocks[] = {32, 64, 128, 512};
+// Per path: the share of a core 256 voices of the initial sound may take at block 512, and
+// thousandths of a core a full voice may take (none set for the baseline).
+struct PathGoal
+{
+    double core;
+    double fullPerVoice;
+};
+constexpr PathGoal kPathGoals[kIsaCount] = {{0.0, 0.0}, {0.055, 0.36}, {0.045, 0.30}};
+// What 256 voices may cost at a small block, as a multiple of their cost at block 512.
+constexpr double kGoalSmallBlock = 1.1;
 
 // 256 held notes over the four parts, settled: of the initial sound, or (full) of the full
 // voice, oscillators 2 and 3 and filter 2 on, the oscillators feeding both filters.
-std::unique_ptr<cq7engine> goalEngine(std::vector<float>& buffer, float** out, bool full = false)
+std::unique_ptr<cq7engine> goalEngine(std::vector<float>& buffer, float** out, int block, bool full = false)
 {
     auto e = std::make_unique<cq7engine>();
     e->setRate(kGoalRate);
@@ -148,62 +160,133 @@ std::unique_ptr<cq7engine> goalEngine(std::vector<float>& buffer, float** out, b
             for (int row : {kRowOsc1Balance, kRowOsc2Balance, kRowOsc3Balance})
                 e->update(p, row, 64.0f / 128.0f);
     }
-    buffer.assign(size_t(8 * kGoalBlock), 0.0f);
+    buffer.assign(size_t(8 * block), 0.0f);
     for (int c = 0; c < 8; ++c)
-        out[c] = buffer.data() + c * kGoalBlock;
+        out[c] = buffer.data() + c * block;
     for (int v = 0; v < kGoalVoices; ++v)
     {
         const uint8_t on[4] = {uint8_t(0x90 | (v & 3)), uint8_t(24 + (v / 4) % 96), 100, 0};
         e->sendmsg(0, on);
     }
-    for (int i = 0; i < 8; ++i)
-        e->process(out, nullptr, kGoalBlock, nullptr);
+    for (int i = 0; i < 8 * kGoalBlock / block; ++i)
+        e->process(out, nullptr, block, nullptr);
     return e;
 }
 
-// Nanoseconds per call of work, the best of several runs of `calls` calls.
+// The thread's own processor time, in nanoseconds: on a machine shared with other work, the
+// time the thread was not running is no part of its share of a core.
+double threadNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
+
+// Nanoseconds of processor time per call of work, the best of several runs of `calls` calls.
 double bestNs(const std::function<void()>& work, int calls)
 {
     double best = 1e30;
     for (int run = 0; run < 3; ++run)
     {
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = threadNs();
         for (int i = 0; i < calls; ++i)
             work();
-        const auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double, std::nano>(t1 - t0).count() / calls);
+        best = std::min(best, (threadNs() - t0) / calls);
     }
     return best;
 }
 
+// A figure beside its goal, a miss marked.
+const char* verdict(double figure, double goal)
+{
+    return goal <= 0.0 ? "" : figure <= goal ? "  met" : "  MISSED";
+}
+
+// 256 voices on every path the processor runs: the initial sound at each block size and the
+// full voice at block 512, each beside its goal. Returns the engine of the initial sound at
+// block 512 for the breakdown.
+std::unique_ptr<cq7engine> reportPaths(std::vector<float>& buffer, float** out)
+{
+    constexpr int kSizes = int(std::size(kBlocks));
+    std::vector<float> buffers[kSizes];
+    float* outs[kSizes][8];
+    std::unique_ptr<cq7engine> engines[kSizes];
+    for (int b = 0; b < kSizes; ++b)
+        engines[b] = goalEngine(buffers[b], outs[b], kBlocks[b]);
+    std::vector<float> fullBuffer;
+    float* fullOut[8];
+    auto full = goalEngine(fullBuffer, fullOut, kGoalBlock, true);
+
+    const cq7isa widest = cq7isaSupported();
+    const cq7isa before = cq7isaPath();
+    // Nanoseconds per 512 samples, each its best over turns of every path and size: the
+    // machine's other load comes and goes. The first turn warms up and is not counted.
+    double initial[kIsaCount][kSizes];
+    double fullVoice[kIsaCount];
+    double alone[kIsaCount];
+    std::fill(&initial[0][0], &initial[0][0] + kIsaCount * kSizes, 1e30);
+    std::fill(fullVoice, fullVoice + kIsaCount, 1e30);
+    std::fill(alone, alone + kIsaCount, 1e30);
+    for (int turn = 0; turn < 9; ++turn)
+        for (int p = 0; p <= widest; ++p)
+        {
+            cq7isaChoose(cq7isa(p));
+            const auto keep = [&](double& best, double t) { best = turn == 0 ? best : std::min(best, t); };
+            for (int b = 0; b < kSizes; ++b)
+            {
+                cq7engine& e = *engines[b];
+                float** o = outs[b];
+                const int block = kBlocks[b];
+                keep(initial[p][b], bestNs([&] { for (int k = 0; k < kGoalBlock / block; ++k) e.process(o, nullptr, block, nullptr); }, 10));
+            }
+            keep(fullVoice[p], bestNs([&] { full->process(fullOut, nullptr, kGoalBlock, nullptr); }, 10));
+            cq7engine& e = *engines[kSizes - 1];
+            e.voicesAlone = 1;
+            keep(alone[p], bestNs([&] { e.process(outs[kSizes - 1], nullptr, kGoalBlock, nullptr); }, 10));
+            e.voicesAlone = 0;
+        }
+    cq7isaChoose(before);
+
+    const double blockNs = double(kGoalBlock) / double(kGoalRate) * 1e9;
+    std::printf("\n%d voices at %.0f kHz on every path this processor runs (the widest: %s), shares of a core:\n",
+                kGoalVoices, double(kGoalRate) / 1000.0, cq7isaName(widest));
+    for (int p = 0; p <= widest; ++p)
+    {
+        const PathGoal& goal = kPathGoals[p];
+        const double core = initial[p][kSizes - 1] / blockNs;
+        const double perVoice = 1000.0 * fullVoice[p] / blockNs / kGoalVoices;
+        std::printf("  %s:\n", cq7isaName(cq7isa(p)));
+        if (goal.core > 0.0)
+            std::printf("    initial sound, block 512: %.4f of a core (goal %.3f)%s\n", core, goal.core,
+                        verdict(core, goal.core));
+        else
+            std::printf("    initial sound, block 512: %.4f of a core (no goal)\n", core);
+        if (goal.fullPerVoice > 0.0)
+            std::printf("    full voice, block 512:    %.3f thousandths of a core per voice (goal %.2f)%s\n",
+                        perVoice, goal.fullPerVoice, verdict(perVoice, goal.fullPerVoice));
+        else
+            std::printf("    full voice, block 512:    %.3f thousandths of a core per voice (no goal)\n", perVoice);
+        for (int b = 0; b < kSizes - 1; ++b)
+        {
+            const double ratio = initial[p][b] / initial[p][kSizes - 1];
+            std::printf("    initial sound, block %3d: %.4f of a core, %.2f times block 512 (goal %.1f)%s\n",
+                        kBlocks[b], initial[p][b] / blockNs, ratio, kGoalSmallBlock,
+                        kBlocks[b] <= 64 ? verdict(ratio, kGoalSmallBlock) : "");
+        }
+        std::printf("    each voice on its own (the reference the groups match), block 512: %.4f of a core\n",
+                    alone[p] / blockNs);
+    }
+    buffer = std::move(buffers[kSizes - 1]);
+    for (int c = 0; c < 8; ++c)
+        out[c] = buffer.data() + c * kGoalBlock;
+    return std::move(engines[kSizes - 1]);
+}
+
 void reportGoal()
 {
-    std::vector<float> buffer, fullBuffer;
+    std::vector<float> buffer;
     float* out[8];
-    float* fullOut[8];
-    auto e = goalEngine(buffer, out);
-    auto full = goalEngine(fullBuffer, fullOut, true);
-    const double voiceSamples = double(kGoalVoices) * kGoalBlock;
-    const double blockNs = double(kGoalBlock) / double(kGoalRate) * 1e9;
-
-    // Both sounds and both paths in turns, each its best: the machine's other load comes and
-    // goes.
-    double lanes = 1e30;
-    double scalar = 1e30;
-    double fullLanes = 1e30;
-    double fullScalar = 1e30;
-    for (int turn = 0; turn < 15; ++turn)
-        for (uint8_t reference : {0, 1})
-        {
-            e->scalarVoices = reference;
-            full->scalarVoices = reference;
-            const double t = bestNs([&] { e->process(out, nullptr, kGoalBlock, nullptr); }, 10);
-            (reference ? scalar : lanes) = std::min(reference ? scalar : lanes, t);
-            const double f = bestNs([&] { full->process(fullOut, nullptr, kGoalBlock, nullptr); }, 10);
-            (reference ? fullScalar : fullLanes) = std::min(reference ? fullScalar : fullLanes, f);
-        }
-    e->scalarVoices = 0;
-    full.reset();
+    auto e = reportPaths(buffer, out);
 
     // The voice's steps as the engine runs them (a group of voices through the block's chunks,
     // then the next group), each timed apart; then the oscillators and the noise once more in
@@ -328,24 +411,17 @@ void reportGoal()
     }();
     _mm_setcsr(mxcsr);
 
-    const double perVoice = lanes / voiceSamples;
+    const double perVoice = [&]
+    {
+        double best = 1e30;
+        for (int turn = 0; turn < 5; ++turn)
+            best = std::min(best, bestNs([&] { e->process(out, nullptr, kGoalBlock, nullptr); }, 10));
+        return best / (double(kGoalVoices) * kGoalBlock);
+    }();
     const bool noiseHeard = e->voices[0].work[kDstNoiseLevel] > 0.0f;
     const double voiceSteps = share[kBegin] + share[kFilters] + share[kAfter];
-    std::printf("\n%d voices of the initial sound at %.0f kHz, block %d, filters in %s lanes:\n", kGoalVoices,
-                double(kGoalRate) / 1000.0, kGoalBlock, cq7filterlanes::path());
-    std::printf(
-        "  initial sound: %.3f of a core (goal %.3f), %.3f thousandths of a core per voice (goal %.3f)\n",
-        lanes / blockNs, kGoalCore, 1000.0 * lanes / blockNs / kGoalVoices, 1000.0 * kGoalCore / kGoalVoices);
-    std::printf(
-        "  full voice:    %.3f of a core, %.3f thousandths of a core per voice (goal %.3f), %.2f ns per "
-        "voice-sample\n",
-        fullLanes / blockNs, 1000.0 * fullLanes / blockNs / kGoalVoices, kGoalFullPerVoice,
-        fullLanes / voiceSamples);
-    std::printf(
-        "  each voice on its own (the scalar reference): initial sound %.3f, full voice %.3f of a core\n",
-        scalar / blockNs, fullScalar / blockNs);
-    std::printf("Where a voice of the initial sound spends its time, ns per voice-sample (%.2f in all):\n",
-                perVoice);
+    std::printf("\nWhere a voice of the initial sound spends its time on the %s path, ns per voice-sample (%.2f in all):\n",
+                cq7isaName(cq7isaPath()), perVoice);
     std::printf("  modulation per chunk and mixer   %6.2f\n",
                 share[kBegin] - share[kOscillators] - (noiseHeard ? share[kNoise] : 0.0));
     std::printf("  oscillators                      %6.2f\n", share[kOscillators]);
@@ -366,11 +442,8 @@ void reportGoal()
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (const int failed = runBenchmarksWithGoals(argc, argv))
+        return failed;
     reportGoal();
     return 0;
 }

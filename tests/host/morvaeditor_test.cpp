@@ -96,8 +96,6 @@ protected:
         WindowTestFixture::SetUp();
         if (!ready())
             return;
-        // As an installer leaves it: the machine-wide library is there to be found.
-        std::filesystem::create_directories(home / "XDG_DATA_DIRS/Corvane/Morva/Presets");
         loadInstrument(MORVA_MODULE_PATH);
     }
 
@@ -1325,8 +1323,8 @@ TEST_F(MorvaEditorWindow, RenamesInTheBrowserReachTheDiskAndKeepTheTreeAsItWas)
         }
         return rows;
     };
-    // User Library, Alpha, Inner.fxp, Beta.fxp, Local Library.
-    ASSERT_EQ(shownRows(), (std::vector<std::string>{"row", "row", "row", "row", "row", "", "", ""}));
+    // User Library, Alpha, Inner.fxp, Beta.fxp; no installer made the machine-wide library.
+    ASSERT_EQ(shownRows(), (std::vector<std::string>{"row", "row", "row", "row", "", "", "", ""}));
 
     // A second click on the selected row, apart from the first, opens its name for typing.
     auto rename = [&](int row, std::vector<KeySym> typed)
@@ -1348,12 +1346,12 @@ TEST_F(MorvaEditorWindow, RenamesInTheBrowserReachTheDiskAndKeepTheTreeAsItWas)
     EXPECT_TRUE(std::filesystem::exists(userLibrary() / "zeta.fxp"));
     EXPECT_FALSE(std::filesystem::exists(userLibrary() / "Beta.fxp"));
     // Alpha stays open and the renamed file, in Beta's place, is the selection.
-    EXPECT_EQ(shownRows(), (std::vector<std::string>{"row", "row", "row", "selected", "row", "", "", ""}));
+    EXPECT_EQ(shownRows(), (std::vector<std::string>{"row", "row", "row", "selected", "", "", "", ""}));
 
     rename(1, {XK_o, XK_m, XK_e, XK_g, XK_a});
     EXPECT_TRUE(std::filesystem::exists(userLibrary() / "omega" / "Inner.fxp"));
     EXPECT_FALSE(std::filesystem::exists(userLibrary() / "Alpha"));
-    EXPECT_EQ(shownRows(), (std::vector<std::string>{"row", "selected", "row", "row", "row", "", "", ""}));
+    EXPECT_EQ(shownRows(), (std::vector<std::string>{"row", "selected", "row", "row", "", "", "", ""}));
     savePng(window->capture(234, 96, kBrowserX, kBrowserY), 234, 96, MORVA_ARTEFACT_DIR "/editor-browser-renamed.png");
     host.dispatch(effEditClose);
     idle(2);

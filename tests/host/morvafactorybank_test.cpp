@@ -241,7 +241,7 @@ std::vector<LevelAllowance> allowances()
     }
     std::vector<LevelAllowance> allowed;
     for (const BankSourceProgram& source : sources)
-        allowed.push_back({source.quiet, source.centred});
+        allowed.push_back(allowanceOf(source));
     return allowed;
 }
 } // namespace
@@ -337,6 +337,179 @@ TEST_F(FactoryBank, EveryProgramKeepsTheBanksLevels)
     for (const ProgramLevel& level : levels)
         EXPECT_EQ(boundsMissed(level, allowed[size_t(level.program)]), "")
             << levelTableHeader() << levelTableLine(level, allowed[size_t(level.program)]);
+}
+
+namespace
+{
+// A score on channel 1 as {frame, status, key}: note-ons at velocity 100.
+struct Press
+{
+    size_t frame;
+    unsigned char status;
+    unsigned char key;
+};
+
+bool isStruck(const std::string& kind, const std::string& programName)
+{
+    return kind == "Drum" || kind == "Perc" || programName == "Pluck Bass";
+}
+} // namespace
+
+// A drum strikes once for each press: a key pressed and released inside a held one strikes
+// when it is pressed and never again when it is let go, and a short press lets a kick or a tom
+// ring as long as a held one.
+TEST_F(FactoryBank, DrumsStrikeOncePerPress)
+{
+    // The mixed pairs' level in 10 ms frames.
+    auto render = [this](int program, const std::vector<Press>& presses, size_t frames) {
+        host.dispatch(effSetProgram, 0, program);
+        host.sendMidi({Vst2Host::midiEvent(0xB0, 123, 0)});
+        host.process(kBlock);
+        Render played;
+        size_t next = 0;
+        for (size_t at = 0; at < frames; at += kBlock)
+        {
+            std::vector<VstMidiEvent> events;
+            for (; next < presses.size() && presses[next].frame < at + kBlock; ++next)
+                events.push_back(Vst2Host::midiEvent(presses[next].status, presses[next].key, 100,
+                                                     VstInt32(presses[next].frame - at)));
+            if (!events.empty())
+                host.sendMidi(events);
+            const auto block = host.process(kBlock);
+            for (size_t channel = 0; channel < 8; ++channel)
+                played.outputs[channel].insert(played.outputs[channel].end(), block[channel].begin(),
+                                               block[channel].end());
+        }
+        std::vector<float> level;
+        for (size_t at = 0; at + 480 <= frames; at += 480)
+            level.push_back(float(rmsOf(played, at, at + 480)));
+        return level;
+    };
+    auto loudest = [](const std::vector<float>& level, size_t from, size_t to) {
+        return *std::max_element(level.begin() + long(from), level.begin() + long(std::min(to, level.size())));
+    };
+    constexpr size_t kSecond = size_t(kRate);
+    int checked = 0;
+    for (int program = 0; program < kNumPrograms; ++program)
+    {
+        const std::string kind = category(program);
+        const std::string programName = name(program);
+        if (!isStruck(categoryName(kind), programName))
+            continue;
+        ++checked;
+        const std::string label = std::to_string(program) + " \"" + programName + "\"";
+        // Frames of 10 ms: the inner key goes down at frame 60 and up at frame 70.
+        const std::vector<Press> inner = {{0, 0x90, 60}, {6 * kSecond / 10, 0x90, 64}, {7 * kSecond / 10, 0x80, 64},
+                                          {16 * kSecond / 10, 0x80, 60}};
+        const std::vector<Press> innerHeld = {{0, 0x90, 60}, {6 * kSecond / 10, 0x90, 64},
+                                              {16 * kSecond / 10, 0x80, 60}, {16 * kSecond / 10, 0x80, 64}};
+        const std::vector<float> released = render(program, inner, 2 * kSecond);
+        const std::vector<float> held = render(program, innerHeld, 2 * kSecond);
+        const float before = std::max(loudest(released, 55, 60), 1e-5f);
+        EXPECT_GT(loudest(released, 60, 64), 1.5f * before) << label << " does not strike for the inner key";
+        // Let go, the inner key may end its sound sooner, never strike it again.
+        EXPECT_LE(loudest(released, 71, 90), 1.12f * loudest(held, 71, 90) + 1e-5f)
+            << label << " strikes again when the inner key is let go";
+        if (categoryName(kind) != "Drum")
+            continue;
+        const std::vector<float> tapped = render(program, {{0, 0x90, 48}, {kSecond / 50, 0x80, 48}}, kSecond);
+        const std::vector<float> pressed = render(program, {{0, 0x90, 48}, {9 * kSecond / 10, 0x80, 48}}, kSecond);
+        double tappedSum = 0.0, pressedSum = 0.0;
+        for (size_t frame = 3; frame < 30; ++frame)
+        {
+            tappedSum += double(tapped[frame]) * tapped[frame];
+            pressedSum += double(pressed[frame]) * pressed[frame];
+        }
+        EXPECT_GE(dB(std::sqrt(tappedSum)), dB(std::sqrt(pressedSum)) - 1.0) << label << " is cut short by a tap";
+    }
+    EXPECT_GE(checked, 10);
+}
+
+namespace
+{
+// The four pairs mixed into one side.
+std::vector<double> sideOf(const Render& render, size_t side)
+{
+    std::vector<double> mixed(render.outputs[side].size(), 0.0);
+    for (size_t pair = 0; pair < 4; ++pair)
+        for (size_t i = 0; i < mixed.size(); ++i)
+            mixed[i] += render.outputs[2 * pair + side][i];
+    return mixed;
+}
+
+// The largest swing of the level, in dB each way, at a rate from 3 to 12 Hz: the 10 ms level
+// in dB less its average over half a second, as a sum of sinusoids.
+double tremoloDepth(const Render& render, size_t from, size_t to)
+{
+    const std::vector<double> left = sideOf(render, 0), right = sideOf(render, 1);
+    std::vector<double> level;
+    for (size_t at = from; at + 480 <= to; at += 480)
+    {
+        double sum = 1e-20;
+        for (size_t i = at; i < at + 480; ++i)
+            sum += left[i] * left[i] + right[i] * right[i];
+        level.push_back(10.0 * std::log10(sum));
+    }
+    constexpr size_t kHalf = 25;
+    std::vector<double> swing;
+    for (size_t k = kHalf; k + kHalf < level.size(); ++k)
+        swing.push_back(level[k] - std::accumulate(level.begin() + long(k - kHalf), level.begin() + long(k + kHalf), 0.0) /
+                                       double(2 * kHalf));
+    double deepest = 0.0;
+    for (double hz = 3.0; hz <= 12.0; hz += 0.2)
+    {
+        double re = 0.0, im = 0.0;
+        for (size_t k = 0; k < swing.size(); ++k)
+        {
+            re += swing[k] * std::cos(2.0 * M_PI * hz * double(k) / 100.0);
+            im += swing[k] * std::sin(2.0 * M_PI * hz * double(k) / 100.0);
+        }
+        deepest = std::max(deepest, 2.0 * std::hypot(re, im) / double(swing.size()));
+    }
+    return deepest;
+}
+} // namespace
+
+// What a program's name promises, it plays: a tremolo swings at a tremolo's rate, a table
+// called wide is wide by its own sound rather than leaning to one side, and a pad is still
+// heard when it is played at C7.
+TEST_F(FactoryBank, NamesKeepTheirPromise)
+{
+    int checked = 0;
+    for (int program = 0; program < kNumPrograms; ++program)
+    {
+        const std::string programName = name(program);
+        const std::string label = std::to_string(program) + " \"" + programName + "\"";
+        if (programName == "Tine Tremolo")
+        {
+            ++checked;
+            const Render render = play(program, {60}, 100, 3.0, 0.0);
+            EXPECT_GE(tremoloDepth(render, size_t(0.3 * kRate), size_t(2.8 * kRate)), 3.0) << label;
+        }
+        if (programName == "Transient Table")
+        {
+            ++checked;
+            const Render render = play(program, kChord, 100, 2.0, 0.0);
+            const std::vector<double> left = sideOf(render, 0), right = sideOf(render, 1);
+            double ll = 0.0, rr = 0.0, lr = 0.0;
+            for (size_t i = 0; i < left.size(); ++i)
+            {
+                ll += left[i] * left[i];
+                rr += right[i] * right[i];
+                lr += left[i] * right[i];
+            }
+            EXPECT_LT(lr / std::sqrt(ll * rr), 0.95) << label << " is no wider than a panned copy";
+            EXPECT_LT(std::fabs(10.0 * std::log10(ll / rr)), 2.0) << label << " leans to one side";
+        }
+        if (category(program) == "Pad ")
+        {
+            ++checked;
+            const double low = heldLevel(play(program, {60}, 100, 1.5, 0.0));
+            const double high = heldLevel(play(program, {96}, 100, 1.5, 0.0));
+            EXPECT_GT(dB(high), dB(low) - 15.0) << label << " falls silent at C7";
+        }
+    }
+    EXPECT_GE(checked, 12);
 }
 
 // The bank comes back unchanged from the host's chunk.

@@ -18,7 +18,7 @@
 
 namespace
 {
-constexpr int kNumPairs = 4;
+constexpr int kNumPairs = kBankParts;
 
 struct MeterDeleter
 {
@@ -170,13 +170,120 @@ double widthOf(const std::vector<float>& mix)
     return energy[0] > 0.0 && energy[1] > 0.0 ? 10.0 * std::log10(energy[1] / energy[0]) : -HUGE_VAL;
 }
 
+// The share of the mid's power below a frequency: two Butterworth sections in cascade (24 dB
+// an octave), so that a bass's fundamental an octave above counts for almost nothing.
+double shareBelow(const std::vector<float>& mix, double hz)
+{
+    double total = 0.0, low = 0.0;
+    struct Section
+    {
+        double b0, b1, b2, a1, a2, z1 = 0.0, z2 = 0.0;
+        double run(double x)
+        {
+            const double y = b0 * x + z1;
+            z1 = b1 * x - a1 * y + z2;
+            z2 = b2 * x - a2 * y;
+            return y;
+        }
+    };
+    auto section = [hz](double q) {
+        const double w = 2.0 * M_PI * hz / kBankLevelRate;
+        const double alpha = std::sin(w) / (2.0 * q);
+        const double a0 = 1.0 + alpha;
+        const double c = std::cos(w);
+        return Section{(1.0 - c) / 2.0 / a0, (1.0 - c) / a0, (1.0 - c) / 2.0 / a0, -2.0 * c / a0, (1.0 - alpha) / a0};
+    };
+    Section first = section(0.54119610), second = section(1.30656296);
+    for (size_t i = 0; i + 1 < mix.size(); i += 2)
+    {
+        const double mid = 0.5 * (double(mix[i]) + mix[i + 1]);
+        const double below = second.run(first.run(mid));
+        total += mid * mid;
+        low += below * below;
+    }
+    return total > 0.0 ? low / total : 0.0;
+}
+
+double dcOf(const std::vector<float>& mix)
+{
+    double sum[2] = {0.0, 0.0};
+    for (size_t i = 0; i + 1 < mix.size(); i += 2)
+    {
+        sum[0] += mix[i];
+        sum[1] += mix[i + 1];
+    }
+    const double frames = double(std::max<size_t>(mix.size() / 2, 1));
+    const double worst = std::max(std::fabs(sum[0]), std::fabs(sum[1])) / frames;
+    return worst > 0.0 ? 20.0 * std::log10(worst) : -HUGE_VAL;
+}
+
+double loudestAt(const std::vector<float>& mix, size_t frame)
+{
+    return std::max(std::fabs(mix[2 * frame]), std::fabs(mix[2 * frame + 1]));
+}
+
+// The first peak and how far the sound has fallen 150 to 220 ms after it: what a pluck, a stab
+// or a drum is heard by. Looked for in the first half second.
+double attackOf(const std::vector<float>& mix)
+{
+    const size_t frames = mix.size() / 2;
+    const size_t look = std::min(frames, size_t(0.5 * kBankLevelRate));
+    size_t at = 0;
+    double peak = 0.0;
+    for (size_t i = 0; i < look; ++i)
+        if (loudestAt(mix, i) > peak)
+        {
+            peak = loudestAt(mix, i);
+            at = i;
+        }
+    const size_t from = at + size_t(0.150 * kBankLevelRate);
+    const size_t to = std::min(frames, at + size_t(0.220 * kBankLevelRate));
+    double sum = 0.0;
+    for (size_t i = from; i < to; ++i)
+        sum += 0.5 * (double(mix[2 * i]) * mix[2 * i] + double(mix[2 * i + 1]) * mix[2 * i + 1]);
+    if (!(peak > 0.0))
+        return 0.0;
+    const double level = to > from ? std::sqrt(sum / double(to - from)) : 0.0;
+    return std::min(60.0, 20.0 * std::log10(peak / std::max(level, peak * 1e-3)));
+}
+
+// The largest first sample of a note that starts from silence, against the note's peak: a step
+// there is a click. A note whose start follows other sound by less than 5 ms is not judged.
+double onsetOf(const std::vector<float>& mix, const BankPhraseScore& score)
+{
+    const size_t frames = mix.size() / 2;
+    const size_t quiet = size_t(0.005 * kBankLevelRate);
+    const size_t span = size_t(0.3 * kBankLevelRate);
+    double worst = 0.0;
+    size_t last = SIZE_MAX;
+    for (const BankPhraseNote& note : score.notes)
+    {
+        const size_t on = size_t(note.on * kBankLevelRate);
+        if (on == last || on >= frames)
+            continue;
+        last = on;
+        double peak = 0.0;
+        for (size_t i = on; i < std::min(frames, on + span); ++i)
+            peak = std::max(peak, loudestAt(mix, i));
+        double before = 0.0;
+        for (size_t i = on > quiet ? on - quiet : 0; i < on; ++i)
+            before = std::max(before, loudestAt(mix, i));
+        if (!(peak > 0.0) || before > 0.01 * peak)
+            continue;
+        for (size_t i = on; i < std::min(frames, on + span); ++i)
+            if (loudestAt(mix, i) > 1e-4 * peak)
+            {
+                worst = std::max(worst, loudestAt(mix, i) / peak);
+                break;
+            }
+    }
+    return worst;
+}
+
 // One program's figures as a worker hands them back.
 struct LevelRecord
 {
-    int32_t phrase;
-    double loudness;
-    double truePeak;
-    double width;
+    LevelFigures figures;
     char name[kVstMaxProgNameLen + 8];
     char category[8];
 };
@@ -227,6 +334,26 @@ bool wantsWidth(const std::string& category)
     return false;
 }
 
+namespace
+{
+// Both loudness and peak of one phrase, and what the velocity-100 render shows besides.
+PhraseLevel measurePhrase(AEffect* effect, int program, const BankPhraseScore& score, std::vector<float>* played)
+{
+    PhraseLevel level;
+    std::vector<float> soft = playPhrase(effect, program, score, 100);
+    level.loudness = loudnessOf(soft);
+    level.truePeak = truePeakOf(playPhrase(effect, program, score, 127));
+    if (played)
+        *played = std::move(soft);
+    return level;
+}
+
+float partRow(AEffect* effect, int part, int row)
+{
+    return effect->getParameter(effect, part * kNumPartParameters + row);
+}
+} // namespace
+
 ProgramLevel measureProgram(AEffect* effect, int program)
 {
     ProgramLevel level;
@@ -240,30 +367,61 @@ ProgramLevel measureProgram(AEffect* effect, int program)
     level.category = categoryName(std::string(shown).substr(0, 4));
     // Parts that play the first part's sound again (the starting sound on every channel) are
     // no setup: a musician plays such a program on one channel.
+    bool active[kBankParts] = {true, false, false, false};
     bool severalParts = false;
-    for (int part = 1; part < kNumPairs && !severalParts; ++part)
+    for (int part = 1; part < kBankParts; ++part)
     {
-        if (effect->getParameter(effect, part * kNumPartParameters + kRowPartActive) <= 0.5f)
-            continue;
-        for (int row = 0; row < kNumPartParameters && !severalParts; ++row)
+        active[part] = partRow(effect, part, kRowPartActive) > 0.5f;
+        for (int row = 0; active[part] && row < kNumPartParameters && !severalParts; ++row)
             if (row < kRowSoundName || row > kRowCategory4) // the sound as it plays, not its name
-                severalParts = effect->getParameter(effect, part * kNumPartParameters + row) !=
-                               effect->getParameter(effect, row);
+                severalParts = partRow(effect, part, row) != partRow(effect, 0, row);
     }
-    level.phrase = phraseFor(level.category, severalParts);
+    level.phrases = phrasesFor(level.category, severalParts);
+    bool mono[kBankParts] = {};
+    for (int part = 0; part < kBankParts; ++part)
+        mono[part] = partRow(effect, part, kRowAllocation) > 0.5f;
 
-    const BankPhraseScore score = scoreOf(level.phrase, level.category);
-    const std::vector<float> played = playPhrase(effect, program, score, 100);
-    level.loudness = loudnessOf(played);
-    level.width = widthOf(played);
-    level.truePeak = truePeakOf(playPhrase(effect, program, score, 127));
+    std::vector<float> held, repeated;
+    const BankPhraseScore heldScore = scoreOf(level.phrases.held, level.category);
+    level.held = measurePhrase(effect, program, heldScore, &held);
+    level.width = widthOf(held);
+    level.attack = attackOf(held);
+    level.dc = dcOf(held);
+    level.onset = onsetOf(held, heldScore);
+    level.sub20 = shareBelow(held, 20.0);
+    level.sub30 = shareBelow(held, 30.0);
+    if (severalParts)
+    {
+        level.repeated = level.held;
+        // Each part alone on its channel: a line where it plays one voice, else the chord.
+        for (int part = 0; part < kBankParts; ++part)
+        {
+            level.parts[part] = std::nan("");
+            if (!active[part])
+                continue;
+            const BankPhraseScore alone = scoreOf(mono[part] ? BankPhrase::Line : BankPhrase::Chord, "Bass",
+                                                  uint8_t(part), mono[part] ? 36 : 0);
+            const std::vector<float> played = playPhrase(effect, program, alone, 100);
+            level.parts[part] = loudnessOf(played);
+            level.sub20 = std::max(level.sub20, shareBelow(played, 20.0));
+            level.sub30 = std::max(level.sub30, shareBelow(played, 30.0));
+            level.onset = std::max(level.onset, onsetOf(played, alone));
+        }
+        return level;
+    }
+    const BankPhraseScore repeatedScore = scoreOf(level.phrases.repeated, level.category);
+    level.repeated = measurePhrase(effect, program, repeatedScore, &repeated);
+    level.dc = std::max(level.dc, dcOf(repeated));
+    level.onset = std::max(level.onset, onsetOf(repeated, repeatedScore));
+    level.sub20 = std::max(level.sub20, shareBelow(repeated, 20.0));
+    level.sub30 = std::max(level.sub30, shareBelow(repeated, 30.0));
     return level;
 }
 
 std::string measureBank(AEffect* effect, int count, std::vector<ProgramLevel>& levels)
 {
     levels.assign(size_t(std::max(count, 0)), ProgramLevel{});
-    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     std::map<pid_t, std::pair<size_t, int>> running; // the program and the pipe it answers on
     auto abandon = [&running](const char* what) {
         const std::string why = std::string(what) + ": " + std::strerror(errno);
@@ -295,10 +453,7 @@ std::string measureBank(AEffect* effect, int count, std::vector<ProgramLevel>& l
                 close(ends[0]);
                 const ProgramLevel level = measureProgram(effect, int(next));
                 LevelRecord record{};
-                record.phrase = int32_t(level.phrase);
-                record.loudness = level.loudness;
-                record.truePeak = level.truePeak;
-                record.width = level.width;
+                record.figures = level;
                 std::snprintf(record.name, sizeof record.name, "%s", level.name.c_str());
                 std::snprintf(record.category, sizeof record.category, "%s", level.category.c_str());
                 writeWhole(ends[1], &record, sizeof record);
@@ -329,12 +484,17 @@ std::string measureBank(AEffect* effect, int count, std::vector<ProgramLevel>& l
         level.program = int(program);
         level.name = record.name;
         level.category = record.category;
-        level.phrase = BankPhrase(record.phrase);
-        level.loudness = record.loudness;
-        level.truePeak = record.truePeak;
-        level.width = record.width;
+        static_cast<LevelFigures&>(level) = record.figures;
     }
     return missing.empty() ? std::string() : missing + " could not be measured";
+}
+
+BankPhrase ownPhrase(const ProgramLevel& level, const LevelAllowance& allowance)
+{
+    // A pattern is played as its chord is held, however its notes are struck.
+    const bool struck =
+        playsItsLine(level.category) || (allowance.percussive > 0.0 && level.phrases.held != BankPhrase::Pattern);
+    return struck && !allowance.slow ? level.phrases.repeated : level.phrases.held;
 }
 
 std::string boundsMissed(const ProgramLevel& level, const LevelAllowance& allowance)
@@ -345,38 +505,104 @@ std::string boundsMissed(const ProgramLevel& level, const LevelAllowance& allowa
     const double target = BankLevelBounds::kReferenceLoudness - quiet;
     if (quiet < 0.0 || quiet > BankLevelBounds::kMostQuiet)
         add("its source puts it " + figure(quiet, "%.1f") + " LU below the bank, more than it may");
-    if (!(std::fabs(level.loudness - target) <= BankLevelBounds::kTolerance))
-        add("loudness " + figure(level.loudness, "%.1f") + " LUFS, not within " +
+    const bool setup = level.phrases.held == BankPhrase::Multi;
+    const bool ownHeld = ownPhrase(level, allowance) == level.phrases.held;
+    const PhraseLevel& own = ownHeld ? level.held : level.repeated;
+    if (!(std::fabs(own.loudness - target) <= BankLevelBounds::kTolerance))
+        add("loudness " + figure(own.loudness, "%.1f") + " LUFS, not within " +
             figure(BankLevelBounds::kTolerance, "%.0f") + " LU of " + figure(target, "%.1f"));
-    if (!(level.truePeak <= BankLevelBounds::kPeakCeiling))
-        add("true peak " + figure(level.truePeak, "%.1f") + " dBTP at velocity 127, above " +
+    const double peak = std::max(level.held.truePeak, level.repeated.truePeak);
+    if (!(peak <= BankLevelBounds::kPeakCeiling))
+        add("true peak " + figure(peak, "%.1f") + " dBTP at velocity 127, above " +
             figure(BankLevelBounds::kPeakCeiling, "%.1f"));
     if (wantsWidth(level.category) && !allowance.centred && !(level.width >= BankLevelBounds::kWidthFloor))
         add("side " + figure(level.width, "%.1f") + " dB against the mid, narrower than " +
             figure(BankLevelBounds::kWidthFloor, "%.1f"));
+    if (allowance.percussive > 0.0 && !(level.attack >= allowance.percussive - BankLevelBounds::kAttackKept))
+        add("attack " + figure(level.attack, "%.1f") + " dB, more than " +
+            figure(BankLevelBounds::kAttackKept, "%.0f") + " dB below its " + figure(allowance.percussive, "%.1f"));
+    if (allowance.subBass ? !(level.sub30 <= BankLevelBounds::kMostSubBassSub)
+                          : !(level.sub20 <= BankLevelBounds::kMostSub))
+        add(figure(100.0 * (allowance.subBass ? level.sub30 : level.sub20), "%.0f") + " % of its power below " +
+            (allowance.subBass ? "30" : "20") + " Hz");
+    if (!(level.onset <= BankLevelBounds::kMostOnsetStep))
+        add("a note starts with a step of " + figure(100.0 * level.onset, "%.0f") + " % of its peak");
+    if (setup)
+    {
+        double loudest = -HUGE_VAL;
+        for (double part : level.parts)
+            if (!std::isnan(part))
+                loudest = std::max(loudest, part);
+        for (int part = 0; part < kBankParts; ++part)
+            if (!std::isnan(level.parts[part]) && !(level.parts[part] >= loudest - BankLevelBounds::kPartSpread))
+                add("part " + std::to_string(part + 1) + " alone " + figure(level.parts[part], "%.1f") +
+                    " LUFS, more than " + figure(BankLevelBounds::kPartSpread, "%.0f") +
+                    " LU below the setup's loudest");
+    }
+    return missed;
+}
+
+std::string boundsAhead(const ProgramLevel& level, const LevelAllowance& allowance)
+{
+    std::string missed;
+    auto add = [&missed](const std::string& what) { missed += (missed.empty() ? "" : "; ") + what; };
+    const double target = BankLevelBounds::kReferenceLoudness - allowance.quiet;
+    const bool ownHeld = ownPhrase(level, allowance) == level.phrases.held;
+    const PhraseLevel& other = ownHeld ? level.repeated : level.held;
+    const char* otherName = phraseName(ownHeld ? level.phrases.repeated : level.phrases.held);
+    if (level.phrases.held != BankPhrase::Multi && !allowance.slow &&
+        !(std::fabs(other.loudness - target) <= BankLevelBounds::kOtherTolerance))
+        add("loudness " + figure(other.loudness, "%.1f") + " LUFS on its " + otherName + ", not within " +
+            figure(BankLevelBounds::kOtherTolerance, "%.0f") + " LU of " + figure(target, "%.1f"));
+    if (!(level.dc <= BankLevelBounds::kMostDc))
+        add("an offset of " + figure(level.dc, "%.1f") + " dBFS");
     return missed;
 }
 
 std::string levelTableHeader()
 {
-    char text[512];
+    char text[1024];
     std::snprintf(text, sizeof text,
                   "# The factory bank's programs on their phrases at %.0f Hz, the four pairs mixed.\n"
-                  "# loudness: integrated (BS.1770), velocity 100; target: the reference %.1f LUFS less\n"
-                  "# what the source says; peak: true peak, velocity 127; width: side against mid.\n"
-                  "#   program                 category phrase   LUFS target  dBTP  width\n",
+                  "# own, other: integrated loudness (BS.1770) at velocity 100 on the phrase the program is\n"
+                  "# judged on and on the other of its pair; target: the reference %.1f LUFS less what the\n"
+                  "# source says; dBTP: the higher true peak of both phrases at velocity 127; width: side\n"
+                  "# against mid; attack: first peak above the level 150-220 ms later; sub: %% of the power\n"
+                  "# below 20 Hz (30 Hz for a sub bass); dc: dBFS; onset: %% of a note's peak in its first\n"
+                  "# sample; a setup's parts alone follow it.\n"
+                  "#   program                 category phrase    own  other target  dBTP  width attack sub    dc onset\n",
                   kBankLevelRate, BankLevelBounds::kReferenceLoudness);
     return text;
 }
 
 std::string levelTableLine(const ProgramLevel& level, const LevelAllowance& allowance)
 {
-    char text[256];
-    std::snprintf(text, sizeof text, "%3d %-24s %-8s %-7s %6s %6s %5s %6s%s\n", level.program,
-                  ("\"" + level.name + "\"").c_str(), level.category.c_str(), phraseName(level.phrase),
-                  figure(level.loudness, "%.1f").c_str(),
+    const bool ownHeld = ownPhrase(level, allowance) == level.phrases.held;
+    const bool setup = level.phrases.held == BankPhrase::Multi;
+    std::string kept;
+    if (allowance.percussive > 0.0)
+        kept.append(" >").append(figure(allowance.percussive - BankLevelBounds::kAttackKept, "%.1f"));
+    char text[512];
+    std::snprintf(text, sizeof text, "%3d %-24s %-8s %-7s %6s %6s %6s %5s %6s %6s %3s %5s %5s%s%s%s\n", level.program,
+                  ("\"" + level.name + "\"").c_str(), level.category.c_str(),
+                  phraseName(ownHeld ? level.phrases.held : level.phrases.repeated),
+                  figure(ownHeld ? level.held.loudness : level.repeated.loudness, "%.1f").c_str(),
+                  setup ? "" : figure(ownHeld ? level.repeated.loudness : level.held.loudness, "%.1f").c_str(),
                   figure(BankLevelBounds::kReferenceLoudness - allowance.quiet, "%.1f").c_str(),
-                  figure(level.truePeak, "%.1f").c_str(), figure(level.width, "%.1f").c_str(),
-                  boundsMissed(level, allowance).empty() ? "" : "  out of bounds");
-    return text;
+                  figure(std::max(level.held.truePeak, level.repeated.truePeak), "%.1f").c_str(),
+                  figure(level.width, "%.1f").c_str(), figure(level.attack, "%.1f").c_str(),
+                  figure(100.0 * (allowance.subBass ? level.sub30 : level.sub20), "%.0f").c_str(),
+                  figure(level.dc, "%.0f").c_str(), figure(100.0 * level.onset, "%.0f").c_str(),
+                  kept.c_str(),
+                  boundsMissed(level, allowance).empty() ? "" : "  out of bounds",
+                  boundsAhead(level, allowance).empty() ? "" : "  (other phrase or offset)");
+    std::string line = text;
+    if (setup)
+    {
+        line += "      parts alone:";
+        for (double part : level.parts)
+            line.append(" ").append(std::isnan(part) ? std::string("off") : figure(part, "%.1f"));
+        line += "\n";
+    }
+    return line;
 }

@@ -4,15 +4,26 @@
 #include <string>
 #include <vector>
 
-// The phrase a factory program is measured on: what a musician trying the sound would play,
-// chosen by its category. Times are in seconds; the instrument's own clock runs at 120 BPM.
+// The phrases a factory program is measured on: what a musician trying the sound would play,
+// chosen by its category, one held and one repeated, so that a sound is judged both as it
+// rings and as it is struck. Times are in seconds; the instrument's own clock runs at 120 BPM.
 enum class BankPhrase
 {
     Chord,   // a held four-note chord: polys, pads, keys, atmospheres, wavetable programs
-    Line,    // a monophonic line: basses, leads, monos
+    Chords,  // the chord struck again and again, detached
+    Line,    // a detached monophonic line: basses, leads, monos
+    Notes,   // two long notes of that line, held
     Pattern, // one held chord that the program's own pattern plays: arpeggios, sequences
     Hits,    // single notes left to ring: percussion, drums, effects
+    Strikes, // single notes struck in eighths
     Multi,   // the held chord on channels 1 to 4 at once: a setup of several parts
+};
+
+// The pair a category is measured on; a setup has its held chord alone.
+struct BankPhrasePair
+{
+    BankPhrase held;
+    BankPhrase repeated;
 };
 
 struct BankPhraseNote
@@ -32,8 +43,12 @@ struct BankPhraseScore
 // A category as the instrument shows it ("Pad "), without the blanks that pad it to four.
 std::string categoryName(const std::string& shown);
 
-// The phrase for a category (as the instrument shows it, four characters or fewer); a program
+// The phrases for a category (as the instrument shows it, four characters or fewer); a program
 // whose active parts play different sounds plays the setup's phrase whatever its category.
-BankPhrase phraseFor(const std::string& category, bool severalParts);
+BankPhrasePair phrasesFor(const std::string& category, bool severalParts);
+// Whether the kind is played on its repeated phrase first (a line), whatever its sound.
+bool playsItsLine(const std::string& category);
 const char* phraseName(BankPhrase phrase);
-BankPhraseScore scoreOf(BankPhrase phrase, const std::string& category);
+// The phrase's score; `channel` moves a one-channel phrase to another part's channel, and a
+// line is played from `base` (0: the register of the category).
+BankPhraseScore scoreOf(BankPhrase phrase, const std::string& category, uint8_t channel = 0, uint8_t base = 0);

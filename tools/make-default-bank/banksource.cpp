@@ -111,12 +111,29 @@ bool readBankSource(const std::string& path, std::vector<BankSourceProgram>& pro
             programs.back().centred = true;
             continue;
         }
+        if (line == "slow" || line == "sub")
+        {
+            (line == "slow" ? programs.back().slow : programs.back().sub) = true;
+            continue;
+        }
+        // A word and a number above 0 that the program is measured by.
+        const auto figure = [&](const char* word, double& into, const char* what) {
+            double value = 0.0;
+            if (!wholeNumber(trim(line.substr(std::string(word).size())), value) || !(value > 0.0))
+                return fail(std::string(word) + " takes " + what + ", a number above 0");
+            into = value;
+            return true;
+        };
+        if (startsWithWord(line, "percussive"))
+        {
+            if (!figure("percussive", programs.back().percussive, "the attack in dB the program keeps"))
+                return false;
+            continue;
+        }
         if (startsWithWord(line, "quiet"))
         {
-            double value = 0.0;
-            if (!wholeNumber(trim(line.substr(5)), value) || !(value > 0.0))
-                return fail("quiet takes the LU the program sits below the bank, a number above 0");
-            programs.back().quiet = value;
+            if (!figure("quiet", programs.back().quiet, "the LU the program sits below the bank"))
+                return false;
             continue;
         }
         if (startsWithWord(line, "part"))
@@ -141,4 +158,9 @@ bool readBankSource(const std::string& path, std::vector<BankSourceProgram>& pro
         programs.back().rows.push_back(row);
     }
     return true;
+}
+
+LevelAllowance allowanceOf(const BankSourceProgram& program)
+{
+    return {program.quiet, program.centred, program.percussive, program.slow, program.sub};
 }

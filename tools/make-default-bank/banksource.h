@@ -1,5 +1,7 @@
 #pragma once
 
+#include "banklevel.h"
+
 #include <string>
 #include <vector>
 
@@ -13,6 +15,10 @@
 //   multi                             the rows below are the program's multi rows
 //   quiet 4                           the program is meant to sit 4 LU below the bank's loudness
 //   centred                           the program stays in the middle whatever its category
+//   percussive 28.5                   a pluck, stab or drum that keeps this attack (dB, the
+//                                     peak above the level 150-220 ms later), judged as struck
+//   slow                              its attack outlasts a struck note: judged on held notes
+//   sub                               a sub bass, whose bound is on the power below 30 Hz
 //   F1 Cutoff: 72                     a row and its value
 //   Osc 1 Shape: Saw
 //   # ...                             a comment
@@ -33,8 +39,14 @@ struct BankSourceProgram
     std::string category;
     double quiet = 0.0;              // LU below the bank's reference loudness the program is meant to sit
     bool centred = false;            // meant to stay in the middle, wide as its category may be
+    double percussive = 0.0;         // the attack it keeps, dB; 0 for a sound that is not struck
+    bool slow = false;               // its attack outlasts the notes of a repeated phrase
+    bool sub = false;                // a sub bass
     std::vector<BankSourceRow> rows; // an earlier program's rows first where it is "like" one
 };
 
 // Appends the programs of one source file; false with a message naming the file and line.
 bool readBankSource(const std::string& path, std::vector<BankSourceProgram>& programs, std::string& error);
+
+// What the program's source allows or asks of it beyond the bank's bounds.
+LevelAllowance allowanceOf(const BankSourceProgram& program);

@@ -229,14 +229,14 @@ bool measure(const std::vector<uint8_t>& bank, const std::vector<BankSourceProgr
     for (size_t number = 0; number < sources.size(); ++number)
     {
         const ProgramLevel& level = levels[number];
-        const LevelAllowance allowance{sources[number].quiet, sources[number].centred};
+        const LevelAllowance allowance = allowanceOf(sources[number]);
         table += levelTableLine(level, allowance);
         const std::string missed = boundsMissed(level, allowance);
         if (!missed.empty())
         {
             std::fprintf(stderr, "%s:%d: program \"%s\" (%s, on its %s): %s\n", sources[number].file.c_str(),
                          sources[number].line, level.name.c_str(), level.category.c_str(),
-                         phraseName(level.phrase), missed.c_str());
+                         phraseName(ownPhrase(level, allowance)), missed.c_str());
             kept = false;
         }
     }

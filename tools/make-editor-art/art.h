@@ -69,6 +69,26 @@ struct Bitmap
     Bitmap(std::string name, int width, int height) : name(std::move(name)), width(width), height(height) {}
 };
 
+// The shade of a raised cap at rest, top to bottom.
+constexpr Colour kCapTop{0.27, 0.30, 0.34};
+constexpr Colour kCapBottom{0.19, 0.21, 0.24};
+
+// Fills the current path with the pattern, keeping the path, and lets the pattern go.
+void fillWith(cairo_t* cr, cairo_pattern_t* pattern);
+// The same with a shade from top at y0 to bottom at y1.
+void fillShade(cairo_t* cr, double y0, double y1, const Colour& top, const Colour& bottom);
+// Strokes the current path as an edge.
+void strokeEdge(cairo_t* cr, const Colour& colour, double width = 1.0);
+// A sunk rounded box: the recess inside a panel edge.
+void sunkBox(cairo_t* cr, double x, double y, double w, double h, double radius);
+
+// A strip of frames stacked vertically, each frame drawn at its own origin.
+Bitmap filmStrip(const std::string& name, int width, int frameHeight, int frames,
+                 std::function<void(cairo_t*, int frame)> drawFrame);
+// Two frames stacked vertically: off (or at rest) above, on (or held) below.
+Bitmap twoFrames(const std::string& name, int width, int frameHeight,
+                 std::function<void(cairo_t*, bool on)> face);
+
 // The pictures of each widget family, appended to the list in this order.
 void addKnobArt(std::vector<Bitmap>& list);
 void addButtonArt(std::vector<Bitmap>& list);
@@ -76,4 +96,18 @@ void addMenuArt(std::vector<Bitmap>& list);
 void addGraphicArt(std::vector<Bitmap>& list);
 void addGraphicEditorArt(std::vector<Bitmap>& list);
 void addTableArt(std::vector<Bitmap>& list);
-void addBrowserArt(std::vector<Bitmap>& list);
+
+// The window's own pictures, which the list takes one by one in its order: the backgrounds
+// of the containers,
+Bitmap windowBackground(const std::string& name, int size);
+Bitmap panel(const std::string& name, int size, const Colour* accent);
+Bitmap field(const std::string& name, int width, int height);
+// the chrome's knob, toggle and slider parts,
+Bitmap knob(const std::string& name, int size, int frames, const Colour& accent);
+Bitmap toggle(const std::string& name, int width, int frameHeight, const Colour& accent);
+Bitmap sliderHandle(const std::string& name, int width, int height, bool horizontal, const Colour& accent);
+Bitmap sliderTrack(const std::string& name, int width, int height, bool horizontal);
+// the file browser's disclosure triangles, the selectors and the bitmap fonts.
+Bitmap disclosure(const std::string& name, const Colour& ink);
+Bitmap selector(const std::string& name, int width);
+Bitmap fontSheet(const std::string& name, double size);

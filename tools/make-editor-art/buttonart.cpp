@@ -7,37 +7,38 @@
 
 namespace
 {
+// A raised cap inset into the w by h frame, shaded from top to bottom inside its edge.
+void drawCap(cairo_t* cr, double inset, int w, int h, const Colour& top, const Colour& bottom,
+             const Colour& edge)
+{
+    roundedRect(cr, inset, inset, w - 2 * inset, h - 2 * inset, 4);
+    fillShade(cr, 0, h, top, bottom);
+    strokeEdge(cr, edge);
+}
+
 // A push button's face: a raised cap when off, the same cap lit by the accent when on.
 void drawPushFace(cairo_t* cr, int w, int h, bool on, const Colour& accent)
 {
-    roundedRect(cr, 0.5, 0.5, w - 1, h - 1, 4);
-    cairo_pattern_t* shade = cairo_pattern_create_linear(0, 0, 0, h);
-    const Colour top = on ? mix(kPanelEdge, accent, 0.55) : Colour{0.27, 0.30, 0.34};
-    const Colour bottom = on ? mix(kPanel, accent, 0.40) : Colour{0.19, 0.21, 0.24};
-    cairo_pattern_add_color_stop_rgb(shade, 0, top.r, top.g, top.b);
-    cairo_pattern_add_color_stop_rgb(shade, 1, bottom.r, bottom.g, bottom.b);
-    cairo_set_source(cr, shade);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(shade);
+    if (on)
+        drawCap(cr, 0.5, w, h, mix(kPanelEdge, accent, 0.55), mix(kPanel, accent, 0.40), accent);
+    else
+        drawCap(cr, 0.5, w, h, kCapTop, kCapBottom, kRecess);
+}
+
+// A toggle: the lamp lights in the accent.
+void drawToggleState(cairo_t* cr, int w, int h, bool on, const Colour& accent)
+{
+    drawCap(cr, 0.5, w, h, kCapTop, kCapBottom, kRecess);
+    roundedRect(cr, 6, h / 2.0 - 2.5, w - 12, 5, 2.5);
     setColour(cr, on ? accent : kRecess);
-    cairo_set_line_width(cr, 1.0);
-    cairo_stroke(cr);
+    cairo_fill(cr);
 }
 
 // One button of a row of radio buttons (the part selector): a dark cap, lit with an accent
 // bar along its bottom edge when it is the chosen one.
 void drawRadioFace(cairo_t* cr, int w, int h, bool on, const Colour& accent)
 {
-    roundedRect(cr, 1.5, 1.5, w - 3, h - 3, 4);
-    cairo_pattern_t* shade = cairo_pattern_create_linear(0, 0, 0, h);
-    cairo_pattern_add_color_stop_rgb(shade, 0, 0.27, 0.30, 0.34);
-    cairo_pattern_add_color_stop_rgb(shade, 1, 0.19, 0.21, 0.24);
-    cairo_set_source(cr, shade);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(shade);
-    setColour(cr, kRecess);
-    cairo_set_line_width(cr, 1.0);
-    cairo_stroke(cr);
+    drawCap(cr, 1.5, w, h, kCapTop, kCapBottom, kRecess);
     if (!on)
         return;
     roundedRect(cr, 1.5, 1.5, w - 3, h - 3, 4);
@@ -62,9 +63,7 @@ void drawTab(cairo_t* cr, int w, int h, bool on, const Colour& accent)
     cairo_line_to(cr, w - 0.5, h);
     setColour(cr, on ? kPanel : mix(kBackground, kPanel, 0.5));
     cairo_fill_preserve(cr);
-    setColour(cr, kPanelEdge);
-    cairo_set_line_width(cr, 1.0);
-    cairo_stroke(cr);
+    strokeEdge(cr, kPanelEdge);
     if (!on)
         return;
     setColour(cr, accent);
@@ -78,9 +77,7 @@ void drawSpin(cairo_t* cr, int w, int h, bool up, bool held, const Colour& accen
     roundedRect(cr, 0.5, 0.5, w - 1, h - 1, 3);
     setColour(cr, held ? kRecess : kPanelEdge);
     cairo_fill_preserve(cr);
-    setColour(cr, kRecess);
-    cairo_set_line_width(cr, 1.0);
-    cairo_stroke(cr);
+    strokeEdge(cr, kRecess);
     const double cx = w / 2.0, half = w / 4.0, tip = h * 0.3, base = h * 0.7;
     cairo_move_to(cr, cx - half, up ? base : tip);
     cairo_line_to(cr, cx + half, up ? base : tip);
@@ -90,18 +87,25 @@ void drawSpin(cairo_t* cr, int w, int h, bool up, bool held, const Colour& accen
     cairo_fill(cr);
 }
 
-Bitmap twoFrames(const std::string& name, int w, int h, std::function<void(cairo_t*, bool on)> face)
+// The selectors of the window's chrome: the part buttons, the page tabs and the about
+// button; the buttons write their own text.
+void drawSelector(cairo_t* cr, int w, int h, bool on)
 {
-    Bitmap b(name, w, 2 * h);
-    b.frames = 2;
-    b.draw = [face, h](cairo_t* cr)
+    if (!on)
     {
-        face(cr, false);
-        cairo_translate(cr, 0, h);
-        face(cr, true);
-    };
-    return b;
+        drawCap(cr, 1.5, w, h, kCapTop, kCapBottom, kRecess);
+        return;
+    }
+    roundedRect(cr, 1.5, 1.5, w - 3, h - 3, 4);
+    fillShade(cr, 0, h, {0.36, 0.39, 0.44}, {0.26, 0.28, 0.32});
+    setColour(cr, {0.93, 0.93, 0.95}, 0.9);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    cairo_rectangle(cr, 6, h - 4, w - 12, 2);
+    cairo_fill(cr);
 }
+
+constexpr int kSelectorHeight = 24;
 
 // Sizes the layout uses.
 constexpr int kPushWidth = 64, kPushHeight = 20;
@@ -128,4 +132,17 @@ void addButtonArt(std::vector<Bitmap>& list)
                              { drawRadioFace(cr, kRadioWidth, kRadioHeight, on, light); }));
     list.push_back(twoFrames("page_tab", kTabWidth, kTabHeight, [](cairo_t* cr, bool on)
                              { drawTab(cr, kTabWidth, kTabHeight, on, kAccents[0].colour); }));
+}
+
+Bitmap toggle(const std::string& name, int width, int frameHeight, const Colour& accent)
+{
+    return twoFrames(name, width, frameHeight,
+                     [width, frameHeight, accent](cairo_t* cr, bool on)
+                     { drawToggleState(cr, width, frameHeight, on, accent); });
+}
+
+Bitmap selector(const std::string& name, int width)
+{
+    return twoFrames(name, width, kSelectorHeight,
+                     [width](cairo_t* cr, bool on) { drawSelector(cr, width, kSelectorHeight, on); });
 }

@@ -31,12 +31,8 @@ void drawWhiteKey(cairo_t* cr, bool pressed, bool joined, const Colour& accent)
     else
         cairo_arc(cr, 3.5, h - 3.5, 3, kPi / 2, kPi);
     cairo_close_path(cr);
-    cairo_set_source(cr, shade);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(shade);
-    setColour(cr, kRecess);
-    cairo_set_line_width(cr, 1.0);
-    cairo_stroke(cr);
+    fillWith(cr, shade);
+    strokeEdge(cr, kRecess);
     // The front edge a released key shows.
     if (!pressed)
     {
@@ -53,24 +49,11 @@ void drawBlackKey(cairo_t* cr, bool pressed, const Colour& accent)
     const Colour face = pressed ? mix(kEbony, accent, 0.55) : kEbony;
     setColour(cr, face);
     cairo_fill_preserve(cr);
-    setColour(cr, kRecess);
-    cairo_set_line_width(cr, 1.0);
-    cairo_stroke(cr);
+    strokeEdge(cr, kRecess);
     // A highlight along the top face, shorter when the key is down.
     setColour(cr, kInk, pressed ? 0.15 : 0.25);
     cairo_rectangle(cr, 2, 1, w - 4, h - (pressed ? 6 : 9));
     cairo_fill(cr);
-}
-
-// Behind a curve: a sunk field, tiled to any size.
-void drawShapeBack(cairo_t* cr, int w, int h)
-{
-    roundedRect(cr, 0.5, 0.5, w - 1, h - 1, 4);
-    setColour(cr, kRecess);
-    cairo_fill_preserve(cr);
-    setColour(cr, kPanelEdge);
-    cairo_set_line_width(cr, 1.0);
-    cairo_stroke(cr);
 }
 } // namespace
 
@@ -106,9 +89,10 @@ void addGraphicArt(std::vector<Bitmap>& list)
     };
     list.push_back(black);
 
+    // Behind a curve: a sunk field, tiled to any size.
     Bitmap back("shape_back", 24, 24);
     back.tiled = true;
     back.margins[0] = back.margins[1] = back.margins[2] = back.margins[3] = 5;
-    back.draw = [](cairo_t* cr) { drawShapeBack(cr, 24, 24); };
+    back.draw = [](cairo_t* cr) { sunkBox(cr, 0.5, 0.5, 23, 23, 4); };
     list.push_back(back);
 }

@@ -12,9 +12,7 @@ void drawMenuFace(cairo_t* cr, int w, int h, bool pressed)
     roundedRect(cr, 0.5, 0.5, w - 1, h - 1, 4);
     setColour(cr, pressed ? mix(kRecess, kPanelEdge, 0.45) : kRecess);
     cairo_fill_preserve(cr);
-    setColour(cr, pressed ? kDimInk : kPanelEdge);
-    cairo_set_line_width(cr, 1.0);
-    cairo_stroke(cr);
+    strokeEdge(cr, pressed ? kDimInk : kPanelEdge);
     // The arrow sits in a square at the right end, split off by a thin line.
     const double box = h;
     setColour(cr, kPanelEdge);
@@ -32,15 +30,7 @@ void drawMenuFace(cairo_t* cr, int w, int h, bool pressed)
 
 Bitmap menuStrip(const std::string& name, int w, int h)
 {
-    Bitmap b(name, w, 2 * h);
-    b.frames = 2;
-    b.draw = [w, h](cairo_t* cr)
-    {
-        drawMenuFace(cr, w, h, false);
-        cairo_translate(cr, 0, h);
-        drawMenuFace(cr, w, h, true);
-    };
-    return b;
+    return twoFrames(name, w, h, [w, h](cairo_t* cr, bool pressed) { drawMenuFace(cr, w, h, pressed); });
 }
 } // namespace
 

@@ -27,9 +27,7 @@ void drawRecentButton(cairo_t* cr, bool pressed)
     setColour(cr, face);
     roundedRect(cr, 0.5, 0.5, 21, kSearchHeight - 1, 3);
     cairo_fill_preserve(cr);
-    setColour(cr, kPanelEdge);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    strokeEdge(cr, kPanelEdge);
     drawMagnifier(cr, 8, 7.5, 3.5, pressed ? kInk : kDimInk);
     setColour(cr, pressed ? kInk : kDimInk);
     cairo_move_to(cr, 15, 11);
@@ -67,15 +65,7 @@ void addTableArt(std::vector<Bitmap>& list)
     field.margins[1] = 4;
     field.margins[2] = 6;
     field.margins[3] = 4;
-    field.draw = [](cairo_t* cr)
-    {
-        setColour(cr, kRecess);
-        roundedRect(cr, 0.5, 0.5, 23, kSearchHeight - 1, 4);
-        cairo_fill_preserve(cr);
-        setColour(cr, kPanelEdge);
-        cairo_set_line_width(cr, 1);
-        cairo_stroke(cr);
-    };
+    field.draw = [](cairo_t* cr) { sunkBox(cr, 0.5, 0.5, 23, kSearchHeight - 1, 4); };
     list.push_back(field);
 
     Bitmap recent("search_recent", 22, kSearchHeight);
@@ -85,13 +75,5 @@ void addTableArt(std::vector<Bitmap>& list)
     recentClicked.draw = [](cairo_t* cr) { drawRecentButton(cr, true); };
     list.push_back(recentClicked);
 
-    Bitmap clear("search_clear", kClearSize, 2 * kClearSize);
-    clear.frames = 2;
-    clear.draw = [](cairo_t* cr)
-    {
-        drawClearButton(cr, false);
-        cairo_translate(cr, 0, kClearSize);
-        drawClearButton(cr, true);
-    };
-    list.push_back(clear);
+    list.push_back(twoFrames("search_clear", kClearSize, kClearSize, drawClearButton));
 }

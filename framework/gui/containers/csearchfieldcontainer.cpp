@@ -1,6 +1,6 @@
 #include "csearchfieldcontainer.h"
 
-#include "internalparameters.h"
+#include "internalparameterindex.h"
 #include "stringutilities.h"
 
 #include <string>

@@ -4,7 +4,7 @@
 #include "cbitmapfont.h"
 #include "cdrawcontext.h"
 #include "cframe.h"
-#include "ceditor.h"
+#include "editorservices.h"
 
 #include <vector>
 
@@ -119,7 +119,7 @@ VSTGUI::int32 CEdit::dragMode() const
 
 bool CEdit::checkDrag(VSTGUI::CDragContainer* drag)
 {
-    auto* editor = getFrame() ? dynamic_cast<CEditor*>(getFrame()->getEditor()) : nullptr;
+    EditorServices* editor = EditorServices::of(this);
     VSTGUI::int32 mode = dragMode();
     bool own = false;
     int64_t source = -1;
@@ -145,7 +145,7 @@ void CEdit::onDragMove(VSTGUI::CDragContainer*, const Point&) {}
 
 bool CEdit::onDrop(VSTGUI::CDragContainer* drag, const Point&)
 {
-    auto* editor = getFrame() ? dynamic_cast<CEditor*>(getFrame()->getEditor()) : nullptr;
+    EditorServices* editor = EditorServices::of(this);
     std::vector<int32_t> list;
     return editor && editor->pasteFromDrag(this, getTag(), list, drag, dragMode());
 }

@@ -1,6 +1,6 @@
 #include "curlbutton.h"
 
-#include "pluginpaths.h"
+#include "desktop.h"
 
 #include <algorithm>
 

@@ -4,6 +4,7 @@
 #include "ccontrol.h"
 #include "editordirtymarks.h"
 #include "editornotices.h"
+#include "editorservices.h"
 #include "ezxml.h"
 #include "imidicontrol.h"
 
@@ -41,7 +42,8 @@ class CViewContainer;
 class CEditor : public VSTGUI::AEffGUIEditor,
                 public VSTGUI::CControlListener,
                 public IMIDIControlListener,
-                public EditorNotices
+                public EditorNotices,
+                public EditorServices
 {
 public:
     // The toolkit's geometry, not the XML helpers' own.
@@ -89,22 +91,25 @@ public:
     CEdit* getInlineEdit() const { return inlineEdit; }
 
     // Requests of views, passed to the plug-in with the view's part; lists hold program numbers.
-    virtual void executeEdit(CView* view, int64_t tag, std::vector<int32_t>& list, int32_t command);
-    virtual bool isEditAvailable(CView* view, int64_t tag, int32_t command);
-    virtual bool canExecuteEdit(CView* view, int64_t tag, const std::vector<int32_t>& list, int32_t command);
-    virtual bool GetNewDragStartInfo(CView* view, int64_t tag, const int32_t* programs, int32_t count,
-                                     std::unique_ptr<char[]>& files, std::unique_ptr<char[]>& text);
+    void executeEdit(CView* view, int64_t tag, std::vector<int32_t>& list, int32_t command) override;
+    bool isEditAvailable(CView* view, int64_t tag, int32_t command) override;
+    bool canExecuteEdit(CView* view, int64_t tag, const std::vector<int32_t>& list, int32_t command) override;
+    bool GetNewDragStartInfo(CView* view, int64_t tag, const int32_t* programs, int32_t count,
+                             std::unique_ptr<char[]>& files, std::unique_ptr<char[]>& text) override;
     virtual bool copyToClipboard(CView* view, int64_t tag, const std::vector<int32_t>& list, Clipboard& board,
                                  int32_t mode);
     virtual bool pasteFromClipboard(CView* view, int64_t tag, std::vector<int32_t>& list, Clipboard& board,
                                     int32_t mode);
-    virtual bool checkDrag(CView* view, int64_t tag, const std::vector<int32_t>& list,
-                           VSTGUI::CDragContainer* drag, bool& sameInstance, int64_t& sourceTag,
-                           int32_t& mode);
-    virtual bool pasteFromDrag(CView* view, int64_t tag, std::vector<int32_t>& list,
-                               VSTGUI::CDragContainer* drag, int32_t mode);
-    virtual void drawShape(CControl* control, float* buffer, int32_t count, int64_t tag);
-    virtual void AddDragPathInternal(const char* path, bool freeAll);
+    bool checkDrag(CView* view, int64_t tag, const std::vector<int32_t>& list, VSTGUI::CDragContainer* drag,
+                   bool& sameInstance, int64_t& sourceTag, int32_t& mode) override;
+    bool pasteFromDrag(CView* view, int64_t tag, std::vector<int32_t>& list, VSTGUI::CDragContainer* drag,
+                       int32_t mode) override;
+    void drawShape(CControl* control, float* buffer, int32_t count, int64_t tag) override;
+    void AddDragPathInternal(const char* path, bool freeAll) override;
+    // The plug-in's; empty, and no dialog opens, without one.
+    std::string getDialogFolder() const override;
+    bool simpleFileDialog(int32_t command, const std::string& title, const std::vector<CFileType>& types,
+                          const std::string& folder, FileDialogDone then) override;
 
     // Controls.
     void valueChanged(CControl* control) override;
@@ -143,23 +148,20 @@ public:
     virtual void readXMLStructure(ezxml_t element, CViewContainer* container);
     // One view for one element, or null; the caller owns it.
     virtual CView* createView(ezxml_t element, VSTGUI::CControlListener* listener, long tagOffset);
-    // The widget families of createView; each answers null for a type that is not its own.
-    virtual CView* createKnobView(int64_t type, ezxml_t element, ViewAttributes& attributes,
-                                  VSTGUI::CControlListener* listener);
-    virtual CView* createButtonView(int64_t type, ezxml_t element, ViewAttributes& attributes,
-                                    VSTGUI::CControlListener* listener);
-    virtual CView* createMenuView(int64_t type, ezxml_t element, ViewAttributes& attributes,
-                                  VSTGUI::CControlListener* listener);
-    virtual CView* createPageView(int64_t type, ezxml_t element, ViewAttributes& attributes,
-                                  VSTGUI::CControlListener* listener);
-    virtual CView* createGraphicView(int64_t type, ezxml_t element, ViewAttributes& attributes,
-                                     VSTGUI::CControlListener* listener);
-    virtual CView* createGraphicEditorView(int64_t type, ezxml_t element, ViewAttributes& attributes,
-                                           VSTGUI::CControlListener* listener);
-    virtual CView* createTableView(int64_t type, ezxml_t element, ViewAttributes& attributes,
-                                   VSTGUI::CControlListener* listener);
-    virtual CView* createBrowserView(int64_t type, ezxml_t element, ViewAttributes& attributes,
-                                     VSTGUI::CControlListener* listener);
+    // The widget families of createView, one for each row of the view types; each builds
+    // the types of its own and answers null for any other.
+    using ViewFamily = CView*(int64_t type, ezxml_t element, ViewAttributes& attributes,
+                              VSTGUI::CControlListener* listener);
+    virtual ViewFamily createContainerView;
+    virtual ViewFamily createTextView;
+    virtual ViewFamily createKnobView;
+    virtual ViewFamily createButtonView;
+    virtual ViewFamily createMenuView;
+    virtual ViewFamily createPageView;
+    virtual ViewFamily createGraphicView;
+    virtual ViewFamily createGraphicEditorView;
+    virtual ViewFamily createTableView;
+    virtual ViewFamily createBrowserView;
     virtual void addView(CView* view, CViewContainer* container);
     virtual int64_t getViewType(const char* name);
     virtual CBitmap* getBitmap(const std::string& name);

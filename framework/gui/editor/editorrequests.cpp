@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 void dragToClipboard(VSTGUI::CDragContainer* drag, Clipboard& board)
 {
@@ -109,6 +110,19 @@ void CEditor::AddDragPathInternal(const char* path, bool freeAll)
 {
     if (PlugIn* plugIn = getPlugIn())
         plugIn->AddDragPathInternal(path, freeAll);
+}
+
+std::string CEditor::getDialogFolder() const
+{
+    PlugIn* plugIn = getPlugIn();
+    return plugIn ? plugIn->dialogFolder() : std::string();
+}
+
+bool CEditor::simpleFileDialog(int32_t command, const std::string& title, const std::vector<CFileType>& types,
+                               const std::string& folder, FileDialogDone then)
+{
+    PlugIn* plugIn = getPlugIn();
+    return plugIn && plugIn->simpleFileDialog(command, title, types, folder, std::move(then));
 }
 
 void CEditor::sendMIDIEventToPlugIn(IMIDIControl* control, VstMidiEvent* event)

@@ -2,8 +2,8 @@
 
 #include "cbitmap.h"
 #include "cdrawcontext.h"
-#include "ceditor.h"
 #include "cframe.h"
+#include "editorservices.h"
 
 #include <algorithm>
 #include <climits>
@@ -260,7 +260,7 @@ void CShapeDisplay::drawShape(CDrawContext* context, CRect rect)
     const int32 n = std::max(int32(rect.getWidth()), 0);
     std::vector<float> buffer(size_t(n) + 1, 0.0f);
     const int64_t shapeTag = isBound(parameters[kX].tag) ? parameters[kX].tag : parameters[kY].tag;
-    CEditor* editor = getFrame() ? dynamic_cast<CEditor*>(getFrame()->getEditor()) : nullptr;
+    EditorServices* editor = EditorServices::of(this);
     if (editor && n > 0)
         editor->drawShape(this, buffer.data(), n, shapeTag);
 

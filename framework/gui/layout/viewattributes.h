@@ -10,6 +10,7 @@
 #include <type_traits>
 
 class CBitmapFont;
+class CEdit;
 
 namespace VSTGUI
 {
@@ -55,6 +56,9 @@ int64_t readInteger(ezxml_t element, const char* name, int64_t fallback);
 double readDouble(ezxml_t element, const char* name, double fallback);
 // The scroll bars' colours from ScrollbarLineColor, ScrollbarHandleColor and ScrollbarBackColor.
 void colourScrollbars(VSTGUI::CScrollView* view, ezxml_t element);
+// What every text view shows alike: its background's offset, its alignment (the vertical one
+// as getVerticalTextAlign gives it), its margins and its bitmap font.
+void setTextLook(CEdit* edit, const ViewAttributes& attributes, int32_t verticalAlign);
 // Knob angles: StartAngle and RangeAngle in degrees, clockwise from the left of the dial's centre line.
 void setAngles(VSTGUI::CKnob* knob, ezxml_t element);
 

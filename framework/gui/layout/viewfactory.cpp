@@ -3,91 +3,90 @@
 
 #include "cbitmapfont.h"
 #include "cbitmapmanager.h"
-#include "cbuttons.h"
-#include "ccontainer.h"
-#include "cedit.h"
-#include "ceditorframe.h"
 #include "cfontdesc.h"
-#include "cforwarddragcontainer.h"
-#include "cknob.h"
-#include "cmoviebuttonbc.h"
-#include "coptionmenu.h"
-#include "crockerswitch.h"
-#include "cscopeview.h"
-#include "cscrollview.h"
-#include "cslider.h"
+#include "cparamdisplay.h"
 #include "ctabview.h"
 #include "ctiledbitmap.h"
 #include "debugout.h"
 #include "parametertype.h"
 #include "plugin.h"
 #include "viewattributes.h"
+#include "viewtypes.h"
 #include "xmlhelpers.h"
 
-#include <cmath>
-#include <numbers>
+#include <cstring>
 
 namespace
 {
 struct ViewTypeRow
 {
     const char* name;
-    int64_t type;
+    ViewType type;
+    CEditor::ViewFamily CEditor::*family;
 };
 
-// The element names of the layout and the view types they build; the type, not the row,
-// chooses the construction.
+// The element names of the layout, the view types they build and the family that builds
+// each; the type, not the row, chooses the construction within the family.
 constexpr ViewTypeRow kViewType[] = {
-    {"CFrame", 0},
-    {"CForwardDragContainer", 1},
-    {"CViewContainer", 2},
-    {"CVisibler", 3},
-    {"CTabView", 4},
-    {"CAnimKnob", 5},
-    {"CVerticalKnob", 6},
-    {"CHorizontalKnob", 7},
-    {"CAlwaysCircularKnob", 9},
-    {"CMaskedKnob", 8},
-    {"CKickButton", 10},
-    {"CButton", 12},
-    {"CMovieButton", 11},
-    {"CMaskedButton", 13},
-    {"CRadioButton", 14},
-    {"CMaskedRadioButton", 15},
-    {"CIncButton", 16},
-    {"CDecButton", 17},
-    {"CRockerSwitch", 18},
-    {"CHorizontalSlider", 19},
-    {"CVerticalSlider", 20},
-    {"CAnimSlider", 21},
-    {"CHorizontalAnimSlider", 22},
-    {"CVerticalAnimSlider", 23},
-    {"CMenu", 24},
-    {"CIndexedMenu", 25},
-    {"COptionMenu", 26},
-    {"CLabel", 27},
-    {"CEdit", 28},
-    {"CNameEdit", 29},
-    {"CSliderDisplay", 30},
-    {"CShapeDisplay", 31},
-    {"CEnvelope", 32},
-    {"CStepSequencer", 33},
-    {"CKeyboard", 34},
-    {"CTable", 35},
-    {"CProgramTable", 36},
-    {"CBrowser", 37},
-    {"CFileBrowser", 38},
-    {"CSearchFieldContainer", 39},
-    {"CSearchRecentMenu", 40},
-    {"CSearchEdit", 41},
-    {"CSearchClearButton", 42},
-    {"CFileBrowserFilterMenu", 43},
-    {"CScopeView", 44},
-    {"CScrollView", 45},
-    {"CSplashContainer", 46},
-    {"CURLButton", 47},
-    {"", -1},
+    {"CFrame", kFrameView, &CEditor::createContainerView},
+    {"CForwardDragContainer", kForwardDragContainerView, &CEditor::createContainerView},
+    {"CViewContainer", kContainerView, &CEditor::createContainerView},
+    {"CVisibler", kVisiblerView, &CEditor::createPageView},
+    {"CTabView", kTabView, &CEditor::createContainerView},
+    {"CAnimKnob", kAnimKnobView, &CEditor::createKnobView},
+    {"CVerticalKnob", kVerticalKnobView, &CEditor::createKnobView},
+    {"CHorizontalKnob", kHorizontalKnobView, &CEditor::createKnobView},
+    {"CAlwaysCircularKnob", kAlwaysCircularKnobView, &CEditor::createKnobView},
+    {"CMaskedKnob", kMaskedKnobView, &CEditor::createKnobView},
+    {"CKickButton", kKickButtonView, &CEditor::createButtonView},
+    {"CButton", kButtonView, &CEditor::createButtonView},
+    {"CMovieButton", kMovieButtonView, &CEditor::createButtonView},
+    {"CMaskedButton", kMaskedButtonView, &CEditor::createButtonView},
+    {"CRadioButton", kRadioButtonView, &CEditor::createButtonView},
+    {"CMaskedRadioButton", kMaskedRadioButtonView, &CEditor::createButtonView},
+    {"CIncButton", kIncButtonView, &CEditor::createButtonView},
+    {"CDecButton", kDecButtonView, &CEditor::createButtonView},
+    {"CRockerSwitch", kRockerSwitchView, &CEditor::createButtonView},
+    {"CHorizontalSlider", kHorizontalSliderView, &CEditor::createKnobView},
+    {"CVerticalSlider", kVerticalSliderView, &CEditor::createKnobView},
+    {"CAnimSlider", kAnimSliderView, &CEditor::createKnobView},
+    {"CHorizontalAnimSlider", kHorizontalAnimSliderView, &CEditor::createKnobView},
+    {"CVerticalAnimSlider", kVerticalAnimSliderView, &CEditor::createKnobView},
+    {"CMenu", kMenuView, &CEditor::createMenuView},
+    {"CIndexedMenu", kIndexedMenuView, &CEditor::createMenuView},
+    {"COptionMenu", kOptionMenuView, &CEditor::createMenuView},
+    {"CLabel", kLabelView, &CEditor::createTextView},
+    {"CEdit", kEditView, &CEditor::createTextView},
+    {"CNameEdit", kNameEditView, &CEditor::createTextView},
+    {"CSliderDisplay", kSliderDisplayView, &CEditor::createKnobView},
+    {"CShapeDisplay", kShapeDisplayView, &CEditor::createGraphicView},
+    {"CEnvelope", kEnvelopeView, &CEditor::createGraphicEditorView},
+    {"CStepSequencer", kStepSequencerView, &CEditor::createGraphicEditorView},
+    {"CKeyboard", kKeyboardView, &CEditor::createGraphicView},
+    {"CTable", kTableView, &CEditor::createTableView},
+    {"CProgramTable", kProgramTableView, &CEditor::createTableView},
+    {"CBrowser", kBrowserView, &CEditor::createBrowserView},
+    {"CFileBrowser", kFileBrowserView, &CEditor::createBrowserView},
+    {"CSearchFieldContainer", kSearchFieldContainerView, &CEditor::createContainerView},
+    {"CSearchRecentMenu", kSearchRecentMenuView, &CEditor::createMenuView},
+    {"CSearchEdit", kSearchEditView, &CEditor::createTextView},
+    {"CSearchClearButton", kSearchClearButtonView, &CEditor::createTableView},
+    {"CFileBrowserFilterMenu", kFileBrowserFilterMenuView, &CEditor::createMenuView},
+    {"CScopeView", kScopeView, &CEditor::createGraphicView},
+    {"CScrollView", kScrollView, &CEditor::createContainerView},
+    {"CSplashContainer", kSplashContainerView, &CEditor::createContainerView},
+    {"CURLButton", kURLButtonView, &CEditor::createButtonView},
 };
+
+const ViewTypeRow* findViewType(const char* name)
+{
+    if (!name)
+        return nullptr;
+    for (const ViewTypeRow& row : kViewType)
+        if (std::strcmp(row.name, name) == 0)
+            return &row;
+    return nullptr;
+}
 
 struct Keyword
 {
@@ -116,16 +115,74 @@ template <size_t n> int32_t keywordBits(const std::string& text, const Keyword (
     return bits;
 }
 
+// What the factory reads of every element before the family builds the view. A font the
+// element gives is made for it and comes back in ownFont, which the caller releases.
+ViewAttributes readAttributes(CEditor& editor, ezxml_t element, long tagOffset, VSTGUI::CFontDesc*& ownFont)
+{
+    PlugIn* plugIn = editor.getPlugIn();
+    ViewAttributes attributes{};
+    attributes.size = VSTGUI::CRect(0, 0, 32, 32);
+    readRect(element, "Size", attributes.size);
+    int64_t tag = readNumber<int64_t>(element, "Index", kParameterInvalidIndex);
+    if (tag >= 0 && tag != kParameterInvalidIndex)
+        tag += tagOffset;
+    readPoint(element, "BackOffset", attributes.backOffset);
+    VSTGUI::CBitmap* background = editor.XMLGetBitmapProp(element, "Background");
+    attributes.background = background;
+    attributes.clicked = editor.XMLGetBitmapProp(element, "Clicked");
+    attributes.handle = editor.XMLGetBitmapProp(element, "Handle");
+    attributes.font = editor.getDefaultFont() ? editor.getDefaultFont() : VSTGUI::kNormalFont;
+    VSTGUI::CColor textColour = VSTGUI::kBlackCColor;
+    {
+        FontDescription description;
+        ::CColor colour{0, 0, 0, 255};
+        if (XMLGetFont(element, description, colour))
+        {
+            ownFont = new VSTGUI::CFontDesc(description.name.c_str(), description.size, description.style);
+            attributes.font = ownFont;
+            textColour = VSTGUI::CColor{colour.red, colour.green, colour.blue, colour.alpha};
+        }
+    }
+    attributes.textColour = readColour(element, "ForeColor", textColour);
+    attributes.backColour = readColour(element, "BackColor", VSTGUI::kWhiteCColor);
+    attributes.styleText = readText(element, "Style");
+    attributes.style = editor.getStyle(attributes.styleText);
+    attributes.alignText = readText(element, "Align");
+    attributes.horizontalAlign = VSTGUI::CHoriTxtAlign(editor.getHorizontalTextAlign(attributes.alignText));
+    attributes.part = readNumber<int64_t>(element, "Part", -1);
+    // Text margins: the tile margins of a tiled background unless the element gives its own.
+    if (background && background->isTypeOf("CTiledBitmap"))
+        attributes.inset = static_cast<CTiledBitmap*>(background)->getTileRect();
+    if (present(element, "Inset"))
+    {
+        CAbsRect given;
+        if (XMLGetAbsRectProp(element, "Inset", given))
+            attributes.inset = given;
+        else
+            unreadable(element, "Inset");
+    }
+    attributes.bitmapFont = nullptr;
+    if (std::string fontName; XMLGetStringProp(element, "Font", fontName))
+    {
+        VSTGUI::CBitmap* named = editor.getBitmap(fontName);
+        if (named && named->isTypeOf("CBitmapFont"))
+            attributes.bitmapFont = static_cast<CBitmapFont*>(named);
+    }
+    if (plugIn && present(element, "Parameter"))
+        tag = editor.XMLGetParameter(element, long(attributes.part), "Parameter");
+    attributes.tag = tag;
+    // The range comes from the plug-in, never from the document.
+    attributes.minimum = plugIn ? plugIn->getMinValue(tag) : 0;
+    attributes.maximum = plugIn ? plugIn->getMaxValue(tag) : 1;
+    attributes.fraction = stepFraction(plugIn ? plugIn->getStepCount(tag) : 0);
+    return attributes;
+}
 } // namespace
 
 int64_t CEditor::getViewType(const char* name)
 {
-    if (!name)
-        return -1;
-    for (const ViewTypeRow* row = kViewType; row->type != -1; ++row)
-        if (std::strcmp(row->name, name) == 0)
-            return row->type;
-    return -1;
+    const ViewTypeRow* row = findViewType(name);
+    return row ? row->type : kNoViewType;
 }
 
 int32_t CEditor::getStyle(std::string text)
@@ -199,247 +256,34 @@ int64_t CEditor::XMLGetParameter(ezxml_t element, long part, const char* attribu
 
 CEditor::CView* CEditor::createView(ezxml_t element, VSTGUI::CControlListener* listener, long tagOffset)
 {
-    const int64_t type = getViewType(ezxml_name(element));
-    if (type == -1)
+    const ViewTypeRow* row = findViewType(ezxml_name(element));
+    if (!row)
     {
         DebugOut("layout: <%s> is no view and is skipped with what it holds\n", ezxml_name(element));
         return nullptr;
     }
     PlugIn* plugIn = getPlugIn();
-
-    // The attributes every element may carry.
-    CRect size(0, 0, 32, 32);
-    readRect(element, "Size", size);
-    int64_t tag = readNumber<int64_t>(element, "Index", kParameterInvalidIndex);
-    if (tag >= 0 && tag != kParameterInvalidIndex)
-        tag += tagOffset;
-    CPoint backOffset;
-    readPoint(element, "BackOffset", backOffset);
-    CBitmap* background = XMLGetBitmapProp(element, "Background");
-    CBitmap* clicked = XMLGetBitmapProp(element, "Clicked");
-    CBitmap* handle = XMLGetBitmapProp(element, "Handle");
-    VSTGUI::CFontDesc* font = defaultFont ? defaultFont : VSTGUI::kNormalFont;
-    CColor textColour = VSTGUI::kBlackCColor;
     VSTGUI::CFontDesc* ownFont = nullptr;
-    {
-        FontDescription description;
-        ::CColor colour{0, 0, 0, 255};
-        if (XMLGetFont(element, description, colour))
-        {
-            ownFont = new VSTGUI::CFontDesc(description.name.c_str(), description.size, description.style);
-            font = ownFont;
-            textColour = CColor{colour.red, colour.green, colour.blue, colour.alpha};
-        }
-    }
-    textColour = readColour(element, "ForeColor", textColour);
-    const CColor backColour = readColour(element, "BackColor", VSTGUI::kWhiteCColor);
-    const bool transparent = readBool(element, "Transparent", true);
-    const bool enabled = readBool(element, "Enabled", true);
-    const std::string styleText = readText(element, "Style");
-    int32_t style = getStyle(styleText);
-    const std::string alignText = readText(element, "Align");
-    const auto horizontalAlign = VSTGUI::CHoriTxtAlign(getHorizontalTextAlign(alignText));
-    const int64_t part = readNumber<int64_t>(element, "Part", -1);
-    // Text margins: the tile margins of a tiled background unless the element gives its own.
-    CAbsRect insetDefault;
-    if (background && background->isTypeOf("CTiledBitmap"))
-        insetDefault = static_cast<CTiledBitmap*>(background)->getTileRect();
-    if (present(element, "Inset"))
-    {
-        CAbsRect given;
-        if (XMLGetAbsRectProp(element, "Inset", given))
-            insetDefault = given;
-        else
-            unreadable(element, "Inset");
-    }
-    CBitmapFont* bitmapFont = nullptr;
-    if (std::string fontName; XMLGetStringProp(element, "Font", fontName))
-    {
-        CBitmap* named = getBitmap(fontName);
-        if (named && named->isTypeOf("CBitmapFont"))
-            bitmapFont = static_cast<CBitmapFont*>(named);
-    }
-    if (plugIn && present(element, "Parameter"))
-        tag = XMLGetParameter(element, long(part), "Parameter");
-
-    // The range comes from the plug-in, never from the document.
-    float minimum = plugIn ? plugIn->getMinValue(tag) : 0;
-    float maximum = plugIn ? plugIn->getMaxValue(tag) : 1;
-    const float fraction = stepFraction(plugIn ? plugIn->getStepCount(tag) : 0);
-    const auto toolkitTag = VSTGUI::int32(tag);
-
-    CView* view = nullptr;
-    switch (type)
-    {
-    case 0:
-        if (frame)
-        {
-            DebugOut("layout: a second CFrame is skipped\n");
-            break;
-        }
-        frameTag = tag;
-        {
-            auto* editorFrame = new CEditorFrame(size, systemWindow, this);
-            editorFrame->setBackground(background);
-            editorFrame->setBackgroundOffset(backOffset);
-            editorFrame->setBackgroundColor(backColour);
-            view = editorFrame;
-        }
-        break;
-    case 1:
-    case 2:
-    {
-        auto* container = type == 1 ? new CForwardDragContainer(size, frame, background)
-                                    : new CContainer(size, frame, background);
-        container->setBackgroundOffset(backOffset);
-        container->setBackgroundColor(backColour);
-        view = container;
-        break;
-    }
-    case 4:
-        view = new VSTGUI::CTabView(
-            size, frame, nullptr, background,
-            VSTGUI::CTabView::TabPosition(getTabPosition(readText(element, "TabPosition"))), style);
-        break;
-    case 5:
-    {
-        auto* knob = new VSTGUI::CAnimKnob(size, listener, toolkitTag, background, backOffset);
-        setAngles(knob, element);
-        view = knob;
-        break;
-    }
-    case 10:
-        view = new VSTGUI::CKickButton(size, listener, toolkitTag, background, backOffset);
-        break;
-    case 11:
-    {
-        auto* button = new CMovieButtonBC(size, listener, toolkitTag, background, backOffset);
-        button->setMax(1);
-        view = button;
-        break;
-    }
-    case 18:
-        view = new VSTGUI::CRockerSwitch(size, listener, toolkitTag, background, backOffset, style);
-        break;
-    case 19:
-    {
-        // MinPos and MaxPos are insets from the left and right edges.
-        const int32_t minPos = readNumber<int32_t>(element, "MinPos", 0);
-        const int32_t maxPos = readNumber<int32_t>(element, "MaxPos", 0);
-        const int32_t left = int32_t(size.left);
-        const int32_t right = int32_t(size.right);
-        style |= VSTGUI::kHorizontal;
-        if (!((style & VSTGUI::kLeft) && (style & VSTGUI::kRight)))
-            style |= VSTGUI::kLeft;
-        // The toolkit takes the travel's ends in the parent's coordinates, as the view's size.
-        auto* slider = new VSTGUI::CHorizontalSlider(size, listener, toolkitTag, left + minPos,
-                                                     right - maxPos, handle, background, backOffset, style);
-        slider->setBackOffset(backOffset);
-        view = slider;
-        break;
-    }
-    case 20:
-    {
-        // MinPos and MaxPos are the handle's travel from the top of the view.
-        const int32_t minPos = readNumber<int32_t>(element, "MinPos", 0);
-        const int32_t maxPos = readNumber<int32_t>(element, "MaxPos", int32_t(size.getHeight()));
-        style |= VSTGUI::kVertical;
-        if (!((style & VSTGUI::kTop) && (style & VSTGUI::kBottom)))
-            style |= VSTGUI::kBottom;
-        const int32_t top = int32_t(size.top);
-        auto* slider = new VSTGUI::CVerticalSlider(size, listener, toolkitTag, top + minPos, top + maxPos,
-                                                   handle, background, backOffset, style);
-        slider->setBackOffset(backOffset);
-        view = slider;
-        break;
-    }
-    case 26:
-        view = new VSTGUI::COptionMenu(size, listener, toolkitTag, background, clicked, style);
-        break;
-    case 27:
-    case 28:
-    case 29:
-    {
-        const std::string text = readText(element, "Text");
-        CEdit* edit = nullptr;
-        if (type == 27)
-        {
-            if (!present(element, "Index") && !present(element, "Parameter"))
-                tag = kNoControlKey;
-            edit = new CLabel(size, listener, VSTGUI::int32(tag), text.c_str(), background, style);
-            edit->setWantsFocus(false);
-            if (tag != kNoControlKey)
-                edit->setStringConvert(stringConvert, nullptr);
-        }
-        else
-        {
-            if (type == 28)
-                edit = new CEdit(size, listener, toolkitTag, text.c_str(), background, style);
-            else
-                edit = new CNameEdit(size, listener, toolkitTag, text.c_str(), background, style);
-            edit->setStringConvert(stringConvert, nullptr);
-            const float initial = readNumber<float>(element, "Value", 0);
-            if (initial > maximum)
-            {
-                maximum = initial;
-                edit->setMax(initial);
-            }
-            edit->setValue(initial);
-        }
-        edit->setBackOffset(backOffset);
-        edit->setHoriAlign(horizontalAlign);
-        edit->setVerticalTextAlign(getVerticalTextAlign(alignText));
-        edit->setInsetRect(insetDefault);
-        edit->setBitmapFont(bitmapFont);
-        view = edit;
-        break;
-    }
-    case 44:
-        view = new CScopeView(size, listener, toolkitTag, background);
-        break;
-    case 45:
-    {
-        CRect containerSize = size;
-        readRect(element, "ContainerSize", containerSize);
-        const double scrollbarSize = readNumber<double>(element, "ScrollbarSize", 16);
-        auto* scroll = new VSTGUI::CScrollView(size, containerSize, frame, getBrowserStyle(styleText),
-                                               scrollbarSize > 0 ? scrollbarSize : 16, background);
-        colourScrollbars(scroll, element);
-        view = scroll;
-        break;
-    }
-    default:
-    {
-        // The widget families, each in a file of its own.
-        ViewAttributes attributes{size,       tag,       backOffset,      background, clicked,
-                                  handle,     font,      textColour,      backColour, style,
-                                  styleText,  alignText, horizontalAlign, part,       insetDefault,
-                                  bitmapFont, minimum,   maximum,         fraction};
-        for (auto family :
-             {&CEditor::createKnobView, &CEditor::createButtonView, &CEditor::createMenuView,
-              &CEditor::createPageView, &CEditor::createGraphicView, &CEditor::createGraphicEditorView,
-              &CEditor::createTableView, &CEditor::createBrowserView})
-            if ((view = (this->*family)(type, element, attributes, listener)))
-                break;
-        tag = attributes.tag;
-        minimum = attributes.minimum;
-        maximum = attributes.maximum;
-        if (!view)
-            DebugOut("layout: <%s> is not built\n", ezxml_name(element));
-        break;
-    }
-    }
+    ViewAttributes attributes = readAttributes(*this, element, tagOffset, ownFont);
+    CView* view = (this->*row->family)(row->type, element, attributes, listener);
     if (!view)
     {
+        DebugOut("layout: <%s> is not built\n", ezxml_name(element));
         if (ownFont)
             ownFont->forget();
         return nullptr;
     }
+    const int64_t tag = attributes.tag;
+    const int64_t part = attributes.part;
+    const float minimum = attributes.minimum;
+    const float maximum = attributes.maximum;
+    const float fraction = attributes.fraction;
+    VSTGUI::CFontDesc* font = attributes.font;
 
     // What every view gets.
     view->setAttribute(kPartAttribute, sizeof part, &part);
-    view->setTransparency(transparent);
-    view->setMouseEnabled(enabled);
+    view->setTransparency(readBool(element, "Transparent", true));
+    view->setMouseEnabled(readBool(element, "Enabled", true));
     if (view->isTypeOf("CControl"))
     {
         auto* control = static_cast<CControl*>(view);
@@ -462,9 +306,9 @@ CEditor::CView* CEditor::createView(ezxml_t element, VSTGUI::CControlListener* l
         if (control->isTypeOf("CParamDisplay"))
         {
             auto* display = static_cast<VSTGUI::CParamDisplay*>(control);
-            display->setHoriAlign(horizontalAlign);
-            display->setBackColor(backColour);
-            display->setFontColor(textColour);
+            display->setHoriAlign(attributes.horizontalAlign);
+            display->setBackColor(attributes.backColour);
+            display->setFontColor(attributes.textColour);
             display->setFont(font);
         }
     }

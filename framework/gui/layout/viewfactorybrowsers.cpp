@@ -8,6 +8,7 @@
 #include "folderscanthread.h"
 #include "plugin.h"
 #include "viewattributes.h"
+#include "viewtypes.h"
 #include "xmlhelpers.h"
 
 #include <algorithm>
@@ -36,9 +37,9 @@ CBitmapFont* asFont(VSTGUI::CBitmap* bitmap)
 CEditor::CView* CEditor::createBrowserView(int64_t type, ezxml_t element, ViewAttributes& attributes,
                                            VSTGUI::CControlListener* listener)
 {
-    if (type == 37)
+    if (type == kBrowserView)
         return new CBrowser(attributes.size, listener, long(attributes.tag), attributes.background);
-    if (type != 38)
+    if (type != kFileBrowserView)
         return nullptr;
     PlugIn* plugIn = getPlugIn();
     FolderScanThread* thread = plugIn ? plugIn->getFolderScanThread() : nullptr;

@@ -1,25 +1,15 @@
 // The buttons of the layout.
 #include "ceditor.h"
 
+#include "cbuttons.h"
 #include "cmaskedbutton.h"
+#include "cmoviebuttonbc.h"
 #include "cradiobutton.h"
+#include "crockerswitch.h"
 #include "cspinbutton.h"
 #include "curlbutton.h"
 #include "viewattributes.h"
-
-namespace
-{
-enum ButtonType : int64_t
-{
-    kButton = 12,
-    kMaskedButton = 13,
-    kRadioButton = 14,
-    kMaskedRadioButton = 15,
-    kIncButton = 16,
-    kDecButton = 17,
-    kURLButton = 47,
-};
-} // namespace
+#include "viewtypes.h"
 
 CEditor::CView* CEditor::createButtonView(int64_t type, ezxml_t element, ViewAttributes& attributes,
                                           VSTGUI::CControlListener* listener)
@@ -28,12 +18,25 @@ CEditor::CView* CEditor::createButtonView(int64_t type, ezxml_t element, ViewAtt
     CMaskedButton* button = nullptr;
     switch (type)
     {
-    case kButton:
-    case kMaskedButton:
+    case kKickButtonView:
+        return new VSTGUI::CKickButton(attributes.size, listener, tag, attributes.background,
+                                       attributes.backOffset);
+    case kMovieButtonView:
+    {
+        auto* movie =
+            new CMovieButtonBC(attributes.size, listener, tag, attributes.background, attributes.backOffset);
+        movie->setMax(1);
+        return movie;
+    }
+    case kRockerSwitchView:
+        return new VSTGUI::CRockerSwitch(attributes.size, listener, tag, attributes.background,
+                                         attributes.backOffset, attributes.style);
+    case kButtonView:
+    case kMaskedButtonView:
         button = new CMaskedButton(attributes.size, listener, tag, attributes.background, attributes.backOffset);
         break;
-    case kRadioButton:
-    case kMaskedRadioButton:
+    case kRadioButtonView:
+    case kMaskedRadioButtonView:
     {
         button = new CRadioButton(attributes.size, listener, tag, attributes.background, attributes.backOffset);
         // The button's own value is the top of its range.
@@ -42,15 +45,15 @@ CEditor::CView* CEditor::createButtonView(int64_t type, ezxml_t element, ViewAtt
         attributes.minimum = onValue - 1;
         break;
     }
-    case kIncButton:
-    case kDecButton:
+    case kIncButtonView:
+    case kDecButtonView:
     {
         auto* spin = new CSpinButton(attributes.size, listener, tag, attributes.background, attributes.backOffset);
-        spin->setDirection(type == kIncButton ? 1.f : -1.f);
+        spin->setDirection(type == kIncButtonView ? 1.f : -1.f);
         button = spin;
         break;
     }
-    case kURLButton:
+    case kURLButtonView:
     {
         auto* link = new CURLButton(attributes.size, listener, tag, attributes.background, attributes.backOffset);
         link->setLink(readText(element, "Link"));
@@ -66,7 +69,8 @@ CEditor::CView* CEditor::createButtonView(int64_t type, ezxml_t element, ViewAtt
         button->setOffText(text);
     if (const std::string text = readText(element, "OnText"); !text.empty())
         button->setOnText(text);
-    button->setMaskedHitTest(type == kMaskedButton || type == kMaskedRadioButton || readBool(element, "Mask", false));
+    button->setMaskedHitTest(type == kMaskedButtonView || type == kMaskedRadioButtonView ||
+                             readBool(element, "Mask", false));
     button->setStringConvert(stringConvert, button);
     button->setBackOffset(attributes.backOffset);
     button->setHorizontalTextAlign(attributes.horizontalAlign);

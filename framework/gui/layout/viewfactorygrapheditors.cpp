@@ -7,6 +7,7 @@
 #include "debugout.h"
 #include "parametertype.h"
 #include "viewattributes.h"
+#include "viewtypes.h"
 #include "xmlhelpers.h"
 
 #include <algorithm>
@@ -14,9 +15,6 @@
 
 namespace
 {
-constexpr int64_t kEnvelopeType = 32;
-constexpr int64_t kStepSequencerType = 33;
-
 bool named(ezxml_t element, const char* name)
 {
     const char* own = ezxml_name(element);
@@ -40,14 +38,14 @@ bool readIndex(ezxml_t element, int64_t number, size_t limit, size_t& index)
 CEditor::CView* CEditor::createGraphicEditorView(int64_t type, ezxml_t element, ViewAttributes& attributes,
                                                  VSTGUI::CControlListener* listener)
 {
-    if (type != kEnvelopeType && type != kStepSequencerType)
+    if (type != kEnvelopeView && type != kStepSequencerView)
         return nullptr;
     const long part = long(attributes.part);
     // The values these controls hold are fractions of their parameters' ranges.
     attributes.minimum = 0;
     attributes.maximum = 1;
 
-    if (type == kEnvelopeType)
+    if (type == kEnvelopeView)
     {
         auto* envelope = new CEnvelope(attributes.size, listener, -1, attributes.background);
         envelope->setBackOffset(attributes.backOffset);

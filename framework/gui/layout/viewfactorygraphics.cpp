@@ -2,16 +2,16 @@
 #include "ceditor.h"
 
 #include "ckeyboard.h"
+#include "cscopeview.h"
 #include "cshapedisplay.h"
 #include "parametertype.h"
 #include "plugin.h"
 #include "viewattributes.h"
+#include "viewtypes.h"
 #include "xmlhelpers.h"
 
 namespace
 {
-constexpr int64_t kShapeDisplayType = 31;
-constexpr int64_t kKeyboardType = 34;
 // The keyboard plays notes and is bound to no parameter.
 constexpr int64_t kKeyboardTag = -98;
 } // namespace
@@ -20,7 +20,10 @@ CEditor::CView* CEditor::createGraphicView(int64_t type, ezxml_t element, ViewAt
                                            VSTGUI::CControlListener* listener)
 {
     const auto part = long(attributes.part);
-    if (type == kShapeDisplayType)
+    if (type == kScopeView)
+        return new CScopeView(attributes.size, listener, VSTGUI::int32(attributes.tag),
+                              attributes.background);
+    if (type == kShapeDisplayView)
     {
         attributes.tag = CEditor::kMultiControlKey;
         auto* display = new CShapeDisplay(attributes.size, listener, long(attributes.tag), attributes.background);
@@ -58,7 +61,7 @@ CEditor::CView* CEditor::createGraphicView(int64_t type, ezxml_t element, ViewAt
         attributes.maximum = 1;
         return display;
     }
-    if (type == kKeyboardType)
+    if (type == kKeyboardView)
     {
         attributes.tag = kKeyboardTag;
         auto* keyboard = new CKeyboard(attributes.size, listener, long(attributes.tag), attributes.background,

@@ -6,17 +6,10 @@
 #include "csearchfieldcontainer.h"
 #include "internalparameters.h"
 #include "viewattributes.h"
+#include "viewtypes.h"
 
 namespace
 {
-enum MenuType : int64_t
-{
-    kMenu = 24,
-    kIndexedMenu = 25,
-    kSearchRecentMenu = 40,
-    kFileBrowserFilterMenu = 43,
-};
-
 // The menus whose entries run commands (Init, Paste, Load ...).
 bool isCommandMenu(int64_t tag)
 {
@@ -27,14 +20,18 @@ bool isCommandMenu(int64_t tag)
 CEditor::CView* CEditor::createMenuView(int64_t type, ezxml_t element, ViewAttributes& attributes,
                                         VSTGUI::CControlListener* listener)
 {
-    if (type != kMenu && type != kIndexedMenu && type != kSearchRecentMenu && type != kFileBrowserFilterMenu)
-        return nullptr;
     const auto tag = VSTGUI::int32(attributes.tag);
+    if (type == kOptionMenuView)
+        return new VSTGUI::COptionMenu(attributes.size, listener, tag, attributes.background,
+                                       attributes.clicked, attributes.style);
+    if (type != kMenuView && type != kIndexedMenuView && type != kSearchRecentMenuView &&
+        type != kFileBrowserFilterMenuView)
+        return nullptr;
     CMenu* menu = nullptr;
-    if (type == kIndexedMenu || type == kFileBrowserFilterMenu)
+    if (type == kIndexedMenuView || type == kFileBrowserFilterMenuView)
     {
         CIndexedMenu* indexed = nullptr;
-        if (type == kIndexedMenu)
+        if (type == kIndexedMenuView)
             indexed = new CIndexedMenu(attributes.size, listener, tag, attributes.background,
                                        attributes.clicked, attributes.style);
         else
@@ -45,7 +42,7 @@ CEditor::CView* CEditor::createMenuView(int64_t type, ezxml_t element, ViewAttri
                 indexed->addIndex(-1, readNumber<float>(entry, "Value", 0), readText(entry, "Name"));
         menu = indexed;
     }
-    else if (type == kSearchRecentMenu)
+    else if (type == kSearchRecentMenuView)
         menu = new CSearchRecentMenu(attributes.size, listener, tag, attributes.background, attributes.clicked,
                                      attributes.style);
     else

@@ -8,6 +8,7 @@
 #include "parametertype.h"
 #include "plugin.h"
 #include "viewattributes.h"
+#include "viewtypes.h"
 #include "xmlhelpers.h"
 
 #include <cstdio>
@@ -28,16 +29,17 @@ CEditor::CView* CEditor::createTableView(int64_t type, ezxml_t element, ViewAttr
 {
     switch (type)
     {
-    case 35:
-    case 36:
+    case kTableView:
+    case kProgramTableView:
     {
         // Row and column lines may also be named as a browser's are.
         const auto style = int32_t(attributes.style) |
                            (getBrowserStyle(attributes.styleText) & (CTable::kRowLines | CTable::kColumnLines));
-        CTable* table = type == 36 ? new CProgramTable(attributes.size, listener, long(attributes.tag),
-                                                       attributes.background, style)
-                                   : new CTable(attributes.size, listener, long(attributes.tag),
-                                                attributes.background, style);
+        CTable* table =
+            type == kProgramTableView
+                ? new CProgramTable(attributes.size, listener, long(attributes.tag), attributes.background,
+                                    style)
+                : new CTable(attributes.size, listener, long(attributes.tag), attributes.background, style);
         const int64_t selectTag = attributes.tag;
         table->setSelectTag(selectTag);
         // A rename is reported under the select tag, which never reaches the host as a gesture.
@@ -83,8 +85,8 @@ CEditor::CView* CEditor::createTableView(int64_t type, ezxml_t element, ViewAttr
         table->setMaxPostfixStringLength(readNumber<int64_t>(element, "PostfixLength", 0));
         // Program names are as long as the program list shows them; a longer rename is cut to
         // that length.
-        table->setMaxEntryStringLength(
-            readNumber<int64_t>(element, "EntryLength", type == 36 ? int64_t(kVstMaxProgNameLen - 1) : -1));
+        table->setMaxEntryStringLength(readNumber<int64_t>(
+            element, "EntryLength", type == kProgramTableView ? int64_t(kVstMaxProgNameLen - 1) : -1));
         for (int64_t i = 0; i < table->getEntryCount(); ++i)
         {
             char prefix[32];
@@ -93,34 +95,7 @@ CEditor::CView* CEditor::createTableView(int64_t type, ezxml_t element, ViewAttr
         }
         return table;
     }
-    case 39:
-    {
-        auto* container = new CSearchFieldContainer(attributes.size, frame, attributes.background);
-        container->setBackgroundOffset(attributes.backOffset);
-        container->setBackgroundColor(attributes.backColour);
-        return container;
-    }
-    case 41:
-    {
-        const std::string text = readText(element, "Text");
-        auto* edit = new CSearchEdit(attributes.size, listener, VSTGUI::int32(attributes.tag), text.c_str(),
-                                     attributes.background, attributes.style);
-        edit->setStringConvert(stringConvert, nullptr);
-        const float initial = readNumber<float>(element, "Value", 0);
-        if (initial > attributes.maximum)
-        {
-            attributes.maximum = initial;
-            edit->setMax(initial);
-        }
-        edit->setValue(initial);
-        edit->setBackOffset(attributes.backOffset);
-        edit->setHoriAlign(attributes.horizontalAlign);
-        edit->setVerticalTextAlign(getVerticalTextAlign(attributes.alignText));
-        edit->setInsetRect(attributes.inset);
-        edit->setBitmapFont(attributes.bitmapFont);
-        return edit;
-    }
-    case 42:
+    case kSearchClearButtonView:
         return new CSearchClearButton(attributes.size, listener, VSTGUI::int32(attributes.tag), attributes.background,
                                       attributes.backOffset);
     default:

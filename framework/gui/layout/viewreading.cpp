@@ -1,6 +1,7 @@
 // Reading the layout's attributes.
 #include "viewattributes.h"
 
+#include "cedit.h"
 #include "cknob.h"
 #include "cscrollview.h"
 #include "debugout.h"
@@ -107,4 +108,13 @@ void setAngles(VSTGUI::CKnob* knob, ezxml_t element)
     const double range = readNumber<double>(element, "RangeAngle", 270);
     knob->setStartAngle(float(-start * std::numbers::pi / 180));
     knob->setRangeAngle(float(range * std::numbers::pi / 180));
+}
+
+void setTextLook(CEdit* edit, const ViewAttributes& attributes, int32_t verticalAlign)
+{
+    edit->setBackOffset(attributes.backOffset);
+    edit->setHoriAlign(attributes.horizontalAlign);
+    edit->setVerticalTextAlign(verticalAlign);
+    edit->setInsetRect(attributes.inset);
+    edit->setBitmapFont(attributes.bitmapFont);
 }

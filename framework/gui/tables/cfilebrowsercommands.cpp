@@ -4,16 +4,15 @@
 #include "cdragcontainer.h"
 #include "cdrawcontext.h"
 #include "cdropsource.h"
-#include "ceditor.h"
 #include "cfile.h"
 #include "cfilebrowserfiltermenu.h"
 #include "cfoldernode.h"
 #include "cframe.h"
 #include "cindexedmenu.h"
 #include "ctextedit.h"
+#include "editorservices.h"
 #include "folderscanthread.h"
-#include "internalparameters.h"
-#include "plugin.h"
+#include "internalparameterindex.h"
 
 #include <mutex>
 #include <set>
@@ -25,12 +24,6 @@ using VSTGUI::int32;
 
 namespace
 {
-PlugIn* plugInOf(CDataBrowser* browser)
-{
-    auto* editor = browser ? dynamic_cast<CEditor*>(browser->getEditor()) : nullptr;
-    return editor ? editor->getPlugIn() : nullptr;
-}
-
 // Whether `path` is `folder` itself or lies inside it.
 bool isWithin(const std::string& path, const std::string& folder)
 {
@@ -125,14 +118,14 @@ CFileBrowserNode* CFileBrowserController::createFolder(CFileBrowserNode* node)
 void CFileBrowserController::import(CFileBrowserNode* node, int32_t row, int32_t column,
                                     CDataBrowser* browser)
 {
-    PlugIn* plugIn = plugInOf(view(browser));
-    if (!plugIn || !folderScan)
+    EditorServices* editor = EditorServices::of(view(browser));
+    if (!editor || !folderScan)
         return;
     std::vector<CFileType> types;
     folderScan->getAllFileTypes(0, types);
     // The answer comes later, when the rows may have been built anew: the target goes by path.
     const std::string target = node ? node->getFullName() : std::string();
-    plugIn->simpleFileDialog(2, "Add Files to Library", types, plugIn->dialogFolder(),
+    editor->simpleFileDialog(2, "Add Files to Library", types, editor->getDialogFolder(),
                              [this, target, row, column, browser](const std::vector<std::string>& chosen)
                              {
                                  CFileBrowserNode* into = libraryRoot.getDescendant(target);
@@ -206,12 +199,12 @@ void CFileBrowserController::moveToTrash(const std::vector<CFileBrowserNode*>& n
 
 void CFileBrowserController::addScanFolder(CDataBrowser* browser)
 {
-    PlugIn* plugIn = plugInOf(view(browser));
-    if (!plugIn || !folderScan)
+    EditorServices* editor = EditorServices::of(view(browser));
+    if (!editor || !folderScan)
         return;
     std::vector<CFileType> types;
     folderScan->getAllFileTypes(0, types);
-    plugIn->simpleFileDialog(3, "Select Scan Folder", types, plugIn->dialogFolder(),
+    editor->simpleFileDialog(3, "Select Scan Folder", types, editor->getDialogFolder(),
                              [this, browser](const std::vector<std::string>& chosen)
                              {
                                  bool added = false;
@@ -253,7 +246,7 @@ void CFileBrowserController::drag(VSTGUI::CDrawContext*, const CPoint& where, in
     VSTGUI::CFrame* frame = target ? target->getFrame() : nullptr;
     if (!frame)
         return;
-    PlugIn* plugIn = plugInOf(target);
+    EditorServices* editor = EditorServices::of(target);
     auto* source = new VSTGUI::CDropSource();
     const CRect size = target->getViewSize();
     VSTGUI::COffscreenContext* image =
@@ -282,8 +275,8 @@ void CFileBrowserController::drag(VSTGUI::CDrawContext*, const CPoint& where, in
             continue;
         source->add(node->getPath().c_str(), uint32_t(node->getPath().size()),
                     VSTGUI::CDropSource::kFilePath);
-        if (plugIn && node->isFile())
-            plugIn->AddDragPathInternal(node->getPath().c_str(), false);
+        if (editor && node->isFile())
+            editor->AddDragPathInternal(node->getPath().c_str(), false);
         dbDrawCell(image, target->getCellBounds(int32(row), 0), int32(row), 0, 0, target);
         any = true;
     }

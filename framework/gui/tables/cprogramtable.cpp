@@ -1,15 +1,15 @@
 #include "cprogramtable.h"
 
 #include "cdragcontainer.h"
-#include "ceditor.h"
 #include "cframe.h"
+#include "editorservices.h"
 
 #include <algorithm>
 #include <vector>
 
-CEditor* CProgramTable::frameEditor() const
+EditorServices* CProgramTable::frameEditor() const
 {
-    return frame ? dynamic_cast<CEditor*>(frame->getEditor()) : nullptr;
+    return EditorServices::of(this);
 }
 
 int32_t CProgramTable::dropMode() const
@@ -33,7 +33,7 @@ bool CProgramTable::fits(VSTGUI::CDragContainer* drag, int64_t position) const
 
 bool CProgramTable::checkDrag(VSTGUI::CDragContainer* drag, int64_t position)
 {
-    CEditor* editor = frameEditor();
+    EditorServices* editor = frameEditor();
     int32_t mode = dropMode();
     bool sameInstance = false;
     int64_t sourceTag = -1;
@@ -71,7 +71,7 @@ bool CProgramTable::onDrop(VSTGUI::CDragContainer* drag, const VSTGUI::CPoint& w
     if (frame)
         frame->setCursor(VSTGUI::kCursorDefault);
     const int64_t position = pointToIndex(where, getViewSize());
-    CEditor* editor = frameEditor();
+    EditorServices* editor = frameEditor();
     // What does not fit after the target is refused whole, so nothing is half pasted.
     if (!editor || !drag || !fits(drag, position))
         return false;

@@ -28,6 +28,6 @@ public:
     VSTGUI::CBaseObject* newCopy() const override { return new CProgramTable(*this); }
 
 private:
-    CEditor* frameEditor() const;
+    EditorServices* frameEditor() const;
     bool fits(VSTGUI::CDragContainer* drag, int64_t position) const;
 };

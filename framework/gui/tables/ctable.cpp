@@ -5,10 +5,10 @@
 #include "cdrawcontext.h"
 #include "cdropsource.h"
 #include "cedit.h"
-#include "ceditor.h"
 #include "cframe.h"
 #include "coptionmenu.h"
 #include "csearchfieldcontainer.h"
+#include "editorservices.h"
 #include "stringutilities.h"
 #include "textface.h"
 
@@ -316,9 +316,9 @@ void CTable::invalidateIndex(int64_t position)
     invalidRect(getIndexRect(position, getViewSize()));
 }
 
-CEditor* CTable::getEditorListener() const
+EditorServices* CTable::getEditorListener() const
 {
-    return dynamic_cast<CEditor*>(listener);
+    return EditorServices::ofListener(listener);
 }
 
 void CTable::report(int64_t tag)
@@ -484,7 +484,7 @@ void CTable::showMenu(const CPoint& where, const CButtonState&)
         contextMenu = new VSTGUI::COptionMenu(at, this, -1);
     contextMenu->removeAllEntry();
     menuRows.clear();
-    CEditor* editor = getEditorListener();
+    EditorServices* editor = getEditorListener();
     const std::vector<int32_t> selected = selectedValues();
     for (int32_t row = 0; kTableMenu[row].text; ++row)
     {
@@ -581,7 +581,7 @@ void CTable::valueChanged(VSTGUI::CControl* control)
         if (row.command == -1)
             return;
         std::vector<int32_t> selected = selectedValues();
-        if (CEditor* editor = getEditorListener())
+        if (EditorServices* editor = getEditorListener())
             editor->executeEdit(this, selectTag, selected, row.command);
     }
 }
@@ -911,7 +911,7 @@ void CTable::drag(const CPoint& where, const CButtonState&)
     for (int32_t position : selectedPositions())
         if (canDragEntry(position))
             positions.push_back(position);
-    CEditor* editor = getEditorListener();
+    EditorServices* editor = getEditorListener();
     if (positions.empty() || !editor)
         return;
     std::vector<int32_t> programs = positions;

@@ -11,7 +11,7 @@
 
 class CBitmapFont;
 class CEdit;
-class CEditor;
+class EditorServices;
 
 namespace VSTGUI
 {
@@ -199,7 +199,7 @@ public:
 
 protected:
     // The editor when it listens to the table, else null.
-    CEditor* getEditorListener() const;
+    EditorServices* getEditorListener() const;
     // Reports a change of the named tag as one gesture.
     void report(int64_t tag);
     // Removes an open name edit and context menu from the tree.

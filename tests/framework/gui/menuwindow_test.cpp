@@ -60,6 +60,31 @@ protected:
         }
         return done();
     }
+    // The editor's own window, the one child of the host's.
+    Window editorWindow(const HostWindow& host)
+    {
+        Window root = 0, parent = 0, child = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, Window(host.window), &root, &parent, &children, &count) && count == 1)
+            child = children[0];
+        if (children)
+            XFree(children);
+        return child;
+    }
+    bool viewable(Window window)
+    {
+        XWindowAttributes attributes{};
+        return window && XGetWindowAttributes(display, window, &attributes) &&
+               attributes.map_state == IsViewable;
+    }
+    bool focused(Window window)
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        return window && focus == window;
+    }
     void click(int x, int y)
     {
         XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
@@ -91,10 +116,11 @@ TEST_F(MenuWindowTest, AnEntryPickedFromTheOpenMenuReachesTheParameterAndTheHost
     ASSERT_FALSE(editor->getFrame()->isHeadless());
     auto* menu = onlyView<CMenu>(editor, 6);
     ASSERT_NE(menu, nullptr);
-    // Mapped and drawn before the pointer comes; a click gives the window the keyboard.
-    idleUntil(editor, [] { return false; });
+    // Mapped before the pointer comes; a click gives the window the keyboard.
+    const Window window = editorWindow(host);
+    ASSERT_TRUE(idleUntil(editor, [&] { return viewable(window); }));
     click(150, 80);
-    idleUntil(editor, [] { return false; });
+    ASSERT_TRUE(idleUntil(editor, [&] { return focused(window); }));
     hostCalls.clear();
 
     click(50, 20);

@@ -353,6 +353,25 @@ TEST(PropertyListTest, TextWithANulIsRefused)
     EXPECT_FALSE(parse(bytes(xmlDocument("<dict><key>k</key><string>a\0b</string></dict>"s))));
 }
 
+// A key or string that is not UTF-8 would be written back as an empty one, in a binary list
+// no reader takes; a control character reads as it is.
+TEST(PropertyListTest, TextThatIsNotUtf8IsRefused)
+{
+    const Bytes dictionary = {0xD1, 0x01, 0x02};
+    const Bytes key = {0x51, 'k'};
+    EXPECT_FALSE(parse(binaryList({dictionary, key, {0x53, 'a', 0x80, 'b'}})));
+    EXPECT_FALSE(parse(binaryList({dictionary, {0x52, 0xFF, 'k'}, {0x09}})));
+    EXPECT_FALSE(parse(bytes(xmlDocument("<dict><key>\xC3</key><true/></dict>"))));
+    EXPECT_FALSE(parse(bytes(xmlDocument("<dict><key>k</key><string>\xE2\x82</string></dict>"))));
+
+    const std::optional<PropertyList> kept = parse(binaryList({dictionary, key, {0x53, 'a', '\r', 'b'}}));
+    std::string text;
+    ASSERT_TRUE(kept && kept->getString("k", text));
+    EXPECT_EQ(text, "a\rb");
+    const Bytes again = kept->toBinary();
+    EXPECT_TRUE(parse(again));
+}
+
 TEST(PropertyListTest, DamagedBytesNeverFault)
 {
     PropertyList list;
@@ -360,6 +379,7 @@ TEST(PropertyListTest, DamagedBytesNeverFault)
     list.setInt32("version", -9);
     list.setReal("gain", 0.5);
     list.setData("data", reinterpret_cast<const uint8_t*>("chunk"), 5);
+    size_t refused = 0;
     for (Form form : {Form::kXml, Form::kBinary})
     {
         const Bytes original = write(list, form);
@@ -370,11 +390,22 @@ TEST(PropertyListTest, DamagedBytesNeverFault)
                 Bytes damaged = original;
                 damaged[i] = value;
                 const std::optional<PropertyList> read = parse(damaged);
-                if (read)
-                    (void)read->toBinary();
+                if (!read)
+                {
+                    ++refused;
+                    continue;
+                }
+                // What is read is a whole list: it writes, and reads back as itself.
+                const Bytes again = read->toBinary();
+                const std::optional<PropertyList> back = parse(again);
+                ASSERT_TRUE(back) << "byte " << i << " set to " << int(value);
+                EXPECT_EQ(back->keys(), read->keys()) << "byte " << i << " set to " << int(value);
+                EXPECT_EQ(back->toBinary(), again) << "byte " << i << " set to " << int(value);
             }
         }
     }
+    // Damage is seen, not only survived.
+    EXPECT_GT(refused, 0u);
 }
 
 // A key named twice reads as its last value, and what is set then reads back and is

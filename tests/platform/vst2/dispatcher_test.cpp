@@ -355,9 +355,23 @@ TEST(AEffectRecord, StartsAsTheHostExpectsAndHelpersSetOneFlagEach)
 
 TEST(AEffectRecord, HighBitCharactersPackWithoutSignSpill)
 {
-    static_assert(CCONST('\xff', 0, 0, 0) == VstInt32(0xFF000000u));
-    static_assert(CCONST(0, 0, 0, '\xff') == 0xFF);
-    static_assert(CCONST('C', 'c', 'n', 'K') == 0x43636E4B);
+    struct Case
+    {
+        char a, b, c, d;
+        uint32_t packed;
+    };
+    // Packed at run time from chars, which are signed on this target: a sign spilled into the
+    // higher bytes shows in every case with a high bit below the top byte.
+    const Case cases[] = {
+        {'\xff', 0, 0, 0, 0xFF000000u},
+        {0, 0, 0, '\xff', 0x000000FFu},
+        {0, '\x80', 0, 0, 0x00800000u},
+        {0, 0, '\xfe', 0, 0x0000FE00u},
+        {'\x80', '\x81', '\x82', '\x83', 0x80818283u},
+        {'C', 'c', 'n', 'K', 0x43636E4Bu},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(uint32_t(CCONST(c.a, c.b, c.c, c.d)), c.packed) << std::hex << c.packed;
 }
 
 //------------------------------------------------------------------------------------------------

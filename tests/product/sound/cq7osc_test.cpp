@@ -2,6 +2,7 @@
 #include "cq7glb.h"
 #include "cq7noise.h"
 #include "cq7osc.h"
+#include "cq7pathtest.h"
 #include "cq7tables.h"
 #include "signalmeasure.h"
 
@@ -623,12 +624,13 @@ TEST(Cq7oscWave, ChunksMatchTheSampleLoopToTheBit)
         {22050.0f, 1.0f, 16, 0.5f},                 // the largest step: a wrap every other sample
         {192000.0f, -1.0f, 0, 0.0f},                // the smallest step
     };
-    // Four samples at a time, and sixteen where the processor has AVX-512.
-    const bool widest = cq7osc::setWideChunks(false);
-    for (bool wide : {false, true})
+    // Four samples at a time, and sixteen on the AVX-512 path.
+    for (cq7isa path : {kIsaBaseline, kIsaAvx2, kIsaAvx512})
         for (const auto& c : cases)
         {
-            cq7osc::setWideChunks(wide);
+            const PathScope chosen(path);
+            if (!chosen.chosen)
+                continue;
             const auto g = engineAt(c.rate);
             const uint32_t step = stepAt(*g, c.pitch);
             cq7osc osc(g.get());
@@ -660,7 +662,8 @@ TEST(Cq7oscWave, ChunksMatchTheSampleLoopToTheBit)
                     const float expected = s + (s - previous) * osc.brilliance;
                     previous = s;
                     ASSERT_EQ(std::bit_cast<uint32_t>(out[k]), std::bit_cast<uint32_t>(expected))
-                        << "rate " << c.rate << " pitch " << c.pitch << " chunk " << chunk << " sample " << k;
+                        << cq7isaName(path) << " rate " << c.rate << " pitch " << c.pitch << " chunk " << chunk
+                        << " sample " << k;
                     ASSERT_EQ(g->syncMark[k], marks[k])
                         << "rate " << c.rate << " chunk " << chunk << " sample " << k;
                 }
@@ -673,7 +676,6 @@ TEST(Cq7oscWave, ChunksMatchTheSampleLoopToTheBit)
                 }
             }
         }
-    cq7osc::setWideChunks(widest);
 }
 
 // A chunk at the pitch of the one before takes its step and table again, but only while the

@@ -151,6 +151,18 @@ TEST(Cq7glbRate, UnusableRatesKeepThePreviousTables)
     }
 }
 
+// The quick conversion answers what the remainder by 2^32 answers, on both sides of zero,
+// between whole samples, at the wrap and beyond where it would not be exact.
+TEST(Cq7glbCounter, TheCounterAtAPositionIsItsRemainderBy2To32)
+{
+    for (double position : {0.0, 15.75, -15.75, 0x1p32 - 0.5, 0x1p32, 0x1p32 + 17.0, -0x1p32 - 17.0, 0x1p40 + 3.0,
+                            -0x1p52 - 6.0, 0x1p62, -0x1p63, 0x1p70 + 0x1p60})
+        EXPECT_EQ(cq7glb::counterAt(position), int32_t(uint32_t(int64_t(std::fmod(position, 0x1p32)))))
+            << position;
+    EXPECT_EQ(cq7glb::counterAt(std::nan("")), 0);
+    EXPECT_EQ(cq7glb::counterAt(-HUGE_VAL), 0);
+}
+
 TEST(Cq7glbRate, DerivedFieldsFollowTheRate)
 {
     const cq7glb g = at(96000.0f);

@@ -5,6 +5,7 @@
 #include "cq7filter.h"
 #include "cq7filterlanes.h"
 #include "cq7noise.h"
+#include "cq7pathtest.h"
 #include "cq7tables.h"
 #include "morvaparameterrows.h"
 
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace
@@ -43,13 +43,13 @@ struct Case
 
 using Channels = std::vector<std::vector<float>>;
 
-Channels render(const Case& c, bool scalar, int block)
+Channels render(const Case& c, bool alone, int block)
 {
     cq7noise::resetRegister();
     resetEngineRandom();
     auto e = std::make_unique<cq7engine>();
     e->setRate(float(kRate));
-    e->scalarVoices = scalar ? 1 : 0;
+    e->voicesAlone = alone ? 1 : 0;
     for (int p = 0; p < 4; ++p)
     {
         e->update(p, kRowPartActive, 1.0f / 128.0f);
@@ -161,12 +161,22 @@ std::vector<Case> cases()
 }
 } // namespace
 
-TEST(VoiceLanes, MatchTheScalarVoicesOverATableOfSounds)
+// On every path, against each voice on its own on the baseline path.
+class VoiceLanesOnEveryPath : public OnEveryPath
+{
+};
+CQ7_ON_EVERY_PATH(VoiceLanesOnEveryPath);
+
+TEST_P(VoiceLanesOnEveryPath, MatchTheVoicesAloneOverATableOfSounds)
 {
     for (const Case& c : cases())
         for (int block : {256, 100})
         {
-            const Channels reference = render(c, true, block);
+            Channels reference;
+            {
+                const PathScope baseline(kIsaBaseline);
+                reference = render(c, true, block);
+            }
             const Channels lanes = render(c, false, block);
             float worst = 0.0f;
             double level = 0.0;
@@ -177,19 +187,22 @@ TEST(VoiceLanes, MatchTheScalarVoicesOverATableOfSounds)
                     worst = std::fmax(
                         worst, std::fabs(reference[size_t(ch)][size_t(i)] - lanes[size_t(ch)][size_t(i)]));
             }
-            EXPECT_LE(worst, kTolerance) << c.name << ", block " << block;
+            EXPECT_LE(worst, kTolerance) << c.name << ", block " << block << ", path " << cq7isaName(GetParam());
             // A case that plays nothing would compare nothing.
             EXPECT_GT(level, 1e-3) << c.name << ", block " << block;
         }
 }
 
-// Two groups go side by side only where no more than one of them draws random values: the
-// draws then come in the order of the groups apart, and the sound is the same to the bit.
+// Two groups go side by side (on the AVX-512 path) only where no more than one of them draws
+// random values: the draws then come in the order of the groups apart (as on the other paths),
+// and the sound is the same to the bit.
 // Each case gives the eight voices of part 0 a way of drawing and those of part 1 (the group
 // beside them) one from the same register, heard: should part 0's go unnoticed, the groups
 // would go side by side and part 1 would play other values.
 TEST(VoiceLanes, GroupsSideBySideDrawInTheOrderOfGroupsApart)
 {
+    if (cq7isaSupported() < kIsaAvx512)
+        GTEST_SKIP() << "groups go side by side on the AVX-512 path alone, which the processor cannot run";
     const std::vector<Row> noiseHeard = {{kRowNoiseLevel, 100}, {kRowNoiseColour, 100}};
     const std::vector<Row> randomHeard = {{kRowLFO1Shape, 4},
                                           {kRowLFO1Speed, 110},
@@ -213,16 +226,18 @@ TEST(VoiceLanes, GroupsSideBySideDrawInTheOrderOfGroupsApart)
         {"random LFO", {{kRowLFO2Shape, 4}, {kRowLFO2Speed, 110}}, &randomHeard},
         {"sample and hold LFO", {{kRowLFO3Shape, 5}, {kRowLFO3Speed, 110}}, &randomHeard},
     };
+    // The AVX2 path's groups of eight first, then the AVX-512 path's side by side.
+    const std::vector<cq7isa> paths = {kIsaAvx2, kIsaAvx512};
     for (const Drawing& d : drawings)
     {
-        Channels out[2];
-        for (int narrow = 0; narrow < 2; ++narrow)
+        std::vector<Channels> out(paths.size());
+        for (size_t run = 0; run < paths.size(); ++run)
         {
+            const PathScope path(paths[run]);
             cq7noise::resetRegister();
             resetEngineRandom();
             auto e = std::make_unique<cq7engine>();
             e->setRate(float(kRate));
-            e->narrowGroups = uint8_t(narrow);
             for (int p = 0; p < 4; ++p)
                 e->update(p, kRowPartActive, 1.0f / 128.0f);
             for (const Row& r : d.rows)
@@ -236,17 +251,18 @@ TEST(VoiceLanes, GroupsSideBySideDrawInTheOrderOfGroupsApart)
                     const uint8_t on[4] = {uint8_t(0x90 | p), uint8_t(40 + 3 * k + p), 100, 0};
                     e->sendmsg(0, on);
                 }
-            out[narrow] = Channels(8, std::vector<float>(size_t(kLength)));
+            out[run] = Channels(8, std::vector<float>(size_t(kLength)));
             for (int at = 0; at < kLength; at += 256)
             {
                 float* ptr[8];
                 for (int ch = 0; ch < 8; ++ch)
-                    ptr[ch] = out[narrow][size_t(ch)].data() + at;
+                    ptr[ch] = out[run][size_t(ch)].data() + at;
                 e->process(ptr, nullptr, std::min(256, kLength - at), nullptr);
             }
         }
         EXPECT_GT(rms(out[0][2]), 1e-3) << d.name << ": part 1 plays";
-        EXPECT_EQ(out[0], out[1]) << d.name;
+        for (size_t run = 1; run < paths.size(); ++run)
+            EXPECT_EQ(out[run], out[0]) << d.name << " on the " << cq7isaName(paths[run]) << " path";
     }
 }
 
@@ -304,7 +320,7 @@ TEST(VoiceLanes, LfosLeftUncountedSoundAsStepped)
          {0, 9}},
     };
     for (const LfoCase& c : cases)
-        for (int scalar = 0; scalar < 2; ++scalar)
+        for (int alone = 0; alone < 2; ++alone)
             for (int block : {256, 100})
             {
                 Channels out[2];
@@ -314,7 +330,7 @@ TEST(VoiceLanes, LfosLeftUncountedSoundAsStepped)
                     resetEngineRandom();
                     auto e = std::make_unique<cq7engine>();
                     e->setRate(float(kRate));
-                    e->scalarVoices = uint8_t(scalar);
+                    e->voicesAlone = uint8_t(alone);
                     e->update(0, kRowPartActive, 1.0f / 128.0f);
                     for (const Row& r : c.rows)
                         e->update(0, r.row, float(r.byte) / 128.0f);
@@ -344,7 +360,7 @@ TEST(VoiceLanes, LfosLeftUncountedSoundAsStepped)
                 }
                 EXPECT_GT(rms(out[0][0]), 1e-3) << c.name;
                 EXPECT_EQ(out[0], out[1])
-                    << c.name << (scalar ? ", scalar" : ", lanes") << ", block " << block;
+                    << c.name << (alone ? ", alone" : ", lanes") << ", block " << block;
             }
 }
 
@@ -368,11 +384,11 @@ TEST(VoiceLanes, EnvelopesAtRestLeaveItWhenMoved)
     };
     for (const EnvCase& c :
          {EnvCase{"note-off", 0}, EnvCase{"sustain lowered", 1}, EnvCase{"voice taken", 2}})
-        for (int scalar = 0; scalar < 2; ++scalar)
+        for (int alone = 0; alone < 2; ++alone)
         {
             auto e = std::make_unique<cq7engine>();
             e->setRate(float(kRate));
-            e->scalarVoices = uint8_t(scalar);
+            e->voicesAlone = uint8_t(alone);
             e->update(0, kRowPartActive, 1.0f / 128.0f);
             e->update(4, kMultiNumberOfVoices, 0.0f); // one voice
             // A short decay to full sustain: the envelope is at rest long before the move.
@@ -408,7 +424,7 @@ TEST(VoiceLanes, EnvelopesAtRestLeaveItWhenMoved)
             const double held = level(out[0], size_t(kMove));
             const double after = level(out[0], size_t(2 * kRate));
             EXPECT_GT(held, 1e-2) << c.name;
-            EXPECT_LT(after, 0.5 * held) << c.name << (scalar ? ", scalar" : ", lanes");
+            EXPECT_LT(after, 0.5 * held) << c.name << (alone ? ", alone" : ", lanes");
         }
 }
 
@@ -439,11 +455,11 @@ TEST(VoiceLanes, SteadyNotesFollowWhatMovesThem)
         {"semitone row", false, kRowOsc1Semitone, 64 + 7, std::exp2(7.0 / 12.0)},
     };
     for (const SteadyCase& c : cases)
-        for (int scalar = 0; scalar < 2; ++scalar)
+        for (int alone = 0; alone < 2; ++alone)
         {
             auto e = std::make_unique<cq7engine>();
             e->setRate(float(kRate));
-            e->scalarVoices = uint8_t(scalar);
+            e->voicesAlone = uint8_t(alone);
             e->update(0, kRowPartActive, 1.0f / 128.0f);
             // A pure tone: no filter.
             e->update(0, kRowF1Active, 0.0f);
@@ -472,7 +488,7 @@ TEST(VoiceLanes, SteadyNotesFollowWhatMovesThem)
             }
             const double before = hz(left, size_t(move) - 24000, size_t(move));
             const double after = hz(left, size_t(length) - 24000, size_t(length));
-            EXPECT_NEAR(after / before, c.ratio, 0.02) << c.name << (scalar ? ", scalar" : ", lanes");
+            EXPECT_NEAR(after / before, c.ratio, 0.02) << c.name << (alone ? ", alone" : ", lanes");
         }
 }
 
@@ -506,9 +522,9 @@ TEST_P(FilterLanes, EveryPathFiltersAsTheScalarLoop)
     constexpr int kFilters = 19;
     // Calls of 11 lanes, then 8.
     constexpr int kFirstCall = 11;
-    std::vector<std::string> paths;
-    for (const char* path : {"sse2", "avx2", "avx512"})
-        if (cq7filterlanes::supports(path))
+    std::vector<cq7isa> paths;
+    for (cq7isa path : {kIsaBaseline, kIsaAvx2, kIsaAvx512})
+        if (path <= cq7isaSupported())
             paths.push_back(path);
     const size_t kinds = paths.size() + 1; // the scalar filter first
     std::vector<std::vector<cq7filter>> filters(kinds);
@@ -554,9 +570,9 @@ TEST_P(FilterLanes, EveryPathFiltersAsTheScalarLoop)
                 f[k] = &filters[p][size_t(k)];
                 b[k] = bufs[p][size_t(k)].data();
             }
-            const char* path = paths[p - 1].c_str();
-            cq7filterlanes::run16With(path, f, b, kFirstCall);
-            cq7filterlanes::run16With(path, f + kFirstCall, b + kFirstCall, kFilters - kFirstCall);
+            const PathScope path(paths[p - 1]);
+            cq7filterlanes::run16(f, b, kFirstCall);
+            cq7filterlanes::run16(f + kFirstCall, b + kFirstCall, kFilters - kFirstCall);
             for (int k = 0; k < kFilters; ++k)
                 for (int i = 0; i < 16; ++i)
                     worst[p - 1] = std::fmax(worst[p - 1], std::fabs(bufs[0][size_t(k)][size_t(i)] -
@@ -564,7 +580,7 @@ TEST_P(FilterLanes, EveryPathFiltersAsTheScalarLoop)
         }
     }
     for (size_t p = 0; p < paths.size(); ++p)
-        EXPECT_LE(worst[p], kTolerance) << "path " << paths[p] << ", type " << GetParam();
+        EXPECT_LE(worst[p], kTolerance) << "path " << cq7isaName(paths[p]) << ", type " << GetParam();
 }
 
 // Newly started voices of a part take their LFO phase from the part's slot, which the voice
@@ -573,13 +589,13 @@ TEST_P(FilterLanes, EveryPathFiltersAsTheScalarLoop)
 TEST(VoiceLanes, LfoSlotsEndEachBlockAsTheScalarVoicesLeaveThem)
 {
     constexpr int kBlocks = 12;
-    // The slots after each block, lanes then scalar.
+    // The slots after each block, lanes then each voice alone.
     cq7lfoslot slots[2][kBlocks][12];
-    for (int scalar = 0; scalar < 2; ++scalar)
+    for (int alone = 0; alone < 2; ++alone)
     {
         resetEngineRandom();
         auto e = std::make_unique<cq7engine>();
-        e->scalarVoices = uint8_t(scalar);
+        e->voicesAlone = uint8_t(alone);
         e->update(0, kRowPartActive, 1.0f / 128.0f);
         // Each note its own LFO speed, so the voices' phases differ.
         e->update(0, kRowLFO1Keytrack, 127.0f / 128.0f);
@@ -597,7 +613,7 @@ TEST(VoiceLanes, LfoSlotsEndEachBlockAsTheScalarVoicesLeaveThem)
             }
             e->process(out, nullptr, 256, nullptr);
             for (int k = 0; k < 12; ++k)
-                slots[scalar][block][k] = e->glb.lfoSlot[k];
+                slots[alone][block][k] = e->glb.lfoSlot[k];
         }
     }
     for (int block = 0; block < kBlocks; ++block)

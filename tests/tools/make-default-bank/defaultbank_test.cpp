@@ -95,6 +95,7 @@ TEST_F(DefaultBankTool, RefusesWhatWouldNotSoundAsWritten)
         {"program \"A\" Lead\nF1 Cutoff 20\n", "expected \"<row name>: <value>\""},
         {"program \"A\" Lead\nquiet loud\n", "source.txt:2: quiet takes the LU the program sits below the bank"},
         {"program \"A\" Lead\nquiet 0\n", "quiet takes the LU"},
+        {"program \"A\" Perc\npercussive sharp\n", "source.txt:2: percussive takes the attack in dB the program keeps"},
         {"program \"A\" Lead\nmulti\nNumber of Voices: 300\n", "row \"Number of Voices\": value 300 is outside"},
         {"program \"A\" Lead\n", "the sources hold 1 programs; the bank needs 128"},
     };
@@ -134,6 +135,9 @@ TEST_F(DefaultBankTool, StopsAProgramThatLeavesTheBanksBounds)
         {"Warm Poly", "Part Volume: 127\n", "program \"Warm Poly\" (Poly, on its chord): loudness -19."},
         {"Analog Strings", "FX1 Active: off\nFX2 Active: off\n", "against the mid, narrower than -14.0"},
         {"Marimba", "quiet 7\n", "its source puts it 7.0 LU below the bank, more than it may"},
+        {"Kalimba", "AE Decay: 110\n", "program \"Kalimba\" (Perc, on its strikes): "},
+        {"Multi Funk Unit", "part 2\nPart Volume: 2\n", "part 2 alone"},
+        {"Low Grand", "AE Attack: 0\n", "program \"Low Grand\" (Keys, on its chord): a note starts with a step of"},
     };
     std::string arguments =
         "--levels '" + (folder / "levels.txt").string() + "' '" + (folder / "bank.fxb").string() + "'";
@@ -157,12 +161,18 @@ TEST_F(DefaultBankTool, StopsAProgramThatLeavesTheBanksBounds)
     EXPECT_EQ(outcome.status, 1) << outcome.errors;
     for (const Change& change : changes)
         EXPECT_NE(outcome.errors.find(change.message), std::string::npos) << outcome.errors;
-    EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 3) << outcome.errors;
+    EXPECT_NE(outcome.errors.find("attack"), std::string::npos) << outcome.errors;
+    EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 6) << outcome.errors;
     EXPECT_FALSE(std::filesystem::exists(folder / "bank.fxb"));
     const std::string table = readWhole(folder / "levels.txt");
-    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 4 + 128);
+    // A line for every program, below the header and beside a setup's parts.
+    std::istringstream lines(table);
+    int programLines = 0;
+    for (std::string line; std::getline(lines, line);)
+        programLines += line.size() > 4 && line[0] != '#' && line.compare(0, 6, "      ") != 0;
+    EXPECT_EQ(programLines, 128);
     size_t marked = 0;
     for (size_t at = table.find("out of bounds"); at != std::string::npos; at = table.find("out of bounds", at + 1))
         ++marked;
-    EXPECT_EQ(marked, 3u) << table;
+    EXPECT_EQ(marked, 6u) << table;
 }

@@ -1,0 +1,33 @@
+cmake_minimum_required(VERSION 3.20)
+# The widget families sit below the editor: none of their files may include a header of the
+# editor core, of the layout reading or of the plug-in object (framework/core). A widget asks
+# its editor for what it needs through editorservices.h.
+# Arguments: -DGUI=framework/gui folder -DCORE=framework/core folder
+set(above)
+foreach(folder ${GUI}/editor ${GUI}/layout ${CORE})
+  file(GLOB headers RELATIVE ${folder} ${folder}/*.h)
+  list(APPEND above ${headers})
+endforeach()
+if(NOT above)
+  message(FATAL_ERROR "no editor or core headers under ${GUI} and ${CORE}")
+endif()
+
+set(faults)
+foreach(family controls grapheditors tables containers look gl)
+  file(GLOB_RECURSE sources ${GUI}/${family}/*.h ${GUI}/${family}/*.cpp)
+  foreach(source IN LISTS sources)
+    file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]+[\">]")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*$" "\\1" included "${line}")
+      get_filename_component(name ${included} NAME)
+      if(name IN_LIST above)
+        file(RELATIVE_PATH shown ${GUI} ${source})
+        list(APPEND faults "${shown} includes ${included}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(faults)
+  list(JOIN faults "\n  " listed)
+  message(FATAL_ERROR "widgets reach above themselves:\n  ${listed}")
+endif()
