@@ -568,14 +568,14 @@ TEST(FileSelector, TheDesktopChooserGetsAnArgumentList)
     // Started, the chooser runs beside the caller, who looks at it without waiting.
     {
         std::ofstream script(bin / "zenity");
-        script << "#!/bin/sh\nsleep 0.3\nprintf '/chosen/late\\n'\n";
+        script << "#!/bin/sh\nsleep 1\nprintf '/chosen/late\\n'\n";
     }
     const auto before = std::chrono::steady_clock::now();
     std::unique_ptr<FileSelectorSession> session = DesktopFileSelector().start(request);
     ASSERT_NE(session, nullptr);
     std::vector<std::string> files;
     EXPECT_FALSE(session->poll(files)) << "still open";
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(100));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500)) << "not waited for";
     while (!session->poll(files))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(files, (std::vector<std::string>{"/chosen/late"}));
