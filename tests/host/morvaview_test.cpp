@@ -454,17 +454,23 @@ TEST_F(MorvaView, EditsThatRewriteManyRowsReachTheHostOnItsLoop)
     // Values, and the names that follow them (an effect slot's kind).
     const std::string restart = "restart " + std::to_string(kParamValuesChanged | kParamTitlesChanged);
 
+    // Opens the menu at (x, y), takes the entry `downs` Down keys reach, and runs the host until
+    // it hears of it, then a while longer for anything after.
+    auto choose = [&](int x, int y, int downs)
+    {
+        instance.handler.calls.clear();
+        queueClick(x, y);
+        for (int i = 0; i < downs; ++i)
+            queueKey(XK_Down);
+        queueKey(XK_Return);
+        XFlush(display);
+        host.run(3000ms, [&] { return count(restart) > 0; });
+        host.run(200ms);
+    };
+
     // "Init Part" from the header's Edit menu: its eighth entry, the arrow keys stepping over
     // the separator.
-    instance.handler.calls.clear();
-    queueClick(10 + 754 + 31, 10 + 4 + 10);
-    for (int i = 0; i < 8; ++i)
-        queueKey(XK_Down);
-    queueKey(XK_Return);
-    XFlush(display);
-    // Until the host hears of it, then a while longer for anything after.
-    host.run(3000ms, [&] { return count(restart) > 0; });
-    host.run(200ms);
+    choose(10 + 754 + 31, 10 + 4 + 10, 8);
     EXPECT_NEAR(instance.controller->getParamNormalized(kRowPartVolume), 110.0 / 127.0, 1e-6);
     EXPECT_EQ(count(restart), 1);
     EXPECT_EQ(count("dirty 1"), 1);
@@ -498,14 +504,7 @@ TEST_F(MorvaView, EditsThatRewriteManyRowsReachTheHostOnItsLoop)
     queueClick(10 + 6 * (114 + 4) + 57, 64 + 12);
     XFlush(display);
     host.run(200ms);
-    instance.handler.calls.clear();
-    queueClick(10 + 68 + 44, 92 + 48 + 10);
-    for (int i = 0; i < 3; ++i)
-        queueKey(XK_Down);
-    queueKey(XK_Return);
-    XFlush(display);
-    host.run(3000ms, [&] { return count(restart) > 0; });
-    host.run(200ms);
+    choose(10 + 68 + 44, 92 + 48 + 10, 3);
     EXPECT_NEAR(instance.controller->getParamNormalized(kRowFX1Type), 2.0 / 5.0, 1e-6);
     EXPECT_EQ(count(restart), 1) << "the effect's kind";
     EXPECT_NE(title(center), before) << "the row is named for the phaser now";
