@@ -19,8 +19,10 @@ public:
     // The on-screen MIDI controls of the event's channel hear it (after the next idle when sent
     // from another thread).
     virtual void sendMIDIEventToControls(VstMidiEvent* event) = 0;
-    // A file the user asked to save or load was not (main thread): the editor alerts.
-    virtual void alertFileFailure(const std::string& title, const std::string& message)
+    // A message for the user, drawn over the editor without waiting for its answer: a file the
+    // user asked to save or load that was not, or a file chooser that is not installed. Main
+    // thread only; called elsewhere it shows nothing.
+    virtual void showAlert(const std::string& title, const std::string& message)
     {
         (void)title;
         (void)message;

@@ -6,6 +6,7 @@
 #include "broadcaster.h"
 #include "cfiletype.h"
 #include "clipboard.h"
+#include "fileselector.h"
 #include "folderscanthread.h"
 #include "handoverring.h"
 #include "librarytarget.h"
@@ -15,6 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -108,12 +110,25 @@ public:
     }
 
     // File commands. Dialogs: 0 load one file, 1 save a file, 2 load several, 3 choose a
-    // folder; they open in and update initialPath.
+    // folder. The chooser runs beside the editor and is never waited for: `then` hears the
+    // chosen paths (one at least) when it ends, from pollFileDialogs on the editor's idle, or
+    // at once from a chooser that answers at once. Answers what `then` answered when it was
+    // heard at once, false while the chooser is open, when none was chosen and when no
+    // chooser could start (the editor then tells what to install). One dialog at a time.
     virtual void setInitialPath(const std::string& path) { initialPath = path; }
     const std::string& getInitialPath() const { return initialPath; }
-    virtual int32_t simpleFileDialog(int32_t command, const std::string& title,
-                                     const std::vector<CFileType>& types, std::string& folder,
-                                     std::vector<std::string>& files);
+    using FileDialogDone = std::function<bool(const std::vector<std::string>& files)>;
+    virtual bool simpleFileDialog(int32_t command, const std::string& title,
+                                  const std::vector<CFileType>& types, const std::string& folder,
+                                  FileDialogDone then, const std::string& proposedName = {});
+    // The folder a dialog's answer leaves the next one in: the chosen folder (command 3), else
+    // the first file's folder.
+    static std::string folderOfChoice(int32_t command, const std::vector<std::string>& files);
+    // Applies the open dialog's answer once its chooser has ended; main thread.
+    void pollFileDialogs();
+    bool isFileDialogOpen() const { return fileDialog != nullptr; }
+    // Closes an open chooser, its answer unheard.
+    void closeFileDialog();
     // 257: preset codecs that decode, 258: bank codecs that decode.
     virtual void getFileTypes(int32_t flags, std::vector<CFileType>& types);
     virtual bool loadFileWithDialog(bool isPreset);
@@ -129,6 +144,12 @@ public:
     // One file per listed program in the chosen folder, named by category and name made
     // into one valid component, numbered when taken; the last listed program stays selected.
     virtual bool saveAllSoundsIntoFolderWithDialog(const std::vector<int32_t>& list, bool asAUPreset);
+    bool saveAllSoundsIntoFolder(const std::string& folder, const std::vector<int32_t>& list,
+                                 bool asAUPreset);
+    // Where the next dialog opens: the last folder used, at first the user's library.
+    std::string dialogFolder() const;
+    // Rescans the library folder that holds `path`, so a file saved there shows at once.
+    void showInLibrary(const std::string& path);
     // The library's "Selection Changed": the entry opens into the current program or the bank.
     void listen(Broadcaster* sender, const char* message, int32_t i1, int32_t i2, float f,
                 void* data) override;
@@ -280,6 +301,8 @@ protected:
     // thread never takes it.
     mutable std::recursive_mutex stateLock;
     std::string initialPath;
+    std::unique_ptr<FileSelectorSession> fileDialog;
+    FileDialogDone fileDialogDone;
     Clipboard clipboard{false};
     std::unique_ptr<FolderScanThread> folderScanThread;
     // What the preferences held when this instance read them, so that writing them back

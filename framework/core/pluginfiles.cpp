@@ -3,6 +3,7 @@
 #include "aeffeditor.h"
 #include "aupresetfiles.h"
 #include "cfile.h"
+#include "cfoldernode.h"
 #include "cnode.h"
 #include "editornotices.h"
 #include "filecontents.h"
@@ -14,6 +15,7 @@
 #include "plugin.h"
 #include "pluginidentity.h"
 #include "vstpresetfiles.h"
+#include "xdgfolders.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -22,6 +24,7 @@
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace
 {
@@ -87,16 +90,14 @@ void PlugIn::reportFileFailure(const std::string& title, const std::string& path
         return;
     }
     if (auto* notices = dynamic_cast<EditorNotices*>(editor))
-        notices->alertFileFailure(title, message);
+        notices->showAlert(title, message);
 }
 
-int32_t PlugIn::simpleFileDialog(int32_t command, const std::string& title,
-                                 const std::vector<CFileType>& types, std::string& folder,
-                                 std::vector<std::string>& files)
+bool PlugIn::simpleFileDialog(int32_t command, const std::string& title, const std::vector<CFileType>& types,
+                              const std::string& folder, FileDialogDone then, const std::string& proposedName)
 {
-    if (types.empty())
-        return 0;
-    files.clear();
+    if (types.empty() || fileDialog)
+        return false;
     FileSelectorRequest request;
     request.style = command == 1   ? FileSelectorRequest::kSave
                     : command == 3 ? FileSelectorRequest::kFolder
@@ -104,27 +105,63 @@ int32_t PlugIn::simpleFileDialog(int32_t command, const std::string& title,
     request.multiple = command == 2;
     request.title = title;
     request.initialFolder = folder;
+    request.proposedName = proposedName;
     for (const CFileType& type : types)
     {
         request.extensions.push_back(type.extension);
         request.typeNames.push_back(type.name);
     }
-    for (const std::string& path : getFileSelector()->run(request))
-        if (!path.empty())
-            files.push_back(path);
-    if (!request.multiple && files.size() > 1)
-        files.resize(1);
-    if (files.empty())
-        return 0;
-    if (command == 3)
-        folder = files.front();
-    else
+    std::unique_ptr<FileSelectorSession> session = getFileSelector()->start(request);
+    if (!session)
     {
-        // A backslash is a name character here, not a separator.
-        const size_t slash = files.front().rfind('/');
-        folder = slash == std::string::npos ? std::string() : files.front().substr(0, slash);
+        if (auto* notices = dynamic_cast<EditorNotices*>(editor))
+            notices->showAlert(kNoFileSelectorTitle, kNoFileSelectorMessage);
+        return false;
     }
-    return static_cast<int32_t>(files.size());
+    fileDialog = std::move(session);
+    fileDialogDone = [command, then = std::move(then)](const std::vector<std::string>& chosen)
+    {
+        std::vector<std::string> files;
+        for (const std::string& path : chosen)
+            if (!path.empty())
+                files.push_back(path);
+        if (command != 2 && files.size() > 1)
+            files.resize(1);
+        return !files.empty() && then(files);
+    };
+    std::vector<std::string> files;
+    if (!fileDialog->poll(files))
+        return false;
+    fileDialog.reset();
+    return std::exchange(fileDialogDone, nullptr)(files);
+}
+
+void PlugIn::pollFileDialogs()
+{
+    std::vector<std::string> files;
+    if (!fileDialog || !fileDialog->poll(files))
+        return;
+    fileDialog.reset();
+    // The answer may start the next dialog.
+    if (FileDialogDone done = std::exchange(fileDialogDone, nullptr))
+        done(files);
+}
+
+void PlugIn::closeFileDialog()
+{
+    fileDialog.reset();
+    fileDialogDone = nullptr;
+}
+
+std::string PlugIn::folderOfChoice(int32_t command, const std::vector<std::string>& files)
+{
+    if (files.empty())
+        return {};
+    if (command == 3)
+        return files.front();
+    // A backslash is a name character here, not a separator.
+    const size_t slash = files.front().rfind('/');
+    return slash == std::string::npos ? std::string() : files.front().substr(0, slash);
 }
 
 void PlugIn::getFileTypes(int32_t flags, std::vector<CFileType>& types)
@@ -141,11 +178,51 @@ bool PlugIn::loadFileWithDialog(bool isPreset)
     getFileTypes(isPreset ? kPresets : kBanks, types);
     getFileTypes(isPreset ? kBanks : kPresets, types);
     types.push_back(audioUnitSetting());
-    std::vector<std::string> files;
     const std::string title = std::string("Load ") + kPlugInName + (isPreset ? " Program" : " Bank");
-    if (simpleFileDialog(0, title.c_str(), types, initialPath, files) < 1)
-        return false;
-    return loadFile(files.front(), isPreset, nullptr);
+    // The program the command was for, should the user change programs meanwhile.
+    const VstInt32 target = curProgram;
+    return simpleFileDialog(0, title, types, dialogFolder(),
+                            [this, isPreset, target](const std::vector<std::string>& files)
+                            {
+                                initialPath = folderOfChoice(0, files);
+                                const VstInt32 shown = curProgram;
+                                if (isPreset && shown != target)
+                                    setProgram(target);
+                                const bool loaded = loadFile(files.front(), isPreset, nullptr);
+                                if (isPreset && shown != target)
+                                    setProgram(shown);
+                                valueListChanged(kInternalProgramList);
+                                return loaded;
+                            });
+}
+
+std::string PlugIn::dialogFolder() const
+{
+    if (!initialPath.empty())
+        return initialPath;
+    return getUserDataHome() + "/" + kPlugInVendor + "/" + kPlugInName + "/Presets";
+}
+
+void PlugIn::showInLibrary(const std::string& path)
+{
+    if (!folderScanThread)
+        return;
+    const std::string folder = folderOfChoice(1, {path});
+    CFolderNode* node = nullptr;
+    {
+        const std::lock_guard<std::recursive_mutex> lock(folderScanThread->getTreeMutex());
+        // A library's own folder, or one below it.
+        for (int64_t i = 0; i < folderScanThread->getChildCount() && !node; ++i)
+            if (auto* root = dynamic_cast<CFolderNode*>(folderScanThread->getChild(i));
+                root && root->getFullPath() == folder)
+                node = root;
+        if (!node)
+            node = dynamic_cast<CFolderNode*>(folderScanThread->findDescendantByName(folder));
+    }
+    if (!node)
+        return;
+    folderScanThread->setStartFolder(node);
+    folderScanThread->run();
 }
 
 bool PlugIn::loadFile(const std::string& path, bool isPreset, const std::vector<int32_t>* identifiers)
@@ -181,14 +258,28 @@ bool PlugIn::saveFileWithDialog(bool isPreset)
 {
     const std::vector<CFileType> types{isPreset ? CFileType("Program", "fxp", "")
                                                 : CFileType("Bank", "fxb", "")};
-    std::vector<std::string> files;
     const std::string title = std::string("Save ") + kPlugInName + (isPreset ? " Program" : " Bank");
-    if (simpleFileDialog(1, title.c_str(), types, initialPath, files) != 1)
-        return false;
-    std::string path = files.front();
-    appendExtensionIfNeeded(path, isPreset ? "fxp" : "fxb");
-    setInitialPath(path);
-    return saveFile(isPreset, path);
+    std::string proposed;
+    if (ParameterHandler* program = getCurrentProgram(); program && isPreset)
+        proposed = createValidFileName(program->getName());
+    if (!proposed.empty())
+        proposed += ".fxp";
+    return simpleFileDialog(
+        1, title, types, dialogFolder(),
+        [this, isPreset](const std::vector<std::string>& files)
+        {
+            if (files.size() != 1)
+                return false;
+            std::string path = files.front();
+            appendExtensionIfNeeded(path, isPreset ? "fxp" : "fxb");
+            // The next dialog opens in the folder, not at the file.
+            setInitialPath(folderOfChoice(1, {path}));
+            const bool saved = saveFile(isPreset, path);
+            if (saved)
+                showInLibrary(path);
+            return saved;
+        },
+        proposed);
 }
 
 bool PlugIn::saveFile(bool isPreset, const std::string& path)
@@ -203,10 +294,20 @@ bool PlugIn::saveFile(bool isPreset, const std::string& path)
 bool PlugIn::saveAllSoundsIntoFolderWithDialog(const std::vector<int32_t>& list, bool asAUPreset)
 {
     const std::vector<CFileType> types{CFileType("Program", "fxp", "")};
-    std::vector<std::string> folders;
-    if (simpleFileDialog(3, "Select Folder to save Programs", types, initialPath, folders) != 1)
-        return false;
-    const std::string folder = normalizeAbsolutePath(folders.front());
+    return simpleFileDialog(3, "Select Folder to save Programs", types, dialogFolder(),
+                            [this, list, asAUPreset](const std::vector<std::string>& folders)
+                            {
+                                if (folders.size() != 1)
+                                    return false;
+                                initialPath = folderOfChoice(3, folders);
+                                return saveAllSoundsIntoFolder(folders.front(), list, asAUPreset);
+                            });
+}
+
+bool PlugIn::saveAllSoundsIntoFolder(const std::string& chosen, const std::vector<int32_t>& list,
+                                     bool asAUPreset)
+{
+    const std::string folder = normalizeAbsolutePath(chosen);
     if (folder.empty())
         return false;
     const std::string extension = asAUPreset ? ".aupreset" : ".fxp";
@@ -242,7 +343,7 @@ bool PlugIn::saveAllSoundsIntoFolderWithDialog(const std::vector<int32_t>& list,
     --heldFileReports;
     if (heldFailures > 0 && heldFileReports == 0)
         if (auto* notices = dynamic_cast<EditorNotices*>(editor))
-            notices->alertFileFailure(std::to_string(heldFailures) + " of " + std::to_string(attempted) +
+            notices->showAlert(std::to_string(heldFailures) + " of " + std::to_string(attempted) +
                                           " programs were not saved",
                                       firstHeldFailure);
     return any;

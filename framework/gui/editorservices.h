@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,12 +51,14 @@ public:
     virtual bool canExecuteEdit(VSTGUI::CView* view, int64_t tag, const std::vector<int32_t>& list,
                                 int32_t command) = 0;
 
-    // Choosing files: where dialogs open, and the dialog itself (0 load one file, 1 save a
-    // file, 2 load several, 3 choose a folder), which answers how many it chose.
-    virtual std::string getInitialPath() const = 0;
-    virtual int32_t simpleFileDialog(int32_t command, const std::string& title,
-                                     const std::vector<CFileType>& types, std::string& folder,
-                                     std::vector<std::string>& files) = 0;
+    // Choosing files: where the next dialog opens (the folder last used, at first the user's
+    // library), and the dialog itself (0 load one file, 1 save a file, 2 load several, 3 choose
+    // a folder). The chooser runs beside the window: `then` hears the chosen paths, one at
+    // least, when it ends. Answers what `then` answered when it answered at once, else false.
+    using FileDialogDone = std::function<bool(const std::vector<std::string>& files)>;
+    virtual std::string getDialogFolder() const = 0;
+    virtual bool simpleFileDialog(int32_t command, const std::string& title, const std::vector<CFileType>& types,
+                                  const std::string& folder, FileDialogDone then) = 0;
 
 protected:
     ~EditorServices() = default;

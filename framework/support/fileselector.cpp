@@ -2,7 +2,9 @@
 
 #include "pluginidentity.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -43,12 +45,95 @@ std::string findOnPath(const std::string& program)
     return {};
 }
 
-// Runs the program and answers what it wrote to its output, once it has ended with 0.
-bool runForOutput(const std::string& program, const std::vector<std::string>& arguments, std::string& output)
+// The lines of a chooser's answer that are paths.
+std::vector<std::string> pathsIn(const std::string& output)
+{
+    std::vector<std::string> files;
+    size_t start = 0;
+    while (start < output.size())
+    {
+        const size_t end = output.find('\n', start);
+        const std::string line =
+            output.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        start = end == std::string::npos ? output.size() : end + 1;
+        if (!line.empty() && line[0] == '/')
+            files.push_back(line);
+    }
+    return files;
+}
+
+// A chooser program running beside the caller, its output read without waiting.
+class ChooserSession : public FileSelectorSession
+{
+public:
+    ChooserSession(pid_t child, int output) : child(child), output(output) {}
+    ~ChooserSession() override
+    {
+        if (child > 0)
+        {
+            ::kill(child, SIGTERM);
+            while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR)
+            {
+            }
+        }
+        if (output >= 0)
+            ::close(output);
+    }
+    ChooserSession(const ChooserSession&) = delete;
+    ChooserSession& operator=(const ChooserSession&) = delete;
+
+    bool poll(std::vector<std::string>& files) override
+    {
+        files.clear();
+        drain();
+        if (child <= 0)
+            return true;
+        int status = 0;
+        const pid_t ended = ::waitpid(child, &status, WNOHANG);
+        if (ended == 0 || (ended < 0 && errno == EINTR))
+            return false;
+        child = 0;
+        drain();
+        if (ended > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            files = pathsIn(text);
+        return true;
+    }
+
+private:
+    void drain()
+    {
+        char buffer[4096];
+        while (output >= 0)
+        {
+            const ssize_t n = ::read(output, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return;
+            if (n <= 0)
+            {
+                ::close(output);
+                output = -1;
+                return;
+            }
+            // Paths, not a stream: more than this is no answer of a chooser.
+            if (text.size() < (1u << 20))
+                text.append(buffer, static_cast<size_t>(n));
+        }
+    }
+
+    pid_t child;
+    int output;
+    std::string text;
+};
+
+// Starts the program with its output on a pipe the caller reads without waiting.
+std::unique_ptr<FileSelectorSession> startChooser(const std::string& program,
+                                                  const std::vector<std::string>& arguments)
 {
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
-        return false;
+        return nullptr;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
@@ -63,33 +148,39 @@ bool runForOutput(const std::string& program, const std::vector<std::string>& ar
     if (started != 0)
     {
         ::close(pipeEnds[0]);
-        return false;
+        return nullptr;
     }
-    char buffer[4096];
-    for (;;)
-    {
-        const ssize_t n = ::read(pipeEnds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        // Paths, not a stream: more than this is no answer of a chooser.
-        if (output.size() < (1u << 20))
-            output.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(pipeEnds[0]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR)
-    {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    ::fcntl(pipeEnds[0], F_SETFL, ::fcntl(pipeEnds[0], F_GETFL) | O_NONBLOCK);
+    return std::make_unique<ChooserSession>(child, pipeEnds[0]);
 }
+
+// A session whose answer is there from the start.
+class AnsweredSession : public FileSelectorSession
+{
+public:
+    explicit AnsweredSession(std::vector<std::string> files) : files(std::move(files)) {}
+    bool poll(std::vector<std::string>& answer) override
+    {
+        answer = files;
+        return true;
+    }
+
+private:
+    std::vector<std::string> files;
+};
 
 std::string filterText(const FileSelectorRequest& request, bool forZenity)
 {
     std::string patterns;
+    std::vector<std::string> listed;
     for (const std::string& extension : request.extensions)
+    {
+        // Two types may share an extension; the filter names it once.
+        if (std::find(listed.begin(), listed.end(), extension) != listed.end())
+            continue;
+        listed.push_back(extension);
         patterns += (patterns.empty() ? "*." : " *.") + extension;
+    }
     if (forZenity)
         return patterns;
     const std::string name = request.typeNames.empty() ? std::string() : request.typeNames.front();
@@ -101,6 +192,10 @@ std::vector<std::string> DesktopFileSelector::arguments(const std::string& progr
                                                         const FileSelectorRequest& request)
 {
     const std::string folder = request.initialFolder.empty() ? std::string() : request.initialFolder;
+    const std::string proposed = request.style == FileSelectorRequest::kSave && !request.proposedName.empty()
+                                     ? request.proposedName
+                                     : "";
+    const std::string folderWithSlash = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     std::vector<std::string> argv{program};
     if (program == "kdialog")
     {
@@ -116,7 +211,10 @@ std::vector<std::string> DesktopFileSelector::arguments(const std::string& progr
             argv.push_back("--getexistingdirectory");
             break;
         }
-        argv.push_back(folder.empty() ? "." : folder);
+        if (!proposed.empty())
+            argv.push_back((folder.empty() ? std::string() : folderWithSlash) + proposed);
+        else
+            argv.push_back(folder.empty() ? "." : folder);
         if (request.style != FileSelectorRequest::kFolder && !request.extensions.empty())
             argv.push_back(filterText(request, false));
         if (request.multiple && request.style == FileSelectorRequest::kLoad)
@@ -142,38 +240,44 @@ std::vector<std::string> DesktopFileSelector::arguments(const std::string& progr
         argv.push_back("--multiple");
         argv.push_back("--separator=\n");
     }
-    if (!folder.empty())
-        argv.push_back("--filename=" + folder + (folder.back() == '/' ? "" : "/"));
+    if (!folder.empty() || !proposed.empty())
+        argv.push_back("--filename=" + folderWithSlash + proposed);
     if (request.style != FileSelectorRequest::kFolder && !request.extensions.empty())
         argv.push_back("--file-filter=" + filterText(request, true));
     return argv;
 }
 
-std::vector<std::string> DesktopFileSelector::run(const FileSelectorRequest& request)
+const char* const kNoFileSelectorTitle = "No file chooser";
+const char* const kNoFileSelectorMessage = "Install zenity (or kdialog) to load and save files.";
+
+std::unique_ptr<FileSelectorSession> FileSelector::start(const FileSelectorRequest& request)
+{
+    return std::make_unique<AnsweredSession>(run(request));
+}
+
+std::unique_ptr<FileSelectorSession> DesktopFileSelector::start(const FileSelectorRequest& request)
 {
     for (const char* program : {"zenity", "kdialog"})
     {
         const std::string path = findOnPath(program);
-        if (path.empty())
-            continue;
-        std::string output;
-        if (!runForOutput(path, arguments(program, request), output))
-            return {};
-        std::vector<std::string> files;
-        size_t start = 0;
-        while (start < output.size())
-        {
-            const size_t end = output.find('\n', start);
-            const std::string line =
-                output.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            start = end == std::string::npos ? output.size() : end + 1;
-            if (!line.empty() && line[0] == '/')
-                files.push_back(line);
-        }
-        return files;
+        if (!path.empty())
+            return startChooser(path, arguments(program, request));
     }
-    std::fprintf(stderr, "%s: no file dialog is available; install zenity or kdialog.\n", kPlugInName);
-    return {};
+    return nullptr;
+}
+
+std::vector<std::string> DesktopFileSelector::run(const FileSelectorRequest& request)
+{
+    std::unique_ptr<FileSelectorSession> session = start(request);
+    if (!session)
+    {
+        std::fprintf(stderr, "%s: %s\n", kPlugInName, kNoFileSelectorMessage);
+        return {};
+    }
+    std::vector<std::string> files;
+    while (!session->poll(files))
+        ::usleep(10000);
+    return files;
 }
 
 std::shared_ptr<FileSelector> setFileSelector(std::shared_ptr<FileSelector> selector)

@@ -96,6 +96,7 @@ void CFrame::setCursor(CCursorType type)
 CFrame::~CFrame()
 {
     std::erase(allFrames(), this);
+    setModalView(nullptr);
     // Children leave while the frame can still clear its pointers to them.
     setFocusView(nullptr);
     removeAll(true);
@@ -140,6 +141,16 @@ void CFrame::setFocusView(CView* view)
     // looseFocus may already have moved the focus elsewhere.
     if (focusView == view && view)
         view->takeFocus();
+}
+
+void CFrame::setModalView(CView* view)
+{
+    if (view == modalView)
+        return;
+    const bool grabbed = modalView != nullptr;
+    modalView = view;
+    if (window && grabbed != (view != nullptr))
+        window->grabInput(view != nullptr);
 }
 
 void CFrame::beginEdit(int32 index)
@@ -327,6 +338,13 @@ CMouseEventResult CFrame::onMouseDown(CPoint& where, const CButtonState& buttons
 {
     mouseLocation = where;
     mouseButtons = buttons;
+    if (CView* modal = modalView)
+    {
+        modal->remember();
+        const CMouseEventResult result = modal->onMouseDown(where, buttons);
+        modal->forget();
+        return result;
+    }
     // A click elsewhere ends the focus view's session, as a text edit expects.
     if (focusView && !where.isInside(frameRectOf(focusView)))
         setFocusView(nullptr);
@@ -345,6 +363,8 @@ CMouseEventResult CFrame::onMouseUp(CPoint& where, const CButtonState& buttons)
     }
     mouseLocation = where;
     mouseButtons = buttons.getModifierState();
+    if (CView* modal = modalView)
+        return modal->onMouseUp(where, buttons);
     const CMouseEventResult result = CViewContainer::onMouseUp(where, buttons);
     updateMouseOver(where, mouseButtons);
     return result;
@@ -359,6 +379,8 @@ CMouseEventResult CFrame::onMouseMoved(CPoint& where, const CButtonState& button
     }
     mouseLocation = where;
     mouseButtons = buttons;
+    if (CView* modal = modalView)
+        return modal->onMouseMoved(where, buttons);
     if (!mouseDownView)
         updateMouseOver(where, buttons);
     return CViewContainer::onMouseMoved(where, buttons);
@@ -368,6 +390,8 @@ bool CFrame::onWheel(const CPoint& where, const CMouseWheelAxis& axis, const flo
                      const CButtonState& buttons)
 {
     mouseLocation = where;
+    if (CView* modal = modalView)
+        return modal->onWheel(where, axis, distance, buttons);
     return CViewContainer::onWheel(where, axis, distance, buttons);
 }
 
@@ -377,6 +401,13 @@ int32 CFrame::onKeyDown(VstKeyCode& keyCode)
     {
         // A modifier pressed during the drag counts at once, as the pointer stands.
         trackDrag(mouseLocation, kLButton | mapVstKeyModifier(keyCode.modifier), false);
+        return 1;
+    }
+    if (CView* modal = modalView)
+    {
+        modal->remember();
+        modal->onKeyDown(keyCode);
+        modal->forget();
         return 1;
     }
     if (focusView && focusView->isVisible())
@@ -392,6 +423,8 @@ int32 CFrame::onKeyUp(VstKeyCode& keyCode)
         trackDrag(mouseLocation, kLButton | mapVstKeyModifier(keyCode.modifier), false);
         return 1;
     }
+    if (modalView)
+        return 1;
     if (focusView && focusView->isVisible())
         if (const int32 result = focusView->onKeyUp(keyCode); result != -1)
             return result;
@@ -430,6 +463,8 @@ uint32_t CFrame::getDefaultTicks()
 
 void CFrame::onViewRemoved(CView* view)
 {
+    if (modalView && isSelfOrAncestor(view, modalView))
+        setModalView(nullptr);
     if (focusView && isSelfOrAncestor(view, focusView))
         setFocusView(nullptr);
     if (mouseOverView && isSelfOrAncestor(view, mouseOverView))

@@ -67,6 +67,12 @@ public:
 
     void setFocusView(CView* view);
     CView* getFocusView() const { return focusView; }
+    // While set, every press, release, move, wheel turn and key goes to this view (a direct
+    // child of the frame, so in frame coordinates), wherever it happens: an open menu or an
+    // alert. With a window the frame takes the display's pointer and keyboard meanwhile, so a
+    // press outside the window reaches the view too. Null ends it; so does the view leaving.
+    void setModalView(CView* view);
+    CView* getModalView() const { return modalView; }
     CView* getMouseOverView() const { return mouseOverView; }
     virtual void setCursor(CCursorType type);
     CCursorType getCursor() const { return cursor; }
@@ -173,6 +179,7 @@ private:
     std::vector<CView*> idleViews;
     TickSource tickSource = nullptr;
     CView* focusView = nullptr;
+    CView* modalView = nullptr;
     CView* losingFocus = nullptr;
     CView* mouseOverView = nullptr;
     CPoint position;

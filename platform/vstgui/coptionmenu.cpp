@@ -5,6 +5,7 @@
 #include "cframe.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -78,69 +79,101 @@ void CMenuItem::setSubmenu(COptionMenu* menu)
 
 //------------------------------------------------------------------------------------------------
 
-// The open menu, drawn over the whole frame so a click anywhere ends it: on an entry it
-// chooses, elsewhere it closes the menu without a choice. A menu taller than the frame opens
-// in columns; columns wider than the frame scroll sideways with the wheel.
+// The open menu: one column below its control, or above it where there is more room, in the
+// editor's colours. It lies over the whole frame, and while it is open the frame hands it every
+// event wherever it happens: a press on an entry chooses, any other press closes the menu
+// without a choice. A list longer than the room scrolls, with bands at its ends showing that
+// more lies beyond.
 class CMenuPopupView : public CView
 {
 public:
     CMenuPopupView(COptionMenu* owner, const CRect& frameSize, const CRect& anchor)
         : CView(frameSize), owner(owner), shown(owner), anchor(anchor)
     {
+        owner->remember();
         layout();
     }
+    ~CMenuPopupView() override { owner->forget(); }
 
     void layout()
     {
         COffscreenContext measure(1, 1);
         measure.setFont(owner->getFont());
         const int32 count = std::max<int32>(1, shown->getNbEntries());
-        rowsPerColumn = std::clamp<int32>(int32(size.getHeight() / kRowHeight), 1, count);
-        columns = (count + rowsPerColumn - 1) / rowsPerColumn;
-        columnWidth = columns == 1 ? anchor.getWidth() : 0;
+        CCoord width = anchor.getWidth();
         for (CMenuItem* item : shown->getItems())
         {
             const std::string key = item->getKeyText();
             const CCoord keyWidth = key.empty() ? 0 : measure.getStringWidth(key.c_str()) + 16;
-            columnWidth = std::max(columnWidth, measure.getStringWidth(item->getTitle()) + 24 + keyWidth);
+            const CCoord arrowWidth = item->getSubmenu() ? 12 : 0;
+            width = std::max(width, measure.getStringWidth(item->getTitle()) + 24 + keyWidth + arrowWidth);
         }
-        const CCoord width = columnWidth * columns;
-        const CCoord height = kRowHeight * rowsPerColumn;
-        list = CRect(anchor.left, anchor.bottom, anchor.left + width, anchor.bottom + height);
-        if (list.bottom > size.bottom && anchor.top - height >= size.top)
-            list.moveTo(anchor.left, anchor.top - height);
+        width = std::min(width + 2 * kBorder, size.getWidth());
+        const CCoord below = size.bottom - anchor.bottom;
+        const CCoord above = anchor.top - size.top;
+        const CCoord whole = count * kRowHeight + 2 * kBorder;
+        CCoord height = whole;
+        bool downwards = true;
+        if (whole > below)
+        {
+            if (whole <= above)
+                downwards = false;
+            else
+            {
+                // Too long for either side: the larger one, scrolling.
+                downwards = below >= above;
+                const CCoord room = downwards ? below : above;
+                rows = std::max<int32>(1, int32((room - 2 * kBorder - 2 * kBand) / kRowHeight));
+                height = rows * kRowHeight + 2 * kBorder + 2 * kBand;
+            }
+        }
+        scrolling = height != whole;
+        if (!scrolling)
+            rows = count;
+        const CCoord top = downwards ? anchor.bottom : anchor.top - height;
+        list = CRect(anchor.left, top, anchor.left + width, top + height);
         if (list.right > size.right)
-            list.offset(std::max(size.left - list.left, size.right - list.right), 0);
-        if (list.bottom > size.bottom)
-            list.offset(0, std::max(size.top - list.top, size.bottom - list.bottom));
-        scroll = 0;
+            list.offset(size.right - list.right, 0);
+        if (list.left < size.left)
+            list.offset(size.left - list.left, 0);
+        if (list.top < size.top)
+            list.offset(0, size.top - list.top);
         highlighted = -1;
+        firstRow = 0;
+        // The current entry shows when the list opens, in the middle where it scrolls.
+        const int32 current = shown->getCurrentIndex();
+        if (current >= 0 && current < shown->getNbEntries())
+            firstRow = current - rows / 2;
+        clampScroll();
         invalid();
     }
 
-    // The shown part of the list: the list within the frame.
-    CRect visibleList() const
+    void clampScroll()
     {
-        CRect r = list;
-        return r.bound(size);
+        firstRow = std::clamp<int32>(firstRow, 0, std::max<int32>(0, shown->getNbEntries() - rows));
     }
 
+    // Where the rows begin: inside the border and, when the list scrolls, below the upper band.
+    CCoord rowsTop() const { return list.top + kBorder + (scrolling ? kBand : 0); }
+    CRect rowsArea() const
+    {
+        return CRect(list.left + kBorder, rowsTop(), list.right - kBorder, rowsTop() + rows * kRowHeight);
+    }
+
+    // Where the entry lies as the list is scrolled now; outside the rows when scrolled away.
     CRect entryRect(int32 index) const
     {
         if (index < 0 || index >= shown->getNbEntries())
             return CRect();
-        const CCoord left = list.left - scroll + (index / rowsPerColumn) * columnWidth;
-        const CCoord top = list.top + (index % rowsPerColumn) * kRowHeight;
-        return CRect(left, top, left + columnWidth, top + kRowHeight);
+        const CCoord top = rowsTop() + (index - firstRow) * kRowHeight;
+        return CRect(list.left + kBorder, top, list.right - kBorder, top + kRowHeight);
     }
 
     int32 rowAt(const CPoint& where) const
     {
-        if (!visibleList().pointInside(where))
+        if (!rowsArea().pointInside(where))
             return -1;
-        const int32 column = int32((where.x - list.left + scroll) / columnWidth);
-        const int32 row = std::min<int32>(rowsPerColumn - 1, int32((where.y - list.top) / kRowHeight));
-        const int32 index = column * rowsPerColumn + row;
+        const int32 index = firstRow + int32((where.y - rowsTop()) / kRowHeight);
         return index < shown->getNbEntries() ? index : -1;
     }
 
@@ -161,51 +194,58 @@ public:
             layout();
             return;
         }
-        owner->popupClosed(shown, row);
+        owner->endPopup(shown, row);
     }
 
-    // Keeps the highlighted entry's column in view.
+    void scrollBy(int32 delta)
+    {
+        const int32 before = firstRow;
+        firstRow += delta;
+        clampScroll();
+        if (firstRow != before)
+            invalid();
+    }
+
+    // Scrolls the entry into the rows.
     void reveal(int32 index)
     {
-        const CRect r = entryRect(index);
-        const CRect shownPart = visibleList();
-        if (r.left < shownPart.left)
-            scroll -= shownPart.left - r.left;
-        else if (r.right > shownPart.right)
-            scroll += r.right - shownPart.right;
+        if (index < 0)
+            return;
+        if (index < firstRow)
+            scrollBy(index - firstRow);
+        else if (index >= firstRow + rows)
+            scrollBy(index - (firstRow + rows - 1));
     }
 
     void draw(CDrawContext* context) override
     {
-        const CRect shownPart = visibleList();
-        context->setFillColor(kWhiteCColor);
-        context->drawRect(shownPart, kDrawFilled);
-        context->pushClipRect(shownPart);
+        context->setFillColor(kPopupBack);
+        context->drawRect(list, kDrawFilled);
         context->setFont(owner->getFont());
-        for (int32 row = 0; row < shown->getNbEntries(); ++row)
+        const CRect area = rowsArea();
+        context->pushClipRect(area);
+        const int32 last = std::min<int32>(shown->getNbEntries(), firstRow + rows);
+        for (int32 row = firstRow; row < last; ++row)
         {
             CMenuItem* item = shown->getEntry(row);
             const CRect r = entryRect(row);
-            if (!r.rectOverlap(shownPart))
-                continue;
             if (item->isSeparator())
             {
-                context->setFrameColor(kGreyCColor);
-                context->drawLine(CPoint(r.left + 2, r.top + kRowHeight / 2),
-                                  CPoint(r.right - 3, r.top + kRowHeight / 2));
+                context->setFrameColor(kPopupBorder);
+                context->drawLine(CPoint(r.left + 4, r.top + kRowHeight / 2),
+                                  CPoint(r.right - 5, r.top + kRowHeight / 2));
                 continue;
             }
-            if (row == highlighted && choosable(row))
+            const bool lit = row == highlighted && choosable(row);
+            if (lit)
             {
-                context->setFillColor(CColor{51, 102, 204, 255});
+                context->setFillColor(kPopupAccent);
                 context->drawRect(r, kDrawFilled);
             }
-            context->setFontColor(!item->isEnabled()   ? kGreyCColor
-                                  : row == highlighted ? kWhiteCColor
-                                                       : kBlackCColor);
+            context->setFontColor(!item->isEnabled() ? kPopupDimInk : lit ? kPopupRecess : kPopupInk);
             if (item->isChecked())
             {
-                context->setFillColor(context->getFontColor());
+                context->setFillColor(lit ? kPopupRecess : kPopupAccent);
                 context->drawRect(CRect(r.left + 5, r.top + 6, r.left + 11, r.top + 12), kDrawFilled);
             }
             context->drawString(item->getTitle(), CRect(r.left + 16, r.top, r.right - 8, r.bottom),
@@ -216,21 +256,51 @@ public:
                 context->drawString(key.c_str(), CRect(r.left + 16, r.top, r.right - 8, r.bottom), kRightText);
         }
         context->popClipRect();
-        context->setFrameColor(kBlackCColor);
+        if (scrolling)
+        {
+            drawArrow(context, CRect(area.left, list.top + kBorder, area.right, area.top), true,
+                      firstRow > 0);
+            drawArrow(context, CRect(area.left, area.bottom, area.right, list.bottom - kBorder), false,
+                      firstRow + rows < shown->getNbEntries());
+        }
+        context->setFrameColor(kPopupBorder);
         context->setLineWidth(1);
-        context->drawRect(shownPart, kDrawStroked);
+        context->drawRect(list, kDrawStroked);
         setDirty(false);
+    }
+
+    // A small triangle pointing the way more entries lie, when there are some.
+    static void drawArrow(CDrawContext* context, const CRect& band, bool up, bool more)
+    {
+        if (!more)
+            return;
+        const CCoord cx = std::floor((band.left + band.right) / 2);
+        const CCoord cy = std::floor((band.top + band.bottom) / 2);
+        context->setFillColor(kPopupDimInk);
+        for (CCoord i = 0; i < 4; ++i)
+        {
+            const CCoord y = up ? cy - 2 + i : cy + 1 - i;
+            context->drawRect(CRect(cx - i - 1, y, cx + i + 1, y + 1), kDrawFilled);
+        }
     }
 
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState&) override
     {
-        const int32 row = rowAt(where);
-        if (row < 0)
-            owner->popupClosed(nullptr, -1);
-        else
+        if (!list.pointInside(where))
+        {
+            owner->endPopup(nullptr, -1);
+            return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+        }
+        if (scrolling && where.y < rowsTop())
+            scrollBy(-std::max<int32>(1, rows - 1));
+        else if (scrolling && where.y >= rowsArea().bottom)
+            scrollBy(std::max<int32>(1, rows - 1));
+        else if (const int32 row = rowAt(where); row >= 0)
             choose(row);
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     }
+
+    CMouseEventResult onMouseUp(CPoint&, const CButtonState&) override { return kMouseEventHandled; }
 
     CMouseEventResult onMouseMoved(CPoint& where, const CButtonState&) override
     {
@@ -245,21 +315,17 @@ public:
 
     bool onWheel(const CPoint&, const float& distance, const CButtonState&) override
     {
-        const CCoord hidden = list.getWidth() - visibleList().getWidth();
-        if (hidden > 0)
-        {
-            scroll = std::clamp<CCoord>(scroll - distance * columnWidth, 0, hidden);
-            invalid();
-        }
+        if (scrolling && distance != 0)
+            scrollBy(distance > 0 ? -3 : 3);
         return true;
     }
 
     int32 onKeyDown(VstKeyCode& key) override
     {
         const int32 count = shown->getNbEntries();
-        auto step = [&](int32 direction)
+        auto step = [&](int32 from, int32 direction)
         {
-            for (int32 row = highlighted + direction; row >= 0 && row < count; row += direction)
+            for (int32 row = from + direction; row >= 0 && row < count; row += direction)
                 if (choosable(row))
                 {
                     highlighted = row;
@@ -270,24 +336,26 @@ public:
         switch (key.virt)
         {
         case VKEY_ESCAPE:
-            owner->popupClosed(nullptr, -1);
+            owner->endPopup(nullptr, -1);
             return 1;
         case VKEY_UP:
-            if (highlighted < 0)
-            {
-                highlighted = count;
-                step(-1);
-                if (highlighted == count)
-                    highlighted = -1;
-            }
-            else
-                step(-1);
-            reveal(highlighted);
-            return 1;
+            step(highlighted < 0 ? count : highlighted, -1);
+            break;
         case VKEY_DOWN:
-            step(1);
-            reveal(highlighted);
-            return 1;
+            step(highlighted, 1);
+            break;
+        case VKEY_PAGEUP:
+            step(std::max<int32>(0, highlighted - rows + 1) + 1, -1);
+            break;
+        case VKEY_PAGEDOWN:
+            step(std::min<int32>(count - 1, std::max<int32>(highlighted, 0) + rows - 1) - 1, 1);
+            break;
+        case VKEY_HOME:
+            step(-1, 1);
+            break;
+        case VKEY_END:
+            step(count, -1);
+            break;
         case VKEY_RETURN:
         case VKEY_ENTER:
             if (highlighted >= 0)
@@ -296,19 +364,30 @@ public:
         default:
             return 1;
         }
+        reveal(highlighted);
+        return 1;
     }
 
     CLASS_METHODS_NOCOPY(CMenuPopupView, CView)
     CBaseObject* newCopy() const override { return nullptr; }
 
+    // The editor's palette: a panel with a lighter edge, light ink, the blue accent.
+    static constexpr CColor kPopupBack{42, 47, 55, 255};
+    static constexpr CColor kPopupBorder{65, 72, 83, 255};
+    static constexpr CColor kPopupRecess{20, 22, 26, 255};
+    static constexpr CColor kPopupInk{219, 224, 230, 255};
+    static constexpr CColor kPopupDimInk{120, 128, 140, 255};
+    static constexpr CColor kPopupAccent{77, 158, 237, 255};
+    static constexpr CCoord kBorder = 1;
+    static constexpr CCoord kBand = 12;
+
     COptionMenu* owner;
     COptionMenu* shown;
     CRect anchor;
     CRect list;
-    CCoord columnWidth = 0;
-    CCoord scroll = 0;
-    int32 rowsPerColumn = 1;
-    int32 columns = 1;
+    int32 rows = 1;
+    int32 firstRow = 0;
+    bool scrolling = false;
     int32 highlighted = -1;
 };
 
@@ -487,9 +566,7 @@ bool COptionMenu::popup()
         int32 index = -1;
         const bool chosen = choose(this, menu, index) && menu && menu->getEntry(index);
         popupOpen = false;
-        remember();
-        popupClosed(chosen ? menu : nullptr, chosen ? index : -1);
-        forget();
+        endPopup(chosen ? menu : nullptr, chosen ? index : -1);
         return chosen;
     }
     if (!frame)
@@ -499,25 +576,39 @@ bool COptionMenu::popup()
     if (parentView)
         parentView->localToFrame(origin);
     anchor.moveTo(origin);
-    // Both stay while the menu is open, whatever the choice does to the tree.
     CFrame* owner = frame;
-    remember();
-    owner->remember();
     popupOpen = true;
     chosenInPopup = false;
     popupView = new CMenuPopupView(this, owner->getViewSize(), anchor);
     owner->addView(popupView);
+    owner->setModalView(popupView);
     owner->setFocusView(this);
     invalid();
-    owner->runModal([this] { return !popupOpen; });
-    if (popupOpen)
-        popupClosed(nullptr, -1);
-    if (owner->getFocusView() == this)
+    return true;
+}
+
+void COptionMenu::setPopupClosedHandler(std::function<void(bool chosen)> handler)
+{
+    closedHandler = std::move(handler);
+}
+
+void COptionMenu::endPopup(COptionMenu* menu, int32 index)
+{
+    // The choice or the handler may take the menu out of the tree.
+    remember();
+    CFrame* owner = frame;
+    if (owner)
+        owner->remember();
+    chosenInPopup = false;
+    popupClosed(menu, index);
+    // The choice's gesture gave the menu the focus; it ends with the menu.
+    if (owner && owner->getFocusView() == this)
         owner->setFocusView(nullptr);
-    const bool chosen = chosenInPopup;
-    owner->forget();
+    if (auto handler = std::exchange(closedHandler, nullptr))
+        handler(chosenInPopup);
+    if (owner)
+        owner->forget();
     forget();
-    return chosen;
 }
 
 CRect COptionMenu::getPopupEntryRect(int32 index) const
@@ -536,7 +627,11 @@ void COptionMenu::popupClosed(COptionMenu* menu, int32 index)
 {
     if (CMenuPopupView* view = std::exchange(popupView, nullptr))
         if (CFrame* owner = view->getFrame())
+        {
             owner->removeView(view);
+            if (owner->getFocusView() == this)
+                owner->setFocusView(nullptr);
+        }
     popupOpen = false;
     invalid();
     if (!menu || !menu->getEntry(index))
@@ -555,7 +650,7 @@ void COptionMenu::popupClosed(COptionMenu* menu, int32 index)
 bool COptionMenu::removed(CView* parent)
 {
     if (popupView)
-        popupClosed(nullptr, -1);
+        endPopup(nullptr, -1);
     return CParamDisplay::removed(parent);
 }
 

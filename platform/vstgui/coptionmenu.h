@@ -102,14 +102,22 @@ public:
     COptionMenu* getLastItemMenu(int32& index) const;
     CBitmap* getBackgroundWhenClicked() const { return backgroundWhenClicked; }
 
-    // Opens the menu and runs the frame's events until an entry is chosen or the menu is
-    // dismissed; the choice is reported before it returns. True when an entry was chosen.
-    // While it is open the menu is the focus view, and no idle or timer of other views runs.
+    // Opens the menu over the frame and answers at once, true when it opened (with a chooser
+    // installed: when the chooser chose). The frame's events, idle views and timers go on as
+    // ever meanwhile; the menu takes every press and key until an entry is chosen or it is
+    // dismissed, the choice is reported then, and the closed handler hears last.
     virtual bool popup();
-    // Where an entry of the open pop-up lies, in frame coordinates; empty when none is open.
+    // Called once when the open pop-up closes, with whether an entry was chosen; for callers
+    // that act after the menu, such as those that take a context menu away again.
+    void setPopupClosedHandler(std::function<void(bool chosen)> handler);
+    // Where an entry of the open pop-up lies, in frame coordinates, as its list is scrolled
+    // now; empty when none is open.
     CRect getPopupEntryRect(int32 index) const;
     bool isPopupOpen() const { return popupOpen; }
-    // Ends an open pop-up, with a choice or (menu null) without.
+    // Ends an open pop-up, with a choice or (menu null) without: popupClosed, then the closed
+    // handler.
+    void endPopup(COptionMenu* menu, int32 index);
+    // Takes the pop-up away and applies the choice, when there is one.
     virtual void popupClosed(COptionMenu* menu, int32 index);
 
     void draw(CDrawContext* context) override;
@@ -132,5 +140,6 @@ protected:
     bool popupOpen = false;
     bool chosenInPopup = false;
     class CMenuPopupView* popupView = nullptr;
+    std::function<void(bool)> closedHandler;
 };
 } // namespace VSTGUI

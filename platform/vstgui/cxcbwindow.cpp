@@ -287,6 +287,29 @@ void CXcbWindow::setCursor(CCursorType type)
     xcb_flush(c);
 }
 
+void CXcbWindow::grabInput(bool on)
+{
+    xcb_connection_t* c = state->connection;
+    if (on)
+    {
+        // Not owner events: presses over other windows come here too, not to them.
+        constexpr uint16_t kPointer =
+            XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
+        xcb_discard_reply(c, xcb_grab_pointer(c, 0, state->window, kPointer, XCB_GRAB_MODE_ASYNC,
+                                              XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME)
+                                 .sequence);
+        xcb_discard_reply(c, xcb_grab_keyboard(c, 0, state->window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                                               XCB_GRAB_MODE_ASYNC)
+                                 .sequence);
+    }
+    else
+    {
+        xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+        xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+    }
+    xcb_flush(c);
+}
+
 void CXcbWindow::present(COffscreenContext* image, const CRect& rect)
 {
     if (!image || !state->surface)

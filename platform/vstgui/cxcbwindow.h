@@ -36,6 +36,9 @@ public:
     void present(COffscreenContext* image, const CRect& rect);
     void setSize(CCoord width, CCoord height);
     void setCursor(CCursorType type);
+    // Takes every press, move and key of the display while on, as an open menu does, so a
+    // press anywhere, inside this window or not, reaches the frame (in window coordinates).
+    void grabInput(bool on);
     uint32_t getWindowID() const;
     // The window's top-left corner on the screen.
     CPoint getScreenPosition() const;

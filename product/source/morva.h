@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "cq7engine.h"
 #include "handoverring.h"
 #include "hosttime.h"
@@ -73,6 +75,7 @@ public:
     int64_t convertPartIndexToPlainIndex(int32_t part, int64_t tag) override;
     void convertPlainIndexToPartIndex(int32_t& part, int64_t& index, ParameterHandler*& handler) override;
     void setValueRealFromGUI(int32_t part, int64_t tag, float real) override;
+    void setValueNormalizedFromGUI(int32_t part, int64_t tag, float normalized) override;
     void updateCategories() override;
     bool setProgramCategoryName(int32_t number, const char* text) override;
     bool getProgramCategoryName(int32_t number, char* text) override;
@@ -100,6 +103,10 @@ public:
     virtual void writeEffectParameterCache(int32_t part, int32_t slot);
     virtual void writeParameterToEffectParameterCache(int32_t part, int64_t row, float normalized);
     virtual void readEffectParameterCache(int32_t part, int32_t slot);
+    // The editor's setting of a value, told to the host once more as a display update when
+    // it chose another effect kind: the slot's rows then took that kind's cached values and
+    // names behind the host's back.
+    void setFromGUITellingKind(int32_t part, int64_t tag, const std::function<void()>& set);
     virtual void drawEq(float* buffer, int32_t count, int32_t part, int64_t tag);
     virtual int64_t createAllParameters();
 

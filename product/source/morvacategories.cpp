@@ -125,5 +125,5 @@ void Morva::setValueRealFromGUI(int32_t part, int64_t tag, float real)
         setParameter(VstInt32(kRowCategory), getParameter(VstInt32(kRowCategory)));
         setCategorySortIndex(curProgram, nullptr);
     }
-    PlugIn::setValueRealFromGUI(part, tag, real);
+    setFromGUITellingKind(part, tag, [&] { PlugIn::setValueRealFromGUI(part, tag, real); });
 }

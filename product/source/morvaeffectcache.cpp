@@ -94,3 +94,22 @@ void Morva::readEffectParameterCache(int32_t part, int32_t slot)
     for (int64_t i = 1; i < kEntries; ++i)
         setParameter(VstInt32(base + i), cache->getValueNormalized(i));
 }
+
+void Morva::setFromGUITellingKind(int32_t part, int64_t tag, const std::function<void()>& set)
+{
+    const int64_t index = convertPartIndexToPlainIndex(part, tag);
+    int32_t rowPart = 0;
+    int64_t row = index;
+    ParameterHandler* handler = nullptr;
+    convertPlainIndexToPartIndex(rowPart, row, handler);
+    const bool kind = index >= 0 && index < kMultiOffset && (row == kRowFX1Type || row == kRowFX2Type);
+    const float before = kind ? getParameter(VstInt32(index)) : 0.0f;
+    set();
+    if (kind && getParameter(VstInt32(index)) != before)
+        updateDisplay();
+}
+
+void Morva::setValueNormalizedFromGUI(int32_t part, int64_t tag, float normalized)
+{
+    setFromGUITellingKind(part, tag, [&] { PlugIn::setValueNormalizedFromGUI(part, tag, normalized); });
+}

@@ -401,8 +401,28 @@ void VST2Adapter::UpdateParameters()
     takeObjectValues(true);
     if (restoringStates.load(std::memory_order_acquire) > 0)
         return;
-    pendingRestart.fetch_or(kParamValuesChanged, std::memory_order_relaxed);
+    // Names follow what the values choose (an effect slot's kind): both are read again.
+    pendingRestart.fetch_or(kParamValuesChanged | kParamTitlesChanged, std::memory_order_relaxed);
     pendingDirty.store(true, std::memory_order_relaxed);
+}
+
+void VST2Adapter::refreshTitles()
+{
+    char title[256];
+    String128 wideTitle;
+    for (int32_t i = 0; i < numParameters; ++i)
+    {
+        Parameter* parameter = parameters.getParameter(static_cast<ParamID>(i));
+        if (!parameter)
+            continue;
+        std::memset(title, 0, sizeof(title));
+        effect->dispatcher(effect, effGetParamName, i, 0, title, 0.0f);
+        title[sizeof(title) - 1] = 0;
+        if (!title[0])
+            placeTitle(i, title, sizeof(title));
+        widen(title, wideTitle);
+        std::memcpy(parameter->getInfo().title, wideTitle, sizeof(String128));
+    }
 }
 
 void VST2Adapter::onIdle()
@@ -410,7 +430,11 @@ void VST2Adapter::onIdle()
     if (!componentHandler)
         return;
     if (const int32 flags = pendingRestart.exchange(0, std::memory_order_relaxed))
+    {
+        if ((flags & kParamTitlesChanged) && effect)
+            refreshTitles();
         componentHandler->restartComponent(flags);
+    }
     if (pendingDirty.exchange(false, std::memory_order_relaxed))
         setDirty(true);
 }

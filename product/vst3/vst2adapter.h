@@ -86,6 +86,8 @@ public:
     // IMainHost
     void SetHostParameter(long index, float value) override;
     void UpdateParameters() override;
+    // The parameters' titles as the object names its rows now.
+    void refreshTitles();
     // IEditHost
     void HandleParameterMouseDown(long index, unsigned long flags) override;
     void HandleParameterMouseDrag(long index, unsigned long flags) override;

@@ -931,65 +931,227 @@ TEST_F(MorvaEditorWindow, AProgramNameTooWideForItsCellEndsBeforeTheCellsEdge)
     idle(2);
 }
 
+namespace
+{
+// The first oscillator's shape menu, 88 by 20 at (12, 196) in its panel, with 72 shapes.
+constexpr int kShapeMenuX = 10 + 12 + 44, kShapeMenuY = 92 + 196 + 10;
+constexpr int kFileMenuX = 10 + 690 + 31;
+// An open list's colours: the panel, and the accent of its check mark.
+constexpr uint32_t kListBack = 0x2a2f37, kListAccent = 0x4d9eed;
+} // namespace
+
 TEST_F(MorvaEditorWindow, AnOpenParameterMenuMarksTheCurrentValue)
 {
     AEffect* effect = host.getEffect();
     auto window = openEditor();
     ASSERT_NE(window, nullptr);
-    // The first oscillator's shape menu, 88 by 20 at (12, 196) in its panel. Its list of
-    // shapes is longer than the window, so it opens in columns; a checked entry carries a
-    // square of 6 by 6 before its title.
-    constexpr int kMenuX = 10 + 12, kMenuY = 92 + 196;
-    auto marks = [&]
+    // A checked entry carries a square of 6 by 6 in the accent before its title.
+    auto marks = [&](const char* picture)
     {
-        // The open list runs its own loop inside the host's idle call: it is read, and closed
-        // with Escape, from beside it.
-        std::vector<std::pair<int, int>> found;
-        std::thread reader(
-            [&]
-            {
-                std::this_thread::sleep_for(std::chrono::milliseconds(600));
-                const std::vector<uint32_t> shown = window->capture(1040, 680);
-                savePng(shown, 1040, 680, MORVA_ARTEFACT_DIR "/editor-menu-open.png");
-                auto at = [&](int x, int y) { return shown[size_t(y) * 1040 + size_t(x)] & 0xffffff; };
-                for (int y = 1; y + 6 < 680; ++y)
-                    for (int x = 1; x + 6 < 1040; ++x)
-                    {
-                        bool square = at(x - 1, y) == 0xffffff && at(x + 6, y) == 0xffffff &&
-                                      at(x, y - 1) == 0xffffff && at(x, y + 6) == 0xffffff;
-                        for (int dy = 0; square && dy < 6; ++dy)
-                            for (int dx = 0; square && dx < 6; ++dx)
-                                square = at(x + dx, y + dy) == 0;
-                        if (square)
-                            found.push_back({x, y});
-                    }
-                Display* keys = XOpenDisplay(nullptr);
-                const KeyCode escape = XKeysymToKeycode(keys, XK_Escape);
-                XTestFakeKeyEvent(keys, escape, True, CurrentTime);
-                XTestFakeKeyEvent(keys, escape, False, CurrentTime);
-                XCloseDisplay(keys);
-            });
-        XTestFakeMotionEvent(display, -1, kMenuX + 44, kMenuY + 10, CurrentTime);
+        XTestFakeMotionEvent(display, -1, kShapeMenuX, kShapeMenuY, CurrentTime);
         XTestFakeButtonEvent(display, 1, True, CurrentTime);
         XTestFakeButtonEvent(display, 1, False, CurrentTime);
         XFlush(display);
-        idle(4);
-        reader.join();
+        idle(6);
+        const std::vector<uint32_t> shown = window->capture(1040, 680);
+        savePng(shown, 1040, 680, std::string(MORVA_ARTEFACT_DIR "/") + picture);
+        auto at = [&](int x, int y) { return shown[size_t(y) * 1040 + size_t(x)] & 0xffffff; };
+        std::vector<std::pair<int, int>> found;
+        for (int y = 1; y + 6 < 680; ++y)
+            for (int x = 1; x + 6 < 1040; ++x)
+            {
+                bool square = at(x - 1, y) == kListBack && at(x + 6, y) == kListBack &&
+                              at(x, y - 1) == kListBack && at(x, y + 6) == kListBack;
+                for (int dy = 0; square && dy < 6; ++dy)
+                    for (int dx = 0; square && dx < 6; ++dx)
+                        square = at(x + dx, y + dy) == kListAccent;
+                if (square)
+                    found.push_back({x, y});
+            }
+        press(XK_Escape);
         idle(2);
         return found;
     };
     effect->setParameter(effect, kRowOsc1Shape, 0.0f);
     idle(4);
-    const auto first = marks();
+    const auto first = marks("editor-menu-open-first.png");
     effect->setParameter(effect, kRowOsc1Shape, 1.0f);
     idle(4);
-    const auto last = marks();
+    const auto last = marks("editor-menu-open-last.png");
     ASSERT_EQ(first.size(), 1u) << "one mark, on the first shape";
     ASSERT_EQ(last.size(), 1u) << "one mark, on the last shape";
-    // The first shape heads the first column, the last ends the last one.
-    EXPECT_LT(first[0].first, last[0].first);
+    // One column, scrolled so the current shape shows: the first at its top, the last lower.
+    EXPECT_EQ(first[0].first, last[0].first);
+    EXPECT_LT(first[0].second, last[0].second);
+    EXPECT_GT(first[0].second, kShapeMenuY) << "the list opens below the menu";
     host.dispatch(effEditClose);
     idle(2);
+}
+
+// An open menu is part of the editor's normal events: the host's idle comes back at once while
+// it is open, and a press anywhere outside it, beside the editor's window too, closes it.
+TEST_F(MorvaEditorWindow, AnOpenMenuLetsTheHostIdleAndAPressOutsideClosesIt)
+{
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    pointerTo(kRestX, kRestY);
+    idle(4);
+    const std::vector<uint32_t> closed = window->capture(1040, 680);
+    XTestFakeMotionEvent(display, -1, kShapeMenuX, kShapeMenuY, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+    std::chrono::steady_clock::duration longest{};
+    for (int i = 0; i < 20; ++i)
+    {
+        const auto before = std::chrono::steady_clock::now();
+        host.dispatch(effEditIdle);
+        longest = std::max(longest, std::chrono::steady_clock::now() - before);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const std::vector<uint32_t> open = window->capture(1040, 680);
+    savePng(open, 1040, 680, MORVA_ARTEFACT_DIR "/editor-long-menu-open.png");
+    EXPECT_NE(open, closed) << "the menu is open";
+    // A loop of the menu's own inside the idle would not return before the menu closed; drawing
+    // the open list under a sanitizer takes some tens of milliseconds.
+    EXPECT_LT(longest, std::chrono::milliseconds(500)) << "the host's idle returns while the menu is open";
+    std::printf("longest idle with the menu open: %.1f ms\n",
+                std::chrono::duration<double, std::milli>(longest).count());
+    // Bounded by the window below its control: the list's last row ends inside it.
+    EXPECT_EQ(open[size_t(679) * 1040 + size_t(kShapeMenuX)] & 0xffffff,
+              closed[size_t(679) * 1040 + size_t(kShapeMenuX)] & 0xffffff);
+
+    // Beside the window, on the screen outside it.
+    XTestFakeMotionEvent(display, -1, 1200, 300, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+    idle(6);
+    // Where the list was, below the menu (the header's readout names the control last pressed).
+    auto listArea = [](const std::vector<uint32_t>& shown)
+    {
+        std::vector<uint32_t> area;
+        for (int y = kShapeMenuY + 12; y < 680; ++y)
+            for (int x = kShapeMenuX - 44; x < kShapeMenuX + 200; ++x)
+                area.push_back(shown[size_t(y) * 1040 + size_t(x)] & 0xffffff);
+        return area;
+    };
+    EXPECT_NE(listArea(open), listArea(closed));
+    EXPECT_EQ(listArea(window->capture(1040, 680)), listArea(closed)) << "the press outside closed the menu";
+    // The editor takes presses again: a tab changes the page.
+    showPage(kEnvelopesPage);
+    EXPECT_NE(window->capture(1040, 680), closed);
+    host.dispatch(effEditClose);
+    idle(2);
+}
+
+// The File menu's "Save Program..." with a stand-in chooser on PATH that takes three seconds:
+// the host's idle never waits for it, the answer is saved when it comes, the first dialog
+// proposes the program's name in the user's library and the next opens in the folder used.
+TEST_F(MorvaEditorWindow, AChooserRunsBesideTheWindowAndItsAnswerIsSavedWhenItComes)
+{
+    const std::filesystem::path bin = home / "bin";
+    std::filesystem::create_directories(bin);
+    {
+        std::ofstream script(bin / "zenity");
+        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"${0%/*}/args\"\n"
+                  "sleep \"$(cat \"${0%/*}/delay\")\"\ncat \"${0%/*}/answer\"\n";
+    }
+    std::filesystem::permissions(bin / "zenity", std::filesystem::perms::owner_all);
+    const char* old = std::getenv("PATH");
+    const std::string kept = old ? old : "";
+    setenv("PATH", (bin.string() + ":" + kept).c_str(), 1);
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    const std::string name = host.getString(effGetProgramName, 0);
+    const std::filesystem::path saved = userLibrary() / "Saved.fxp";
+    auto save = [&](const std::filesystem::path& answer, const char* delay)
+    {
+        std::ofstream(bin / "answer") << answer.string() << "\n";
+        std::ofstream(bin / "delay") << delay;
+        chooseFromMenu(kFileMenuX, kHeaderMenuY, 4);
+        // The idles while the chooser is open; the one that saves the answer writes the file.
+        std::chrono::steady_clock::duration longest{};
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(8))
+        {
+            const auto before = std::chrono::steady_clock::now();
+            host.dispatch(effEditIdle);
+            if (std::filesystem::exists(answer))
+                break;
+            longest = std::max(longest, std::chrono::steady_clock::now() - before);
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        }
+        std::printf("chooser of %s s: saved after %.2f s, longest idle %.1f ms\n", delay,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                    std::chrono::duration<double, std::milli>(longest).count());
+        return longest;
+    };
+    // A held idle would take the chooser's three seconds; a busy machine's slowest idle, tens of ms.
+    EXPECT_LT(save(saved, "3"), std::chrono::milliseconds(100)) << "no idle waits for the chooser";
+    EXPECT_TRUE(std::filesystem::exists(saved));
+    // The second into the library while its page shows, the user's library open in the browser.
+    showPage(kLibraryPage);
+    pointerTo(kBrowserX + 9, kBrowserY + 8);
+    button(true);
+    button(false);
+    pointerTo(kRestX, kRestY);
+    idle(20);
+    auto browser = [&]
+    {
+        const std::vector<uint32_t> shown = window->capture(1040, 680);
+        std::vector<uint32_t> area;
+        for (int y = kBrowserY; y < kBrowserY + 160; ++y)
+            area.insert(area.end(), shown.begin() + y * 1040 + kBrowserX,
+                        shown.begin() + y * 1040 + kBrowserX + 220);
+        return area;
+    };
+    const std::vector<uint32_t> before = browser();
+    save(userLibrary() / "Second.fxp", "0");
+    EXPECT_TRUE(std::filesystem::exists(userLibrary() / "Second.fxp"));
+    idle(20);
+    savePng(window->capture(1040, 680), 1040, 680, MORVA_ARTEFACT_DIR "/editor-library-after-save.png");
+    EXPECT_NE(browser(), before) << "what was saved into the library shows there at once";
+    std::vector<std::string> filenames;
+    std::ifstream args(bin / "args");
+    for (std::string line; std::getline(args, line);)
+        if (line.rfind("--filename=", 0) == 0)
+            filenames.push_back(line.substr(11));
+    ASSERT_EQ(filenames.size(), 2u);
+    EXPECT_EQ(filenames[0], (userLibrary() / (name + ".fxp")).string())
+        << "the program's name in the library";
+    EXPECT_EQ(filenames[1], (userLibrary() / (name + ".fxp")).string())
+        << "in the folder used, not at its file";
+    host.dispatch(effEditClose);
+    idle(2);
+    setenv("PATH", kept.c_str(), 1);
+}
+
+TEST_F(MorvaEditorWindow, WithNoChooserTheEditorSaysWhatToInstall)
+{
+    const std::filesystem::path empty = home / "nothing";
+    std::filesystem::create_directories(empty);
+    const char* old = std::getenv("PATH");
+    const std::string kept = old ? old : "";
+    setenv("PATH", empty.c_str(), 1);
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    pointerTo(kRestX, kRestY);
+    idle(4);
+    const std::vector<uint32_t> before = window->capture(1040, 680);
+    chooseFromMenu(kFileMenuX, kHeaderMenuY, 4);
+    idle(4);
+    const std::vector<uint32_t> alert = window->capture(1040, 680);
+    savePng(alert, 1040, 680, MORVA_ARTEFACT_DIR "/editor-no-chooser-alert.png");
+    // The alert's panel, 360 by 120 in the middle of the window.
+    EXPECT_EQ(alert[size_t(680 / 2) * 1040 + size_t(1040 / 2 - 170)] & 0xffffff, 0x282828u);
+    press(XK_Return);
+    pointerTo(kRestX, kRestY);
+    idle(4);
+    EXPECT_EQ(window->capture(1040, 680), before) << "Return closes the alert";
+    host.dispatch(effEditClose);
+    idle(2);
+    setenv("PATH", kept.c_str(), 1);
 }
 
 TEST_F(MorvaEditorWindow, NamesBeyondTheBrowsersGlyphSheetAreDrawnInItsInk)
@@ -1104,6 +1266,46 @@ TEST_F(MorvaEditorWindow, ChoosingAnEffectKindOrAnEnvelopeModeRedrawsWhatItChoos
         EXPECT_FLOAT_EQ(lastAutomation(from, c.row), c.chosen) << "the host sees the choice";
         EXPECT_NE(shownIn(*window, c.picture), before) << "what the choice chooses shows at once";
     }
+    host.dispatch(effEditClose);
+    idle(2);
+}
+
+// A slot's Type chosen in the editor rewrites the slot's rows from the kind's cache and names
+// them anew: the host hears it once, as a display update; choosing the earlier kind again
+// brings back the values it had.
+TEST_F(MorvaEditorWindow, AnEffectTypeChosenInTheEditorTellsTheHostOnceAndTheKindsValuesComeBack)
+{
+    AEffect* effect = host.getEffect();
+    const auto& calls = host.getCalls();
+    auto displayUpdates = [&](size_t from)
+    {
+        return std::count_if(calls.begin() + long(from), calls.end(),
+                             [](const Vst2Host::Call& call)
+                             { return call.opcode == audioMasterUpdateDisplay; });
+    };
+    const VstInt32 value = kRowFX1Type + kFxSpeed;
+    effect->setParameter(effect, kRowFX1Active, 1.0f);
+    effect->setParameter(effect, kRowFX1Type, 0.0f); // chorus
+    effect->setParameter(effect, value, 0.75f);
+    const float chorusValue = effect->getParameter(effect, value);
+    const std::string chorusName = host.getString(effGetParamName, value);
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    showPage(kEffectsPage);
+    size_t from = calls.size();
+    chooseFromMenu(kEffect1TypeX, kEffect1TypeY, 2); // flanger
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, kRowFX1Type), 1.0f / 5);
+    EXPECT_EQ(displayUpdates(from), 1) << "one display update for the choice";
+    EXPECT_NE(effect->getParameter(effect, value), chorusValue) << "the flanger's own value";
+    from = calls.size();
+    chooseFromMenu(kEffect1TypeX, kEffect1TypeY, 1); // chorus again
+    EXPECT_EQ(displayUpdates(from), 1);
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, value), chorusValue) << "the chorus's value from the cache";
+    EXPECT_EQ(host.getString(effGetParamName, value), chorusName);
+    // The same kind again changes nothing and tells nothing.
+    from = calls.size();
+    chooseFromMenu(kEffect1TypeX, kEffect1TypeY, 1);
+    EXPECT_EQ(displayUpdates(from), 0);
     host.dispatch(effEditClose);
     idle(2);
 }

@@ -451,19 +451,26 @@ TEST_F(MorvaView, EditsThatRewriteManyRowsReachTheHostOnItsLoop)
                              [](const std::string& call)
                              { return call.rfind("perform", 0) == 0 || call.rfind("begin", 0) == 0; });
     };
-    const std::string restart = "restart " + std::to_string(kParamValuesChanged);
+    // Values, and the names that follow them (an effect slot's kind).
+    const std::string restart = "restart " + std::to_string(kParamValuesChanged | kParamTitlesChanged);
+
+    // Opens the menu at (x, y), takes the entry `downs` Down keys reach, and runs the host until
+    // it hears of it, then a while longer for anything after.
+    auto choose = [&](int x, int y, int downs)
+    {
+        instance.handler.calls.clear();
+        queueClick(x, y);
+        for (int i = 0; i < downs; ++i)
+            queueKey(XK_Down);
+        queueKey(XK_Return);
+        XFlush(display);
+        host.run(3000ms, [&] { return count(restart) > 0; });
+        host.run(200ms);
+    };
 
     // "Init Part" from the header's Edit menu: its eighth entry, the arrow keys stepping over
     // the separator.
-    instance.handler.calls.clear();
-    queueClick(10 + 754 + 31, 10 + 4 + 10);
-    for (int i = 0; i < 8; ++i)
-        queueKey(XK_Down);
-    queueKey(XK_Return);
-    XFlush(display);
-    // Until the host hears of it, then a while longer for anything after.
-    host.run(3000ms, [&] { return count(restart) > 0; });
-    host.run(200ms);
+    choose(10 + 754 + 31, 10 + 4 + 10, 8);
     EXPECT_NEAR(instance.controller->getParamNormalized(kRowPartVolume), 110.0 / 127.0, 1e-6);
     EXPECT_EQ(count(restart), 1);
     EXPECT_EQ(count("dirty 1"), 1);
@@ -480,5 +487,26 @@ TEST_F(MorvaView, EditsThatRewriteManyRowsReachTheHostOnItsLoop)
     EXPECT_EQ(count(restart), 1) << "the rename";
     EXPECT_EQ(count("dirty 1"), 1) << "the rename";
     EXPECT_EQ(edits(), 0);
+
+    // The first effect's Type on the effects page, chorus to phaser: the slot's rows take the
+    // phaser's values and names, and the host reads both again, once.
+    auto title = [&](int32 row)
+    {
+        ParameterInfo info{};
+        instance.controller->getParameterInfo(row, info);
+        std::string text;
+        for (const char16* c = info.title; *c; ++c)
+            text += char(*c);
+        return text;
+    };
+    const int32 center = kRowFX1Type + kFxCenter;
+    const std::string before = title(center);
+    queueClick(10 + 6 * (114 + 4) + 57, 64 + 12);
+    XFlush(display);
+    host.run(200ms);
+    choose(10 + 68 + 44, 92 + 48 + 10, 3);
+    EXPECT_NEAR(instance.controller->getParamNormalized(kRowFX1Type), 2.0 / 5.0, 1e-6);
+    EXPECT_EQ(count(restart), 1) << "the effect's kind";
+    EXPECT_NE(title(center), before) << "the row is named for the phaser now";
     EXPECT_EQ(view->removed(), kResultOk);
 }

@@ -2,6 +2,7 @@
 
 #include "cdrawcontext.h"
 #include "cframe.h"
+#include "cviewcontainer.h"
 
 #include <algorithm>
 #include <utility>
@@ -31,7 +32,11 @@ bool isUtf8(const std::string& text)
     while (i < text.size())
     {
         const auto c = static_cast<unsigned char>(text[i]);
-        const size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
+        const size_t length = c < 0x80           ? 1
+                              : (c >> 5) == 0x6  ? 2
+                              : (c >> 4) == 0xe  ? 3
+                              : (c >> 3) == 0x1e ? 4
+                                                 : 0;
         if (length == 0 || i + length > text.size())
             return false;
         for (size_t k = 1; k < length; ++k)
@@ -75,28 +80,24 @@ AlertResponder setAlertResponder(AlertResponder responder)
     return std::exchange(installedResponder(), std::move(responder));
 }
 
-bool defaultAlertResponder(const AlertRequest& request)
+void defaultAlertResponder(const AlertRequest& request, AlertAnswer answered)
 {
     CFrame* frame = request.frame;
     if (!frame)
-        return false;
-    auto* alert = new CAlertDialog(frame->getViewSize(), request);
-    alert->remember();
+    {
+        if (answered)
+            answered(false);
+        return;
+    }
+    auto* alert = new CAlertDialog(frame->getViewSize(), request, std::move(answered));
     frame->addView(alert);
+    frame->setModalView(alert);
     frame->setFocusView(alert);
     alert->invalid();
-    frame->runModal([alert] { return alert->getAnswer() != CAlertDialog::kNone; });
-    CAlertDialog::Answer answer = alert->getAnswer();
-    frame->removeView(alert, true);
-    alert->forget();
-    // Left without a choice, the alert takes the answer that changes nothing.
-    if (answer == CAlertDialog::kNone)
-        answer = request.buttons == kAlertOKCancel ? CAlertDialog::kCancel : CAlertDialog::kOK;
-    return answer == CAlertDialog::kCancel;
 }
 
 bool showAlertDialog(void* window, AlertDialogType type, AlertDialogButtons buttons, const char* title,
-                     const char* message)
+                     const char* message, AlertAnswer answered)
 {
     AlertRequest request;
     request.frame = static_cast<CFrame*>(window);
@@ -104,15 +105,41 @@ bool showAlertDialog(void* window, AlertDialogType type, AlertDialogButtons butt
     request.buttons = buttons == kAlertOKCancel ? kAlertOKCancel : kAlertOK;
     request.title = asciiText(title);
     request.message = messageText(message);
-    const AlertResponder& responder = installedResponder();
-    const bool cancelled = responder ? responder(request) : defaultAlertResponder(request);
-    return request.buttons == kAlertOKCancel && cancelled;
+    if (const AlertResponder& responder = installedResponder())
+    {
+        const bool answer = responder(request);
+        const bool cancelled = request.buttons == kAlertOKCancel && answer;
+        if (answered)
+            answered(cancelled);
+        return cancelled;
+    }
+    defaultAlertResponder(request, std::move(answered));
+    return false;
 }
 
-CAlertDialog::CAlertDialog(const CRect& frameSize, const AlertRequest& request) : CView(frameSize), request(request)
+CAlertDialog::CAlertDialog(const CRect& frameSize, const AlertRequest& request, AlertAnswer answered)
+    : CView(frameSize), request(request), answered(std::move(answered))
 {
     setTransparency(true);
     setWantsFocus(true);
+}
+
+void CAlertDialog::give(Answer given)
+{
+    if (answer != kNone)
+        return;
+    answer = given;
+    remember();
+    if (auto* parent = dynamic_cast<CViewContainer*>(getParentView()))
+        parent->removeView(this, true);
+    if (AlertAnswer heard = std::exchange(answered, nullptr))
+        heard(answer == kCancel);
+    forget();
+}
+
+void CAlertDialog::close()
+{
+    give(request.buttons == kAlertOKCancel ? kCancel : kOK);
 }
 
 CRect CAlertDialog::panelRect() const
@@ -128,8 +155,8 @@ CRect CAlertDialog::panelRect() const
 CRect CAlertDialog::getOKRect() const
 {
     const CRect panel = panelRect();
-    return CRect(panel.right - kMargin - kButtonWidth, panel.bottom - kMargin - kButtonHeight, panel.right - kMargin,
-                 panel.bottom - kMargin);
+    return CRect(panel.right - kMargin - kButtonWidth, panel.bottom - kMargin - kButtonHeight,
+                 panel.right - kMargin, panel.bottom - kMargin);
 }
 
 CRect CAlertDialog::getCancelRect() const
@@ -153,7 +180,8 @@ void CAlertDialog::draw(CDrawContext* context)
     context->drawString(request.title.c_str(), line, kLeftText);
     line.offset(0, 26);
     context->drawString(request.message.c_str(), line, kLeftText);
-    auto button = [&](const CRect& rect, const char* label) {
+    auto button = [&](const CRect& rect, const char* label)
+    {
         context->setFillColor(CColor{80, 80, 80, 255});
         context->drawRect(rect, kDrawFilledAndStroked);
         context->drawString(label, rect, kCenterText);
@@ -169,9 +197,9 @@ CMouseEventResult CAlertDialog::onMouseDown(CPoint& where, const CButtonState& b
     if (buttons.isLeftButton() && answer == kNone)
     {
         if (getOKRect().pointInside(where))
-            answer = kOK;
+            give(kOK);
         else if (request.buttons == kAlertOKCancel && getCancelRect().pointInside(where))
-            answer = kCancel;
+            give(kCancel);
     }
     // Nothing under the alert is reached while it is up.
     return kMouseEventHandled;
@@ -182,9 +210,9 @@ int32 CAlertDialog::onKeyDown(VstKeyCode& keyCode)
     if (answer == kNone)
     {
         if (keyCode.virt == VKEY_RETURN || keyCode.virt == VKEY_ENTER)
-            answer = kOK;
+            give(kOK);
         else if (keyCode.virt == VKEY_ESCAPE && request.buttons == kAlertOKCancel)
-            answer = kCancel;
+            give(kCancel);
     }
     return 1;
 }

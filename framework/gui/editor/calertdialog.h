@@ -34,17 +34,22 @@ struct AlertRequest
     std::string message;
 };
 
-// Answers an alert: true when Cancel was chosen.
+// Hears the answer of an alert: true when Cancel was chosen.
+using AlertAnswer = std::function<void(bool cancelled)>;
+// Answers an alert at once: true when Cancel was chosen.
 using AlertResponder = std::function<bool(const AlertRequest&)>;
-// Answers the previous responder; null restores the default, which draws the alert in the
-// frame and waits for a button, and answers the default button at once without a frame.
+// Answers the previous responder; null restores the default, which draws the alert.
 AlertResponder setAlertResponder(AlertResponder responder);
-bool defaultAlertResponder(const AlertRequest& request);
+// Draws the alert over the frame and answers at once, without waiting: the frame's events
+// and idle go on, the alert takes every press and key until a button is chosen, then leaves
+// and `answered` hears. Without a frame the default button counts, heard at once.
+void defaultAlertResponder(const AlertRequest& request, AlertAnswer answered = nullptr);
 
-// A modal message with an OK button and, for kAlertOKCancel only, a Cancel button. `window`
-// is the editor's frame (or null). True when the user chose Cancel.
+// A message with an OK button and, for kAlertOKCancel only, a Cancel button, over `window`,
+// the editor's frame (or null). It never waits: the answer comes to `answered` when the user
+// gives it. The result is true only when a responder answered Cancel at once.
 bool showAlertDialog(void* window, AlertDialogType type, AlertDialogButtons buttons, const char* title,
-                     const char* message);
+                     const char* message, AlertAnswer answered = nullptr);
 
 // The alert as drawn over the whole frame: a panel with the title, the message and its
 // buttons, taking every click and key while it is shown. Return answers OK, Escape Cancel.
@@ -58,9 +63,11 @@ public:
         kCancel
     };
 
-    CAlertDialog(const VSTGUI::CRect& frameSize, const AlertRequest& request);
+    CAlertDialog(const VSTGUI::CRect& frameSize, const AlertRequest& request, AlertAnswer answered = nullptr);
 
     Answer getAnswer() const { return answer; }
+    // Takes the alert away; without an answer yet it counts as the one that changes nothing.
+    void close();
     VSTGUI::CRect getOKRect() const;
     // Empty without a Cancel button.
     VSTGUI::CRect getCancelRect() const;
@@ -74,7 +81,9 @@ public:
 
 private:
     VSTGUI::CRect panelRect() const;
+    void give(Answer given);
 
     AlertRequest request;
+    AlertAnswer answered;
     Answer answer = kNone;
 };

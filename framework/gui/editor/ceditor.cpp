@@ -2,6 +2,7 @@
 #include "ceditor.h"
 
 #include "bundleresources.h"
+#include "calertdialog.h"
 #include "cbitmap.h"
 #include "cbitmapmanager.h"
 #include "cfontdesc.h"
@@ -205,6 +206,9 @@ void CEditor::addView(CView* view, CViewContainer* container)
 
 void CEditor::close()
 {
+    // A chooser of this window's goes with it; its answer would find no window to act in.
+    if (PlugIn* plugIn = getPlugIn())
+        plugIn->closeFileDialog();
     letGoOfEverything();
     releaseViews();
     AEffGUIEditor::close();
@@ -238,6 +242,13 @@ void CEditor::releaseViews()
         edit->forget();
 }
 
+// Shown only where the user can see it: an editor open on the main thread.
+void CEditor::showAlert(const std::string& title, const std::string& message)
+{
+    if (onMainThread() && frame)
+        showAlertDialog(frame, kAlertStop, kAlertOK, title.c_str(), message.c_str());
+}
+
 void CEditor::setDeferredInvalidation(CView* view)
 {
     deferredInvalidationView = view;
@@ -248,6 +259,7 @@ void CEditor::idle()
 {
     if (PlugIn* plugIn = getPlugIn())
     {
+        plugIn->pollFileDialogs();
         VstMidiEvent event;
         while (plugIn->popEventFromEditorQueue(event))
             sendMIDIEventToControls(&event);

@@ -107,9 +107,9 @@ public:
     void drawShape(CControl* control, float* buffer, int32_t count, int64_t tag) override;
     void AddDragPathInternal(const char* path, bool freeAll) override;
     // The plug-in's; empty, and no dialog opens, without one.
-    std::string getInitialPath() const override;
-    int32_t simpleFileDialog(int32_t command, const std::string& title, const std::vector<CFileType>& types,
-                             std::string& folder, std::vector<std::string>& files) override;
+    std::string getDialogFolder() const override;
+    bool simpleFileDialog(int32_t command, const std::string& title, const std::vector<CFileType>& types,
+                          const std::string& folder, FileDialogDone then) override;
 
     // Controls.
     void valueChanged(CControl* control) override;
@@ -131,7 +131,7 @@ public:
     virtual void updateControlValueRanges(int32_t part, int64_t tag);
     void sendMIDIEventToControls(VstMidiEvent* event) override;
     void valueListChanged(int64_t tag) override;
-    void alertFileFailure(const std::string& title, const std::string& message) override;
+    void showAlert(const std::string& title, const std::string& message) override;
     // A table's entry and postfix texts from its parameters' value texts.
     virtual void fillTable(CTable* table);
 

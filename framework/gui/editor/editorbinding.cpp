@@ -525,13 +525,6 @@ void CEditor::applyOwnRanges(CControl* control)
         applyRange(control, part, control->getTag());
 }
 
-// Shown only where the user can see it: an editor open on the main thread.
-void CEditor::alertFileFailure(const std::string& title, const std::string& message)
-{
-    if (onMainThread() && frame)
-        showAlertDialog(frame, kAlertStop, kAlertOK, title.c_str(), message.c_str());
-}
-
 void CEditor::valueListChanged(int64_t tag)
 {
     if (!onMainThread())

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 void dragToClipboard(VSTGUI::CDragContainer* drag, Clipboard& board)
 {
@@ -111,18 +112,17 @@ void CEditor::AddDragPathInternal(const char* path, bool freeAll)
         plugIn->AddDragPathInternal(path, freeAll);
 }
 
-std::string CEditor::getInitialPath() const
+std::string CEditor::getDialogFolder() const
 {
     PlugIn* plugIn = getPlugIn();
-    return plugIn ? plugIn->getInitialPath() : std::string();
+    return plugIn ? plugIn->dialogFolder() : std::string();
 }
 
-int32_t CEditor::simpleFileDialog(int32_t command, const std::string& title,
-                                  const std::vector<CFileType>& types, std::string& folder,
-                                  std::vector<std::string>& files)
+bool CEditor::simpleFileDialog(int32_t command, const std::string& title, const std::vector<CFileType>& types,
+                               const std::string& folder, FileDialogDone then)
 {
     PlugIn* plugIn = getPlugIn();
-    return plugIn ? plugIn->simpleFileDialog(command, title, types, folder, files) : 0;
+    return plugIn && plugIn->simpleFileDialog(command, title, types, folder, std::move(then));
 }
 
 void CEditor::sendMIDIEventToPlugIn(IMIDIControl* control, VstMidiEvent* event)

@@ -123,11 +123,17 @@ void CFileBrowserController::import(CFileBrowserNode* node, int32_t row, int32_t
         return;
     std::vector<CFileType> types;
     folderScan->getAllFileTypes(0, types);
-    std::string folder = editor->getInitialPath();
-    std::vector<std::string> chosen;
-    if (editor->simpleFileDialog(2, "Add Files to Library", types, folder, chosen) != 0 || chosen.empty())
-        return;
-    copyOrMoveFiles(node, row, column, browser, chosen, true);
+    // The answer comes later, when the rows may have been built anew: the target goes by path.
+    const std::string target = node ? node->getFullName() : std::string();
+    editor->simpleFileDialog(2, "Add Files to Library", types, editor->getDialogFolder(),
+                             [this, target, row, column, browser](const std::vector<std::string>& chosen)
+                             {
+                                 CFileBrowserNode* into = libraryRoot.getDescendant(target);
+                                 if (!into)
+                                     return false;
+                                 copyOrMoveFiles(into, row, column, browser, chosen, true);
+                                 return true;
+                             });
 }
 
 void CFileBrowserController::duplicate(const std::vector<CFileBrowserNode*>& nodes)
@@ -204,20 +210,25 @@ void CFileBrowserController::addScanFolder(CDataBrowser* browser)
     EditorServices* editor = EditorServices::of(view(browser));
     if (!editor || !folderScan)
         return;
-    std::string folder = editor->getInitialPath();
-    std::vector<std::string> chosen;
-    if (editor->simpleFileDialog(3, "Select Scan Folder", {}, folder, chosen) != 0)
-        return;
-    bool added = false;
-    for (const std::string& path : chosen)
-    {
-        CFile item(path, kFileFind);
-        if (!item.exists() || !item.isFolder() || !item.getFileRef())
-            continue;
-        added = folderScan->addScanFolder(item.getFileRef(), item.getName(true), false, true) || added;
-    }
-    if (added)
-        refreshNodesAsync(nullptr, browser);
+    std::vector<CFileType> types;
+    folderScan->getAllFileTypes(0, types);
+    editor->simpleFileDialog(3, "Select Scan Folder", types, editor->getDialogFolder(),
+                             [this, browser](const std::vector<std::string>& chosen)
+                             {
+                                 bool added = false;
+                                 for (const std::string& path : chosen)
+                                 {
+                                     CFile item(path, kFileFind);
+                                     if (!item.exists() || !item.isFolder() || !item.getFileRef())
+                                         continue;
+                                     added = folderScan->addScanFolder(item.getFileRef(), item.getName(true),
+                                                                       false, true) ||
+                                             added;
+                                 }
+                                 if (added)
+                                     refreshNodesAsync(nullptr, browser);
+                                 return added;
+                             });
 }
 
 void CFileBrowserController::removeScanFolder(CFileBrowserNode* node)
@@ -476,9 +487,20 @@ void CFileBrowserController::showMenu(CFileBrowserNode* node, const CPoint& wher
     menuChoice = -1;
     contextMenu->remember();
     target->addView(contextMenu);
+    contextMenu->setPopupClosedHandler([this, target](bool) { menuClosed(target); });
     CPoint point = where;
     contextMenu->onMouseDown(point, VSTGUI::CButtonState(VSTGUI::kLButton));
     contextMenu->setMouseEnabled(false);
+    // A menu that never opened is taken away here.
+    if (!contextMenu->isPopupOpen() && contextMenu->getParentView())
+    {
+        contextMenu->setPopupClosedHandler(nullptr);
+        menuClosed(target);
+    }
+}
+
+void CFileBrowserController::menuClosed(CDataBrowser* target)
+{
     if (auto* parentView = dynamic_cast<VSTGUI::CViewContainer*>(contextMenu->getParentView()))
         parentView->removeView(contextMenu, true);
     if (menuChoice == kNewFolder || menuChoice == kRename)

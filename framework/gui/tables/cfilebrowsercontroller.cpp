@@ -48,7 +48,10 @@ CFileBrowserController::CFileBrowserController(CDataBrowser* browser, FolderScan
 CFileBrowserController::~CFileBrowserController()
 {
     if (contextMenu)
+    {
+        contextMenu->setPopupClosedHandler(nullptr);
         contextMenu->forget();
+    }
     setFolderScan(nullptr);
     libraryRoot.deleteAllDescendants();
     searchRoot.deleteAllDescendants();

@@ -79,6 +79,8 @@ public:
     virtual void showMenu(CFileBrowserNode* node, const VSTGUI::CPoint& where,
                           const VSTGUI::CButtonState& buttons, int32_t row, int32_t column,
                           VSTGUI::CDataBrowser* browser);
+    // After the context menu closed: it leaves the browser, and a rename asked for begins.
+    void menuClosed(VSTGUI::CDataBrowser* target);
     void valueChanged(VSTGUI::CControl* control) override;
     virtual void expand(CFileBrowserNode* node, bool flag);
     virtual void open(CFileBrowserNode* node, int32_t row, int32_t column, VSTGUI::CDataBrowser* browser);

@@ -528,11 +528,20 @@ void CTable::showMenu(const CPoint& where, const CButtonState&)
     contextMenu->setMouseableArea(at);
     contextMenu->remember();
     parent->addView(contextMenu);
+    // The choice is reported when the menu closes; it leaves the tree then.
+    VSTGUI::COptionMenu* menu = contextMenu;
+    contextMenu->setPopupClosedHandler(
+        [menu](bool)
+        {
+            if (auto* menuParent = dynamic_cast<VSTGUI::CViewContainer*>(menu->getParentView()))
+                menuParent->removeView(menu, true);
+        });
     CPoint point = where;
     contextMenu->onMouseDown(point, CButtonState(VSTGUI::kLButton));
-    // The choice was reported while the menu was open; it leaves the tree now.
-    if (auto* menuParent = dynamic_cast<VSTGUI::CViewContainer*>(contextMenu->getParentView()))
-        menuParent->removeView(contextMenu, true);
+    // A menu that never opened is taken away here.
+    if (!contextMenu->isPopupOpen())
+        if (auto* menuParent = dynamic_cast<VSTGUI::CViewContainer*>(contextMenu->getParentView()))
+            menuParent->removeView(contextMenu, true);
 }
 
 void CTable::valueChanged(VSTGUI::CControl* control)

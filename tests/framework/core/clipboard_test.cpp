@@ -10,11 +10,13 @@
 #include "plugintestsupport.h"
 #include "vstpresetfiles.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -391,7 +393,9 @@ TEST_F(ClipboardTest, FileCommandsGoThroughTheSelector)
     EXPECT_EQ(selector->requests[0].style, FileSelectorRequest::kSave);
     EXPECT_EQ(selector->requests[0].extensions, (std::vector<std::string>{"fxp"}));
     EXPECT_TRUE(fs::exists(file("six.fxp")));
-    EXPECT_EQ(plugIn.getInitialPath(), file("six.fxp").string());
+    EXPECT_EQ(plugIn.getInitialPath(), file("six.fxp").parent_path().string())
+        << "the next dialog opens in the folder";
+    EXPECT_EQ(selector->requests[0].proposedName, "P6.fxp") << "the program's name is proposed";
     selector->answer = {file("bank").string()};
     ASSERT_TRUE(plugIn.saveFileWithDialog(false));
     EXPECT_EQ(selector->requests[1].title, "Save Morva Bank");
@@ -520,6 +524,18 @@ TEST(FileSelector, TheDesktopChooserGetsAnArgumentList)
         DesktopFileSelector::arguments("zenity", request),
         (std::vector<std::string>{"zenity", "--file-selection", "--title=Save; rm -rf ~", "--save",
                                   "--confirm-overwrite", "--filename=/home/u/$(x)/", "--file-filter=*.fxp"}));
+    // A proposed name goes after the folder; a filter lists each extension once.
+    request.proposedName = "Caf\xc3\xa9 Pad.fxp";
+    request.extensions = {"fxp", "aupreset", "fxb", "aupreset"};
+    request.typeNames = {"Program", "Audio Unit Preset", "Bank", "AudioUnit Setting"};
+    EXPECT_EQ(DesktopFileSelector::arguments("zenity", request).back(),
+              "--file-filter=*.fxp *.aupreset *.fxb");
+    EXPECT_EQ(DesktopFileSelector::arguments("zenity", request)[5],
+              "--filename=/home/u/$(x)/Caf\xc3\xa9 Pad.fxp");
+    EXPECT_EQ(DesktopFileSelector::arguments("kdialog", request)[2], "/home/u/$(x)/Caf\xc3\xa9 Pad.fxp");
+    request.proposedName.clear();
+    request.extensions = {"fxp"};
+    request.typeNames = {"Program"};
     request.style = FileSelectorRequest::kFolder;
     EXPECT_EQ(DesktopFileSelector::arguments("kdialog", request),
               (std::vector<std::string>{"kdialog", "--getexistingdirectory", "/home/u/$(x)", "--title",
@@ -549,8 +565,24 @@ TEST(FileSelector, TheDesktopChooserGetsAnArgumentList)
     EXPECT_EQ(first, "--file-selection");
     EXPECT_EQ(second, "--title=Save; rm -rf ~");
 
-    // With no chooser on PATH the dialog answers no files.
+    // Started, the chooser runs beside the caller, who looks at it without waiting.
+    {
+        std::ofstream script(bin / "zenity");
+        script << "#!/bin/sh\nsleep 1\nprintf '/chosen/late\\n'\n";
+    }
+    const auto before = std::chrono::steady_clock::now();
+    std::unique_ptr<FileSelectorSession> session = DesktopFileSelector().start(request);
+    ASSERT_NE(session, nullptr);
+    std::vector<std::string> files;
+    EXPECT_FALSE(session->poll(files)) << "still open";
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500)) << "not waited for";
+    while (!session->poll(files))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(files, (std::vector<std::string>{"/chosen/late"}));
+
+    // With no chooser on PATH there is nothing to start, and the dialog answers no files.
     setenv("PATH", "/nonexistent", 1);
+    EXPECT_EQ(DesktopFileSelector().start(request), nullptr);
     EXPECT_TRUE(DesktopFileSelector().run(request).empty());
     setenv("PATH", kept.c_str(), 1);
     fs::remove_all(bin);

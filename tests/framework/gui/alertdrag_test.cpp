@@ -28,32 +28,39 @@ struct SpyDrag : CDrag
 };
 } // namespace
 
+// The alert answers at once and stays over the frame, taking every press and key, until a
+// button is chosen; then it leaves and its answer is heard.
 TEST(AlertDialog, ButtonsAndKeysAnswerInTheFrame)
 {
     enum Action
     {
         kClickOK,
         kClickCancel,
+        kClickOutside,
         kReturn,
-        kEscape,
-        kNothing
+        kEscape
+    };
+    enum Heard
+    {
+        kStillOpen,
+        kHeardOK,
+        kHeardCancel
     };
     struct Case
     {
         AlertDialogButtons buttons;
         std::vector<Action> actions;
-        bool cancelled;
+        Heard heard;
     };
     const Case cases[] = {
-        {kAlertOKCancel, {kClickOK}, false},
-        {kAlertOKCancel, {kClickCancel}, true},
-        {kAlertOKCancel, {kReturn}, false},
-        {kAlertOKCancel, {kEscape}, true},
-        // Left without a choice, the alert changes nothing.
-        {kAlertOKCancel, {kNothing}, true},
+        {kAlertOKCancel, {kClickOK}, kHeardOK},
+        {kAlertOKCancel, {kClickCancel}, kHeardCancel},
+        {kAlertOKCancel, {kReturn}, kHeardOK},
+        {kAlertOKCancel, {kEscape}, kHeardCancel},
+        {kAlertOKCancel, {kClickOutside}, kStillOpen},
         // Without Cancel its place and Escape do nothing.
-        {kAlertOK, {kClickCancel, kEscape, kClickOK}, false},
-        {kAlertOK, {kNothing}, false},
+        {kAlertOK, {kClickCancel, kEscape}, kStillOpen},
+        {kAlertOK, {kClickCancel, kEscape, kClickOK}, kHeardOK},
     };
     const CRect frameSize(0, 0, 400, 200);
     for (const Case& test : cases)
@@ -66,32 +73,38 @@ TEST(AlertDialog, ButtonsAndKeysAnswerInTheFrame)
         const CPoint cancel = centre(probe->getCancelRect());
         probe->forget();
 
-        harness::ModalScript script;
+        Heard heard = kStillOpen;
+        EXPECT_FALSE(showAlertDialog(&frame, kAlertStop, test.buttons, "Title", "Message",
+                                     [&](bool cancelled) { heard = cancelled ? kHeardCancel : kHeardOK; }));
+        EXPECT_EQ(frame.getNbViews(), 1) << "shown, and not waited for";
         for (Action action : test.actions)
         {
             if (action == kClickOK)
-                script.click(ok);
+                harness::click(&frame, ok);
             else if (action == kClickCancel)
-                script.click(cancel);
+                harness::click(&frame, cancel);
+            else if (action == kClickOutside)
+                harness::click(&frame, CPoint(5, 5));
             else if (action == kReturn)
-                script.key(VKEY_RETURN);
+                harness::key(&frame, VKEY_RETURN);
             else if (action == kEscape)
-                script.key(VKEY_ESCAPE);
+                harness::key(&frame, VKEY_ESCAPE);
         }
-        const bool cancelled = showAlertDialog(&frame, kAlertStop, test.buttons, "Title", "Message");
-        EXPECT_EQ(cancelled, test.cancelled) << "buttons " << test.buttons << ", first action " << test.actions[0];
-        EXPECT_EQ(script.remaining(), 0u);
-        EXPECT_EQ(frame.getNbViews(), 0);
+        EXPECT_EQ(heard, test.heard) << "buttons " << test.buttons << ", first action " << test.actions[0];
+        EXPECT_EQ(frame.getNbViews(), test.heard == kStillOpen ? 1 : 0);
+        EXPECT_EQ(frame.getModalView() != nullptr, test.heard == kStillOpen);
     }
 }
 
 TEST(AlertDialog, AResponderTakesTheAlert)
 {
     AlertRequest seen;
-    AlertResponder previous = setAlertResponder([&](const AlertRequest& request) {
-        seen = request;
-        return true;
-    });
+    AlertResponder previous = setAlertResponder(
+        [&](const AlertRequest& request)
+        {
+            seen = request;
+            return true;
+        });
     EXPECT_TRUE(showAlertDialog(nullptr, kAlertCaution, kAlertOKCancel, "T\xc3\xaftle", "Caf\xe9"));
     EXPECT_EQ(seen.type, kAlertCaution);
     EXPECT_EQ(seen.title, "T??tle");
@@ -162,12 +175,13 @@ TEST_F(EditorTest, ScopeViewFromTheLayoutAndAnAlertInTheFrame)
     auto* probe = new CAlertDialog(frame->getViewSize(), request);
     const CPoint cancel = centre(probe->getCancelRect());
     probe->forget();
-    harness::ModalScript script;
     // Drawn over the views: the panel stands where the scope view's corner was.
-    CColor underPanel;
-    script.then([&](CFrame* f) { underPanel = f->renderToImage()->getPixel(100, 65); }).click(cancel);
-    EXPECT_TRUE(showAlertDialog(frame, kAlertStop, kAlertOKCancel, "Replace?", "A file of that name exists."));
-    EXPECT_EQ(underPanel, (CColor{40, 40, 40, 255}));
+    bool cancelled = false;
+    showAlertDialog(frame, kAlertStop, kAlertOKCancel, "Replace?", "A file of that name exists.",
+                    [&](bool answer) { cancelled = answer; });
+    EXPECT_EQ(frame->renderToImage()->getPixel(100, 65), (CColor{40, 40, 40, 255}));
+    harness::click(frame, cancel);
+    EXPECT_TRUE(cancelled);
     EXPECT_EQ(frame->getNbViews(), 1);
     EXPECT_EQ(frame->getView(0), scope);
 }

@@ -129,85 +129,68 @@ TEST_F(OptionMenuTest, AChoiceInASubMenuSetsThatMenusValue)
     EXPECT_EQ(listener.log, (Log{"begin 12", "valueChanged 12 0", "end 12"}));
 }
 
+CPoint centreOf(const CRect& r)
+{
+    return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+// The pop-up opens and the click returns: the frame's events go on, and the next press
+// chooses or closes it.
 TEST_F(OptionMenuTest, TheDrawnPopupChoosesOnAClickAndClosesOnAClickOutside)
 {
-    // Rows of 18 pixels under the menu: the fifth entry, "Square", is at 28 + 4 * 18.
-    const CPoint square(60, 28 + 4 * 18 + 9);
-    CColor inside = kTransparentCColor;
-    {
-        ModalScript script;
-        script.then(
-                  [&](CFrame* f)
-                  {
-                      EXPECT_TRUE(menu->isPopupOpen());
-                      EXPECT_EQ(f->getNbViews(), 2) << "the pop-up lies over the frame";
-                      EXPECT_EQ(f->getFocusView(), menu) << "the open menu holds the focus";
-                      inside = f->renderToImage()->getPixel(60, int32(square.y));
-                  })
-            .move(square)
-            .click(square);
-        click(frame, CPoint(50, 20));
-        EXPECT_EQ(script.remaining(), 0u);
-    }
-    EXPECT_NE(inside, kTransparentCColor);
+    click(frame, CPoint(50, 20));
+    ASSERT_TRUE(menu->isPopupOpen()) << "the click that opens the menu returns with it open";
+    EXPECT_EQ(frame->getNbViews(), 2) << "the pop-up lies over the frame";
+    EXPECT_EQ(frame->getFocusView(), menu) << "the open menu holds the focus";
+    EXPECT_NE(frame->getModalView(), nullptr) << "the open menu takes every event";
+    const CPoint square = centreOf(menu->getPopupEntryRect(4));
+    EXPECT_GT(square.y, 28) << "the list opens below the menu";
+    EXPECT_NE(frame->renderToImage()->getPixel(60, int32(square.y)), kTransparentCColor);
+    mouseMoved(frame, square);
+    click(frame, square);
     EXPECT_FALSE(menu->isPopupOpen());
     EXPECT_EQ(menu->getValue(), 4.f);
     EXPECT_EQ(frame->getNbViews(), 1);
     EXPECT_EQ(frame->getFocusView(), nullptr);
+    EXPECT_EQ(frame->getModalView(), nullptr);
 
     listener.log.clear();
+    click(frame, CPoint(50, 20));
+    click(frame, centreOf(menu->getPopupEntryRect(3))); // the disabled entry
+    click(frame, centreOf(menu->getPopupEntryRect(1))); // the separator
+    EXPECT_TRUE(menu->isPopupOpen());
+    // Outside the list, even on the menu's own control, or off the frame altogether.
+    for (const CPoint outside : {CPoint(190, 190), CPoint(50, 20), CPoint(-40, 500)})
     {
-        ModalScript script;
-        script.click(CPoint(60, 28 + 3 * 18 + 9)) // the disabled entry
-            .click(CPoint(60, 28 + 1 * 18 + 9))   // the separator
-            .then([&](CFrame*) { EXPECT_TRUE(menu->isPopupOpen()); })
-            .click(CPoint(190, 190))
-            .then([&](CFrame*) { ADD_FAILURE() << "the loop goes on after the dismissal"; });
-        EXPECT_FALSE(menu->popup());
-        EXPECT_EQ(script.remaining(), 1u);
+        if (!menu->isPopupOpen())
+            click(frame, CPoint(50, 20));
+        click(frame, outside);
+        EXPECT_FALSE(menu->isPopupOpen()) << outside.x << ", " << outside.y;
     }
-    EXPECT_FALSE(menu->isPopupOpen());
     EXPECT_TRUE(listener.log.empty());
 
-    {
-        ModalScript script;
-        script.key(VKEY_DOWN).key(VKEY_DOWN).key(VKEY_RETURN);
-        EXPECT_TRUE(menu->popup());
-    }
+    click(frame, CPoint(50, 20));
+    key(frame, VKEY_DOWN);
+    key(frame, VKEY_DOWN);
+    key(frame, VKEY_RETURN);
     EXPECT_EQ(menu->getValue(), 2.f) << "arrows skip the separator";
-    {
-        ModalScript script;
-        script.key(VKEY_ESCAPE);
-        EXPECT_FALSE(menu->popup());
-    }
+    click(frame, CPoint(50, 20));
+    key(frame, VKEY_ESCAPE);
     EXPECT_FALSE(menu->isPopupOpen());
-    // With no events left to run, the menu closes without a choice.
-    EXPECT_FALSE(menu->popup());
-    EXPECT_FALSE(menu->isPopupOpen());
+    EXPECT_EQ(menu->getValue(), 2.f);
 }
 
 TEST_F(OptionMenuTest, ThePopupClosesWhenItsMenuLeaves)
 {
-    ModalScript script;
-    script.then([&](CFrame* f) { f->removeView(menu); });
+    bool heard = true;
+    menu->setPopupClosedHandler([&](bool chosen) { heard = chosen; });
     click(frame, CPoint(50, 20));
+    ASSERT_TRUE(menu->isPopupOpen());
+    frame->removeView(menu);
     EXPECT_EQ(frame->getNbViews(), 0);
+    EXPECT_FALSE(heard) << "the closed handler hears of no choice";
+    EXPECT_EQ(frame->getModalView(), nullptr);
 }
-
-// Records what the pop-up's caller sees when popup returns.
-class ReportingMenu : public COptionMenu
-{
-public:
-    ReportingMenu(const CRect& size, RecordingListener* listener) : COptionMenu(size, listener, 7), heard(listener) {}
-    bool popup() override
-    {
-        const bool chosen = COptionMenu::popup();
-        returned.push_back(std::string(chosen ? "chosen " : "none ") + std::to_string(heard->log.size()));
-        return chosen;
-    }
-    RecordingListener* heard;
-    Log returned;
-};
 
 class CountingTarget : public CBaseObject
 {
@@ -228,45 +211,65 @@ public:
     int idles = 0;
 };
 
-TEST_F(OptionMenuTest, ALongMenuOpensInColumnsWithinTheFrameAndChoosesBeforePopupReturns)
+// A menu longer than the room below its control opens on the larger side, bounded by the frame,
+// and scrolls; the frame's idle views and timers run while it is open.
+TEST_F(OptionMenuTest, ALongMenuIsBoundedByTheFrameAndScrolls)
 {
-    auto* tall = new CFrame(CRect(0, 0, 900, 700), nullptr, &editor);
-    auto* longMenu = new ReportingMenu(CRect(10, 10, 110, 28), &listener);
-    for (int i = 0; i < 128; ++i)
-        longMenu->addEntry(("Entry " + std::to_string(i)).c_str());
-    tall->addView(longMenu);
-    auto* idler = new CountingIdleView(CRect(300, 300, 310, 310));
-    tall->addView(idler);
-    ManualClock clock;
-    CountingTarget ticks;
-    auto* timer = new CVSTGUITimer(&ticks, 10);
-    timer->start();
-
-    CRect last;
+    struct Case
     {
-        ModalScript script;
-        script
-            .then(
-                [&](CFrame* f)
-                {
-                    last = longMenu->getPopupEntryRect(127);
-                    clock.advance(100);
-                    EXPECT_TRUE(f->getViewSize().rectOverlap(last));
-                })
-            .then([&](CFrame* f) { harness::click(f, CPoint((last.left + last.right) / 2, (last.top + last.bottom) / 2)); });
-        click(tall, CPoint(50, 20));
+        const char* where;
+        CRect control;
+        bool below;
+    } cases[] = {
+        {"near the top", CRect(10, 10, 110, 28), true},
+        {"near the bottom", CRect(10, 640, 110, 658), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.where);
+        auto* tall = new CFrame(CRect(0, 0, 900, 700), nullptr, &editor);
+        auto* longMenu = new COptionMenu(c.control, &listener, 12);
+        for (int i = 0; i < 128; ++i)
+            longMenu->addEntry(("Entry " + std::to_string(i)).c_str());
+        tall->addView(longMenu);
+        auto* idler = new CountingIdleView(CRect(300, 300, 310, 310));
+        tall->addView(idler);
+        ManualClock clock;
+        CountingTarget ticks;
+        auto* timer = new CVSTGUITimer(&ticks, 10);
+        timer->start();
+        listener.log.clear();
+
+        click(tall, centreOf(c.control));
+        ASSERT_TRUE(longMenu->isPopupOpen());
+        const CRect first = longMenu->getPopupEntryRect(0);
+        EXPECT_EQ(first.getWidth(), longMenu->getPopupEntryRect(127).getWidth()) << "one column";
+        if (c.below)
+            EXPECT_GE(first.top, c.control.bottom);
+        else
+            EXPECT_LE(first.bottom, c.control.top);
+        // The wheel scrolls the list until the last entry lies inside the frame.
+        const CPoint over = centreOf(first);
+        for (int notch = 0; notch < 60; ++notch)
+            wheel(tall, over, -1);
+        const CRect last = longMenu->getPopupEntryRect(127);
+        EXPECT_TRUE(CRect(0, 0, 900, 700).pointInside(last.getTopLeft()));
+        EXPECT_LE(last.bottom, c.below ? 700 : c.control.top);
+        clock.advance(100);
+        tall->idle();
+        EXPECT_EQ(idler->idles, 1) << "idle views run while the menu is open";
+        EXPECT_EQ(ticks.fired, 1) << "so do timers";
+        click(tall, centreOf(last));
+        EXPECT_EQ(longMenu->getValue(), 127.f);
+        EXPECT_EQ(listener.log, (Log{"begin 12", "valueChanged 12 127", "end 12"}));
+        // Opened again, the list shows the current entry.
+        click(tall, centreOf(c.control));
+        const CRect current = longMenu->getPopupEntryRect(127);
+        EXPECT_TRUE(CRect(0, 0, 900, 700).pointInside(current.getTopLeft()));
+        key(tall, VKEY_ESCAPE);
+        timer->forget();
+        tall->forget();
     }
-    EXPECT_TRUE(CRect(0, 0, 900, 700).pointInside(last.getTopLeft()));
-    EXPECT_LE(last.bottom, 700);
-    EXPECT_EQ(longMenu->getValue(), 127.f);
-    EXPECT_EQ(longMenu->returned, (Log{"chosen 3"})) << "the choice was reported before popup returned";
-    EXPECT_EQ(idler->idles, 0);
-    EXPECT_EQ(ticks.fired, 0) << "no timer runs inside the pop-up";
-    tall->idle();
-    EXPECT_EQ(idler->idles, 1);
-    EXPECT_EQ(ticks.fired, 1);
-    timer->forget();
-    tall->forget();
 }
 
 TEST_F(OptionMenuTest, TheWheelStepsOverSeparatorsAndDisabledEntries)

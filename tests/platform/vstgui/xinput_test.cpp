@@ -17,12 +17,12 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <functional>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <string>
@@ -300,53 +300,21 @@ protected:
     int32 live = 0;
 };
 
-// Records what the caller of popup sees when it returns.
-class ReportingMenu : public COptionMenu
-{
-public:
-    ReportingMenu(const CRect& size, RecordingListener* listener) : COptionMenu(size, listener, 7), heard(listener) {}
-    bool popup() override
-    {
-        const bool chosen = COptionMenu::popup();
-        returned.push_back(std::string(chosen ? "chosen after " : "none after ") + std::to_string(heard->log.size()));
-        return chosen;
-    }
-    RecordingListener* heard;
-    Log returned;
-};
-
-TEST_F(XInputTest, TheMouseReachesTheLastEntryOfALongMenuAndTheChoiceComesBeforePopupReturns)
+// A long menu opened in a window: the pointer scrolls it to its last entry and chooses it, and
+// a press outside the window closes it without a choice, while the frame idles throughout.
+TEST_F(XInputTest, ALongMenuScrollsToItsLastEntryAndAPressOutsideTheWindowClosesIt)
 {
     Pointer pointer;
     if (!pointer.available())
         GTEST_SKIP() << "no XTest on the X server";
     const CRect frameSize(0, 0, 400, 700), menuSize(10, 10, 110, 28);
-    auto fill = [](COptionMenu* menu)
-    {
-        for (int i = 0; i < 128; ++i)
-            menu->addEntry(("Entry " + std::to_string(i)).c_str());
-    };
-    // Where the last entry will lie: the same menu opened in a frame of the same size.
-    CRect last;
-    {
-        auto* scratch = new CFrame(frameSize, nullptr, nullptr);
-        auto* menu = new COptionMenu(menuSize, nullptr, 1);
-        fill(menu);
-        scratch->addView(menu);
-        ModalScript script;
-        script.then([&](CFrame*) { last = menu->getPopupEntryRect(127); });
-        menu->popup();
-        scratch->forget();
-    }
-    ASSERT_FALSE(last.isEmpty());
-    ASSERT_TRUE(frameSize.pointInside(CPoint(last.right - 1, last.bottom - 1))) << "the entry lies inside the frame";
-
     HostWindow host(400, 700);
     RecordingListener listener;
     auto* frame = new CFrame(frameSize, host.handle(), nullptr);
     ASSERT_FALSE(frame->isHeadless());
-    auto* menu = new ReportingMenu(menuSize, &listener);
-    fill(menu);
+    auto* menu = new COptionMenu(menuSize, &listener, 7);
+    for (int i = 0; i < 128; ++i)
+        menu->addEntry(("Entry " + std::to_string(i)).c_str());
     frame->addView(menu);
     // The window is mapped and drawn before the pointer comes.
     for (int i = 0; i < 40; ++i)
@@ -356,11 +324,41 @@ TEST_F(XInputTest, TheMouseReachesTheLastEntryOfALongMenuAndTheChoiceComesBefore
     }
 
     pointer.click(CPoint(50, 20));
+    ASSERT_TRUE(idleUntil(frame, [&] { return menu->isPopupOpen(); }));
+    EXPECT_FALSE(frame->getViewSize().pointInside(menu->getPopupEntryRect(127).getTopLeft()))
+        << "128 entries do not fit below the menu: the list scrolls";
+    // The wheel, over the list, until the last entry shows.
+    Display* wheel = XOpenDisplay(nullptr);
+    ASSERT_NE(wheel, nullptr);
+    XTestFakeMotionEvent(wheel, -1, 60, 300, 0);
+    auto lastShown = [&]
+    {
+        const CRect last = menu->getPopupEntryRect(127);
+        return !last.isEmpty() && last.bottom <= frameSize.bottom && last.top >= menuSize.bottom;
+    };
+    // Three entries a notch: enough notches to pass the end.
+    for (int notch = 0; notch < 50; ++notch)
+    {
+        XTestFakeButtonEvent(wheel, 5, True, 0);
+        XTestFakeButtonEvent(wheel, 5, False, 0);
+    }
+    XSync(wheel, False);
+    XCloseDisplay(wheel);
+    ASSERT_TRUE(idleUntil(frame, lastShown));
+    const CRect last = menu->getPopupEntryRect(127);
     pointer.click(CPoint((last.left + last.right) / 2, (last.top + last.bottom) / 2));
-    EXPECT_TRUE(idleUntil(frame, [&] { return !menu->returned.empty(); }));
+    EXPECT_TRUE(idleUntil(frame, [&] { return !menu->isPopupOpen(); }));
     EXPECT_EQ(menu->getValue(), 127.f);
     EXPECT_EQ(listener.log, (Log{"begin 7", "valueChanged 7 127", "end 7"}));
-    EXPECT_EQ(menu->returned, (Log{"chosen after 3"}));
+
+    listener.log.clear();
+    pointer.click(CPoint(50, 20));
+    ASSERT_TRUE(idleUntil(frame, [&] { return menu->isPopupOpen(); }));
+    pointer.click(CPoint(900, 300));
+    EXPECT_TRUE(idleUntil(frame, [&] { return !menu->isPopupOpen(); }))
+        << "a press beside the window closes it";
+    EXPECT_TRUE(listener.log.empty());
+    EXPECT_EQ(frame->getNbViews(), 1);
     frame->forget();
 }
 
@@ -429,7 +427,8 @@ TEST_F(XInputTest, ADragBetweenTwoFramesOfTheProcessDeliversItsItems)
     pointer.move(CPoint(260, 50));
     pointer.button(false);
     pointer.shift(false);
-    EXPECT_TRUE(idleUntil(from, [&] { return source->result != kDragError && source->result != kDragRefused; }));
+    EXPECT_TRUE(
+        idleUntil(from, [&] { return source->result != kDragError && source->result != kDragRefused; }));
     EXPECT_EQ(source->result, kDragCopied);
     EXPECT_EQ(target->items, (Log{"0 /tmp/Morva Bank.fxb"}));
     EXPECT_EQ(target->at, CPoint(60, 50));
@@ -499,7 +498,6 @@ TEST_F(XInputTest, AHostRunLoopWatchesTheDescriptorAndRunsTimersAndDrawingApart)
     frame->forget();
 }
 
-
 // Another program's window that takes XDND drops, served on a thread of its own as that
 // program would; it accepts file lists and keeps what it was given.
 class ForeignDropTarget
@@ -568,7 +566,8 @@ private:
                 auto* n = reinterpret_cast<xcb_selection_notify_event_t*>(event);
                 if (n->property != XCB_NONE)
                     if (auto* value = xcb_get_property_reply(
-                            c, xcb_get_property(c, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16),
+                            c,
+                            xcb_get_property(c, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16),
                             nullptr))
                     {
                         data.assign(static_cast<const char*>(xcb_get_property_value(value)),
@@ -610,7 +609,8 @@ TEST_F(XInputTest, AFileDraggedOffTheEditorDropsOnAnotherProgramAsAFileList)
     for (int x = 30; x <= 250; x += 20)
         pointer.move(CPoint(x, 40));
     pointer.button(false);
-    EXPECT_TRUE(idleUntil(from, [&] { return source->result != kDragError && source->result != kDragRefused; }));
+    EXPECT_TRUE(
+        idleUntil(from, [&] { return source->result != kDragError && source->result != kDragRefused; }));
     EXPECT_EQ(source->result, kDragCopied);
     EXPECT_TRUE(idleUntil(from, [&] { return other.done.load(); }));
     EXPECT_EQ(other.received(), "file:///tmp/Morva%20Bank.fxb\r\n");

@@ -39,6 +39,8 @@ void RecordingEffect::getParameterName(VstInt32 index, char* text)
 {
     if (index == kUnnamedParameter)
         text[0] = 0;
+    else if (index == 9 && !renamed.empty())
+        std::snprintf(text, 64, "%s", renamed.c_str());
     else
         std::snprintf(text, 64, "Param %d", static_cast<int>(index));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // A VST 2.4 object standing in for the instrument, so the adapter can be watched from both
 // sides: it records every call it gets and answers with values the tests choose.
 
@@ -46,6 +48,8 @@ public:
         return index >= 0 && index < kNumParams ? values[index] : 0.0f;
     }
     void getParameterName(VstInt32 index, char* text) override;
+    // A name that takes the place of parameter 9's, as a kind chosen renames rows; empty for none.
+    std::string renamed;
     void getParameterLabel(VstInt32 index, char* text) override;
     // A program change n sets every value to n / 128 and asks the host to refresh its
     // display, as the instrument does; controller 7 on channel 1 automates parameter 1.

@@ -523,14 +523,22 @@ TEST_F(Adapter, DisplayUpdatesOnTheMainThreadRestartOnTheNextIdle)
 {
     start();
     object->values.fill(0.125f);
+    object->renamed = "Center";
     object->updateDisplay();
     object->updateDisplay();
     EXPECT_DOUBLE_EQ(adapter->getParamNormalized(9), 0.125);
     EXPECT_TRUE(handler.calls.empty());
     adapter->onIdle();
     EXPECT_EQ(handler.performCount, 0u);
-    const std::vector<std::string> expected = {"restart " + std::to_string(kParamValuesChanged), "dirty 1"};
+    // Values and the names they choose.
+    const std::vector<std::string> expected = {
+        "restart " + std::to_string(kParamValuesChanged | kParamTitlesChanged), "dirty 1"};
     EXPECT_EQ(handler.calls, expected);
+    ParameterInfo info{};
+    ASSERT_EQ(adapter->getParameterInfo(9, info), kResultOk);
+    EXPECT_EQ(narrow(info.title), "Center");
+    ASSERT_EQ(adapter->getParameterInfo(RecordingEffect::kUnnamedParameter, info), kResultOk);
+    EXPECT_EQ(narrow(info.title), "Part 1 Row " + std::to_string(RecordingEffect::kUnnamedParameter));
     adapter->onIdle();
     EXPECT_EQ(handler.calls, expected) << "once";
 }
