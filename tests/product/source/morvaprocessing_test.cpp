@@ -313,10 +313,12 @@ TEST_F(MorvaProcessing, AVolumeChangeFromAnotherThreadReachesAHeldNote)
 // plays the new program.
 TEST_F(MorvaProcessing, AProgramChangeMidNoteSwitchesTheSound)
 {
-    // A fifth of the part volume program 0 plays at.
-    const float quieter = morva->getProgramWithNumber(0)->getValueReal(kRowPartVolume) / 5.0f;
-    morva->getProgramWithNumber(6)->setValueReal(kRowPartActive, 1.0f);
-    morva->getProgramWithNumber(6)->setValueReal(kRowPartVolume, quieter);
+    // Program 0's sound at a fifth of its part volume, whatever program 6 holds in the bank.
+    ParameterHandler* first = morva->getProgramWithNumber(0);
+    ParameterHandler* sixth = morva->getProgramWithNumber(6);
+    sixth->restore(first->takeSnapshot());
+    sixth->setValueReal(kRowPartActive, 1.0f);
+    sixth->setValueReal(kRowPartVolume, first->getValueReal(kRowPartVolume) / 5.0f);
     render(64, {midi(0x90, 60, 100)});
     for (int block = 0; block < 40; ++block)
         render(256);
