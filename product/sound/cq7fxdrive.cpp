@@ -15,6 +15,7 @@ void cq7drive::clear()
     {
         filter[c].setglb(glb);
         filter[c].init(&filterRows[c][1]);
+        dcIn[c] = dcOut[c] = 0.0f;
     }
 }
 
@@ -46,6 +47,7 @@ void cq7drive::process(float* left, float* right, int count)
 {
     count = bounded(count);
     float* in[2] = {left, right};
+    const float pole = 1.0f - 2.0f * float(M_PI) * 10.0f / cq7fxsupport::rateOf(glb);
     for (int c = 0; c < 2; ++c)
     {
         float* out = wet[c];
@@ -56,5 +58,11 @@ void cq7drive::process(float* left, float* right, int count)
             out[i] = (1.0f - std::fabs(t)) * t;
         }
         filter[c].processn(out, out, params, count);
+        for (int i = 0; i < count; ++i)
+        {
+            dcOut[c] = out[i] - dcIn[c] + pole * dcOut[c];
+            dcIn[c] = out[i];
+            out[i] = dcOut[c];
+        }
     }
 }

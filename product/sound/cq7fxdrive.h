@@ -18,6 +18,8 @@ public:
     uint8_t filterRows[2][2] = {{1, 0}, {1, 0}};
     float params[3] = {};
     float gain = 1.0f;
+    // The clip makes an offset of an uneven wave: a one-pole high-pass at 10 Hz takes it away.
+    float dcIn[2] = {}, dcOut[2] = {};
 
 protected:
     void clear() override;

@@ -525,6 +525,8 @@ std::string boundsMissed(const ProgramLevel& level, const LevelAllowance& allowa
                           : !(level.sub20 <= BankLevelBounds::kMostSub))
         add(figure(100.0 * (allowance.subBass ? level.sub30 : level.sub20), "%.0f") + " % of its power below " +
             (allowance.subBass ? "30" : "20") + " Hz");
+    if (!(level.dc <= BankLevelBounds::kMostDc))
+        add("an offset of " + figure(level.dc, "%.1f") + " dBFS");
     if (!(level.onset <= BankLevelBounds::kMostOnsetStep))
         add("a note starts with a step of " + figure(100.0 * level.onset, "%.0f") + " % of its peak");
     if (setup)
@@ -554,8 +556,6 @@ std::string boundsAhead(const ProgramLevel& level, const LevelAllowance& allowan
         !(std::fabs(other.loudness - target) <= BankLevelBounds::kOtherTolerance))
         add("loudness " + figure(other.loudness, "%.1f") + " LUFS on its " + otherName + ", not within " +
             figure(BankLevelBounds::kOtherTolerance, "%.0f") + " LU of " + figure(target, "%.1f"));
-    if (!(level.dc <= BankLevelBounds::kMostDc))
-        add("an offset of " + figure(level.dc, "%.1f") + " dBFS");
     return missed;
 }
 
@@ -595,7 +595,7 @@ std::string levelTableLine(const ProgramLevel& level, const LevelAllowance& allo
                   figure(level.dc, "%.0f").c_str(), figure(100.0 * level.onset, "%.0f").c_str(),
                   kept.c_str(),
                   boundsMissed(level, allowance).empty() ? "" : "  out of bounds",
-                  boundsAhead(level, allowance).empty() ? "" : "  (other phrase or offset)");
+                  boundsAhead(level, allowance).empty() ? "" : "  (other phrase)");
     std::string line = text;
     if (setup)
     {

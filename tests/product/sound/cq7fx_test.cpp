@@ -609,3 +609,30 @@ TEST(Effects, AnEffectRestsInSilenceAndWakesAsIfItNeverHad)
         EXPECT_LE(afterRest, cq7rest::kLevel);
     }
 }
+
+// The clip makes an offset of a wave whose halves differ (a narrow pulse without one of its
+// own): the overdrive takes it away and keeps the wave.
+TEST(Effects, OverdriveLeavesNoOffsetOfAnUnevenWave)
+{
+    Slot slot(cq7fx::kOverdrive);
+    slot.set(kFxDrive, 127);
+    slot.set(kFxCutoff, 127);
+    auto fx = start(slot, cq7fx::kOverdrive);
+    const size_t period = 200, frames = 96000;
+    std::vector<float> left(frames), right(frames);
+    for (size_t i = 0; i < frames; ++i)
+        left[i] = right[i] = 0.3f * ((i % period < period / 10 ? 1.0f : 0.0f) - 0.1f);
+    const auto wet = run(*fx, left, right);
+    for (const auto& channel : wet)
+    {
+        double sum = 0.0, power = 0.0;
+        for (size_t i = frames / 2; i < frames; ++i)
+        {
+            sum += channel[i];
+            power += double(channel[i]) * channel[i];
+        }
+        const double count = double(frames - frames / 2);
+        EXPECT_LT(std::fabs(sum / count), 1e-3 * std::sqrt(power / count));
+        EXPECT_GT(std::sqrt(power / count), 0.01);
+    }
+}

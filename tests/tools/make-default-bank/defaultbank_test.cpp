@@ -138,6 +138,8 @@ TEST_F(DefaultBankTool, StopsAProgramThatLeavesTheBanksBounds)
         {"Kalimba", "AE Decay: 110\n", "program \"Kalimba\" (Perc, on its strikes): "},
         {"Multi Funk Unit", "part 2\nPart Volume: 2\n", "part 2 alone"},
         {"Low Grand", "AE Attack: 0\n", "program \"Low Grand\" (Keys, on its chord): a note starts with a step of"},
+        // An uneven clip leaves an offset.
+        {"Square Lead", "F1 Drive: 127\nF1 Drive Curve: Tube\n", "Hz; an offset of -"},
     };
     std::string arguments =
         "--levels '" + (folder / "levels.txt").string() + "' '" + (folder / "bank.fxb").string() + "'";
@@ -162,7 +164,7 @@ TEST_F(DefaultBankTool, StopsAProgramThatLeavesTheBanksBounds)
     for (const Change& change : changes)
         EXPECT_NE(outcome.errors.find(change.message), std::string::npos) << outcome.errors;
     EXPECT_NE(outcome.errors.find("attack"), std::string::npos) << outcome.errors;
-    EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 6) << outcome.errors;
+    EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 7) << outcome.errors;
     EXPECT_FALSE(std::filesystem::exists(folder / "bank.fxb"));
     const std::string table = readWhole(folder / "levels.txt");
     // A line for every program, below the header and beside a setup's parts.
@@ -174,5 +176,5 @@ TEST_F(DefaultBankTool, StopsAProgramThatLeavesTheBanksBounds)
     size_t marked = 0;
     for (size_t at = table.find("out of bounds"); at != std::string::npos; at = table.find("out of bounds", at + 1))
         ++marked;
-    EXPECT_EQ(marked, 6u) << table;
+    EXPECT_EQ(marked, 7u) << table;
 }
