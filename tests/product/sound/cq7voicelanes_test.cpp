@@ -199,7 +199,7 @@ TEST_P(VoiceLanesOnEveryPath, MatchTheVoicesAloneOverATableOfSounds)
 // Each case gives the eight voices of part 0 a way of drawing and those of part 1 (the group
 // beside them) one from the same register, heard: should part 0's go unnoticed, the groups
 // would go side by side and part 1 would play other values.
-TEST(VoiceLanes, GroupsSideBySideDrawInTheOrderOfGroupsApart)
+TEST(VoiceLanes, OnTheAvx512PathGroupsSideBySideDrawInTheOrderOfGroupsApart)
 {
     if (cq7isaSupported() < kIsaAvx512)
         GTEST_SKIP() << "groups go side by side on the AVX-512 path alone, which the processor cannot run";
