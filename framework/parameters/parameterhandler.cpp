@@ -397,6 +397,25 @@ void ParameterHandler::setValueNormalized(int64_t index, float value)
     setValueReal(index, convertNormalToRealValue(index, value));
 }
 
+void ParameterHandler::setHeldValueNormalized(int64_t index, float value)
+{
+    if (!std::isfinite(value))
+        return;
+    const ParameterHandler* holder = findHolder(index);
+    if (!holder)
+        return;
+    const size_t slot = holder->slotOf(index);
+    const ParameterType* type = holder->slotType(slot);
+    float real = convertNormalToReal(value, type->getMinValue(), type->getMaxValue(), type->getStepCount());
+    if (!std::isfinite(real))
+        return;
+    if (real < type->getMinValue())
+        real = type->getMinValue();
+    else if (real > type->getMaxValue())
+        real = type->getMaxValue();
+    const_cast<ParameterHandler*>(holder)->setSlotValue(slot, real);
+}
+
 float ParameterHandler::getValueNormalized(int64_t index) const
 {
     return convertRealToNormalValue(index, getValueReal(index));
