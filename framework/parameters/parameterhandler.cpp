@@ -78,8 +78,21 @@ ParameterHandler::Snapshot ParameterHandler::takeSnapshot() const
     snapshot.set = parameterTypeSet;
     snapshot.kinds.reserve(slotCount);
     snapshot.values.reserve(slotCount);
+    // Straight from the cells where no object stands in a slot, as restore writes them. While
+    // no type has changed since the layout was taken, every text has its object, so a slot
+    // without one holds a real value; asking each type would walk them all out of the cache.
+    std::atomic<Parameter*>* array = objects.load(std::memory_order_acquire);
+    const size_t typed = layout && layout->taken == ParameterType::getChangeCount()
+                             ? std::min(slotCount, layout->types.size())
+                             : 0;
     for (size_t slot = 0; slot < slotCount; ++slot)
     {
+        if (slot < typed && layout->types[slot] && !(array && array[slot].load(std::memory_order_relaxed)))
+        {
+            snapshot.kinds.push_back(Snapshot::kReal);
+            snapshot.values.push_back(cells[slot].load(std::memory_order_relaxed));
+            continue;
+        }
         const bool filled = slotType(slot) != nullptr;
         const bool text = filled && isText(slot);
         snapshot.kinds.push_back(!filled ? Snapshot::kEmpty : text ? Snapshot::kText : Snapshot::kReal);
