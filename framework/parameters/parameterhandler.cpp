@@ -78,8 +78,21 @@ ParameterHandler::Snapshot ParameterHandler::takeSnapshot() const
     snapshot.set = parameterTypeSet;
     snapshot.kinds.reserve(slotCount);
     snapshot.values.reserve(slotCount);
+    // Straight from the cells where no object stands in a slot, as restore writes them. While
+    // no type has changed since the layout was taken, every text has its object, so a slot
+    // without one holds a real value; asking each type would walk them all out of the cache.
+    std::atomic<Parameter*>* array = objects.load(std::memory_order_acquire);
+    const size_t typed = layout && layout->taken == ParameterType::getChangeCount()
+                             ? std::min(slotCount, layout->types.size())
+                             : 0;
     for (size_t slot = 0; slot < slotCount; ++slot)
     {
+        if (slot < typed && layout->types[slot] && !(array && array[slot].load(std::memory_order_relaxed)))
+        {
+            snapshot.kinds.push_back(Snapshot::kReal);
+            snapshot.values.push_back(cells[slot].load(std::memory_order_relaxed));
+            continue;
+        }
         const bool filled = slotType(slot) != nullptr;
         const bool text = filled && isText(slot);
         snapshot.kinds.push_back(!filled ? Snapshot::kEmpty : text ? Snapshot::kText : Snapshot::kReal);
@@ -395,6 +408,25 @@ void ParameterHandler::setValueNormalized(int64_t index, float value)
     if (!std::isfinite(value))
         return;
     setValueReal(index, convertNormalToRealValue(index, value));
+}
+
+void ParameterHandler::setHeldValueNormalized(int64_t index, float value)
+{
+    if (!std::isfinite(value))
+        return;
+    const ParameterHandler* holder = findHolder(index);
+    if (!holder)
+        return;
+    const size_t slot = holder->slotOf(index);
+    const ParameterType* type = holder->slotType(slot);
+    float real = convertNormalToReal(value, type->getMinValue(), type->getMaxValue(), type->getStepCount());
+    if (!std::isfinite(real))
+        return;
+    if (real < type->getMinValue())
+        real = type->getMinValue();
+    else if (real > type->getMaxValue())
+        real = type->getMaxValue();
+    const_cast<ParameterHandler*>(holder)->setSlotValue(slot, real);
 }
 
 float ParameterHandler::getValueNormalized(int64_t index) const

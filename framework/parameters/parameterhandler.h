@@ -156,6 +156,9 @@ public:
 protected:
     // Whether one of the handler's own slots holds a parameter.
     bool holdsOwnSlot(int64_t index) const;
+    // What setValueNormalized does for a handler that keeps the base's conversion and setting,
+    // finding the holder and its type once: for reading whole programs.
+    void setHeldValueNormalized(int64_t index, float value);
 
     ParameterTypeSet* parameterTypeSet = nullptr;
     std::string name;

@@ -87,15 +87,6 @@ bool XcbKeyboard::open(xcb_connection_t* c)
     context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     if (device < 0 || !context || !readKeymap())
         return false;
-    // The compose sequences of the user's locale, as their other programs use them.
-    const char* locale = std::getenv("LC_ALL");
-    for (const char* variable : {"LC_CTYPE", "LANG"})
-        if (!locale || !*locale)
-            locale = std::getenv(variable);
-    composeTable = xkb_compose_table_new_from_locale(context, locale && *locale ? locale : "C",
-                                                     XKB_COMPOSE_COMPILE_NO_FLAGS);
-    if (composeTable)
-        compose = xkb_compose_state_new(composeTable, XKB_COMPOSE_STATE_NO_FLAGS);
     // A new keyboard, a changed map (a layout set while the window is open) and every change of
     // modifiers and group (a layout switch) are reported to this connection.
     const uint16_t maps = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS |
@@ -115,6 +106,25 @@ bool XcbKeyboard::open(xcb_connection_t* c)
                                   XCB_XKB_EVENT_TYPE_STATE_NOTIFY,
                               0, 0, maps, maps, &details);
     return true;
+}
+
+// Read at the first key press: compiling the table took a good part of opening the window,
+// and a window only looked at never needs it.
+xkb_compose_state* XcbKeyboard::composeState()
+{
+    if (composeRead || !context)
+        return compose;
+    composeRead = true;
+    // The compose sequences of the user's locale, as their other programs use them.
+    const char* locale = std::getenv("LC_ALL");
+    for (const char* variable : {"LC_CTYPE", "LANG"})
+        if (!locale || !*locale)
+            locale = std::getenv(variable);
+    composeTable = xkb_compose_table_new_from_locale(context, locale && *locale ? locale : "C",
+                                                     XKB_COMPOSE_COMPILE_NO_FLAGS);
+    if (composeTable)
+        compose = xkb_compose_state_new(composeTable, XKB_COMPOSE_STATE_NO_FLAGS);
+    return compose;
 }
 
 bool XcbKeyboard::readKeymap()
@@ -223,7 +233,7 @@ VstKeyCode XcbKeyboard::keyOf(const xcb_key_press_event_t& event)
     if (sent)
         xkb_state_unref(lookup);
     key.virt = virtualKeyOf(keysym);
-    if ((event.response_type & 0x7f) == XCB_KEY_PRESS && compose)
+    if ((event.response_type & 0x7f) == XCB_KEY_PRESS && composeState())
     {
         // Keys that edit or move, and shortcuts, end a sequence instead of joining it.
         if (shortcut || (key.virt && key.virt != VKEY_SPACE))

@@ -41,6 +41,7 @@ private:
     uint32_t keysymFor(xkb_state* lookup, xcb_keycode_t keycode, bool shortcut) const;
     // The key symbol a press gives after composing: 0 while a sequence goes on or ends unknown.
     uint32_t composed(uint32_t keysym);
+    xkb_compose_state* composeState();
 
     xcb_connection_t* connection = nullptr;
     xkb_context* context = nullptr;
@@ -48,6 +49,7 @@ private:
     xkb_state* state = nullptr;
     xkb_compose_table* composeTable = nullptr;
     xkb_compose_state* compose = nullptr;
+    bool composeRead = false;
     int32_t device = -1;
     uint8_t firstEvent = 0;
 };

@@ -473,9 +473,10 @@ VstInt32 Morva::setChunk(void* data, VstInt32 byteSize, bool isPreset)
 
 bool Morva::loadDefaultBank()
 {
+    // Read where it is compiled in, without copying the megabyte first.
+    const uint8_t* data = nullptr;
     size_t size = 0;
-    std::unique_ptr<uint8_t[]> data = getResource("default.fxb", "fxb", size);
-    if (!data)
+    if (!findBundleResource("default.fxb", data, size))
         return false;
     // Every instance decodes the same bank into the same fresh programs: the first to get
     // here keeps what the load left. The others take every step of the load as the first
@@ -496,7 +497,7 @@ bool Morva::loadDefaultBank()
                        first = true;
                        {
                            Arm arm(decodingDefaultBank);
-                           loadBuffer(this, false, data.get(), size, nullptr);
+                           loadBuffer(this, false, data, size, nullptr);
                        }
                        decoded.reserve(kNumPrograms);
                        for (VstInt32 n = 0; n < kNumPrograms; ++n)
@@ -507,7 +508,7 @@ bool Morva::loadDefaultBank()
     if (!first)
     {
         Arm arm(restoringDefaultBank);
-        loadBuffer(this, false, data.get(), size, nullptr);
+        loadBuffer(this, false, data, size, nullptr);
     }
     return true;
 }

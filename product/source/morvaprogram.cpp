@@ -284,7 +284,7 @@ size_t MorvaProgram::readBuffer(const uint8_t* data, size_t length)
         // A value that is no number is no old value either; the handler refuses it as it is.
         if (i > static_cast<size_t>(kFormatVersionIndex) && std::isfinite(v))
             v = migration.apply(t, v);
-        setValueNormalized(t, v);
+        setHeldValueNormalized(t, v);
     }
     setValueReal(kFormatVersionIndex, static_cast<float>(kCurrentFormatVersion));
     return headerSize + 4 * available;

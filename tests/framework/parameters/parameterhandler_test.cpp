@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -465,6 +466,43 @@ TEST(ParameterHandler, ManyValuesReadAsEachReads)
         for (int64_t k = 0; k < 5; ++k)
             EXPECT_EQ(values[k], handler.getValueNormalized(2009 + k)) << 2009 + k;
         EXPECT_NEAR(values[2], (200.0f - 1.0f) / 255.0f, 1e-6f);
+    }
+    set->forget();
+}
+
+namespace
+{
+// Reads values as a whole program's reading does.
+class ProgramReader : public ParameterHandler
+{
+public:
+    using ParameterHandler::ParameterHandler;
+    using ParameterHandler::setHeldValueNormalized;
+};
+} // namespace
+
+// The reading of whole programs takes a shorter road to each value: it must land where and
+// as setValueNormalized would put it, for stepped, continuous and handed-over slots alike.
+TEST(ParameterHandler, ProgramsReadSetEachValueAsTheHostDoes)
+{
+    ParameterTypeSet* set = threeTypes();
+    set->addParameterType(0, 3, "Pan", "", 0, 0.0f, -64.0f, 63.0f)->setStepCount(128.0f);
+    set->addParameterType(0, 4, "Detune", "", 0, 0.0f, -1.0f, 1.0f);
+    {
+        ProgramReader held(set, 0, 2010, "", ""), plain(set, 0, 2010, "", "");
+        for (ProgramReader* handler : {&held, &plain})
+            handler->addParameter(new Parameter(set->getParameterType(2)));
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        for (float value : {0.0f, 0.25f, 0.5f, 0.50001f, 0.999f, 1.0f, -0.5f, 2.0f, 1e-30f, nan, INFINITY})
+            for (int64_t index = 2008; index < 2016; ++index)
+            {
+                held.setValueReal(index, 0.75f);
+                plain.setValueReal(index, 0.75f);
+                held.setHeldValueNormalized(index, value);
+                plain.setValueNormalized(index, value);
+                const float a = held.getValueReal(index), b = plain.getValueReal(index);
+                EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << index << " " << value;
+            }
     }
     set->forget();
 }
