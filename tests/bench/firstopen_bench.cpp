@@ -92,8 +92,8 @@ void report(const char* what, std::vector<double> ms, double goal)
     std::sort(ms.begin(), ms.end());
     const size_t n = ms.size();
     const double median = n % 2 != 0 ? ms[n / 2] : 0.5 * (ms[n / 2 - 1] + ms[n / 2]);
-    std::printf("%-36s median %6.2f ms  worst %6.2f ms  (goal: median < %.0f ms)\n", what, median, ms.back(),
-                goal);
+    std::printf("%-36s median %6.2f ms  worst %6.2f ms  (goal: median < %.0f ms)%s\n", what, median, ms.back(),
+                goal, median < goal ? "" : "  MISSED");
 }
 } // namespace
 

@@ -31,6 +31,12 @@ constexpr double kResidentGoalMB = 64.0;
 // What every instance shares is made once per process: a further instance costs little.
 constexpr double kSecondOpenGoalMs = 5.0;
 constexpr double kSecondResidentGoalMB = 8.0;
+
+// The mark a figure above its goal gets.
+const char* missed(double figure, double goal)
+{
+    return figure < goal ? "" : "  MISSED";
+}
 constexpr float kRate = 48000.0f;
 constexpr int kBlock = 512;
 constexpr int kVoicesPerInstance = 16;
@@ -157,10 +163,10 @@ void firstAndSecondInstance(const char* path)
     first->render();
     const double rendered = residentMB();
     std::printf(
-        "first instance:  entry to end of open %7.1f ms   (goal < %.0f ms; the thread's own time %.1f ms)\n",
-        openMs, kOpenGoalMs, cpuMs);
-    std::printf("                 resident after open  %7.1f MB   after one block %.1f MB   (goal < %.0f MB)\n",
-                opened - before, rendered - before, kResidentGoalMB);
+        "first instance:  entry to end of open %7.1f ms   (goal < %.0f ms; the thread's own time %.1f ms)%s\n",
+        openMs, kOpenGoalMs, cpuMs, missed(openMs, kOpenGoalMs));
+    std::printf("                 resident after open  %7.1f MB   after one block %.1f MB   (goal < %.0f MB)%s\n",
+                opened - before, rendered - before, kResidentGoalMB, missed(rendered - before, kResidentGoalMB));
     std::printf("                 process resident     %7.1f MB\n", rendered);
 
     auto second = std::make_unique<Instance>();
@@ -168,10 +174,11 @@ void firstAndSecondInstance(const char* path)
         std::exit(1);
     second->render();
     std::printf(
-        "second instance: entry to end of open %7.1f ms   (goal < %.0f ms; the thread's own time %.1f ms)\n",
-        openMs, kSecondOpenGoalMs, cpuMs);
-    std::printf("                 resident added       %7.1f MB   (goal < %.0f MB)\n",
-                residentMB() - rendered, kSecondResidentGoalMB);
+        "second instance: entry to end of open %7.1f ms   (goal < %.0f ms; the thread's own time %.1f ms)%s\n",
+        openMs, kSecondOpenGoalMs, cpuMs, missed(openMs, kSecondOpenGoalMs));
+    const double added = residentMB() - rendered;
+    std::printf("                 resident added       %7.1f MB   (goal < %.0f MB)%s\n", added, kSecondResidentGoalMB,
+                missed(added, kSecondResidentGoalMB));
 }
 
 // The cost per instance and block, all instances rendered in turn on this thread.
