@@ -223,14 +223,15 @@ double loudestAt(const std::vector<float>& mix, size_t frame)
 }
 
 // The first peak and how far the sound has fallen 150 to 220 ms after it: what a pluck, a stab
-// or a drum is heard by. Looked for in the first half second.
+// or a drum is heard by. Looked for in the first half second of the phrase's notes.
 double attackOf(const std::vector<float>& mix)
 {
     const size_t frames = mix.size() / 2;
-    const size_t look = std::min(frames, size_t(0.5 * kBankLevelRate));
-    size_t at = 0;
+    const size_t start = std::min(frames, size_t(kBankPhraseLead * kBankLevelRate));
+    const size_t look = std::min(frames, start + size_t(0.5 * kBankLevelRate));
+    size_t at = start;
     double peak = 0.0;
-    for (size_t i = 0; i < look; ++i)
+    for (size_t i = start; i < look; ++i)
         if (loudestAt(mix, i) > peak)
         {
             peak = loudestAt(mix, i);
