@@ -43,7 +43,8 @@ struct BankPhraseScore
 
 // Silence before a phrase's first note. The loudness meter's 400 ms blocks start every 100 ms
 // from the first sample, so a note struck there would lie in one block and a note struck later
-// in four: a short sound's first note would count for a quarter of the others.
+// in four: a short sound's first note would count for a quarter of the others. A whole beat of
+// the instrument's clock, so that the notes still fall on its beats.
 inline constexpr double kBankPhraseLead = 0.5;
 
 // A category as the instrument shows it ("Pad "), without the blanks that pad it to four.
