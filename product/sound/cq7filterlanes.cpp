@@ -140,7 +140,7 @@ template <typename G> [[gnu::always_inline]] inline D gatherD(G g, int first)
 }
 
 // An 8 × 8 block of floats transposed in registers.
-void transpose8(__m256 (&r)[8])
+CQ7_INLINE void transpose8(__m256 (&r)[8])
 {
     const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
     const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
