@@ -135,62 +135,6 @@ uint32_t readPlainChunk(float* out, const float* table, uint32_t phase, uint32_t
 
 } // namespace
 
-// readPlainChunk eight samples at a time with AVX2, as there: the same samples and wraps to the
-// bit, and the output written in the width the mixer reads it with.
-CQ7_AVX2_BEGIN
-namespace
-{
-uint32_t readPlainChunk256(float* out, const float* table, uint32_t phase, uint32_t increment, float bright,
-                           float& previous)
-{
-    const __m256i fraction = _mm256_set1_epi32(255);
-    const __m256 unit = _mm256_set1_ps(1.0f / 256.0f);
-    const __m256 brightV = _mm256_set1_ps(bright);
-    const __m256i flip = _mm256_set1_epi32(int32_t(0x80000000u));
-    const __m256i limit = _mm256_set1_epi32(int32_t(increment ^ 0x80000000u));
-    const __m256i step8 = _mm256_set1_epi32(int32_t(increment * 8u));
-    const __m256i steps = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8);
-    __m256i ph = _mm256_add_epi32(_mm256_set1_epi32(int32_t(phase)),
-                                  _mm256_mullo_epi32(_mm256_set1_epi32(int32_t(increment)), steps));
-    // Each lane's sample before: the one below it, the first lane's the last of the eight before.
-    const __m256i down = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
-    __m256 last = _mm256_set1_ps(previous);
-    uint32_t wraps = 0;
-    uint32_t p = phase;
-    for (int k = 0; k < kChunk; k += 8)
-    {
-        // Each sample's pair in one load; pairs 0, 1 | 4, 5 and 2, 3 | 6, 7 joined, so that the
-        // shuffles below give the samples in order.
-        __m128i q[4];
-        for (int j = 0; j < 4; ++j)
-        {
-            p += increment;
-            const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + (p >> 21)));
-            p += increment;
-            const __m128i second = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + (p >> 21)));
-            q[j] = _mm_unpacklo_epi64(first, second);
-        }
-        const __m256 low = _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(q[0]), q[2], 1));
-        const __m256 high = _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(q[1]), q[3], 1));
-        const __m256 a = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
-        const __m256 b = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
-        const __m256 w =
-            _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(ph, 13), fraction)), unit);
-        const __m256 s = _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), w));
-        const __m256 before =
-            _mm256_blend_ps(_mm256_permutevar8x32_ps(s, down), _mm256_permutevar8x32_ps(last, down), 1);
-        _mm256_storeu_ps(out + k, _mm256_add_ps(s, _mm256_mul_ps(_mm256_sub_ps(s, before), brightV)));
-        last = s;
-        const __m256i wrapped = _mm256_cmpgt_epi32(limit, _mm256_xor_si256(ph, flip));
-        wraps |= uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(wrapped))) << k;
-        ph = _mm256_add_epi32(ph, step8);
-    }
-    previous = _mm_cvtss_f32(_mm_permute_ps(_mm256_extractf128_ps(last, 1), _MM_SHUFFLE(3, 3, 3, 3)));
-    return wraps;
-}
-} // namespace
-CQ7_AVX2_END
-
 // readPlainChunk's sixteen samples at once with AVX-512, each sample's two neighbours in one
 // load as there, in its order of operations: the same samples and wraps to the bit.
 CQ7_AVX512_BEGIN
@@ -741,10 +685,9 @@ template <bool kFM> void cq7osc::waveChunk(float* out, float pitch, float amount
     if constexpr (!kFM)
         if (marks == nullptr)
         {
-            const cq7isa path = cq7isaPath();
-            uint32_t wraps = path == kIsaAvx512 ? readPlainChunk512(out, table, ph, increment, bright, previous)
-                             : path == kIsaAvx2 ? readPlainChunk256(out, table, ph, increment, bright, previous)
-                                                : readPlainChunk(out, table, ph, increment, bright, previous);
+            uint32_t wraps = cq7isaPath() == kIsaAvx512
+                                 ? readPlainChunk512(out, table, ph, increment, bright, previous)
+                                 : readPlainChunk(out, table, ph, increment, bright, previous);
             // The cycle ends follow the samples, in order: nothing they change feeds the wave.
             // They matter only to the marks a follower reads and to the sub-oscillator.
             if (!edgesHeard())
