@@ -38,6 +38,9 @@ const cq7tables& getTables();
 const float* getWave(int table, int wave);
 extern const char* const kWavetableName[kNumWavetables];
 
+// Where every random register of the engine starts.
+inline constexpr uint32_t kRandomSeed = 333333333u;
+
 // The process-wide pseudo-random source of the engine, −1..+1; safe from any thread, every
 // call drawing the next value of one sequence.
 float q7random();
