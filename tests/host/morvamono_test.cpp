@@ -19,20 +19,10 @@ constexpr VstInt32 kBlock = 480;   // one 10 ms frame
 constexpr size_t kFrame = size_t(kBlock);
 constexpr int kInnerOn = 50, kInnerOff = 70, kOuterOff = 150, kFrames = 170;
 
-class MorvaMono : public ModuleHomeTest
+class MorvaMono : public LoadedModuleTest
 {
 protected:
-    void SetUp() override
-    {
-        ModuleHomeTest::SetUp();
-        ASSERT_TRUE(host.load(MORVA_MODULE_PATH)) << host.getError();
-        host.start(kRate, kBlock);
-    }
-    void TearDown() override
-    {
-        host.unload();
-        ModuleHomeTest::TearDown();
-    }
+    MorvaMono() : LoadedModuleTest(kBlock) {}
 
     void set(int row, int byte)
     {
@@ -62,7 +52,6 @@ protected:
         return left;
     }
 
-    Vst2Host host;
 };
 
 double frameLevel(const std::vector<float>& x, int frame)

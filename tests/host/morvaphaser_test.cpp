@@ -164,20 +164,10 @@ double sweepDepth(const BandLevels& bands, const std::vector<double>& swing, dou
     return median(kept);
 }
 
-class MorvaPhaser : public ModuleHomeTest
+class MorvaPhaser : public LoadedModuleTest
 {
 protected:
-    void SetUp() override
-    {
-        ModuleHomeTest::SetUp();
-        ASSERT_TRUE(host.load(MORVA_MODULE_PATH)) << host.getError();
-        host.start(kRate, kBlock);
-    }
-    void TearDown() override
-    {
-        host.unload();
-        ModuleHomeTest::TearDown();
-    }
+    MorvaPhaser() : LoadedModuleTest(kBlock) {}
 
     float row(int part, int row)
     {
@@ -256,7 +246,6 @@ protected:
         return left;
     }
 
-    Vst2Host host;
     std::map<std::vector<float>, BandLevels> played;
 };
 } // namespace
