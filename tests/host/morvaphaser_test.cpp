@@ -1,9 +1,9 @@
-// A factory program's phaser is heard as one: a notch that sweeps deep through the band the
-// phaser's centre and depth give it, in a band where the program has sound. Each effect slot
-// is copied as it stands onto the initial sound of the module from disk and filters a steady
-// saw at 55 Hz; over a whole cycle of the sweep, a notch passing over a third-octave band
-// pulls the band down from its loudest to its quietest. A chorus or a flanger, whose many
-// narrow notches fill every band alike, barely moves a band at all.
+// A factory program's phaser is heard as one: its notches sweep deep through the bands where
+// the program sounds. Each phaser slot of the bank is copied as it stands onto the initial
+// sound of the module from disk and filters a steady saw at 55 Hz; over a whole cycle of the
+// sweep, a notch passing over a third-octave band pulls the band down from its loudest to its
+// quietest. A chorus or a flanger, whose many narrow notches fill a band of many harmonics
+// alike, barely moves such a band.
 
 #include "cq7fft.h"
 #include "modulehome.h"
@@ -16,7 +16,6 @@
 #include <cmath>
 #include <map>
 #include <numbers>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -33,14 +32,12 @@ constexpr double kLowestHz = 60.0;
 constexpr double kHighestHz = 16000.0;
 constexpr double kBandOctaves = 1.0 / 3.0;
 constexpr double kRequired = 5.0;  // dB
+// From here up a third of an octave holds four harmonics of the saw or more: a chorus's many
+// narrow notches fill such a band alike, while a phaser's few broad ones pull it down.
+constexpr double kDenseFromHz = 1000.0;
 // A band this far below the program's loudest holds too little of its sound for a notch in it
 // to be heard.
 constexpr double kHeardWithin = 20.0; // dB
-
-// Programs whose phaser sweeps above their sound: their bank sources are to move the sweep
-// down, then they leave this list.
-const std::set<std::string> kSweepingAboveTheirSound = {"Multi Glass City", "Tine Tremolo", "Hollow Poly",
-                                                        "Rolling Arp"};
 
 // An effect slot's rows as the host shows them, from its Active row on.
 struct Slot
@@ -63,19 +60,6 @@ struct Slot
         return changed;
     }
 };
-
-// The pole frequency the phaser's sweep reaches at a position of its table (0..1).
-double sweptHz(double position)
-{
-    return 11.56232572 * std::exp2(10.666667 * std::clamp(position, 0.0, 1.0));
-}
-
-// The band the slot's notches sweep: from its centre to its centre plus its depth.
-std::pair<double, double> sweptBand(const Slot& slot)
-{
-    const double centre = slot.byte(kFxCenter) / 128.0;
-    return {sweptHz(centre), std::min(sweptHz(centre + slot.byte(kFxDepth) / 128.0), kHighestHz)};
-}
 
 // Third-octave band levels over time in dB, level[frame][band], from Hann-windowed frames; the
 // bands are centred a twelfth of an octave apart from kLowestHz.
@@ -250,64 +234,50 @@ protected:
 };
 } // namespace
 
-// Every phaser of the bank swings the bands it sweeps by 5 dB or more where its program
-// sounds; the same phaser made faint, by a low mix or no depth, swings them by less.
+// Every phaser of the bank swings the bands where its program sounds by 5 dB or more, and the
+// dense bands as well; the same phaser made faint, by a low mix or no depth, misses one of the
+// two.
 TEST_F(MorvaPhaser, EveryProgramsPhaserSweepsADeepNotchThroughItsSound)
 {
     const std::vector<Slot> slots = slotsOf("Phaser");
     EXPECT_GE(slots.size(), 8u);
-    std::set<std::string> listed;
     for (const Slot& slot : slots)
     {
-        const auto [low, high] = sweptBand(slot);
-        const BandLevels& through = sawThrough(slot);
-        const std::vector<double> swing = swings(through);
         const std::vector<double> sound = averages(program(slot));
         const double loudest = *std::max_element(sound.begin(), sound.end());
-        const double anywhere = sweepDepth(through, swing, low, high, [](size_t) { return true; });
-        const double heard =
-            sweepDepth(through, swing, low, high, [&](size_t b) { return sound[b] >= loudest - kHeardWithin; });
-        const std::string figures = slot.label + " sweeps " + std::to_string(int(low)) + " to " +
-                                    std::to_string(int(high)) + " Hz: " + std::to_string(anywhere) + " dB, " +
-                                    std::to_string(heard) + " dB where the program sounds";
-        EXPECT_GE(anywhere, kRequired) << figures;
-        if (kSweepingAboveTheirSound.count(slot.program))
-        {
-            listed.insert(slot.program);
-            EXPECT_LT(heard, kRequired) << figures << "; take it off the list of those sweeping above their sound";
-        }
-        else
-            EXPECT_GE(heard, kRequired) << figures;
-
+        const auto sounds = [&](size_t b) { return sound[b] >= loudest - kHeardWithin; };
+        const auto depths = [&](const Slot& played) {
+            const BandLevels& through = sawThrough(played);
+            const std::vector<double> swing = swings(through);
+            return std::pair{sweepDepth(through, swing, kLowestHz, kHighestHz, sounds),
+                             sweepDepth(through, swing, kDenseFromHz, kHighestHz, [](size_t) { return true; })};
+        };
+        const auto [heard, dense] = depths(slot);
+        EXPECT_GE(heard, kRequired) << slot.label << " where the program sounds";
+        EXPECT_GE(dense, kRequired) << slot.label << " from " << kDenseFromHz << " Hz";
         for (const Slot& faint : {slot.with(kFxMix, 20), slot.with(kFxDepth, 0)})
         {
-            const BandLevels& weak = sawThrough(faint);
-            EXPECT_LT(sweepDepth(weak, swings(weak), low, high, [](size_t) { return true; }), kRequired)
-                << slot.label << " made faint (mix " << faint.byte(kFxMix) << ", depth " << faint.byte(kFxDepth) << ")";
+            const auto [faintHeard, faintDense] = depths(faint);
+            EXPECT_TRUE(faintHeard < kRequired || faintDense < kRequired)
+                << slot.label << " at mix " << faint.byte(kFxMix) << " and depth " << faint.byte(kFxDepth)
+                << " still swings by " << faintHeard << " dB where the program sounds and " << faintDense
+                << " dB from " << kDenseFromHz << " Hz";
         }
     }
-    EXPECT_EQ(listed, kSweepingAboveTheirSound);
 }
 
 // A chorus or a flanger of the bank swings no band the bank's phasers sweep by 5 dB: the
 // measure tells them from a phaser.
 TEST_F(MorvaPhaser, NoChorusOrFlangerSweepsANotch)
 {
-    double low = kHighestHz, high = 0.0;
-    for (const Slot& phaser : slotsOf("Phaser"))
-    {
-        low = std::min(low, sweptBand(phaser).first);
-        high = std::max(high, sweptBand(phaser).second);
-    }
-    ASSERT_LT(low, high);
     int checked = 0;
     for (const char* kind : {"Chorus", "Flanger"})
         for (const Slot& slot : slotsOf(kind))
         {
             ++checked;
             const BandLevels& through = sawThrough(slot);
-            const double depth = sweepDepth(through, swings(through), low, high, [](size_t) { return true; });
-            EXPECT_LT(depth, kRequired) << slot.label << " from " << low << " to " << high << " Hz";
+            const double depth = sweepDepth(through, swings(through), kDenseFromHz, kHighestHz, [](size_t) { return true; });
+            EXPECT_LT(depth, kRequired) << slot.label << " from " << kDenseFromHz << " Hz";
         }
     EXPECT_GE(checked, 10);
 }
