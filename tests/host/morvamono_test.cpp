@@ -15,7 +15,7 @@
 namespace
 {
 constexpr float kRate = 48000.0f;
-constexpr VstInt32 kBlock = 480;   // one 10 ms frame
+constexpr VstInt32 kBlock = 480; // one 10 ms frame
 constexpr size_t kFrame = size_t(kBlock);
 constexpr int kInnerOn = 50, kInnerOff = 70, kOuterOff = 150, kFrames = 170;
 
@@ -51,7 +51,6 @@ protected:
         }
         return left;
     }
-
 };
 
 double frameLevel(const std::vector<float>& x, int frame)
@@ -91,9 +90,11 @@ TEST_F(MorvaMono, AKeyInsideAHeldOneStrikesAsItsTriggerSays)
         ASSERT_GT(frameLevel(left, 1), 0.01) << "the first key";
         EXPECT_EQ(strikesAt(left, kInnerOn), c.strikesOnPress) << "the inner key's press";
         EXPECT_EQ(strikesAt(left, kInnerOff), c.strikesOnRelease) << "the inner key's release";
-        const auto strongest = [&](int from, int to) {
+        const auto strongest = [&](int from, int to)
+        {
             const size_t a = size_t(from) * kFrame, b = size_t(to) * kFrame;
-            return amplitudeAt(left, 329.628, kRate, a, b) > amplitudeAt(left, 261.626, kRate, a, b) ? 64 : 60;
+            return amplitudeAt(left, 329.628, kRate, a, b) > amplitudeAt(left, 261.626, kRate, a, b) ? 64
+                                                                                                     : 60;
         };
         EXPECT_EQ(strongest(kInnerOn + 2, kInnerOff), 64);
         EXPECT_EQ(strongest(kInnerOff + 2, kInnerOff + 20), 60);

@@ -23,15 +23,15 @@ namespace
 {
 constexpr float kRate = 48000.0f;
 constexpr VstInt32 kBlock = 512;
-constexpr int kSawNote = 33;       // 55 Hz: a harmonic every 55 Hz
-constexpr size_t kWindow = 4096;   // 85 ms: a sweep moves a notch little in a frame
+constexpr int kSawNote = 33;     // 55 Hz: a harmonic every 55 Hz
+constexpr size_t kWindow = 4096; // 85 ms: a sweep moves a notch little in a frame
 constexpr size_t kHop = kWindow / 2;
-constexpr size_t kSettle = 12000;  // the note's attack
-constexpr double kSeconds = 6.3;   // a whole cycle of the slowest sweep in the bank, 0.18 Hz
+constexpr size_t kSettle = 12000; // the note's attack
+constexpr double kSeconds = 6.3;  // a whole cycle of the slowest sweep in the bank, 0.18 Hz
 constexpr double kLowestHz = 60.0;
 constexpr double kHighestHz = 16000.0;
 constexpr double kBandOctaves = 1.0 / 3.0;
-constexpr double kRequired = 5.0;  // dB
+constexpr double kRequired = 5.0; // dB
 // From here up a third of an octave holds four harmonics of the saw or more: a chorus's many
 // narrow notches fill such a band alike, while a phaser's few broad ones pull it down.
 constexpr double kDenseFromHz = 1000.0;
@@ -42,7 +42,6 @@ constexpr double kHeardWithin = 20.0; // dB
 // An effect slot's rows as the host shows them, from its Active row on.
 struct Slot
 {
-    std::string program;
     std::string label;
     int number = 0, part = 0, typeRow = 0;
     std::vector<float> values; // normalised
@@ -50,13 +49,15 @@ struct Slot
     int byte(int offset) const
     {
         const StaticParameterType& type = kProgramPartParameter[kRowFX1Type + offset];
-        return int(std::lround(type.minValue + values[size_t(offset - kFxActive)] * (type.maxValue - type.minValue)));
+        return int(std::lround(type.minValue +
+                               values[size_t(offset - kFxActive)] * (type.maxValue - type.minValue)));
     }
     Slot with(int offset, int byte) const
     {
         const StaticParameterType& type = kProgramPartParameter[kRowFX1Type + offset];
         Slot changed = *this;
-        changed.values[size_t(offset - kFxActive)] = float((byte - type.minValue) / (type.maxValue - type.minValue));
+        changed.values[size_t(offset - kFxActive)] =
+            float((byte - type.minValue) / (type.maxValue - type.minValue));
         return changed;
     }
 };
@@ -80,7 +81,8 @@ BandLevels bandLevels(const std::vector<float>& signal)
     {
         for (size_t i = 0; i < kWindow; ++i)
         {
-            re[i] = signal[at + i] * (0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * double(i) / double(kWindow)));
+            re[i] =
+                signal[at + i] * (0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * double(i) / double(kWindow)));
             im[i] = 0.0;
         }
         fft(re.data(), im.data(), int(kWindow), -1);
@@ -139,7 +141,8 @@ double median(std::vector<double> values)
 
 // The median swing of the bands from low to high where keep(band) holds.
 template <typename Keep>
-double sweepDepth(const BandLevels& bands, const std::vector<double>& swing, double low, double high, Keep keep)
+double sweepDepth(const BandLevels& bands, const std::vector<double>& swing, double low, double high,
+                  Keep keep)
 {
     std::vector<double> kept;
     for (size_t b = 0; b < swing.size(); ++b)
@@ -173,8 +176,12 @@ protected:
                     if (row(part, kRowPartActive) < 0.5f || row(part, type + kFxActive) < 0.5f ||
                         host.getString(effGetParamDisplay, part * kNumPartParameters + type) != kind)
                         continue;
-                    Slot entry{name, "\"" + name + "\" part " + std::to_string(part + 1) + " FX" + std::to_string(slot + 1),
-                                program, part, type, {}};
+                    Slot entry{"\"" + name + "\" part " + std::to_string(part + 1) + " FX" +
+                                   std::to_string(slot + 1),
+                               program,
+                               part,
+                               type,
+                               {}};
                     for (int offset = kFxActive; offset < kNumFxRows; ++offset)
                         entry.values.push_back(row(part, type + offset));
                     found.push_back(entry);
@@ -246,11 +253,13 @@ TEST_F(MorvaPhaser, EveryProgramsPhaserSweepsADeepNotchThroughItsSound)
         const std::vector<double> sound = averages(program(slot));
         const double loudest = *std::max_element(sound.begin(), sound.end());
         const auto sounds = [&](size_t b) { return sound[b] >= loudest - kHeardWithin; };
-        const auto depths = [&](const Slot& played) {
-            const BandLevels& through = sawThrough(played);
+        const auto depths = [&](const Slot& phaser)
+        {
+            const BandLevels& through = sawThrough(phaser);
             const std::vector<double> swing = swings(through);
-            return std::pair{sweepDepth(through, swing, kLowestHz, kHighestHz, sounds),
-                             sweepDepth(through, swing, kDenseFromHz, kHighestHz, [](size_t) { return true; })};
+            return std::pair{
+                sweepDepth(through, swing, kLowestHz, kHighestHz, sounds),
+                sweepDepth(through, swing, kDenseFromHz, kHighestHz, [](size_t) { return true; })};
         };
         const auto [heard, dense] = depths(slot);
         EXPECT_GE(heard, kRequired) << slot.label << " where the program sounds";
@@ -266,8 +275,8 @@ TEST_F(MorvaPhaser, EveryProgramsPhaserSweepsADeepNotchThroughItsSound)
     }
 }
 
-// A chorus or a flanger of the bank swings no band the bank's phasers sweep by 5 dB: the
-// measure tells them from a phaser.
+// No chorus or flanger of the bank swings the dense bands by 5 dB: the measure tells them from
+// a phaser.
 TEST_F(MorvaPhaser, NoChorusOrFlangerSweepsANotch)
 {
     int checked = 0;
@@ -276,7 +285,8 @@ TEST_F(MorvaPhaser, NoChorusOrFlangerSweepsANotch)
         {
             ++checked;
             const BandLevels& through = sawThrough(slot);
-            const double depth = sweepDepth(through, swings(through), kDenseFromHz, kHighestHz, [](size_t) { return true; });
+            const double depth =
+                sweepDepth(through, swings(through), kDenseFromHz, kHighestHz, [](size_t) { return true; });
             EXPECT_LT(depth, kRequired) << slot.label << " from " << kDenseFromHz << " Hz";
         }
     EXPECT_GE(checked, 10);

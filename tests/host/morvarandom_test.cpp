@@ -17,7 +17,7 @@ constexpr VstInt32 kBlock = 512;
 constexpr int kBlocks = 120; // 1.3 s, a few gusts and sequencer steps
 
 const char* const kRandomPrograms[] = {"Wind Machine", "Ghost Note Seq", "Sample and Hold", "Random Seq",
-                                       "Radio Tuning",  "Deep Space",     "Robot Voice",     "Tine Tremolo"};
+                                       "Radio Tuning", "Deep Space",     "Robot Voice",     "Tine Tremolo"};
 
 class MorvaRandom : public ModuleHomeTest
 {
@@ -46,10 +46,7 @@ struct Playing
     std::vector<float> out;
     int block = 0;
 
-    Playing(Vst2Host& h, int program) : host(h)
-    {
-        host.dispatch(effSetProgram, 0, program);
-    }
+    Playing(Vst2Host& h, int program) : host(h) { host.dispatch(effSetProgram, 0, program); }
     void step()
     {
         if (block == 0)
