@@ -16,7 +16,6 @@
 #include <cmath>
 #include <map>
 #include <numbers>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -37,15 +36,9 @@ constexpr double kRequired = 5.0;  // dB
 // to be heard.
 constexpr double kHeardWithin = 20.0; // dB
 
-// Programs whose phaser sweeps above their sound: their bank sources are to move the sweep
-// down, then they leave this list.
-const std::set<std::string> kSweepingAboveTheirSound = {"Multi Glass City", "Tine Tremolo", "Hollow Poly",
-                                                        "Rolling Arp"};
-
 // An effect slot's rows as the host shows them, from its Active row on.
 struct Slot
 {
-    std::string program;
     std::string label;
     int number = 0, part = 0, typeRow = 0;
     std::vector<float> values; // normalised
@@ -189,8 +182,8 @@ protected:
                     if (row(part, kRowPartActive) < 0.5f || row(part, type + kFxActive) < 0.5f ||
                         host.getString(effGetParamDisplay, part * kNumPartParameters + type) != kind)
                         continue;
-                    Slot entry{name, "\"" + name + "\" part " + std::to_string(part + 1) + " FX" + std::to_string(slot + 1),
-                                program, part, type, {}};
+                    Slot entry{"\"" + name + "\" part " + std::to_string(part + 1) + " FX" + std::to_string(slot + 1),
+                               program, part, type, {}};
                     for (int offset = kFxActive; offset < kNumFxRows; ++offset)
                         entry.values.push_back(row(part, type + offset));
                     found.push_back(entry);
@@ -256,7 +249,6 @@ TEST_F(MorvaPhaser, EveryProgramsPhaserSweepsADeepNotchThroughItsSound)
 {
     const std::vector<Slot> slots = slotsOf("Phaser");
     EXPECT_GE(slots.size(), 8u);
-    std::set<std::string> listed;
     for (const Slot& slot : slots)
     {
         const auto [low, high] = sweptBand(slot);
@@ -271,13 +263,7 @@ TEST_F(MorvaPhaser, EveryProgramsPhaserSweepsADeepNotchThroughItsSound)
                                     std::to_string(int(high)) + " Hz: " + std::to_string(anywhere) + " dB, " +
                                     std::to_string(heard) + " dB where the program sounds";
         EXPECT_GE(anywhere, kRequired) << figures;
-        if (kSweepingAboveTheirSound.count(slot.program))
-        {
-            listed.insert(slot.program);
-            EXPECT_LT(heard, kRequired) << figures << "; take it off the list of those sweeping above their sound";
-        }
-        else
-            EXPECT_GE(heard, kRequired) << figures;
+        EXPECT_GE(heard, kRequired) << figures;
 
         for (const Slot& faint : {slot.with(kFxMix, 20), slot.with(kFxDepth, 0)})
         {
@@ -286,7 +272,6 @@ TEST_F(MorvaPhaser, EveryProgramsPhaserSweepsADeepNotchThroughItsSound)
                 << slot.label << " made faint (mix " << faint.byte(kFxMix) << ", depth " << faint.byte(kFxDepth) << ")";
         }
     }
-    EXPECT_EQ(listed, kSweepingAboveTheirSound);
 }
 
 // A chorus or a flanger of the bank swings no band the bank's phasers sweep by 5 dB: the
