@@ -3,7 +3,9 @@
 // sound of the module from disk and filters a steady saw at 55 Hz; over a whole cycle of the
 // sweep, a notch passing over a third-octave band pulls the band down from its loudest to its
 // quietest. A chorus or a flanger, whose many narrow notches fill a band of many harmonics
-// alike, barely moves such a band.
+// alike, barely moves such a band. A notch that passes through the sound only briefly and
+// parks outside it for the rest of the cycle swings the bands as deep, but leaves them at
+// their loudest most of the time: a sweeping notch keeps them moving.
 
 #include "cq7fft.h"
 #include "modulehome.h"
@@ -38,6 +40,10 @@ constexpr double kDenseFromHz = 1000.0;
 // A band this far below the program's loudest holds too little of its sound for a notch in it
 // to be heard.
 constexpr double kHeardWithin = 20.0; // dB
+// A band this far below its own loudest frame is being pulled down by a notch; a band where the
+// program sounds is so for at least this share of the cycle.
+constexpr double kMovedBelow = 3.0; // dB
+constexpr double kMovedShare = 0.4;
 
 // An effect slot's rows as the host shows them, from its Active row on.
 struct Slot
@@ -117,6 +123,23 @@ std::vector<double> swings(const BandLevels& bands)
     return swing;
 }
 
+// Each band's share of the frames in which it lies kMovedBelow or more under its loudest.
+std::vector<double> movedShares(const BandLevels& bands)
+{
+    std::vector<double> share(bands.centres.size(), 0.0);
+    for (size_t b = 0; b < share.size(); ++b)
+    {
+        double most = -1e300;
+        for (const auto& frame : bands.level)
+            most = std::max(most, frame[b]);
+        size_t moved = 0;
+        for (const auto& frame : bands.level)
+            moved += frame[b] <= most - kMovedBelow ? 1 : 0;
+        share[b] = double(moved) / double(std::max<size_t>(bands.level.size(), 1));
+    }
+    return share;
+}
+
 // Each band's power averaged over the frames, in dB.
 std::vector<double> averages(const BandLevels& bands)
 {
@@ -139,15 +162,15 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// The median swing of the bands from low to high where keep(band) holds.
+// The median of a figure of each band over the bands from low to high where keep(band) holds.
 template <typename Keep>
-double sweepDepth(const BandLevels& bands, const std::vector<double>& swing, double low, double high,
+double bandMedian(const BandLevels& bands, const std::vector<double>& figure, double low, double high,
                   Keep keep)
 {
     std::vector<double> kept;
-    for (size_t b = 0; b < swing.size(); ++b)
+    for (size_t b = 0; b < figure.size(); ++b)
         if (bands.centres[b] >= low && bands.centres[b] <= high && keep(b))
-            kept.push_back(swing[b]);
+            kept.push_back(figure[b]);
     return median(kept);
 }
 
@@ -241,9 +264,10 @@ protected:
 };
 } // namespace
 
-// Every phaser of the bank swings the bands where its program sounds by 5 dB or more, and the
-// dense bands as well; the same phaser made faint, by a low mix or no depth, misses one of the
-// two.
+// Every phaser of the bank swings the bands where its program sounds by 5 dB or more, the dense
+// bands as well, and keeps the bands where the program sounds moving for much of its cycle; the
+// same phaser made faint, by a low mix or no depth, or parked above the sound, its centre so high
+// that the depth carries the notch past the top of its range, misses one of the three.
 TEST_F(MorvaPhaser, EveryProgramsPhaserSweepsADeepNotchThroughItsSound)
 {
     const std::vector<Slot> slots = slotsOf("Phaser");
@@ -253,24 +277,35 @@ TEST_F(MorvaPhaser, EveryProgramsPhaserSweepsADeepNotchThroughItsSound)
         const std::vector<double> sound = averages(program(slot));
         const double loudest = *std::max_element(sound.begin(), sound.end());
         const auto sounds = [&](size_t b) { return sound[b] >= loudest - kHeardWithin; };
-        const auto depths = [&](const Slot& phaser)
+        struct Sweep
+        {
+            double heard, dense, moving;
+            bool deep() const { return heard >= kRequired && dense >= kRequired && moving >= kMovedShare; }
+        };
+        const auto sweep = [&](const Slot& phaser)
         {
             const BandLevels& through = sawThrough(phaser);
             const std::vector<double> swing = swings(through);
-            return std::pair{
-                sweepDepth(through, swing, kLowestHz, kHighestHz, sounds),
-                sweepDepth(through, swing, kDenseFromHz, kHighestHz, [](size_t) { return true; })};
+            return Sweep{bandMedian(through, swing, kLowestHz, kHighestHz, sounds),
+                         bandMedian(through, swing, kDenseFromHz, kHighestHz, [](size_t) { return true; }),
+                         bandMedian(through, movedShares(through), kLowestHz, kHighestHz, sounds)};
         };
-        const auto [heard, dense] = depths(slot);
-        EXPECT_GE(heard, kRequired) << slot.label << " where the program sounds";
-        EXPECT_GE(dense, kRequired) << slot.label << " from " << kDenseFromHz << " Hz";
-        for (const Slot& faint : {slot.with(kFxMix, 20), slot.with(kFxDepth, 0)})
+        const auto figures = [&](const Slot& phaser, const Sweep& s)
         {
-            const auto [faintHeard, faintDense] = depths(faint);
-            EXPECT_TRUE(faintHeard < kRequired || faintDense < kRequired)
-                << slot.label << " at mix " << faint.byte(kFxMix) << " and depth " << faint.byte(kFxDepth)
-                << " still swings by " << faintHeard << " dB where the program sounds and " << faintDense
-                << " dB from " << kDenseFromHz << " Hz";
+            return slot.label + " at mix " + std::to_string(phaser.byte(kFxMix)) + ", depth " +
+                   std::to_string(phaser.byte(kFxDepth)) + ", centre " +
+                   std::to_string(phaser.byte(kFxCenter)) + ": swings by " + std::to_string(s.heard) +
+                   " dB where the program sounds and " + std::to_string(s.dense) + " dB from " +
+                   std::to_string(int(kDenseFromHz)) + " Hz, and moves the bands where it sounds in " +
+                   std::to_string(s.moving) + " of the cycle";
+        };
+        const Sweep sweeping = sweep(slot);
+        EXPECT_TRUE(sweeping.deep()) << figures(slot, sweeping);
+        for (const Slot& faint :
+             {slot.with(kFxMix, 20), slot.with(kFxDepth, 0), slot.with(kFxCenter, 80).with(kFxDepth, 120)})
+        {
+            const Sweep faintSweep = sweep(faint);
+            EXPECT_FALSE(faintSweep.deep()) << figures(faint, faintSweep);
         }
     }
 }
@@ -286,7 +321,7 @@ TEST_F(MorvaPhaser, NoChorusOrFlangerSweepsANotch)
             ++checked;
             const BandLevels& through = sawThrough(slot);
             const double depth =
-                sweepDepth(through, swings(through), kDenseFromHz, kHighestHz, [](size_t) { return true; });
+                bandMedian(through, swings(through), kDenseFromHz, kHighestHz, [](size_t) { return true; });
             EXPECT_LT(depth, kRequired) << slot.label << " from " << kDenseFromHz << " Hz";
         }
     EXPECT_GE(checked, 10);
