@@ -9,6 +9,7 @@
 #include "parameterconversion.h"
 #include "programfactory.h"
 #include "randomsource.h"
+#include "snapshotimage.h"
 #include "vstpluginmain.h"
 #include "vstpresetfiles.h"
 
@@ -478,10 +479,11 @@ bool Morva::loadDefaultBank()
     size_t size = 0;
     if (!findBundleResource("default.fxb", data, size))
         return false;
-    // Every instance decodes the same bank into the same fresh programs: the first to get
-    // here keeps what the load left. The others take every step of the load as the first
-    // did, but restore each program from it instead of decoding its block; the steps after
-    // the decoding only set again what the kept programs already hold.
+    // Every instance decodes the same bank into the same fresh programs: what the load
+    // leaves was kept at build time, or else by the first instance to get here. Instances
+    // take every step of the load, but restore each program from what was kept instead of
+    // decoding its block; the steps after the decoding only set again what the kept programs
+    // already hold.
     static std::vector<ParameterHandler::Snapshot> decoded;
     static std::once_flag once;
     struct Arm
@@ -494,6 +496,8 @@ bool Morva::loadDefaultBank()
     std::call_once(once,
                    [&]
                    {
+                       if (readCompiledSnapshots(decoded))
+                           return;
                        first = true;
                        {
                            Arm arm(decodingDefaultBank);
@@ -511,6 +515,25 @@ bool Morva::loadDefaultBank()
         loadBuffer(this, false, data, size, nullptr);
     }
     return true;
+}
+
+// What the build kept of the default bank, if it fits these programs.
+bool Morva::readCompiledSnapshots(std::vector<ParameterHandler::Snapshot>& snapshots)
+{
+    const uint8_t* image = nullptr;
+    size_t size = 0;
+    bool fits = findBundleResource("default.snapshots", image, size) && readSnapshotImage(image, size, snapshots) &&
+                snapshots.size() == size_t(kNumPrograms);
+    for (VstInt32 n = 0; fits && n < kNumPrograms; ++n)
+    {
+        ParameterHandler* program = getProgramWithNumber(n);
+        fits = program && snapshots[size_t(n)].kinds.size() == program->getNumParameters();
+        if (fits)
+            snapshots[size_t(n)].set = program->getParameterTypeSet();
+    }
+    if (!fits)
+        snapshots.clear();
+    return fits;
 }
 
 // Each block reads into its own program alone, from the shared read-only types, and tells

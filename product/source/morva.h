@@ -152,7 +152,7 @@ protected:
     // The factory bank as decoded, which recalling the default bank restores: the same for
     // every instance, so it is kept once per process and only read.
     const std::vector<ParameterHandler::Snapshot>* defaultBank = nullptr;
-    // While the default bank loads from what the first instance decoded.
+    // While the default bank loads from what was kept of its decoding.
     bool restoringDefaultBank = false;
     // While the first instance decodes the default bank, whose programs it reads side by side.
     bool decodingDefaultBank = false;
@@ -161,6 +161,8 @@ protected:
     VstInt32 scratchCapacity = 0;
 
 private:
+    bool readCompiledSnapshots(std::vector<ParameterHandler::Snapshot>& snapshots);
+
     // Indexes the other threads changed: each is in the ring at most once, while its bit is
     // set, and the audio thread applies the program's latest value when it takes it out.
     static constexpr size_t kChangeRingSize = 2048;
