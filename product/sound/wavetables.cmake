@@ -21,5 +21,24 @@ endif()
 add_custom_target(morva_wavetables_bin DEPENDS ${MORVA_WAVETABLES_BIN})
 add_dependencies(morva_product_sound morva_wavetables_bin)
 
+# The saw, triangle and sine levels, which took a first engine about two milliseconds of
+# transforms: made at build time by the engine's own code, copied in at start.
+add_subdirectory(${PROJECT_SOURCE_DIR}/tools/make-bandlimited-waves ${PROJECT_BINARY_DIR}/tools/make-bandlimited-waves)
+set(MORVA_BANDLIMITED_BIN ${CMAKE_CURRENT_BINARY_DIR}/bandlimited.bin)
+add_custom_command(
+  OUTPUT ${MORVA_BANDLIMITED_BIN}
+  COMMAND make-bandlimited-waves ${MORVA_BANDLIMITED_BIN}
+  DEPENDS make-bandlimited-waves
+  COMMENT "Generating the band-limited saw and triangle levels"
+  VERBATIM)
+set_source_files_properties(cq7tables.cpp PROPERTIES
+  OBJECT_DEPENDS ${MORVA_BANDLIMITED_BIN}
+  COMPILE_DEFINITIONS "MORVA_BANDLIMITED_BIN=\"${MORVA_BANDLIMITED_BIN}\"")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set_source_files_properties(cq7tables.cpp PROPERTIES COMPILE_OPTIONS -fno-integrated-as)
+endif()
+add_custom_target(morva_bandlimited_bin DEPENDS ${MORVA_BANDLIMITED_BIN})
+add_dependencies(morva_product_sound morva_bandlimited_bin)
+
 # For listening only: renders a sweep through every table.
 add_subdirectory(${PROJECT_SOURCE_DIR}/tools/render-wavetables ${PROJECT_BINARY_DIR}/tools/render-wavetables)
