@@ -392,15 +392,50 @@ bool XMLGetColorProp(ezxml_t element, const char* name, CColor& colour)
     return true;
 }
 
+namespace
+{
+// Four whole numbers between single spaces, as a generated layout writes every rectangle: read
+// straight, to what the tokens and parseFloating make of them.
+bool readPlainRect(const char* text, CCoord (&numbers)[4])
+{
+    if (!text)
+        return false;
+    for (CCoord& number : numbers)
+    {
+        if (&number != numbers && *text++ != ' ')
+            return false;
+        const bool negative = *text == '-';
+        text += negative;
+        const char* digits = text;
+        while (*text >= '0' && *text <= '9')
+            ++text;
+        constexpr ptrdiff_t kMostDigits = 9;
+        uint32_t magnitude = 0;
+        if (text == digits || text - digits > kMostDigits || std::from_chars(digits, text, magnitude).ec != std::errc())
+            return false;
+        number = negative ? -CCoord(magnitude) : CCoord(magnitude);
+    }
+    return *text == 0;
+}
+} // namespace
+
 bool XMLGetRectProp(ezxml_t element, const char* name, CRect& rect)
 {
     CCoord x = 0, y = 0, width = 0, height = 0;
+    CCoord plain[4];
     if (ezxml_t child = XMLGetChild(element, name))
     {
         XMLGetCoordProp(child, "left", x);
         XMLGetCoordProp(child, "top", y);
         XMLGetCoordProp(child, "width", width);
         XMLGetCoordProp(child, "height", height);
+    }
+    else if (readPlainRect(attribute(element, name), plain))
+    {
+        x = plain[0];
+        y = plain[1];
+        width = plain[2];
+        height = plain[3];
     }
     else
     {

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -232,6 +234,26 @@ TEST(XMLHelpersTest, CompoundGetters)
     EXPECT_TRUE(XMLGetPointProp(e, "p", point));
     EXPECT_EQ(point, (CPoint{6, 0}));
     EXPECT_FALSE(XMLGetPointProp(e, "rect", point));
+}
+
+// Whole numbers between single spaces take a shorter road than other rectangles; the same
+// numbers between commas take the tokenizer's, and both must give the same coordinates, the
+// sign of a zero included.
+TEST(XMLHelpersTest, APlainRectangleReadsAsTheTokensDo)
+{
+    for (const std::string text : {"10 20 -5 30", "-0 0 -3 -0", "123456789 1 2 3", "1234567890 1 2 3", "1 2 3",
+                                   "1 2 3 4 5", "1  2 3 4", "1 2 3 4 ", "+1 2 3 4", "1 2 3 4.5", "-1 -2 -3 -4"})
+    {
+        SCOPED_TRACE(text);
+        std::string commas = text;
+        std::replace(commas.begin(), commas.end(), ' ', ',');
+        Tree tree = parse("<E plain='" + text + "' commas='" + commas + "'/>");
+        ASSERT_NE(tree, nullptr);
+        CRect plain{7, 7, 7, 7};
+        CRect tokens{7, 7, 7, 7};
+        EXPECT_EQ(XMLGetRectProp(tree.get(), "plain", plain), XMLGetRectProp(tree.get(), "commas", tokens));
+        EXPECT_EQ(std::memcmp(&plain, &tokens, sizeof plain), 0) << plain.left << " " << plain.top;
+    }
 }
 
 TEST(XMLHelpersTest, Fonts)
