@@ -37,7 +37,7 @@ public:
 class Reader
 {
 public:
-    Reader(const uint8_t* data, size_t size) : data(data), size(size) {}
+    Reader(const uint8_t* data, size_t size, size_t position = 0) : data(data), size(size), position(position) {}
 
     bool take(void* out, size_t count)
     {
@@ -64,6 +64,7 @@ public:
         return get(count) && uint64_t(count) * least <= size - position;
     }
     bool atEnd() const { return position == size; }
+    size_t at() const { return position; }
 
 private:
     const uint8_t* data;
@@ -123,25 +124,39 @@ std::vector<uint8_t> writeSnapshotImage(const std::vector<ParameterHandler::Snap
     return std::move(out.bytes);
 }
 
-bool readSnapshotImage(const uint8_t* data, size_t size, std::vector<ParameterHandler::Snapshot>& snapshots)
+bool SnapshotImage::open(const uint8_t* bytes, size_t size)
 {
-    snapshots.clear();
-    if (!data)
+    data = nullptr;
+    length = 0;
+    starts.clear();
+    if (!bytes)
         return false;
-    Reader in(data, size);
+    Reader in(bytes, size);
     uint32_t magic = 0, format = 0, count = 0;
-    bool whole = in.get(magic) && magic == kMagic && in.get(format) && format == kFormat && in.getCount(count, 8);
-    if (whole)
-    {
-        snapshots.resize(count);
-        for (ParameterHandler::Snapshot& s : snapshots)
-            if (!(whole = readOne(in, s)))
-                break;
-    }
-    if (!whole || !in.atEnd())
-    {
-        snapshots.clear();
+    if (!in.get(magic) || magic != kMagic || !in.get(format) || format != kFormat || !in.getCount(count, 8))
         return false;
+    // Each snapshot is read once here, whole, so that every later read of it holds.
+    ParameterHandler::Snapshot scratch;
+    std::vector<size_t> found;
+    found.reserve(count);
+    for (uint32_t n = 0; n < count; ++n)
+    {
+        found.push_back(in.at());
+        if (!readOne(in, scratch))
+            return false;
     }
+    if (!in.atEnd())
+        return false;
+    data = bytes;
+    length = size;
+    starts = std::move(found);
     return true;
+}
+
+bool SnapshotImage::read(size_t n, ParameterHandler::Snapshot& into) const
+{
+    if (n >= starts.size())
+        return false;
+    Reader in(data, length, starts[n]);
+    return readOne(in, into);
 }

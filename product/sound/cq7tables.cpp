@@ -5,7 +5,6 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
-#include <cstring>
 #include <numbers>
 #include <utility>
 
@@ -176,9 +175,9 @@ void build(cq7tables& t)
 {
     initSinc(t);
     // The transforms ran at build time, so the first engine of a process need not run them.
-    std::memcpy(t.SawTable, morva_bandlimited_waves.saw, sizeof t.SawTable);
-    std::memcpy(t.TriTable, morva_bandlimited_waves.tri, sizeof t.TriTable);
-    std::memcpy(t.SineTable, morva_bandlimited_waves.sine, sizeof t.SineTable);
+    t.SawTable = morva_bandlimited_waves.saw;
+    t.TriTable = morva_bandlimited_waves.tri;
+    t.SineTable = morva_bandlimited_waves.sine;
     initBases(t);
     for (int k = 0; k < 256; ++k)
         t.Intp[k] = float(k) / 256.0f;

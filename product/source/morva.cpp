@@ -9,7 +9,6 @@
 #include "parameterconversion.h"
 #include "programfactory.h"
 #include "randomsource.h"
-#include "snapshotimage.h"
 #include "vstpluginmain.h"
 #include "vstpresetfiles.h"
 
@@ -484,7 +483,7 @@ bool Morva::loadDefaultBank()
     // take every step of the load, but restore each program from what was kept instead of
     // decoding its block; the steps after the decoding only set again what the kept programs
     // already hold.
-    static std::vector<ParameterHandler::Snapshot> decoded;
+    static KeptBank kept;
     static std::once_flag once;
     struct Arm
     {
@@ -496,19 +495,19 @@ bool Morva::loadDefaultBank()
     std::call_once(once,
                    [&]
                    {
-                       if (readCompiledSnapshots(decoded))
+                       if (openCompiledSnapshots(kept.image))
                            return;
                        first = true;
                        {
                            Arm arm(decodingDefaultBank);
                            loadBuffer(this, false, data, size, nullptr);
                        }
-                       decoded.reserve(kNumPrograms);
+                       kept.decoded.reserve(kNumPrograms);
                        for (VstInt32 n = 0; n < kNumPrograms; ++n)
                            if (ParameterHandler* program = getProgramWithNumber(n))
-                               decoded.push_back(program->takeSnapshot());
+                               kept.decoded.push_back(program->takeSnapshot());
                    });
-    defaultBank = &decoded;
+    defaultBank = &kept;
     if (!first)
     {
         Arm arm(restoringDefaultBank);
@@ -517,23 +516,37 @@ bool Morva::loadDefaultBank()
     return true;
 }
 
-// What the build kept of the default bank, if it fits these programs.
-bool Morva::readCompiledSnapshots(std::vector<ParameterHandler::Snapshot>& snapshots)
+// What the build kept of the default bank, if it is one snapshot a program.
+bool Morva::openCompiledSnapshots(SnapshotImage& image)
 {
-    const uint8_t* image = nullptr;
+    const uint8_t* bytes = nullptr;
     size_t size = 0;
-    bool fits = findBundleResource("default.snapshots", image, size) && readSnapshotImage(image, size, snapshots) &&
-                snapshots.size() == size_t(kNumPrograms);
-    for (VstInt32 n = 0; fits && n < kNumPrograms; ++n)
+    if (findBundleResource("default.snapshots", bytes, size) && image.open(bytes, size) &&
+        image.size() == size_t(kNumPrograms))
+        return true;
+    image.open(nullptr, 0);
+    return false;
+}
+
+// A program as the default bank left it; false where nothing of the bank was kept.
+bool Morva::restoreKeptProgram(int32_t number, ParameterHandler* program) const
+{
+    if (!defaultBank || !program || number < 0 || number >= kNumPrograms)
+        return false;
+    if (defaultBank->image.size() == size_t(kNumPrograms))
     {
-        ParameterHandler* program = getProgramWithNumber(n);
-        fits = program && snapshots[size_t(n)].kinds.size() == program->getNumParameters();
-        if (fits)
-            snapshots[size_t(n)].set = program->getParameterTypeSet();
+        // Storage reused from program to program; each thread restores into its own.
+        thread_local ParameterHandler::Snapshot read;
+        if (!defaultBank->image.read(size_t(number), read))
+            return false;
+        read.set = program->getParameterTypeSet();
+        program->restore(read);
+        return true;
     }
-    if (!fits)
-        snapshots.clear();
-    return fits;
+    if (defaultBank->decoded.size() != size_t(kNumPrograms))
+        return false;
+    program->restore(defaultBank->decoded[size_t(number)]);
+    return true;
 }
 
 // Each block reads into its own program alone, from the shared read-only types, and tells
@@ -599,10 +612,7 @@ void Morva::readBankPrograms(const std::vector<BankProgramBlock>& blocks)
 
 void Morva::readBankProgram(int32_t number, ParameterHandler* program, const uint8_t* data, size_t length)
 {
-    if (restoringDefaultBank && defaultBank && defaultBank->size() == size_t(kNumPrograms) && number >= 0 &&
-        number < kNumPrograms)
-        program->restore((*defaultBank)[size_t(number)]);
-    else
+    if (!restoringDefaultBank || !restoreKeptProgram(number, program))
         PlugIn::readBankProgram(number, program, data, length);
 }
 
@@ -611,8 +621,8 @@ void Morva::recallDefaultBank()
     // Without the bank, the programs a new instance starts with.
     static const ParameterHandler::Snapshot initial = std::unique_ptr<ParameterHandler>(createProgram())->takeSnapshot();
     for (VstInt32 n = 0; n < kNumPrograms; ++n)
-        if (ParameterHandler* program = getProgramWithNumber(n))
-            program->restore(defaultBank && size_t(n) < defaultBank->size() ? (*defaultBank)[size_t(n)] : initial);
+        if (ParameterHandler* program = getProgramWithNumber(n); program && !restoreKeptProgram(n, program))
+            program->restore(initial);
     updateProgram();
     updateCategories();
     setCategoryListIndexForCategoryName();

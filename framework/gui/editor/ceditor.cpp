@@ -38,9 +38,10 @@ CEditor::CEditor(void* effect)
     defaultFont->remember();
     bitmapManager = CBitmapManager::instance();
     setKnobMode(VSTGUI::kLinearMode);
-    // A lookup installed before (a test's, a host's) is kept.
+    // A lookup installed before (a test's, a host's) is kept. The compiled-in pictures stay in
+    // place with the module, which is never unloaded, so bitmaps read them there.
     if (!CBitmap::getResourceLookup())
-        CBitmap::setResourceLookup(findBundleResource);
+        CBitmap::setResourceLookup(findBundleResource, true);
 }
 
 CEditor::~CEditor()
