@@ -374,6 +374,30 @@ void XMLSetCoordVectorProp(ezxml_t element, const char* name, const std::vector<
     XMLSetDoubleVectorProp(element, name, values);
 }
 
+namespace
+{
+// Four bytes in decimal between single spaces, as a generated layout writes every colour: read
+// straight, to what the tokens and parseInteger make of them (a leading 0 would be octal).
+bool readPlainColour(const char* text, uint8_t (&bytes)[4])
+{
+    if (!text)
+        return false;
+    for (uint8_t& byte : bytes)
+    {
+        if (&byte != bytes && *text++ != ' ')
+            return false;
+        unsigned value = 0;
+        const char* digits = text;
+        while (*text >= '0' && *text <= '9' && text - digits < 3)
+            value = value * 10 + unsigned(*text++ - '0');
+        if (text == digits || (*digits == '0' && text - digits > 1) || value > 255)
+            return false;
+        byte = uint8_t(value);
+    }
+    return *text == 0;
+}
+} // namespace
+
 bool XMLGetColorProp(ezxml_t element, const char* name, CColor& colour)
 {
     if (!element)
@@ -384,6 +408,12 @@ bool XMLGetColorProp(ezxml_t element, const char* name, CColor& colour)
         XMLGetByteProp(child, "green", colour.green);
         XMLGetByteProp(child, "blue", colour.blue);
         XMLGetByteProp(child, "alpha", colour.alpha);
+        return true;
+    }
+    uint8_t plain[4];
+    if (readPlainColour(attribute(element, name), plain))
+    {
+        colour = CColor{plain[0], plain[1], plain[2], plain[3]};
         return true;
     }
     std::vector<uint8_t> bytes;

@@ -256,6 +256,24 @@ TEST(XMLHelpersTest, APlainRectangleReadsAsTheTokensDo)
     }
 }
 
+// The same for colours, whose bytes the tokens read as C does (a leading 0 is octal).
+TEST(XMLHelpersTest, APlainColourReadsAsTheTokensDo)
+{
+    for (const std::string text : {"255 128 0 255", "0 0 0 0", "9 8 7 255", "010 1 2 3", "256 1 2 3", "1 2 3",
+                                   "1 2 3 4 5", "1  2 3 4", "1 2 3 4 ", "-1 2 3 4", "1000 2 3 4", "0x1 2 3 4"})
+    {
+        SCOPED_TRACE(text);
+        std::string commas = text;
+        std::replace(commas.begin(), commas.end(), ' ', ',');
+        Tree tree = parse("<E plain='" + text + "' commas='" + commas + "'/>");
+        ASSERT_NE(tree, nullptr);
+        CColor plain{1, 2, 3, 4};
+        CColor tokens{1, 2, 3, 4};
+        EXPECT_EQ(XMLGetColorProp(tree.get(), "plain", plain), XMLGetColorProp(tree.get(), "commas", tokens));
+        EXPECT_EQ(plain, tokens);
+    }
+}
+
 TEST(XMLHelpersTest, Fonts)
 {
     struct Case
