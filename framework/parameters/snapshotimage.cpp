@@ -37,7 +37,9 @@ public:
 class Reader
 {
 public:
-    Reader(const uint8_t* data, size_t size, size_t position = 0) : data(data), size(size), position(position) {}
+    Reader(const uint8_t* data, size_t size, size_t position = 0) : data(data), size(size), position(position)
+    {
+    }
 
     bool take(void* out, size_t count)
     {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -376,23 +377,33 @@ void XMLSetCoordVectorProp(ezxml_t element, const char* name, const std::vector<
 
 namespace
 {
-// Four bytes in decimal between single spaces, as a generated layout writes every colour: read
-// straight, to what the tokens and parseInteger make of them (a leading 0 would be octal).
-bool readPlainColour(const char* text, uint8_t (&bytes)[4])
+// Whole numbers between single spaces, as a generated layout writes its rectangles and colours:
+// read straight, where a shorter road gives what the tokenizer and the number parsers give.
+struct PlainNumber
+{
+    bool negative;
+    uint32_t magnitude;
+};
+
+template <size_t N>
+bool readPlainNumbers(const char* text, bool signs, std::ptrdiff_t mostDigits, bool leadingZeros,
+                      PlainNumber (&numbers)[N])
 {
     if (!text)
         return false;
-    for (uint8_t& byte : bytes)
+    for (PlainNumber& number : numbers)
     {
-        if (&byte != bytes && *text++ != ' ')
+        if (&number != numbers && *text++ != ' ')
             return false;
-        unsigned value = 0;
+        number.negative = signs && *text == '-';
+        text += number.negative;
         const char* digits = text;
-        while (*text >= '0' && *text <= '9' && text - digits < 3)
-            value = value * 10 + unsigned(*text++ - '0');
-        if (text == digits || (*digits == '0' && text - digits > 1) || value > 255)
+        while (*text >= '0' && *text <= '9')
+            ++text;
+        if (text == digits || text - digits > mostDigits ||
+            (!leadingZeros && *digits == '0' && text - digits > 1) ||
+            std::from_chars(digits, text, number.magnitude).ec != std::errc())
             return false;
-        byte = uint8_t(value);
     }
     return *text == 0;
 }
@@ -410,10 +421,13 @@ bool XMLGetColorProp(ezxml_t element, const char* name, CColor& colour)
         XMLGetByteProp(child, "alpha", colour.alpha);
         return true;
     }
-    uint8_t plain[4];
-    if (readPlainColour(attribute(element, name), plain))
+    // parseInteger reads a leading 0 as octal, so such bytes take the long road.
+    PlainNumber plain[4];
+    if (readPlainNumbers(attribute(element, name), false, 3, false, plain) &&
+        std::all_of(plain, plain + 4, [](const PlainNumber& byte) { return byte.magnitude <= 255; }))
     {
-        colour = CColor{plain[0], plain[1], plain[2], plain[3]};
+        colour = CColor{uint8_t(plain[0].magnitude), uint8_t(plain[1].magnitude), uint8_t(plain[2].magnitude),
+                        uint8_t(plain[3].magnitude)};
         return true;
     }
     std::vector<uint8_t> bytes;
@@ -422,37 +436,10 @@ bool XMLGetColorProp(ezxml_t element, const char* name, CColor& colour)
     return true;
 }
 
-namespace
-{
-// Four whole numbers between single spaces, as a generated layout writes every rectangle: read
-// straight, to what the tokens and parseFloating make of them.
-bool readPlainRect(const char* text, CCoord (&numbers)[4])
-{
-    if (!text)
-        return false;
-    for (CCoord& number : numbers)
-    {
-        if (&number != numbers && *text++ != ' ')
-            return false;
-        const bool negative = *text == '-';
-        text += negative;
-        const char* digits = text;
-        while (*text >= '0' && *text <= '9')
-            ++text;
-        constexpr ptrdiff_t kMostDigits = 9;
-        uint32_t magnitude = 0;
-        if (text == digits || text - digits > kMostDigits || std::from_chars(digits, text, magnitude).ec != std::errc())
-            return false;
-        number = negative ? -CCoord(magnitude) : CCoord(magnitude);
-    }
-    return *text == 0;
-}
-} // namespace
-
 bool XMLGetRectProp(ezxml_t element, const char* name, CRect& rect)
 {
     CCoord x = 0, y = 0, width = 0, height = 0;
-    CCoord plain[4];
+    PlainNumber plain[4];
     if (ezxml_t child = XMLGetChild(element, name))
     {
         XMLGetCoordProp(child, "left", x);
@@ -460,12 +447,12 @@ bool XMLGetRectProp(ezxml_t element, const char* name, CRect& rect)
         XMLGetCoordProp(child, "width", width);
         XMLGetCoordProp(child, "height", height);
     }
-    else if (readPlainRect(attribute(element, name), plain))
+    else if (readPlainNumbers(attribute(element, name), true, 9, true, plain))
     {
-        x = plain[0];
-        y = plain[1];
-        width = plain[2];
-        height = plain[3];
+        // As parseFloating reads them: the sign applied after, so "-0" is a negative zero.
+        CCoord* coordinates[4] = {&x, &y, &width, &height};
+        for (size_t k = 0; k < 4; ++k)
+            *coordinates[k] = plain[k].negative ? -CCoord(plain[k].magnitude) : CCoord(plain[k].magnitude);
     }
     else
     {

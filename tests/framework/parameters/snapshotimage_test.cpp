@@ -45,7 +45,8 @@ void expectSame(const ParameterHandler::Snapshot& got, const ParameterHandler::S
 
 TEST(SnapshotImage, ReadsBackWhatWasWrittenInAnyOrder)
 {
-    const std::vector<ParameterHandler::Snapshot> written = {sample(1.5f, 0), sample(-0.0f, 2), sample(7.0f, 1)};
+    const std::vector<ParameterHandler::Snapshot> written = {sample(1.5f, 0), sample(-0.0f, 2),
+                                                             sample(7.0f, 1)};
     const std::vector<uint8_t> bytes = writeSnapshotImage(written);
     SnapshotImage image;
     ASSERT_TRUE(image.open(bytes.data(), bytes.size()));
