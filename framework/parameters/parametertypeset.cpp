@@ -98,15 +98,19 @@ void ParameterTypeSet::addParameterType(ParameterType* type)
     auto& slot = types[key];
     if (slot && slot != type)
     {
-        // A replaced type leaves the name map too, or a name lookup would still find it
-        // and its reference would never be released.
-        for (auto it = names.begin(); it != names.end(); ++it)
+        // A replaced type leaves the name map too, or a name lookup would still find it and
+        // its reference would never be released: under its name, unless renamed since it came.
+        auto holds = [slot](const auto& entry)
+        { return std::find(entry.second.begin(), entry.second.end(), slot) != entry.second.end(); };
+        auto named = names.find(slot->getName());
+        if (named == names.end() || !holds(*named))
+            named = std::find_if(names.begin(), names.end(), holds);
+        if (named != names.end())
         {
-            if (it->second == slot)
-            {
-                names.erase(it);
-                break;
-            }
+            auto& list = named->second;
+            list.erase(std::find(list.begin(), list.end(), slot));
+            if (list.empty())
+                names.erase(named);
         }
         slot->forget();
     }
@@ -116,7 +120,7 @@ void ParameterTypeSet::addParameterType(ParameterType* type)
         return;
     }
     slot = type;
-    names.emplace(type->getName(), type);
+    names[type->getName()].push_back(type);
     // Types mostly come in ascending order: the place is then the end.
     auto place =
         ordered.empty() || ordered.back().first < key
@@ -157,11 +161,13 @@ int64_t ParameterTypeSet::getParameterIndex(int64_t part, const std::string& nam
 {
     if (name.empty())
         return kParameterInvalidIndex;
-    auto [first, last] = names.equal_range(name);
-    for (auto it = first; it != last; ++it)
+    const auto named = names.find(name);
+    if (named == names.end())
+        return kParameterInvalidIndex;
+    for (ParameterType* type : named->second)
     {
-        if (it->second->getPart() == part)
-            return it->second->getIndex();
+        if (type->getPart() == part)
+            return type->getIndex();
     }
     return kParameterInvalidIndex;
 }

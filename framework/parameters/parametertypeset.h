@@ -38,7 +38,7 @@ public:
     virtual void addParameterTypes(const StaticParameterType* rows, size_t count);
     virtual int64_t getParameterIndex(int64_t part, const std::string& name);
     // Whether any type, in any part, has this name.
-    bool hasParameterName(const std::string& name) const { return names.count(name) != 0; }
+    bool hasParameterName(const std::string& name) const { return names.find(name) != names.end(); }
 
     // Ascending index order, for handlers that build one parameter per type.
     const IndexMap& getTypes() const { return types; }
@@ -76,7 +76,9 @@ private:
 
     IndexMap types;
     TypeList ordered; // kept with the map
-    std::multimap<std::string, ParameterType*> names;
+    // By name, the types of that name in the order they were added; hashed, since a product's
+    // set of two thousand types was built mostly in comparing names along a tree.
+    std::unordered_map<std::string, std::vector<ParameterType*>> names;
     mutable std::mutex layoutLock;
     mutable std::weak_ptr<const Layout> layout;
 };

@@ -275,8 +275,43 @@ int evaluate(std::istream& input, std::ostream& output)
 }
 } // namespace
 
+namespace
+{
+// Most of a layout's numbers are plain ("12", "-3", "0.5"): read as the evaluator reads one and
+// passed through the same six-digit print, without the streams and the shared table.
+bool readPlainNumber(const std::string& text, double& value)
+{
+    const size_t size = text.size();
+    size_t at = !text.empty() && text[0] == '-' ? 1 : 0;
+    const size_t first = at;
+    while (at < size && isAsciiDigit(text[at]))
+        ++at;
+    if (at < size && text[at] == '.')
+    {
+        const size_t point = ++at;
+        while (at < size && isAsciiDigit(text[at]))
+            ++at;
+        if (at == point)
+            return false;
+    }
+    constexpr size_t kMostDigits = 40;
+    if (at != size || at == first || at - first > kMostDigits)
+        return false;
+    double magnitude = 0;
+    if (std::from_chars(text.data() + first, text.data() + size, magnitude).ec != std::errc())
+        return false;
+    char printed[32];
+    const auto end = std::to_chars(printed, printed + sizeof printed, first ? -magnitude : magnitude,
+                                   std::chars_format::general, 6);
+    return end.ec == std::errc() && std::from_chars(printed, end.ptr, value).ec == std::errc();
+}
+} // namespace
+
 double calculate(const std::string& text)
 {
+    double plain = 0;
+    if (readPlainNumber(text, plain))
+        return plain;
     std::istringstream input(text);
     std::ostringstream output;
     classic(input);

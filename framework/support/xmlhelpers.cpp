@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -374,6 +375,40 @@ void XMLSetCoordVectorProp(ezxml_t element, const char* name, const std::vector<
     XMLSetDoubleVectorProp(element, name, values);
 }
 
+namespace
+{
+// Whole numbers between single spaces, as a generated layout writes its rectangles and colours:
+// read straight, where a shorter road gives what the tokenizer and the number parsers give.
+struct PlainNumber
+{
+    bool negative;
+    uint32_t magnitude;
+};
+
+template <size_t N>
+bool readPlainNumbers(const char* text, bool signs, std::ptrdiff_t mostDigits, bool leadingZeros,
+                      PlainNumber (&numbers)[N])
+{
+    if (!text)
+        return false;
+    for (PlainNumber& number : numbers)
+    {
+        if (&number != numbers && *text++ != ' ')
+            return false;
+        number.negative = signs && *text == '-';
+        text += number.negative;
+        const char* digits = text;
+        while (*text >= '0' && *text <= '9')
+            ++text;
+        if (text == digits || text - digits > mostDigits ||
+            (!leadingZeros && *digits == '0' && text - digits > 1) ||
+            std::from_chars(digits, text, number.magnitude).ec != std::errc())
+            return false;
+    }
+    return *text == 0;
+}
+} // namespace
+
 bool XMLGetColorProp(ezxml_t element, const char* name, CColor& colour)
 {
     if (!element)
@@ -386,6 +421,15 @@ bool XMLGetColorProp(ezxml_t element, const char* name, CColor& colour)
         XMLGetByteProp(child, "alpha", colour.alpha);
         return true;
     }
+    // parseInteger reads a leading 0 as octal, so such bytes take the long road.
+    PlainNumber plain[4];
+    if (readPlainNumbers(attribute(element, name), false, 3, false, plain) &&
+        std::all_of(plain, plain + 4, [](const PlainNumber& byte) { return byte.magnitude <= 255; }))
+    {
+        colour = CColor{uint8_t(plain[0].magnitude), uint8_t(plain[1].magnitude), uint8_t(plain[2].magnitude),
+                        uint8_t(plain[3].magnitude)};
+        return true;
+    }
     std::vector<uint8_t> bytes;
     if (XMLGetByteVectorProp(element, name, bytes) && bytes.size() == 4)
         colour = CColor{bytes[0], bytes[1], bytes[2], bytes[3]};
@@ -395,12 +439,20 @@ bool XMLGetColorProp(ezxml_t element, const char* name, CColor& colour)
 bool XMLGetRectProp(ezxml_t element, const char* name, CRect& rect)
 {
     CCoord x = 0, y = 0, width = 0, height = 0;
+    PlainNumber plain[4];
     if (ezxml_t child = XMLGetChild(element, name))
     {
         XMLGetCoordProp(child, "left", x);
         XMLGetCoordProp(child, "top", y);
         XMLGetCoordProp(child, "width", width);
         XMLGetCoordProp(child, "height", height);
+    }
+    else if (readPlainNumbers(attribute(element, name), true, 9, true, plain))
+    {
+        // As parseFloating reads them: the sign applied after, so "-0" is a negative zero.
+        CCoord* coordinates[4] = {&x, &y, &width, &height};
+        for (size_t k = 0; k < 4; ++k)
+            *coordinates[k] = plain[k].negative ? -CCoord(plain[k].magnitude) : CCoord(plain[k].magnitude);
     }
     else
     {

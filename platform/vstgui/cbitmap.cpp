@@ -18,6 +18,7 @@ namespace VSTGUI
 namespace
 {
 std::atomic<CResourceLookup> resourceLookup{nullptr};
+std::atomic<bool> lookupLasts{false};
 std::atomic<int32> liveBitmaps{0};
 
 struct PngReader
@@ -143,7 +144,10 @@ bool checkPng(const uint8_t* data, size_t size, int32& width, int32& height)
 
 struct CBitmap::Resource
 {
-    std::vector<uint8_t> bytes;
+    // The file, in place or in `copy`.
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    std::vector<uint8_t> copy;
     int32 width = 0;
     int32 height = 0;
     std::atomic<cairo_surface_t*> picture{nullptr};
@@ -162,7 +166,7 @@ struct CBitmap::Resource
             return decoded;
         if (failed.load(std::memory_order_relaxed))
             return nullptr;
-        PngReader reader{bytes.data(), bytes.size()};
+        PngReader reader{data, size};
         cairo_surface_t* decoded = cairo_image_surface_create_from_png_stream(readPng, &reader);
         if (cairo_surface_status(decoded) != CAIRO_STATUS_SUCCESS ||
             cairo_image_surface_get_width(decoded) != width ||
@@ -219,8 +223,9 @@ CBitmap::~CBitmap()
     liveBitmaps.fetch_sub(1, std::memory_order_relaxed);
 }
 
-void CBitmap::setResourceLookup(CResourceLookup lookup)
+void CBitmap::setResourceLookup(CResourceLookup lookup, bool lasting)
 {
+    lookupLasts.store(lasting);
     resourceLookup.store(lookup);
 }
 
@@ -259,9 +264,15 @@ bool CBitmap::loadFromResource()
         int32 width = 0, height = 0;
         if (name.empty() || !lookup(name.c_str(), data, size) || !checkPng(data, size, width, height))
             continue;
-        // A copy: the lookup promises its bytes only for the call, and they are small.
+        // A copy unless the lookup's bytes last: otherwise it promises them only for the call.
         resource = std::make_shared<Resource>();
-        resource->bytes.assign(data, data + size);
+        if (!lookupLasts.load())
+        {
+            resource->copy.assign(data, data + size);
+            data = resource->copy.data();
+        }
+        resource->data = data;
+        resource->size = size;
         resource->width = width;
         resource->height = height;
         return true;

@@ -31,7 +31,9 @@ public:
     CBitmap(const CBitmap& other);
     ~CBitmap() override;
 
-    static void setResourceLookup(CResourceLookup lookup);
+    // With `lasting`, the lookup's bytes stay in place as long as the process (a module's own
+    // data) and bitmaps read them there; otherwise each bitmap keeps a copy.
+    static void setResourceLookup(CResourceLookup lookup, bool lasting = false);
     static CResourceLookup getResourceLookup();
     static int32 getLiveCount();
 

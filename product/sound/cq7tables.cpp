@@ -1,11 +1,30 @@
 #include "cq7tables.h"
 
-#include "cq7fft.h"
+#include "cq7bandlimited.h"
 
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <utility>
+
+// Made at build time by buildBandLimitedWaves, in the struct's own order of little-endian
+// floats, and pulled in by the assembler byte for byte; a file of the wrong size stops the build.
+static_assert(std::endian::native == std::endian::little);
+static_assert(sizeof(BandLimitedWaves) == 319644);
+asm(".pushsection .rodata\n"
+    ".balign 16\n"
+    ".hidden morva_bandlimited_waves\n"
+    "morva_bandlimited_waves:\n"
+    ".incbin \"" MORVA_BANDLIMITED_BIN "\"\n"
+    ".hidden morva_bandlimited_waves_end\n"
+    "morva_bandlimited_waves_end:\n"
+    ".if morva_bandlimited_waves_end - morva_bandlimited_waves - 319644\n"
+    ".error \"bandlimited.bin does not hold the saw, triangle and sine tables\"\n"
+    ".endif\n"
+    ".popsection\n");
+
+extern "C" const BandLimitedWaves morva_bandlimited_waves;
 
 namespace
 {
@@ -35,62 +54,6 @@ void initSinc(cq7tables& t)
         }
         for (int j = 0; j < 8; ++j)
             t.Sinc[i][j] = float(row[j] * 0.25 / sum);
-    }
-}
-
-// Saw and triangle share one complex transform as its real and imaginary parts. Each level
-// adds a growing real offset to the running spectrum and keeps h harmonics, h halving every
-// two levels (one level per 1.5 semitones of the table choice, so h halves every octave).
-void CreateWaves(cq7tables& t)
-{
-    constexpr int n = kWaveTableSize;
-    float re[n];
-    float im[n];
-
-    for (int i = 0; i < n; ++i)
-    {
-        const float saw = float(0.1 * (-1.0 + i / 1024.0));
-        const float tri = float(0.315 * (i <= 1024 ? -1.0 + i / 512.0 : 3.0 - i / 512.0));
-        t.SawTable[0][i] = saw;
-        t.TriTable[0][i] = tri;
-        t.SineTable[i] = float(0.25 * std::sin(i * 2.0 * kPi / n));
-        // The inverse transform is unscaled, so the input carries the 1/n.
-        re[i] = saw * 0x1p-11f;
-        im[i] = tri * 0x1p-11f;
-    }
-    t.SineTable[n] = t.SineTable[0];
-    fft(re, im, n, -1);
-
-    for (int level = 1; level < kBandLimitedLevels; ++level)
-    {
-        const float offset = float(5.2690506e-5 * std::pow(1.265625, level - 1));
-        for (int k = 1; k < n; ++k)
-            re[k] += offset;
-
-        float* saw = t.SawTable[level];
-        float* tri = t.TriTable[level];
-        for (int k = 0; k < n; ++k)
-        {
-            saw[k] = re[k];
-            tri[k] = im[k];
-        }
-        // Harmonic k lives in bins k and n − k; clearing both halves of every harmonic above h
-        // keeps each part real, so saw and triangle do not bleed into one another.
-        // The top level plays up to the top of the range, where a second harmonic would fold
-        // back into the audible band: it keeps the fundamental alone rather than falling silent.
-        const int h = level == kBandLimitedLevels - 1 ? 1 : int(725.0 * std::pow(0.7071067812, level - 1));
-        for (int k = h + 1; k < n - h; ++k)
-        {
-            saw[k] = 0.0f;
-            tri[k] = 0.0f;
-        }
-        fft(saw, tri, n, 1);
-    }
-
-    for (int level = 0; level < kBandLimitedLevels; ++level)
-    {
-        t.SawTable[level][n] = t.SawTable[level][0];
-        t.TriTable[level][n] = t.TriTable[level][0];
     }
 }
 
@@ -211,7 +174,10 @@ void initOct(cq7tables& t)
 void build(cq7tables& t)
 {
     initSinc(t);
-    CreateWaves(t);
+    // The transforms ran at build time, so the first engine of a process need not run them.
+    t.SawTable = morva_bandlimited_waves.saw;
+    t.TriTable = morva_bandlimited_waves.tri;
+    t.SineTable = morva_bandlimited_waves.sine;
     initBases(t);
     for (int k = 0; k < 256; ++k)
         t.Intp[k] = float(k) / 256.0f;

@@ -15,9 +15,11 @@ struct cq7tables
 {
     float Sinc[256][8];
     // Level 0 holds the naive shape; higher levels keep fewer harmonics.
-    float SawTable[kBandLimitedLevels][kWaveTableSize + 1];
-    float TriTable[kBandLimitedLevels][kWaveTableSize + 1];
-    float SineTable[kWaveTableSize + 1];
+    // kBandLimitedLevels rows each, and the sine, in the module's data as the build made them
+    // (cq7bandlimited.h).
+    const float (*SawTable)[kWaveTableSize + 1];
+    const float (*TriTable)[kWaveTableSize + 1];
+    const float* SineTable;
     const float* SawBase[128];
     const float* TriBase[128];
     const float* SineBase[128];

@@ -478,11 +478,12 @@ bool Morva::loadDefaultBank()
     size_t size = 0;
     if (!findBundleResource("default.fxb", data, size))
         return false;
-    // Every instance decodes the same bank into the same fresh programs: the first to get
-    // here keeps what the load left. The others take every step of the load as the first
-    // did, but restore each program from it instead of decoding its block; the steps after
-    // the decoding only set again what the kept programs already hold.
-    static std::vector<ParameterHandler::Snapshot> decoded;
+    // Every instance decodes the same bank into the same fresh programs: what the load
+    // leaves was kept at build time, or else by the first instance to get here. Instances
+    // take every step of the load, but restore each program from what was kept instead of
+    // decoding its block; the steps after the decoding only set again what the kept programs
+    // already hold.
+    static KeptBank kept;
     static std::once_flag once;
     struct Arm
     {
@@ -494,22 +495,57 @@ bool Morva::loadDefaultBank()
     std::call_once(once,
                    [&]
                    {
+                       if (openCompiledSnapshots(kept.image))
+                           return;
                        first = true;
                        {
                            Arm arm(decodingDefaultBank);
                            loadBuffer(this, false, data, size, nullptr);
                        }
-                       decoded.reserve(kNumPrograms);
+                       kept.decoded.reserve(kNumPrograms);
                        for (VstInt32 n = 0; n < kNumPrograms; ++n)
                            if (ParameterHandler* program = getProgramWithNumber(n))
-                               decoded.push_back(program->takeSnapshot());
+                               kept.decoded.push_back(program->takeSnapshot());
                    });
-    defaultBank = &decoded;
+    defaultBank = &kept;
     if (!first)
     {
         Arm arm(restoringDefaultBank);
         loadBuffer(this, false, data, size, nullptr);
     }
+    return true;
+}
+
+// What the build kept of the default bank, if it is one snapshot a program.
+bool Morva::openCompiledSnapshots(SnapshotImage& image)
+{
+    const uint8_t* bytes = nullptr;
+    size_t size = 0;
+    if (findBundleResource("default.snapshots", bytes, size) && image.open(bytes, size) &&
+        image.size() == size_t(kNumPrograms))
+        return true;
+    image.open(nullptr, 0);
+    return false;
+}
+
+// A program as the default bank left it; false where nothing of the bank was kept.
+bool Morva::restoreKeptProgram(int32_t number, ParameterHandler* program) const
+{
+    if (!defaultBank || !program || number < 0 || number >= kNumPrograms)
+        return false;
+    if (defaultBank->image.size() == size_t(kNumPrograms))
+    {
+        // Storage reused from program to program; each thread restores into its own.
+        thread_local ParameterHandler::Snapshot read;
+        if (!defaultBank->image.read(size_t(number), read))
+            return false;
+        read.set = program->getParameterTypeSet();
+        program->restore(read);
+        return true;
+    }
+    if (defaultBank->decoded.size() != size_t(kNumPrograms))
+        return false;
+    program->restore(defaultBank->decoded[size_t(number)]);
     return true;
 }
 
@@ -576,10 +612,7 @@ void Morva::readBankPrograms(const std::vector<BankProgramBlock>& blocks)
 
 void Morva::readBankProgram(int32_t number, ParameterHandler* program, const uint8_t* data, size_t length)
 {
-    if (restoringDefaultBank && defaultBank && defaultBank->size() == size_t(kNumPrograms) && number >= 0 &&
-        number < kNumPrograms)
-        program->restore((*defaultBank)[size_t(number)]);
-    else
+    if (!restoringDefaultBank || !restoreKeptProgram(number, program))
         PlugIn::readBankProgram(number, program, data, length);
 }
 
@@ -588,8 +621,8 @@ void Morva::recallDefaultBank()
     // Without the bank, the programs a new instance starts with.
     static const ParameterHandler::Snapshot initial = std::unique_ptr<ParameterHandler>(createProgram())->takeSnapshot();
     for (VstInt32 n = 0; n < kNumPrograms; ++n)
-        if (ParameterHandler* program = getProgramWithNumber(n))
-            program->restore(defaultBank && size_t(n) < defaultBank->size() ? (*defaultBank)[size_t(n)] : initial);
+        if (ParameterHandler* program = getProgramWithNumber(n); program && !restoreKeptProgram(n, program))
+            program->restore(initial);
     updateProgram();
     updateCategories();
     setCategoryListIndexForCategoryName();

@@ -10,6 +10,7 @@
 #include "morvaparametertables.h"
 #include "morvavocabulary.h"
 #include "plugin.h"
+#include "snapshotimage.h"
 #include "vidirorovaded.h"
 
 #include <atomic>
@@ -150,9 +151,15 @@ protected:
     bool hasExternalIn = false;
     ParameterHandler* partClipboard = nullptr;
     // The factory bank as decoded, which recalling the default bank restores: the same for
-    // every instance, so it is kept once per process and only read.
-    const std::vector<ParameterHandler::Snapshot>* defaultBank = nullptr;
-    // While the default bank loads from what the first instance decoded.
+    // every instance, so it is kept once per process and only read. Either the build's image
+    // of it or what the first instance decoded.
+    struct KeptBank
+    {
+        SnapshotImage image;
+        std::vector<ParameterHandler::Snapshot> decoded;
+    };
+    const KeptBank* defaultBank = nullptr;
+    // While the default bank loads from what was kept of its decoding.
     bool restoringDefaultBank = false;
     // While the first instance decodes the default bank, whose programs it reads side by side.
     bool decodingDefaultBank = false;
@@ -161,6 +168,9 @@ protected:
     VstInt32 scratchCapacity = 0;
 
 private:
+    bool openCompiledSnapshots(SnapshotImage& image);
+    bool restoreKeptProgram(int32_t number, ParameterHandler* program) const;
+
     // Indexes the other threads changed: each is in the ring at most once, while its bit is
     // set, and the audio thread applies the program's latest value when it takes it out.
     static constexpr size_t kChangeRingSize = 2048;

@@ -1,7 +1,7 @@
 // How quickly the first instance of the built Morva.so opens, as a host sees it: 20 fresh
 // processes, each loading the module from disk, timing the entry to the end of open and then
-// the opening of the editor in a window on an X server (a private Xvfb unless $DISPLAY
-// answers). Prints the median and the worst of each beside its goal.
+// the opening of the editor (its size and its open) in a window on an X server (a private
+// Xvfb unless $DISPLAY answers). Prints the median and the worst of each beside its goal.
 //
 // Run as: firstopen_bench [path of Morva.so] [processes]
 
@@ -47,14 +47,18 @@ int child(const char* module)
     host.dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
     host.dispatch(effSetBlockSize, 0, 256);
     host.dispatch(effMainsChanged, 0, 1);
+    // The editor's time is the host's two requests, its size and the open, without the
+    // window the host makes between them.
+    const double sizeStart = nowMs();
     ERect* rect = nullptr;
     if (host.dispatch(effEditGetRect, 0, 0, &rect) != 1 || !rect)
         return 1;
+    const double sizeMs = nowMs() - sizeStart;
     gui_test::HostWindow window{uint16_t(rect->right - rect->left), uint16_t(rect->bottom - rect->top)};
     const double editorStart = nowMs();
     if (host.dispatch(effEditOpen, 0, 0, window.handle()) != 1)
         return 1;
-    const double editorMs = nowMs() - editorStart;
+    const double editorMs = sizeMs + nowMs() - editorStart;
     host.dispatch(effEditClose);
     std::printf("%.3f %.3f\n", openMs, editorMs);
     return 0;

@@ -880,8 +880,8 @@ TEST_F(MorvaModule, InstancesOnTheirOwnThreadsSoundAlike)
 
 // Instances made and released on two threads at once, as hosts that load plug-ins on worker
 // threads do, share the editor's objects every instance shares (the bitmap registry and its
-// bitmaps, the fonts) without a race (the race checker build checks), and each has its
-// editor's frame.
+// bitmaps, the fonts) and the default bank kept for them all without a race (the race checker
+// build checks); each has its editor's frame and the same bank.
 TEST_F(MorvaModule, InstancesMadeOnTwoThreadsAtOnceShareTheEditorsObjects)
 {
     // With no instance left, whichever comes first makes the shared objects anew.
@@ -890,6 +890,7 @@ TEST_F(MorvaModule, InstancesMadeOnTwoThreadsAtOnceShareTheEditorsObjects)
     constexpr int kRounds = 3;
     std::barrier<> together(kThreads);
     std::vector<std::vector<ERect>> frames(kThreads);
+    std::vector<std::vector<std::vector<uint8_t>>> banks(kThreads);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back(
@@ -904,6 +905,11 @@ TEST_F(MorvaModule, InstancesMadeOnTwoThreadsAtOnceShareTheEditorsObjects)
                     if (loaded && (made.dispatch(effOpen), made.dispatch(effEditGetRect, 0, 0, &frame)) &&
                         frame)
                         frames[size_t(t)].push_back(*frame);
+                    void* chunk = nullptr;
+                    const VstIntPtr size = loaded ? made.dispatch(effGetChunk, 0, 0, &chunk) : 0;
+                    if (chunk && size > 0)
+                        banks[size_t(t)].emplace_back(static_cast<uint8_t*>(chunk),
+                                                      static_cast<uint8_t*>(chunk) + size);
                     together.arrive_and_wait();
                     made.unload();
                 }
@@ -918,5 +924,8 @@ TEST_F(MorvaModule, InstancesMadeOnTwoThreadsAtOnceShareTheEditorsObjects)
             EXPECT_GT(frame.right - frame.left, 600);
             EXPECT_GT(frame.bottom - frame.top, 400);
         }
+        ASSERT_EQ(banks[size_t(t)].size(), size_t(kRounds)) << "thread " << t;
+        for (const std::vector<uint8_t>& bank : banks[size_t(t)])
+            EXPECT_TRUE(bank == banks[0][0]) << "thread " << t << ": the bank every instance opens with";
     }
 }

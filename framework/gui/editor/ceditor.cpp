@@ -38,21 +38,15 @@ CEditor::CEditor(void* effect)
     defaultFont->remember();
     bitmapManager = CBitmapManager::instance();
     setKnobMode(VSTGUI::kLinearMode);
-    // A lookup installed before (a test's, a host's) is kept.
+    // A lookup installed before (a test's, a host's) is kept. The compiled-in pictures stay in
+    // place with the module, which is never unloaded, so bitmaps read them there.
     if (!CBitmap::getResourceLookup())
-        CBitmap::setResourceLookup(findBundleResource);
-    if (ezxml_t document = openEditorXML())
-    {
-        readXMLFrameSize(document);
-        readXMLDefaults(document);
-        readXMLBitmaps(document);
-        layoutRead = true;
-        XMLFree(document);
-    }
+        CBitmap::setResourceLookup(findBundleResource, true);
 }
 
 CEditor::~CEditor()
 {
+    XMLFree(std::exchange(layoutDocument, nullptr));
     // A host may destroy the instance with the editor still open.
     releaseViews();
     if (defaultFont)
@@ -70,6 +64,29 @@ ezxml_t CEditor::openEditorXML()
 {
     PlugIn* plugIn = getPlugIn();
     return plugIn ? plugIn->openXML("morva_editor.xml") : nullptr;
+}
+
+// An instance that never shows its window never reads the layout: it is read at the first
+// request for the window's size, its bitmaps or the window, and the document stays for the
+// open that follows, so a first open parses it once.
+void CEditor::readLayout()
+{
+    if (layoutAsked)
+        return;
+    layoutAsked = true;
+    layoutDocument = openEditorXML();
+    if (!layoutDocument)
+        return;
+    readXMLFrameSize(layoutDocument);
+    readXMLDefaults(layoutDocument);
+    readXMLBitmaps(layoutDocument);
+    layoutRead = true;
+}
+
+bool CEditor::getRect(ERect** outRect)
+{
+    readLayout();
+    return AEffGUIEditor::getRect(outRect);
 }
 
 void CEditor::readXMLFrameSize(ezxml_t root)
@@ -117,7 +134,10 @@ bool CEditor::open(void* window)
     }
     dirtyValues.clear();
     dirtyValueLists.clear();
-    ezxml_t document = openEditorXML();
+    readLayout();
+    ezxml_t document = std::exchange(layoutDocument, nullptr);
+    if (!document)
+        document = openEditorXML();
     readXML(document);
     XMLFree(document);
     if (layoutRead)

@@ -68,6 +68,8 @@ public:
 
     // Host face.
     bool open(void* window) override;
+    // The window's size, from the layout, which this reads if nothing has yet.
+    bool getRect(ERect** rect) override;
     void close() override;
     void idle() override;
     VSTGUI::int32 getKnobMode() const override;
@@ -210,7 +212,13 @@ protected:
     void letGoOfEverything();
     void setDeferredInvalidation(CView* view);
 
+    // Reads the layout's size, defaults and bitmaps, once.
+    void readLayout();
+
+    bool layoutAsked = false;
     bool layoutRead = false;
+    // The layout read by readLayout, until the next open builds its views from it.
+    ezxml_t layoutDocument = nullptr;
     VSTGUI::CFontDesc* defaultFont = nullptr;
     int64_t frameTag;
     CControl* displayControl = nullptr;

@@ -226,6 +226,7 @@ int32_t CEditor::getTabPosition(std::string text)
 
 CEditor::CBitmap* CEditor::getBitmap(const std::string& name)
 {
+    readLayout();
     return bitmapManager ? bitmapManager->getBitmap(name) : nullptr;
 }
 

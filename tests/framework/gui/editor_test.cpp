@@ -62,9 +62,15 @@ protected:
 };
 } // namespace
 
-TEST_F(EditorLayoutTest, ConstructionReadsSizeFontAndBitmaps)
+// Read at the first request for the window's size (or its bitmaps, or the window), not when
+// the instance is made: an instance whose window never opens never reads its layout.
+TEST_F(EditorLayoutTest, TheFirstRequestForTheSizeReadsSizeFontAndBitmaps)
 {
     CEditor* editor = makeEditor(kStockLayout);
+    EXPECT_EQ(editor->getEditorRect().right, 0) << "nothing read when the instance is made";
+    ERect* size = nullptr;
+    ASSERT_TRUE(editor->getRect(&size));
+    ASSERT_EQ(size, &editor->getEditorRect());
     EXPECT_EQ(editor->getEditorRect().top, 0);
     EXPECT_EQ(editor->getEditorRect().left, 0);
     EXPECT_EQ(editor->getEditorRect().bottom, 300);
@@ -79,8 +85,10 @@ TEST_F(EditorLayoutTest, ConstructionReadsSizeFontAndBitmaps)
     // Without a Font child the default font stays the stock one; without a document nothing
     // changes and open still answers true.
     CEditor* plain = makeEditor("<Layout><Defaults/></Layout>");
+    ASSERT_TRUE(plain->getRect(&size));
     EXPECT_EQ(plain->getDefaultFont(), kNormalFont);
     CEditor* none = makeEditor("");
+    ASSERT_TRUE(none->getRect(&size));
     EXPECT_EQ(none->getEditorRect().right, 0);
     EXPECT_TRUE(none->open(nullptr));
     EXPECT_TRUE(none->isEditorOpen());
@@ -205,7 +213,8 @@ TEST_F(EditorLayoutTest, ReopeningRebuildsAndLeaksNothing)
 
 TEST_F(EditorLayoutTest, TwoEditorsShareTheBitmapsUntilTheLastGoes)
 {
-    makeEditor(kStockLayout);
+    ERect* size = nullptr;
+    ASSERT_TRUE(makeEditor(kStockLayout)->getRect(&size)) << "the first reads its bitmaps";
     auto second = std::make_unique<GuiPlugIn>();
     second->layout = R"(<L><Bitmaps><B Name="knob" File="panel.png"/><B Name="extra" File="panel.png"/></Bitmaps></L>)";
     auto* other = new CEditor(second.get());

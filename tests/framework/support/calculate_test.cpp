@@ -5,6 +5,7 @@
 #include <charconv>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -54,6 +55,25 @@ TEST(CalculateTest, EvaluatesStatements)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(calculate(c.text), c.expected);
     }
+}
+
+// A plain number takes a shorter road than an expression; in parentheses it takes the
+// evaluator's, and both must give the same double, sign of zero and six-digit print included.
+TEST(CalculateTest, APlainNumberReadsAsTheEvaluatorReadsIt)
+{
+    for (const char* text : {"0", "-0", "7", "-12", "007", "999999", "1234567", "-1234567", "99999950", "0.5",
+                             "-0.5", ".25", "-.125", "12.5", "0.1234567", "3.14159265358979", "0.000001234565",
+                             "123456789012345678901234567890", "0.0", "100.000"})
+    {
+        SCOPED_TRACE(text);
+        const double plain = calculate(text);
+        const double evaluated = calculate(std::string("(") + text + ")");
+        EXPECT_EQ(std::memcmp(&plain, &evaluated, sizeof plain), 0) << plain << " against " << evaluated;
+    }
+    // Not plain: the evaluator reads them as before.
+    EXPECT_EQ(calculate("5."), 5);
+    EXPECT_EQ(calculate("--2"), 2);
+    EXPECT_EQ(calculate(" 3"), 3);
 }
 
 TEST(CalculateTest, NamesKeepTheirValuesAcrossCalls)

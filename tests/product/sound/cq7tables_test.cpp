@@ -1,3 +1,4 @@
+#include "cq7bandlimited.h"
 #include "cq7fft.h"
 #include "cq7glb.h"
 #include "cq7tables.h"
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <latch>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <thread>
 #include <vector>
@@ -425,6 +427,17 @@ TEST(Fft, LeavesOtherLengthsAlone)
         EXPECT_EQ(std::count(re.begin(), re.end(), 0.5f), 100) << n;
         EXPECT_EQ(std::count(im.begin(), im.end(), -0.5f), 100) << n;
     }
+}
+
+// The tables are built at build time and copied in: they must be what their code builds here.
+TEST(BandLimitedWaves, TheBuiltInLevelsAreWhatTheirCodeBuilds)
+{
+    auto built = std::make_unique<BandLimitedWaves>();
+    buildBandLimitedWaves(*built);
+    const cq7tables& t = getTables();
+    EXPECT_EQ(std::memcmp(t.SawTable, built->saw, sizeof built->saw), 0);
+    EXPECT_EQ(std::memcmp(t.TriTable, built->tri, sizeof built->tri), 0);
+    EXPECT_EQ(std::memcmp(t.SineTable, built->sine, sizeof built->sine), 0);
 }
 
 TEST(BandLimitedWaves, LevelZeroHoldsTheNaiveShapes)
