@@ -577,8 +577,12 @@ void cq7osc::process16(float* out, const float* params, const float* sub)
     if (sub != nullptr && playing)
     {
         subLevel = clampUnit(sub[1]);
-        const float division = sub[0] * 4.0f + 0.5f;
-        subDivision = division >= 5.0f ? 5 : division >= 1.0f ? int32_t(division) : 0;
+        // Only a sub-oscillator that sounds reads its division.
+        if (subLevel > 0.0f)
+        {
+            const float division = sub[0] * 4.0f + 0.5f;
+            subDivision = division >= 5.0f ? 5 : division >= 1.0f ? int32_t(division) : 0;
+        }
     }
     else
         subLevel = 0.0f;
