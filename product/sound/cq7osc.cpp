@@ -138,7 +138,6 @@ CQ7_INLINE uint32_t readPlainSteps(float* __restrict out, const float* __restric
     return wraps;
 }
 
-
 } // namespace
 
 CQ7_AVX2_BEGIN
@@ -159,8 +158,6 @@ CQ7_INLINE uint32_t readPlainSteps256(float* __restrict out, const float* __rest
     const __m256i steps = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8);
     __m256i ph = _mm256_add_epi32(_mm256_set1_epi32(int32_t(phase)),
                                   _mm256_mullo_epi32(_mm256_set1_epi32(int32_t(increment)), steps));
-    // Each lane's sample before: the one below it, the first lane's the last of the eight before.
-    const __m256i down = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
     __m256 last = _mm256_set1_ps(previous);
     uint32_t wraps = 0;
     uint32_t p = phase;
@@ -177,15 +174,19 @@ CQ7_INLINE uint32_t readPlainSteps256(float* __restrict out, const float* __rest
             const __m128i second = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + (p >> 21)));
             q[j] = _mm_unpacklo_epi64(first, second);
         }
-        const __m256 low = _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(q[0]), q[2], 1));
-        const __m256 high = _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(q[1]), q[3], 1));
+        const __m256 low =
+            _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(q[0]), q[2], 1));
+        const __m256 high =
+            _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(q[1]), q[3], 1));
         const __m256 a = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
         const __m256 b = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
         const __m256 w =
             _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(ph, 13), fraction)), unit);
         const __m256 s = _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), w));
+        // [last's upper four, these lower four], then each half moved up by one sample.
+        const __m256 across = _mm256_permute2f128_ps(last, s, 0x21);
         const __m256 before =
-            _mm256_blend_ps(_mm256_permutevar8x32_ps(s, down), _mm256_permutevar8x32_ps(last, down), 1);
+            _mm256_castsi256_ps(_mm256_alignr_epi8(_mm256_castps_si256(s), _mm256_castps_si256(across), 12));
         _mm256_storeu_ps(out + k, _mm256_add_ps(s, _mm256_mul_ps(_mm256_sub_ps(s, before), brightV)));
         last = s;
         if constexpr (kWraps)
