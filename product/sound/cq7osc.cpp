@@ -89,9 +89,11 @@ float readSharp(const float* wave, uint32_t phase, float steepness, const float*
 // A chunk of a wave without FM or sync marks, four samples at a time. Each sample takes the
 // operations of readTable and of the brilliance step in the scalar order, so the output is
 // the same to the bit; the weight, Intp's k / 256, is computed instead of read (exact in a
-// float). Answers one bit for each sample whose step wrapped.
-uint32_t readPlainChunk(float* out, const float* table, uint32_t phase, uint32_t increment, float bright,
-                        float& previous)
+// float). With kWraps, answers one bit for each sample whose step wrapped (else 0: nothing
+// hears the cycle ends). Compiled once for each path.
+template <bool kWraps>
+CQ7_INLINE uint32_t readPlainSteps(float* __restrict out, const float* __restrict table, uint32_t phase,
+                                   uint32_t increment, float bright, float& previous)
 {
     const __m128 brightV = _mm_set1_ps(bright);
     const __m128 unit = _mm_set1_ps(1.0f / 256.0f);
@@ -125,8 +127,11 @@ uint32_t readPlainChunk(float* out, const float* table, uint32_t phase, uint32_t
         const __m128 before = _mm_shuffle_ps(x, s, _MM_SHUFFLE(2, 1, 2, 0));
         _mm_storeu_ps(out + k, _mm_add_ps(s, _mm_mul_ps(_mm_sub_ps(s, before), brightV)));
         last = s;
-        const __m128i wrapped = _mm_cmplt_epi32(_mm_xor_si128(ph, flip), limit);
-        wraps |= uint32_t(_mm_movemask_ps(_mm_castsi128_ps(wrapped))) << k;
+        if constexpr (kWraps)
+        {
+            const __m128i wrapped = _mm_cmplt_epi32(_mm_xor_si128(ph, flip), limit);
+            wraps |= uint32_t(_mm_movemask_ps(_mm_castsi128_ps(wrapped))) << k;
+        }
         ph = _mm_add_epi32(ph, step4);
     }
     previous = _mm_cvtss_f32(_mm_shuffle_ps(last, last, _MM_SHUFFLE(3, 3, 3, 3)));
@@ -134,6 +139,69 @@ uint32_t readPlainChunk(float* out, const float* table, uint32_t phase, uint32_t
 }
 
 } // namespace
+
+CQ7_AVX2_BEGIN
+namespace
+{
+// readPlainSteps eight samples at a time with AVX2, in its order of operations: the same
+// samples and wraps to the bit.
+template <bool kWraps>
+CQ7_INLINE uint32_t readPlainSteps256(float* __restrict out, const float* __restrict table, uint32_t phase,
+                                      uint32_t increment, float bright, float& previous)
+{
+    const __m256i fraction = _mm256_set1_epi32(255);
+    const __m256 unit = _mm256_set1_ps(1.0f / 256.0f);
+    const __m256 brightV = _mm256_set1_ps(bright);
+    const __m256i flip = _mm256_set1_epi32(int32_t(0x80000000u));
+    const __m256i limit = _mm256_set1_epi32(int32_t(increment ^ 0x80000000u));
+    const __m256i step8 = _mm256_set1_epi32(int32_t(increment * 8u));
+    const __m256i steps = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8);
+    __m256i ph = _mm256_add_epi32(_mm256_set1_epi32(int32_t(phase)),
+                                  _mm256_mullo_epi32(_mm256_set1_epi32(int32_t(increment)), steps));
+    __m256 last = _mm256_set1_ps(previous);
+    uint32_t wraps = 0;
+    uint32_t p = phase;
+    for (int k = 0; k < kChunk; k += 8)
+    {
+        // Each sample's pair in one load; pairs 0, 1 | 4, 5 and 2, 3 | 6, 7 joined, so that the
+        // shuffles below give the samples in order.
+        __m128i q[4];
+        for (int j = 0; j < 4; ++j)
+        {
+            p += increment;
+            const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + (p >> 21)));
+            p += increment;
+            const __m128i second = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + (p >> 21)));
+            q[j] = _mm_unpacklo_epi64(first, second);
+        }
+        const __m256 low =
+            _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(q[0]), q[2], 1));
+        const __m256 high =
+            _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(q[1]), q[3], 1));
+        const __m256 a = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m256 b = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m256 w =
+            _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(ph, 13), fraction)), unit);
+        const __m256 s = _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), w));
+        // [last's upper four, these lower four], then each half moved up by one sample.
+        const __m256 across = _mm256_permute2f128_ps(last, s, 0x21);
+        const __m256 before =
+            _mm256_castsi256_ps(_mm256_alignr_epi8(_mm256_castps_si256(s), _mm256_castps_si256(across), 12));
+        _mm256_storeu_ps(out + k, _mm256_add_ps(s, _mm256_mul_ps(_mm256_sub_ps(s, before), brightV)));
+        last = s;
+        if constexpr (kWraps)
+        {
+            const __m256i wrapped = _mm256_cmpgt_epi32(limit, _mm256_xor_si256(ph, flip));
+            wraps |= uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(wrapped))) << k;
+        }
+        ph = _mm256_add_epi32(ph, step8);
+    }
+    previous = _mm_cvtss_f32(_mm_permute_ps(_mm256_extractf128_ps(last, 1), _MM_SHUFFLE(3, 3, 3, 3)));
+    return wraps;
+}
+
+} // namespace
+CQ7_AVX2_END
 
 // readPlainChunk's sixteen samples at once with AVX-512, each sample's two neighbours in one
 // load as there, in its order of operations: the same samples and wraps to the bit.
@@ -183,6 +251,14 @@ uint32_t readPlainChunk512(float* out, const float* table, uint32_t phase, uint3
     _mm512_store_ps(last, s);
     previous = last[kChunk - 1];
     return uint32_t(_mm512_cmplt_epu32_mask(ph, _mm512_set1_epi32(int32_t(increment))));
+}
+
+template <bool kWraps>
+CQ7_INLINE uint32_t readPlainSteps512(float* out, const float* table, uint32_t phase, uint32_t increment,
+                                      float bright, float& previous)
+{
+    const uint32_t wraps = readPlainChunk512(out, table, phase, increment, bright, previous);
+    return kWraps ? wraps : 0;
 }
 } // namespace
 CQ7_AVX512_END
@@ -343,6 +419,62 @@ bool advancePhase(uint32_t& ph, uint32_t increment, const float* fmSource, uint3
 }
 } // namespace
 
+bool cq7osc::stepKept(float pitch) const
+{
+    return pitch == stepPitch && waveSet == stepSet && glb->rateCount == stepRate;
+}
+
+// With FM the table is chosen for the highest pitch the modulation is likely to reach (the
+// pitch and the depth), and no later chunk takes it (NaN).
+void cq7osc::takeStep(float pitch, float depth, bool kept)
+{
+    stepPitch = kept ? pitch : __builtin_nanf("");
+    stepSet = waveSet;
+    stepRate = glb->rateCount;
+    stepTable = waveSet[bandLevel(pitch + depth)];
+    stepIncrement = toIncrement(glb->increment(pitch));
+}
+
+// One bit for each sample whose step wrapped, from the phase at the chunk's start: the cycle
+// ends in order, for the marks a follower reads and the sub-oscillator.
+void cq7osc::cycleEnds(uint32_t wraps, uint32_t start, uint32_t increment)
+{
+    while (wraps != 0)
+    {
+        const int k = __builtin_ctz(wraps);
+        wraps &= wraps - 1;
+        subsyncedge(k * kUnit + wrapFraction(start + uint32_t(k + 1) * increment, increment));
+    }
+}
+
+// A chunk of the saw or its kin without FM or marks, its table and step already taken, with
+// each path's read (`read`, a template on whether the cycle ends are wanted) compiled into it.
+// The cycle ends follow the samples: nothing they change feeds the wave; they matter only to
+// the marks a follower reads and to the sub-oscillator.
+#define CQ7_PLAIN_WAVE(path, read)                                                                           \
+    template <> [[gnu::noinline]] void cq7osc::plainWave<path>(float* out)                                   \
+    {                                                                                                        \
+        const uint32_t increment = stepIncrement;                                                            \
+        const uint32_t ph = phase;                                                                           \
+        float previous = lastSample;                                                                         \
+        uint32_t wraps = 0;                                                                                  \
+        if (edgesHeard())                                                                                    \
+            wraps = read<true>(out, stepTable, ph, increment, brilliance, previous);                         \
+        else                                                                                                 \
+            read<false>(out, stepTable, ph, increment, brilliance, previous);                                \
+        phase = ph + uint32_t(kChunk) * increment;                                                           \
+        lastSample = previous;                                                                               \
+        if (wraps != 0)                                                                                      \
+            cycleEnds(wraps, ph, increment);                                                                 \
+    }
+CQ7_PLAIN_WAVE(kIsaBaseline, readPlainSteps)
+CQ7_AVX2_BEGIN
+CQ7_PLAIN_WAVE(kIsaAvx2, readPlainSteps256)
+CQ7_AVX2_END
+CQ7_AVX512_BEGIN
+CQ7_PLAIN_WAVE(kIsaAvx512, readPlainSteps512)
+CQ7_AVX512_END
+
 cq7osc::cq7osc() : tables(&getTables()) {}
 
 cq7osc::cq7osc(cq7glb* shared) : glb(shared), tables(&getTables()) {}
@@ -446,8 +578,12 @@ void cq7osc::process16(float* out, const float* params, const float* sub)
     if (sub != nullptr && playing)
     {
         subLevel = clampUnit(sub[1]);
-        const float division = sub[0] * 4.0f + 0.5f;
-        subDivision = division >= 5.0f ? 5 : division >= 1.0f ? int32_t(division) : 0;
+        // Only a sub-oscillator that sounds reads its division.
+        if (subLevel > 0.0f)
+        {
+            const float division = sub[0] * 4.0f + 0.5f;
+            subDivision = division >= 5.0f ? 5 : division >= 1.0f ? int32_t(division) : 0;
+        }
     }
     else
         subLevel = 0.0f;
@@ -472,7 +608,14 @@ void cq7osc::process16(float* out, const float* params, const float* sub)
         chunkPosition += kChunkSpan;
     }
     else if (shape >= kSaw && shape <= kSine)
-        fm ? processWaveFM(out, pitch, amount) : processWave(out, pitch);
+    {
+        if (fm)
+            processWaveFM(out, pitch, amount);
+        else if (!syncing() && stepKept(pitch))
+            cq7onPath([&](auto path) { plainWave<decltype(path)::value>(out); });
+        else
+            processWave(out, pitch);
+    }
     else if (shape >= kFirstWavetable && shape <= kLastWavetable)
         fm ? processWT2FM(out, pitch, wave, amount) : processWT2(out, pitch, wave);
     else
@@ -662,16 +805,8 @@ void cq7osc::processWaveFM(float* out, float pitch, float amount)
 template <bool kFM> void cq7osc::waveChunk(float* out, float pitch, float amount)
 {
     const float depth = kFM ? amount * amount * amount : 0.0f;
-    // With FM the table is chosen for the highest pitch the modulation is likely to reach.
-    // A chunk at the pitch, table set and rate of the one before takes its table and step.
-    if (kFM || !(pitch == stepPitch && waveSet == stepSet && glb->rateCount == stepRate))
-    {
-        stepPitch = kFM ? __builtin_nanf("") : pitch;
-        stepSet = waveSet;
-        stepRate = glb->rateCount;
-        stepTable = waveSet[bandLevel(pitch + depth)];
-        stepIncrement = toIncrement(glb->increment(pitch));
-    }
+    if (kFM || !stepKept(pitch))
+        takeStep(pitch, depth, !kFM);
     const float* table = stepTable;
     const uint32_t increment = stepIncrement;
     const int32_t* marks = syncing() ? glb->syncMark : nullptr;
@@ -685,21 +820,7 @@ template <bool kFM> void cq7osc::waveChunk(float* out, float pitch, float amount
     if constexpr (!kFM)
         if (marks == nullptr)
         {
-            uint32_t wraps = cq7isaPath() == kIsaAvx512
-                                 ? readPlainChunk512(out, table, ph, increment, bright, previous)
-                                 : readPlainChunk(out, table, ph, increment, bright, previous);
-            // The cycle ends follow the samples, in order: nothing they change feeds the wave.
-            // They matter only to the marks a follower reads and to the sub-oscillator.
-            if (!edgesHeard())
-                wraps = 0;
-            while (wraps != 0)
-            {
-                const int k = __builtin_ctz(wraps);
-                wraps &= wraps - 1;
-                subsyncedge(k * kUnit + wrapFraction(ph + uint32_t(k + 1) * increment, increment));
-            }
-            phase = ph + uint32_t(kChunk) * increment;
-            lastSample = previous;
+            cq7onPath([&](auto path) { plainWave<decltype(path)::value>(out); });
             return;
         }
     // With FM, or with the sync marks, one sample at a time.

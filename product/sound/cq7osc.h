@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cq7isa.h"
+
 #include <cstdint>
 
 class cq7glb;
@@ -97,6 +99,12 @@ private:
 
     template <bool kFM>
     void waveChunk(float* out, float pitch, float amount);
+    // Whether a plain chunk at this pitch takes the table and step of the last one.
+    bool stepKept(float pitch) const;
+    void takeStep(float pitch, float depth, bool kept);
+    template <cq7isa kPath>
+    void plainWave(float* out);
+    void cycleEnds(uint32_t wraps, uint32_t start, uint32_t increment);
     void processWave(float* out, float pitch);
     void processWaveFM(float* out, float pitch, float amount);
 

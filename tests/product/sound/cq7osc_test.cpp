@@ -617,14 +617,18 @@ TEST(Cq7oscWave, ChunksMatchTheSampleLoopToTheBit)
         // The phase before the first chunk, as steps short of a wrap (0: phase 0).
         uint32_t stepsToWrap;
         float brilliance;
+        // Whether a follower hears the cycle ends (else they leave no marks).
+        bool heard = true;
     } cases[] = {
         {48000.0f, notePitch(57), 0, 0.2f},
         {48000.0f, notePitch(57), 16, 0.2f},        // the wrap on the last sample of the chunk
         {44100.0f, notePitch(120), 1, 1.0f},        // a wrap every few samples
         {22050.0f, 1.0f, 16, 0.5f},                 // the largest step: a wrap every other sample
         {192000.0f, -1.0f, 0, 0.0f},                // the smallest step
+        {44100.0f, notePitch(120), 1, 1.0f, false}, // wraps that nothing hears
+        {22050.0f, 1.0f, 16, 0.5f, false},
     };
-    // Four samples at a time, and sixteen on the AVX-512 path.
+    // Four samples at a time, eight on the AVX2 path and sixteen on the AVX-512 path.
     for (cq7isa path : {kIsaBaseline, kIsaAvx2, kIsaAvx512})
         for (const auto& c : cases)
         {
@@ -636,6 +640,7 @@ TEST(Cq7oscWave, ChunksMatchTheSampleLoopToTheBit)
             cq7osc osc(g.get());
             osc.setshape(cq7osc::kSaw, false);
             osc.setBrilliance(c.brilliance);
+            osc.marksHeard = c.heard;
             osc.waveSet = set;
             osc.phase = c.stepsToWrap ? 0u - c.stepsToWrap * step + 1u : 0u;
             uint32_t phase = osc.phase;
@@ -651,7 +656,7 @@ TEST(Cq7oscWave, ChunksMatchTheSampleLoopToTheBit)
                 {
                     const uint32_t before = phase;
                     phase += step;
-                    if (phase < before)
+                    if (phase < before && c.heard)
                     {
                         // A wrap marks where in the sample the cycle ended, for the follower.
                         marks[k] = 256 - int32_t((uint64_t(phase) << 8) / step);
@@ -669,7 +674,7 @@ TEST(Cq7oscWave, ChunksMatchTheSampleLoopToTheBit)
                 }
                 ASSERT_EQ(g->syncMarkCount, count) << "rate " << c.rate << " chunk " << chunk;
                 ASSERT_EQ(osc.phase, phase);
-                if (chunk == 0 && c.stepsToWrap > 0)
+                if (chunk == 0 && c.stepsToWrap > 0 && c.heard)
                 {
                     EXPECT_GT(marks[c.stepsToWrap - 1], 0)
                         << "rate " << c.rate << ": the case wraps where it says";
