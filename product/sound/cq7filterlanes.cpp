@@ -7,6 +7,7 @@
 #include <cstring>
 #include <immintrin.h>
 #include <new>
+#include <type_traits>
 
 namespace
 {
@@ -139,7 +140,7 @@ template <typename G> [[gnu::always_inline]] inline D gatherD(G g, int first)
 }
 
 // An 8 × 8 block of floats transposed in registers.
-void transpose8(__m256 (&r)[8])
+CQ7_INLINE void transpose8(__m256 (&r)[8])
 {
     const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
     const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
@@ -308,22 +309,25 @@ namespace
 void runSse2(cq7filter* const* filters, float* const* buffers, int count)
 {
     for (int first = 0; first < count; first += 4)
-        cq7lanes_sse2::runLanes(filters + first, buffers + first, count - first < 4 ? count - first : 4);
+        cq7lanes_sse2::runLanes<cq7lanes_sse2::LaneSet>(filters + first, buffers + first,
+                                                         count - first < 4 ? count - first : 4);
 }
 
 void runAvx2(cq7filter* const* filters, float* const* buffers, int count)
 {
-    for (int first = 0; first < count; first += 8)
-        cq7lanes_avx2::runLanes(filters + first, buffers + first, count - first < 8 ? count - first : 8);
+    if (count <= 8)
+        cq7lanes_avx2::runLanes<cq7lanes_avx2::LaneSet>(filters, buffers, count);
+    else
+        cq7lanes_avx2::runLanes<cq7lanes_avx2::LanePair>(filters, buffers, count);
 }
 
 void runAvx512(cq7filter* const* filters, float* const* buffers, int count)
 {
     // Eight or fewer lanes cost the AVX2 loop half the work for the same time.
     if (count <= 8)
-        cq7lanes_avx2::runLanes(filters, buffers, count);
+        cq7lanes_avx2::runLanes<cq7lanes_avx2::LaneSet>(filters, buffers, count);
     else
-        cq7lanes_avx512::runLanes(filters, buffers, count);
+        cq7lanes_avx512::runLanes<cq7lanes_avx512::LaneSet>(filters, buffers, count);
 }
 
 void run(cq7isa path, cq7filter* const* filters, float* const* buffers, int count)
@@ -347,32 +351,40 @@ void cq7filterlanes::run16(cq7filter* const* filters, float* const* buffers, int
 void cq7filterlanes::run16(Kept& kept, cq7filter* const* filters, float* const* buffers, int count)
 {
     static_assert(sizeof(cq7lanes_avx512::LaneSet) <= sizeof(Kept::storage) &&
-                      sizeof(cq7lanes_avx2::LaneSet) <= sizeof(Kept::storage) &&
-                      alignof(cq7lanes_avx512::LaneSet) <= 64,
+                      sizeof(cq7lanes_avx2::LanePair) <= sizeof(Kept::storage) &&
+                      alignof(cq7lanes_avx512::LaneSet) <= 64 && alignof(cq7lanes_avx2::LanePair) <= 64,
                   "a kept set fits its storage");
     if (count <= 0)
         return;
     count = count > kLanes ? kLanes : count;
     const cq7isa path = cq7isaPath();
-    const int holds = path == kIsaAvx512 ? (count <= 8 ? 1 : 2) : path == kIsaAvx2 && count <= 8 ? 1 : 0;
+    const Kept::Holds holds = path == kIsaBaseline ? Kept::kNone
+                              : count <= 8         ? Kept::kEight
+                              : path == kIsaAvx2   ? Kept::kEightPair
+                                                   : Kept::kSixteen;
     if (holds != kept.holds)
         kept.release();
-    if (holds == 0)
+    if (holds == Kept::kNone)
     {
         run(path, filters, buffers, count);
         return;
     }
-    if (kept.holds == 0)
+    if (kept.holds == Kept::kNone)
     {
-        if (holds == 1)
+        if (holds == Kept::kEight)
             new (kept.storage) cq7lanes_avx2::LaneSet;
+        else if (holds == Kept::kEightPair)
+            new (kept.storage) cq7lanes_avx2::LanePair;
         else
             new (kept.storage) cq7lanes_avx512::LaneSet;
         kept.holds = holds;
         kept.bound = false;
     }
-    if (holds == 1)
+    if (holds == Kept::kEight)
         cq7lanes_avx2::runKept(*reinterpret_cast<cq7lanes_avx2::LaneSet*>(kept.storage), kept.bound, filters,
+                               buffers, count);
+    else if (holds == Kept::kEightPair)
+        cq7lanes_avx2::runKept(*reinterpret_cast<cq7lanes_avx2::LanePair*>(kept.storage), kept.bound, filters,
                                buffers, count);
     else
         cq7lanes_avx512::runKept(*reinterpret_cast<cq7lanes_avx512::LaneSet*>(kept.storage), kept.bound,
@@ -383,11 +395,13 @@ void cq7filterlanes::Kept::release()
 {
     if (bound)
     {
-        if (holds == 1)
+        if (holds == kEight)
             cq7lanes_avx2::unbindKept(*reinterpret_cast<cq7lanes_avx2::LaneSet*>(storage));
-        else if (holds == 2)
+        else if (holds == kEightPair)
+            cq7lanes_avx2::unbindKept(*reinterpret_cast<cq7lanes_avx2::LanePair*>(storage));
+        else if (holds == kSixteen)
             cq7lanes_avx512::unbindKept(*reinterpret_cast<cq7lanes_avx512::LaneSet*>(storage));
     }
     bound = false;
-    holds = 0;
+    holds = kNone;
 }

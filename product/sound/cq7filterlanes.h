@@ -8,7 +8,7 @@ class cq7filter;
 // per lane. Each lane computes exactly what cq7filter::process16 computes for its filter (the
 // lanes interleave independent recursions and contract no products), so the output is the
 // scalar loop's to the bit. The loop takes the lanes of the path cq7isaPath names: sixteen
-// with AVX-512, eight with AVX2, four with the SSE2 every x86-64 has.
+// with AVX-512, eight with AVX2 (two sets of them side by side), four with the SSE2 every x86-64 has.
 struct cq7filterlanes
 {
     static constexpr int kLanes = 16;
@@ -32,8 +32,16 @@ struct cq7filterlanes
 
     private:
         friend struct cq7filterlanes;
-        // Which loop's set the storage holds: 0 none, 1 eight lanes, 2 sixteen.
-        int holds = 0;
+        // Which loop's set the storage holds: eight lanes, two sets of eight side by side
+        // (AVX2), or sixteen (AVX-512).
+        enum Holds
+        {
+            kNone,
+            kEight,
+            kEightPair,
+            kSixteen
+        };
+        Holds holds = kNone;
         bool bound = false;
         alignas(64) unsigned char storage[6144];
     };

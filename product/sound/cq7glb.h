@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cq7tables.h"
+
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -98,6 +100,16 @@ public:
 
     float tune = 0.0f;
     float rate = 44100.0f;
+
+    // The engine's own random register, seeded as the process-wide one: a fresh instance's LFOs
+    // draw the same values whatever other instances in the process have drawn or draw beside it.
+    uint32_t randomRegister = kRandomSeed;
+    // The register's next value, −1..+1, the sequence of q7random.
+    float random()
+    {
+        randomRegister *= 3u;
+        return float(int32_t(randomRegister)) * 0x1p-31f;
+    }
 
 private:
     void setLfrate();

@@ -38,6 +38,11 @@ cq7lfo::cq7lfo(cq7glb* shared) : byte(kNoBytes), glb(shared), value(kNoValues)
     InitFade();
 }
 
+float cq7lfo::draw()
+{
+    return glb != nullptr ? glb->random() : q7random();
+}
+
 void cq7lfo::InitFade()
 {
     getTables();
@@ -110,7 +115,7 @@ void cq7lfo::start(const uint8_t* bytes, const float* values, int32_t lfoIndex, 
 
     if (shape == kRandom || shape == kSampleHold)
     {
-        randomTarget = q7random();
+        randomTarget = draw();
         randomValue = randomTarget;
     }
 
@@ -127,7 +132,7 @@ void cq7lfo::start(const uint8_t* bytes, const float* values, int32_t lfoIndex, 
     }
     else
     {
-        const float r = q7random();
+        const float r = draw();
         phase = r;
         startOffset = r < 0.0f ? r + 1.0f : r;
     }
@@ -244,7 +249,7 @@ float cq7lfo::processFull(float speed)
     case kRandom:
     {
         if (wrapped)
-            randomTarget = q7random();
+            randomTarget = draw();
         // Past one step per chunk the glide would overshoot and grow.
         const float g = increment < 1.0 ? float(increment) : 1.0f;
         randomValue += (randomTarget - randomValue) * g;
@@ -253,7 +258,7 @@ float cq7lfo::processFull(float speed)
     }
     case kSampleHold:
         if (wrapped)
-            randomValue = q7random();
+            randomValue = draw();
         y = randomValue;
         break;
     case kStep:

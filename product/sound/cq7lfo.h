@@ -107,6 +107,8 @@ private:
     void updateFreeRun() { freeRun = uint8_t(glb != nullptr && clock == 0 && shape <= kSaw); }
     void updateContour();
     double clockCycles() const;
+    // From the engine's register; an LFO outside an engine draws from the process's.
+    float draw();
 };
 
 inline float cq7lfo::process(float speed)

@@ -266,7 +266,7 @@ const cq7tables& getTables()
 float q7random()
 {
     uint32_t draw = gRandomDraws.fetch_add(1, std::memory_order_relaxed) + 1;
-    uint32_t value = 333333333u;
+    uint32_t value = kRandomSeed;
     for (int b = 0; draw != 0; ++b, draw >>= 1)
         if (draw & 1)
             value *= kPowersOfThree.value[b];

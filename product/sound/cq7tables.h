@@ -38,8 +38,12 @@ const cq7tables& getTables();
 const float* getWave(int table, int wave);
 extern const char* const kWavetableName[kNumWavetables];
 
-// The process-wide pseudo-random source of the engine, −1..+1; safe from any thread, every
-// call drawing the next value of one sequence.
+// Where every random register of the engine starts.
+inline constexpr uint32_t kRandomSeed = 333333333u;
+
+// The process-wide pseudo-random source, −1..+1, for what has no engine of its own (a typed
+// random value, an LFO outside an engine); safe from any thread, every call drawing the next
+// value of one sequence. An engine's voices draw from its cq7glb instead.
 float q7random();
 
 // For tests: restarts the sequence of q7random.

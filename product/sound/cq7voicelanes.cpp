@@ -291,10 +291,10 @@ void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
     Writer writer[cq7lfo::kSlots] = {};
     double lastNext = NAN;
     int32_t lastCounter = 0;
-    // Two groups side by side only where the lanes take sixteen at once (the AVX-512 path), and
-    // only where at most one of them draws random values, whose order across the voices would
-    // change.
-    const bool wide = cq7isaPath() == kIsaAvx512;
+    // Two groups side by side only where the lanes take sixteen at once (sixteen AVX-512 lanes,
+    // or two sets of eight AVX2 lanes in one loop), and only where at most one of them draws
+    // random values, whose order across the voices would change.
+    const bool wide = cq7isaPath() != kIsaBaseline;
     for (int first = 0; first < count;)
     {
         int size = kGroup;

@@ -19,14 +19,17 @@ inline void PrintTo(cq7isa path, std::ostream* out)
 class PathScope
 {
 public:
-    explicit PathScope(cq7isa path) : chosen(cq7isaChoose(path)) {}
+    // The path before is read first: members start in the order they are declared.
+    explicit PathScope(cq7isa path) : before(cq7isaPath()), chosen(cq7isaChoose(path)) {}
     ~PathScope() { cq7isaChoose(before); }
     PathScope(const PathScope&) = delete;
     PathScope& operator=(const PathScope&) = delete;
-    const bool chosen;
 
 private:
-    const cq7isa before = cq7isaPath();
+    const cq7isa before;
+
+public:
+    const bool chosen;
 };
 
 class OnEveryPath : public testing::TestWithParam<cq7isa>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vst2host.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -25,4 +27,25 @@ protected:
     }
 
     std::filesystem::path home;
+};
+
+// The module loaded from disk in that home and started as a host starts it, at 48 kHz.
+class LoadedModuleTest : public ModuleHomeTest
+{
+protected:
+    explicit LoadedModuleTest(VstInt32 block) : blockSize(block) {}
+    void SetUp() override
+    {
+        ModuleHomeTest::SetUp();
+        ASSERT_TRUE(host.load(MORVA_MODULE_PATH)) << host.getError();
+        host.start(48000.0f, blockSize);
+    }
+    void TearDown() override
+    {
+        host.unload();
+        ModuleHomeTest::TearDown();
+    }
+
+    VstInt32 blockSize;
+    Vst2Host host;
 };

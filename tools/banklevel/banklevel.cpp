@@ -223,14 +223,15 @@ double loudestAt(const std::vector<float>& mix, size_t frame)
 }
 
 // The first peak and how far the sound has fallen 150 to 220 ms after it: what a pluck, a stab
-// or a drum is heard by. Looked for in the first half second.
+// or a drum is heard by. Looked for in the first half second of the phrase's notes.
 double attackOf(const std::vector<float>& mix)
 {
     const size_t frames = mix.size() / 2;
-    const size_t look = std::min(frames, size_t(0.5 * kBankLevelRate));
-    size_t at = 0;
+    const size_t start = std::min(frames, size_t(kBankPhraseLead * kBankLevelRate));
+    const size_t look = std::min(frames, start + size_t(0.5 * kBankLevelRate));
+    size_t at = start;
     double peak = 0.0;
-    for (size_t i = 0; i < look; ++i)
+    for (size_t i = start; i < look; ++i)
         if (loudestAt(mix, i) > peak)
         {
             peak = loudestAt(mix, i);
@@ -511,6 +512,12 @@ std::string boundsMissed(const ProgramLevel& level, const LevelAllowance& allowa
     if (!(std::fabs(own.loudness - target) <= BankLevelBounds::kTolerance))
         add("loudness " + figure(own.loudness, "%.1f") + " LUFS, not within " +
             figure(BankLevelBounds::kTolerance, "%.0f") + " LU of " + figure(target, "%.1f"));
+    // A sound whose attack outlasts a struck note is not played struck.
+    const PhraseLevel& other = ownHeld ? level.repeated : level.held;
+    if (!setup && !allowance.slow && !(std::fabs(other.loudness - target) <= BankLevelBounds::kOtherTolerance))
+        add("loudness " + figure(other.loudness, "%.1f") + " LUFS on its " +
+            phraseName(ownHeld ? level.phrases.repeated : level.phrases.held) + ", not within " +
+            figure(BankLevelBounds::kOtherTolerance, "%.0f") + " LU of " + figure(target, "%.1f"));
     const double peak = std::max(level.held.truePeak, level.repeated.truePeak);
     if (!(peak <= BankLevelBounds::kPeakCeiling))
         add("true peak " + figure(peak, "%.1f") + " dBTP at velocity 127, above " +
@@ -544,21 +551,6 @@ std::string boundsMissed(const ProgramLevel& level, const LevelAllowance& allowa
     return missed;
 }
 
-std::string boundsAhead(const ProgramLevel& level, const LevelAllowance& allowance)
-{
-    std::string missed;
-    auto add = [&missed](const std::string& what) { missed += (missed.empty() ? "" : "; ") + what; };
-    const double target = BankLevelBounds::kReferenceLoudness - allowance.quiet;
-    const bool ownHeld = ownPhrase(level, allowance) == level.phrases.held;
-    const PhraseLevel& other = ownHeld ? level.repeated : level.held;
-    const char* otherName = phraseName(ownHeld ? level.phrases.repeated : level.phrases.held);
-    if (level.phrases.held != BankPhrase::Multi && !allowance.slow &&
-        !(std::fabs(other.loudness - target) <= BankLevelBounds::kOtherTolerance))
-        add("loudness " + figure(other.loudness, "%.1f") + " LUFS on its " + otherName + ", not within " +
-            figure(BankLevelBounds::kOtherTolerance, "%.0f") + " LU of " + figure(target, "%.1f"));
-    return missed;
-}
-
 std::string levelTableHeader()
 {
     char text[1024];
@@ -583,7 +575,7 @@ std::string levelTableLine(const ProgramLevel& level, const LevelAllowance& allo
     if (allowance.percussive > 0.0)
         kept.append(" >").append(figure(allowance.percussive - BankLevelBounds::kAttackKept, "%.1f"));
     char text[512];
-    std::snprintf(text, sizeof text, "%3d %-24s %-8s %-7s %6s %6s %6s %5s %6s %6s %3s %5s %5s%s%s%s\n", level.program,
+    std::snprintf(text, sizeof text, "%3d %-24s %-8s %-7s %6s %6s %6s %5s %6s %6s %3s %5s %5s%s%s\n", level.program,
                   ("\"" + level.name + "\"").c_str(), level.category.c_str(),
                   phraseName(ownHeld ? level.phrases.held : level.phrases.repeated),
                   figure(ownHeld ? level.held.loudness : level.repeated.loudness, "%.1f").c_str(),
@@ -594,8 +586,7 @@ std::string levelTableLine(const ProgramLevel& level, const LevelAllowance& allo
                   figure(100.0 * (allowance.subBass ? level.sub30 : level.sub20), "%.0f").c_str(),
                   figure(level.dc, "%.0f").c_str(), figure(100.0 * level.onset, "%.0f").c_str(),
                   kept.c_str(),
-                  boundsMissed(level, allowance).empty() ? "" : "  out of bounds",
-                  boundsAhead(level, allowance).empty() ? "" : "  (other phrase)");
+                  boundsMissed(level, allowance).empty() ? "" : "  out of bounds");
     std::string line = text;
     if (setup)
     {

@@ -97,10 +97,6 @@ BankPhrase ownPhrase(const ProgramLevel& level, const LevelAllowance& allowance)
 // What of the bounds the program misses, empty when it keeps them all.
 std::string boundsMissed(const ProgramLevel& level, const LevelAllowance& allowance);
 
-// What the program misses of the bound the bank does not hold every program to yet: the
-// loudness on the other phrase of its pair. The table marks it.
-std::string boundsAhead(const ProgramLevel& level, const LevelAllowance& allowance);
-
 // One line of the bank's table of figures, and the header above such lines.
 std::string levelTableHeader();
 std::string levelTableLine(const ProgramLevel& level, const LevelAllowance& allowance);

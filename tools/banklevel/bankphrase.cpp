@@ -46,7 +46,7 @@ BankPhrasePair phrasesFor(const std::string& category, const bool severalParts)
     if (playsItsLine(kind))
         return {BankPhrase::Notes, BankPhrase::Line};
     if (isOneOf(kind, {"Arp", "Seq"}))
-        return {BankPhrase::Pattern, BankPhrase::Chords};
+        return {BankPhrase::Pattern, BankPhrase::Halves};
     if (isOneOf(kind, {"Perc", "Drum", "FX"}))
         return {BankPhrase::Hits, BankPhrase::Strikes};
     return {BankPhrase::Chord, BankPhrase::Chords};
@@ -60,6 +60,8 @@ const char* phraseName(const BankPhrase phrase)
         return "chord";
     case BankPhrase::Chords:
         return "chords";
+    case BankPhrase::Halves:
+        return "halves";
     case BankPhrase::Line:
         return "line";
     case BankPhrase::Notes:
@@ -93,6 +95,14 @@ BankPhraseScore scoreOf(const BankPhrase phrase, const std::string& category, co
         // Dotted eighths, short enough that a pluck is heard as it is played.
         for (int n = 0; n < 8; ++n)
             chord(score, 0.375 * n, 0.375 * n + 0.2, {channel});
+        score.length = 3.6;
+        break;
+    case BankPhrase::Halves:
+        // A pattern runs only while its chord is held: a chord pressed for a moment sounds a step
+        // or two of it, which is not how an arpeggio is played. Struck again on every half bar
+        // at 120 BPM, it starts over from each strike.
+        for (int n = 0; n < 3; ++n)
+            chord(score, 1.0 * n, 1.0 * n + 0.9, {channel});
         score.length = 3.6;
         break;
     case BankPhrase::Multi:
@@ -141,5 +151,11 @@ BankPhraseScore scoreOf(const BankPhrase phrase, const std::string& category, co
         break;
     }
     }
+    for (BankPhraseNote& note : score.notes)
+    {
+        note.on += kBankPhraseLead;
+        note.off += kBankPhraseLead;
+    }
+    score.length += kBankPhraseLead;
     return score;
 }

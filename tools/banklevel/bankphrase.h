@@ -11,6 +11,7 @@ enum class BankPhrase
 {
     Chord,   // a held four-note chord: polys, pads, keys, atmospheres, wavetable programs
     Chords,  // the chord struck again and again, detached
+    Halves,  // the chord struck every two beats and held through them: arpeggios, sequences
     Line,    // a detached monophonic line: basses, leads, monos
     Notes,   // two long notes of that line, held
     Pattern, // one held chord that the program's own pattern plays: arpeggios, sequences
@@ -39,6 +40,12 @@ struct BankPhraseScore
     std::vector<BankPhraseNote> notes;
     double length; // seconds rendered, the tail after the last note-off included
 };
+
+// Silence before a phrase's first note. The loudness meter's 400 ms blocks start every 100 ms
+// from the first sample, so a note struck there would lie in one block and a note struck later
+// in four: a short sound's first note would count for a quarter of the others. A whole beat of
+// the instrument's clock, so that the notes still fall on its beats.
+inline constexpr double kBankPhraseLead = 0.5;
 
 // A category as the instrument shows it ("Pad "), without the blanks that pad it to four.
 std::string categoryName(const std::string& shown);

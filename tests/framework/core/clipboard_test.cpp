@@ -565,10 +565,21 @@ TEST(FileSelector, TheDesktopChooserGetsAnArgumentList)
     EXPECT_EQ(first, "--file-selection");
     EXPECT_EQ(second, "--title=Save; rm -rf ~");
 
-    // Started, the chooser runs beside the caller, who looks at it without waiting.
+    // Started, the chooser runs beside the caller, who looks at it without waiting. PATH now
+    // holds the stand-in alone, so its sleep is named by where it lies.
+    fs::path sleeper;
+    for (size_t from = 0; sleeper.empty() && from <= kept.size();)
+    {
+        const size_t to = std::min(kept.find(':', from), kept.size());
+        const fs::path candidate = fs::path(kept.substr(from, to - from)) / "sleep";
+        if (to > from && fs::exists(candidate))
+            sleeper = candidate;
+        from = to + 1;
+    }
+    ASSERT_FALSE(sleeper.empty()) << "no sleep on PATH";
     {
         std::ofstream script(bin / "zenity");
-        script << "#!/bin/sh\nsleep 1\nprintf '/chosen/late\\n'\n";
+        script << "#!/bin/sh\n" << sleeper.string() << " 1\nprintf '/chosen/late\\n'\n";
     }
     const auto before = std::chrono::steady_clock::now();
     std::unique_ptr<FileSelectorSession> session = DesktopFileSelector().start(request);

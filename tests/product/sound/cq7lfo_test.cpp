@@ -352,18 +352,23 @@ TEST(Cq7lfo, StartPhase)
     }
 }
 
+// The notes of one engine draw their phases one after another from its register; a fresh
+// engine draws the same ones again.
 TEST(Cq7lfo, WithoutStartPhaseEachNoteStartsElsewhere)
 {
-    resetEngineRandom();
-    std::set<float> firsts;
-    for (int note = 0; note < 10; ++note)
+    std::vector<float> firsts[2];
+    for (auto& engine : firsts)
     {
         Lfo l;
         l.set(cq7lfo::kShapeRow, cq7lfo::kSaw);
-        l.start(0);
-        firsts.insert(l.step());
+        for (int note = 0; note < 10; ++note)
+        {
+            l.start(0);
+            engine.push_back(l.step());
+        }
     }
-    EXPECT_EQ(firsts.size(), 10u);
+    EXPECT_EQ(std::set<float>(firsts[0].begin(), firsts[0].end()).size(), 10u);
+    EXPECT_EQ(firsts[1], firsts[0]);
 }
 
 TEST(Cq7lfo, DelayAndFade)

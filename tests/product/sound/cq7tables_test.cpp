@@ -624,13 +624,16 @@ TEST(SharedTables, LowNoiseIsATinyBalancedDither)
     EXPECT_NEAR(positive, 512, 64);
 }
 
+// The process's register and each engine's own run the one sequence from the same start.
 TEST(Q7random, FirstValuesOfTheSequence)
 {
     resetEngineRandom();
-    EXPECT_FLOAT_EQ(q7random(), 0.46566128730773926f);
-    EXPECT_FLOAT_EQ(q7random(), -0.6030161380767822f);
-    EXPECT_FLOAT_EQ(q7random(), 0.19095158576965332f);
-    EXPECT_FLOAT_EQ(q7random(), 0.57285475730896f);
+    cq7glb engine;
+    for (float expected : {0.46566128730773926f, -0.6030161380767822f, 0.19095158576965332f, 0.57285475730896f})
+    {
+        EXPECT_FLOAT_EQ(q7random(), expected);
+        EXPECT_FLOAT_EQ(engine.random(), expected);
+    }
 }
 
 TEST(SharedTables, ConcurrentFirstUseSeesOneSetAndDrawsEveryValueOnce)

@@ -136,6 +136,8 @@ TEST_F(DefaultBankTool, StopsAProgramThatLeavesTheBanksBounds)
         {"Analog Strings", "FX1 Active: off\nFX2 Active: off\n", "against the mid, narrower than -14.0"},
         {"Marimba", "quiet 7\n", "its source puts it 7.0 LU below the bank, more than it may"},
         {"Kalimba", "AE Decay: 110\n", "program \"Kalimba\" (Perc, on its strikes): "},
+        // A pad's slow attack on a sound not marked slow: its struck chords barely sound.
+        {"Soft Poly", "AE Attack: 88\n", "program \"Soft Poly\" (Poly, on its chord): loudness -4"},
         {"Multi Funk Unit", "part 2\nPart Volume: 2\n", "part 2 alone"},
         {"Low Grand", "AE Attack: 0\n", "program \"Low Grand\" (Keys, on its chord): a note starts with a step of"},
         // An uneven clip leaves an offset.
@@ -164,7 +166,8 @@ TEST_F(DefaultBankTool, StopsAProgramThatLeavesTheBanksBounds)
     for (const Change& change : changes)
         EXPECT_NE(outcome.errors.find(change.message), std::string::npos) << outcome.errors;
     EXPECT_NE(outcome.errors.find("attack"), std::string::npos) << outcome.errors;
-    EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 7) << outcome.errors;
+    EXPECT_NE(outcome.errors.find("LUFS on its chords, not within 4 LU of -24.0"), std::string::npos) << outcome.errors;
+    EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 8) << outcome.errors;
     EXPECT_FALSE(std::filesystem::exists(folder / "bank.fxb"));
     const std::string table = readWhole(folder / "levels.txt");
     // A line for every program, below the header and beside a setup's parts.
@@ -176,5 +179,5 @@ TEST_F(DefaultBankTool, StopsAProgramThatLeavesTheBanksBounds)
     size_t marked = 0;
     for (size_t at = table.find("out of bounds"); at != std::string::npos; at = table.find("out of bounds", at + 1))
         ++marked;
-    EXPECT_EQ(marked, 7u) << table;
+    EXPECT_EQ(marked, 8u) << table;
 }
