@@ -298,7 +298,21 @@ void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
     for (int first = 0; first < count;)
     {
         int size = kGroup;
-        if (wide && count - first > kGroup)
+        // While the voices stay as the lanes hold them, so does the way they pair: whether a
+        // voice may draw random values changes only with its sound or its notes, and those give
+        // the lanes back first.
+        bool paired = false;
+        if (carry != nullptr && same && group < carry->groups)
+        {
+            const int held = carry->size[group];
+            const int end = count - first < held ? count : first + held;
+            paired = end <= Carry::kCarried;
+            for (int j = first; paired && j < end; ++j)
+                paired = carry->member[j] == (left[j] == nullptr || right[j] == nullptr ? nullptr : voices[j]);
+            if (paired)
+                size = held;
+        }
+        if (!paired && wide && count - first > kGroup)
         {
             const auto draws = [&](int from, int to)
             {
