@@ -113,11 +113,10 @@ public:
     const float* sound = nullptr;
     uint8_t* bytes = nullptr;
     int32_t state = 0;
-    // Beside the state, which every span reads first.
-    uint64_t readPos = kChunk;
 
     float outL[kChunk] = {};
     float outR[kChunk] = {};
+    uint64_t readPos = kChunk;
 
     float pitch = 0.0f;
     float target = 0.0f;
