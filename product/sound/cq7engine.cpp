@@ -92,6 +92,7 @@ void cq7engine::refreshVoices(int part)
 {
     if (part < 0 || part >= kParts)
         return;
+    voiceLanes.release();
     for (uint32_t i = 0; i < numVoices; ++i)
         if (voiceActive(voices[i]) && voices[i].sound == sound[part])
             voices[i].update(-1);
@@ -164,6 +165,7 @@ bool cq7engine::sendmsg(int time, const uint8_t* message, int producer)
 
 void cq7engine::stopvoice(cq7voice& v)
 {
+    voiceLanes.release();
     v.state = 0;
     v.env[1].state = cq7env::kEnded;
     v.key = cq7voice::kFreeKey;
@@ -362,6 +364,7 @@ void cq7engine::msgcheck(int offset)
 
 void cq7engine::msgwork(const uint8_t* message)
 {
+    voiceLanes.release();
     const int s = message[0] & 0xF0;
     const int p = message[0] & 0x0F;
     const uint8_t n = message[1] & 0x7F;
@@ -604,6 +607,8 @@ cq7engine::BlockClock cq7engine::startClock(const HostTime* time)
 void cq7engine::renderVoices(float** out, int count, int64_t start, BlockClock& clock)
 {
     // The block runs in spans that end at the next clock tick or the next due message.
+    if (voicesAlone)
+        voiceLanes.release();
     int offset = 0;
     int rendered = 0;
     while (offset < count)
@@ -639,7 +644,7 @@ void cq7engine::renderVoices(float** out, int count, int64_t start, BlockClock& 
                 ++rendered;
             }
             if (!voicesAlone)
-                cq7voicelanes::process(spanVoices, spanLeft, spanRight, rendered, n);
+                cq7voicelanes::process(spanVoices, spanLeft, spanRight, rendered, n, &voiceLanes);
             offset = end;
         }
         if (offset == clock.tick)

@@ -10,6 +10,7 @@
 #include "cq7fxreverb.h"
 #include "cq7glb.h"
 #include "cq7voice.h"
+#include "cq7voicelanes.h"
 #include "cresonator.h"
 #include "handoverring.h"
 #include "morvaparametertables.h"
@@ -191,6 +192,10 @@ public:
     cq7voice* spanVoices[kVoices] = {};
     float* spanLeft[kVoices] = {};
     float* spanRight[kVoices] = {};
+    // The groups' filter lanes from span to span, given back before anything else touches the
+    // voices (a message, a sound change, a voice stopped, the voices rendered on their own).
+    // After the voices, so that it gives their states back before they go.
+    cq7voicelanes::Carry voiceLanes;
     // Per engine, so one instance's glides never reach another's notes.
     uint8_t arpglide[kParts] = {};
     Arpeggiator arp[kParts];

@@ -79,11 +79,11 @@ public:
     float lastSpeed = -1.0f;
     uint32_t shape = kSine;
     // Set whenever the LFO writes its part-wide slot; the voice groups clear it before a span
-    // and replay the writes after it in voice order, so the slot ends as one voice after
+    // and replay the last writes after it in voice order, so the slot ends as one voice after
     // another would have left it.
     uint8_t wroteSlot = 0;
-    // Set by the voice groups for a span: the writes of the chunks would all be replayed
-    // after it, so the chunks only note that they would have written.
+    // Set by a caller that replays the writes after a span: the chunks only note that they
+    // would have written.
     uint8_t deferShare = 0;
     // Derived from glb, clock and shape whenever start or setglb sets them: the LFO has the
     // shared state, runs free and has a shape that draws no random values.

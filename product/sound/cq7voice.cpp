@@ -214,11 +214,12 @@ void cq7voice::startLfos()
     lazyLfos = 0;
     for (uint32_t& c : lfoCounted)
         c = 0;
-    if (sound == nullptr || bytes == nullptr)
-        return;
+    if (sound != nullptr && bytes != nullptr)
+        for (int k = 0; k < 3; ++k)
+            lfo[k].start(bytes + kLfoRow[k], sound + kLfoRow[k], int32_t(part) + 4 * k, speedIn[k],
+                         k == 2 ? bytes + kRowLFO3StepCount : nullptr);
     for (int k = 0; k < 3; ++k)
-        lfo[k].start(bytes + kLfoRow[k], sound + kLfoRow[k], int32_t(part) + 4 * k, speedIn[k],
-                     k == 2 ? bytes + kRowLFO3StepCount : nullptr);
+        lfoSlot[k] = int8_t(lfo[k].index >= 0 && lfo[k].index < cq7lfo::kSlots ? lfo[k].index : -1);
 }
 
 void cq7voice::vstart()
@@ -506,17 +507,16 @@ void cq7voice::wakeLfo(int k)
 }
 
 // The LFOs that only counted chunks of the span, stepped to where each chunk would have left
-// them, their slots as each would have left them (written, or noted for the groups to write).
+// them, their slots as each would have left them; deferred, only those that counted many
+// chunks, the slots left to the groups. A phase that waits is only ever read through advance.
 void cq7voice::settleLfos(bool deferred)
 {
     for (int k = 0; k < 3; ++k)
-        if (lfoCounted[k] != 0)
+        if (lfoCounted[k] != 0 && (!deferred || lfoCounted[k] >= kCountedAtMost))
         {
             lfo[k].advance(lfoCounted[k]);
             lfoCounted[k] = 0;
-            if (deferred)
-                lfo[k].wroteSlot = uint8_t(lfo[k].index >= 0 && lfo[k].index < cq7lfo::kSlots);
-            else
+            if (!deferred)
                 lfo[k].share();
         }
 }

@@ -100,7 +100,10 @@ public:
     template <cq7isa kPath> void end16On(float* left, float* right, bool add);
     float oscp(int k) const;
     // At the end of a span: the LFOs that only counted chunks stepped on, their part-wide slots
-    // written (deferred: noted for the groups to write after the span).
+    // written. Deferred (the groups, which write the slots after the span): only those that
+    // counted kCountedAtMost chunks step on, the rest keep counting over the spans to come,
+    // their slots left to the caller.
+    static constexpr uint32_t kCountedAtMost = 64;
     void settleLfos(bool deferred);
     // Whether the chunks may draw from a random register until the sound or the notes
     // change: the noise heard (mixed in, routed to its level, or a source of FM), or an LFO
@@ -155,6 +158,8 @@ public:
     static constexpr uint8_t kSmoothGliding = 1;
     static constexpr uint8_t kSmoothSettled = 2;
     uint8_t smoothing = kSmoothStart;
+    // LFO k's part-wide slot (lfo[k].index), -1 for none.
+    int8_t lfoSlot[3] = {-1, -1, -1};
     uint64_t counter = 0;
     float slotAmount[4] = {};
     // The Fuzz curve's slow average of each filter path.

@@ -5,6 +5,8 @@
 #include "cq7isa.h"
 #include "cq7voice.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr int kChunk = cq7voice::kChunk;
@@ -25,6 +27,10 @@ struct Lane
     bool live;
     float chunkPosition;
     int32_t chunkCounter;
+    // Whether a chunk began in the span, and which LFOs only counted their chunks when it
+    // began: those write their slots once a chunk begins, the others as each chunk says.
+    bool stepped;
+    uint8_t lazyAtStart;
 
     // The position moves on after a whole chunk of the span (n samples), not after its last part.
     void passChunk(int n)
@@ -105,6 +111,7 @@ CQ7_INLINE int renderRound(Lane* lanes, int count, int end, int* round, cq7filte
             l.live = false;
             continue;
         }
+        l.stepped = true;
         round[active++] = j;
     }
     if (active == 0)
@@ -119,9 +126,8 @@ CQ7_INLINE int renderRound(Lane* lanes, int count, int end, int* round, cq7filte
 // The voices of a group whose chunks begin at the same sample: each round renders the same
 // samples of every voice, so adding them onto the outputs in the group's order adds each
 // sample's voices in order, as voice after voice on its own would.
-template <cq7isa kPath> CQ7_INLINE void processAligned(Lane* lanes, int count, int n)
+template <cq7isa kPath> CQ7_INLINE void processAligned(Lane* lanes, int count, int n, cq7filterlanes::Kept* kept)
 {
-    cq7filterlanes::Kept kept[2];
     for (;;)
     {
         for (int j = 0; j < count; ++j)
@@ -166,17 +172,16 @@ template <cq7isa kPath> CQ7_INLINE void processAligned(Lane* lanes, int count, i
         lanes[j].voice->readPos = uint64_t(lanes[j].read);
 }
 
-template <cq7isa kPath> CQ7_INLINE void processGroupSteps(Lane* lanes, int count, int n)
+template <cq7isa kPath> CQ7_INLINE void processGroupSteps(Lane* lanes, int count, int n, cq7filterlanes::Kept* kept)
 {
     bool aligned = true;
     for (int j = 1; j < count; ++j)
         aligned = aligned && lanes[j].read == lanes[0].read;
     if (aligned)
     {
-        processAligned<kPath>(lanes, count, n);
+        processAligned<kPath>(lanes, count, n, kept);
         return;
     }
-    cq7filterlanes::Kept kept[2];
     float piece[cq7voicelanes::kWideGroup][2][kPiece];
     for (int start = 0; start < n; start += kPiece)
     {
@@ -225,36 +230,67 @@ template <cq7isa kPath> CQ7_INLINE void processGroupSteps(Lane* lanes, int count
         lanes[j].voice->readPos = uint64_t(lanes[j].read);
 }
 
-template <cq7isa kPath> void processGroup(Lane* lanes, int count, int n);
-template <> void processGroup<kIsaBaseline>(Lane* lanes, int count, int n)
+// LFO k's part-wide slot as the voice's last chunk left it: where it only counted its chunks,
+// stepped on to there first.
+void shareSlot(cq7voice& v, int k)
 {
-    processGroupSteps<kIsaBaseline>(lanes, count, n);
+    cq7lfo& l = v.lfo[k];
+    if (v.lfoCounted[k] != 0)
+    {
+        l.advance(v.lfoCounted[k]);
+        v.lfoCounted[k] = 0;
+    }
+    l.share();
+}
+
+template <cq7isa kPath> void processGroup(Lane* lanes, int count, int n, cq7filterlanes::Kept* kept);
+template <> void processGroup<kIsaBaseline>(Lane* lanes, int count, int n, cq7filterlanes::Kept* kept)
+{
+    processGroupSteps<kIsaBaseline>(lanes, count, n, kept);
 }
 CQ7_AVX2_BEGIN
-template <> void processGroup<kIsaAvx2>(Lane* lanes, int count, int n)
+template <> void processGroup<kIsaAvx2>(Lane* lanes, int count, int n, cq7filterlanes::Kept* kept)
 {
-    processGroupSteps<kIsaAvx2>(lanes, count, n);
+    processGroupSteps<kIsaAvx2>(lanes, count, n, kept);
 }
 CQ7_AVX2_END
 CQ7_AVX512_BEGIN
-template <> void processGroup<kIsaAvx512>(Lane* lanes, int count, int n)
+template <> void processGroup<kIsaAvx512>(Lane* lanes, int count, int n, cq7filterlanes::Kept* kept)
 {
-    processGroupSteps<kIsaAvx512>(lanes, count, n);
+    processGroupSteps<kIsaAvx512>(lanes, count, n, kept);
 }
 CQ7_AVX512_END
 } // namespace
 
+void cq7voicelanes::Carry::release(int from)
+{
+    for (int g = from; g < groups; ++g)
+        for (cq7filterlanes::Kept& k : kept[g])
+            k.release();
+    groups = from < groups ? from : groups;
+}
+
 void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* const* right, int count,
-                            int n)
+                            int n, Carry* carry)
 {
     if (n <= 0)
         return;
-    for (int j = 0; j < count; ++j)
-        for (cq7lfo& l : voices[j]->lfo)
-        {
-            l.wroteSlot = 0;
-            l.deferShare = 1;
-        }
+    // Whether every group so far is the one the carried lanes hold at its place.
+    bool same = carry != nullptr;
+    int group = 0;
+    // Of each part-wide LFO slot, the voice that wrote it last in the span and which of its
+    // LFOs: the slot ends as voice after voice would have left it. The chunks write the slots
+    // as they go; an LFO that only counts its chunks writes after the span, and only the last
+    // writer steps on to its phase (the others keep counting).
+    struct Writer
+    {
+        cq7voice* voice;
+        const cq7glb* glb;
+        int lfo;
+    };
+    Writer writer[cq7lfo::kSlots] = {};
+    double lastNext = NAN;
+    int32_t lastCounter = 0;
     // Two groups side by side only where the lanes take sixteen at once (sixteen AVX-512 lanes,
     // or two sets of eight AVX2 lanes in one loop), and only where at most one of them draws
     // random values, whose order across the voices would change.
@@ -262,7 +298,21 @@ void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
     for (int first = 0; first < count;)
     {
         int size = kGroup;
-        if (wide && count - first > kGroup)
+        // While the voices stay as the lanes hold them, so does the way they pair: whether a
+        // voice may draw random values changes only with its sound or its notes, and those give
+        // the lanes back first.
+        bool paired = false;
+        if (carry != nullptr && same && group < carry->groups)
+        {
+            const int held = carry->size[group];
+            const int end = count - first < held ? count : first + held;
+            paired = end <= Carry::kCarried;
+            for (int j = first; paired && j < end; ++j)
+                paired = carry->member[j] == (left[j] == nullptr || right[j] == nullptr ? nullptr : voices[j]);
+            if (paired)
+                size = held;
+        }
+        if (!paired && wide && count - first > kGroup)
         {
             const auto draws = [&](int from, int to)
             {
@@ -276,34 +326,84 @@ void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
         }
         Lane lanes[kWideGroup];
         int inGroup = 0;
-        for (int j = first; j < count && j < first + size; ++j)
+        const int last = count - first < size ? count : first + size;
+        for (int j = first; j < last; ++j)
         {
             cq7voice& v = *voices[j];
             if (left[j] == nullptr || right[j] == nullptr)
                 continue;
             Lane& l = lanes[inGroup++];
             const int read = v.readPos < uint64_t(kChunk) ? int(v.readPos) : kChunk;
-            l = {&v, left[j], right[j], 0, read, true, 0.0f, 0};
+            l = {&v, left[j], right[j], 0, read, true, 0.0f, 0, false, v.lazyLfos};
+            for (int k = 0; k < 3; ++k)
+                if (!(l.lazyAtStart & (1u << k)))
+                    v.lfo[k].wroteSlot = 0;
             if (v.glb != nullptr)
             {
+                // Most voices' chunks begin at the same sample.
                 const double next = v.glb->samplePosition + double(kChunk) - double(v.readPos);
+                if (!(next == lastNext))
+                {
+                    lastNext = next;
+                    lastCounter = cq7glb::counterAt(next);
+                }
                 l.chunkPosition = float(next);
-                l.chunkCounter = cq7glb::counterAt(next);
+                l.chunkCounter = lastCounter;
             }
         }
-        if (inGroup > 0)
-            cq7onPath([&](auto chosen) { processGroup<decltype(chosen)::value>(lanes, inGroup, n); });
-        first += size;
-    }
-    // The LFOs' part-wide slots as voice after voice leaves them: the last voice of a part to
-    // write wins. The phase is still the one each wrote last.
-    for (int j = 0; j < count; ++j)
-        voices[j]->settleLfos(true);
-    for (int j = 0; j < count; ++j)
-        for (cq7lfo& l : voices[j]->lfo)
+        cq7filterlanes::Kept spanKept[2];
+        cq7filterlanes::Kept* kept = spanKept;
+        if (carry != nullptr && last <= Carry::kCarried)
         {
-            l.deferShare = 0;
-            if (l.wroteSlot)
-                l.share();
+            if (same)
+            {
+                same = group < carry->groups && carry->size[group] == size;
+                for (int j = first; same && j < last; ++j)
+                    same = carry->member[j] == (left[j] == nullptr || right[j] == nullptr ? nullptr : voices[j]);
+                // A filter may move to another group only once no group holds it any more.
+                if (!same)
+                    carry->release(group);
+            }
+            if (!same)
+            {
+                carry->size[group] = uint8_t(size);
+                for (int j = first; j < last; ++j)
+                    carry->member[j] = left[j] == nullptr || right[j] == nullptr ? nullptr : voices[j];
+                carry->groups = group + 1;
+            }
+            kept = carry->kept[group];
         }
+        if (inGroup > 0)
+            cq7onPath([&](auto chosen) { processGroup<decltype(chosen)::value>(lanes, inGroup, n, kept); });
+        for (int j = 0; j < inGroup; ++j)
+        {
+            if (!lanes[j].stepped)
+                continue;
+            cq7voice& v = *lanes[j].voice;
+            if (v.lfoCounted[0] >= cq7voice::kCountedAtMost || v.lfoCounted[1] >= cq7voice::kCountedAtMost ||
+                v.lfoCounted[2] >= cq7voice::kCountedAtMost)
+                v.settleLfos(true);
+            for (int k = 0; k < 3; ++k)
+            {
+                const int slot = v.lfoSlot[k];
+                if (slot < 0 || slot >= cq7lfo::kSlots ||
+                    !((lanes[j].lazyAtStart & (1u << k)) || v.lfo[k].wroteSlot))
+                    continue;
+                // Slots of another engine's shared state are not this one's: the earlier
+                // writer's goes in first.
+                Writer& w = writer[slot];
+                if (w.voice != nullptr && w.glb != v.glb)
+                    shareSlot(*w.voice, w.lfo);
+                w = {&v, v.glb, k};
+            }
+        }
+        first += size;
+        ++group;
+    }
+    // Fewer groups than the lanes hold: the rest give their voices' states back.
+    if (carry != nullptr && same)
+        carry->release(group);
+    for (const Writer& w : writer)
+        if (w.voice != nullptr)
+            shareSlot(*w.voice, w.lfo);
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "cq7filterlanes.h"
+
+#include <cstdint>
+
 class cq7voice;
 
 // Voices rendered in groups, chunk by chunk, so that the filters of a group run side by side
@@ -14,7 +18,35 @@ struct cq7voicelanes
     static constexpr int kGroup = 8;
     static constexpr int kWideGroup = 16;
 
+    // The groups' filter lanes carried from span to span (and block to block), so that the
+    // filters' states stay in the lanes while the groups stay the same: a group that changes
+    // gives back its states and those of every group after it before any is bound again.
+    // Whoever touches the voices between spans (notes, sound changes, a voice on its own)
+    // calls release first. Groups beyond the first kCarried voices keep their lanes for the
+    // span alone.
+    struct Carry
+    {
+        static constexpr int kCarried = 272;
+        static constexpr int kGroups = kCarried / kGroup;
+
+        Carry() = default;
+        Carry(const Carry&) = delete;
+        Carry& operator=(const Carry&) = delete;
+        // The states of the groups from `from` on back into the filters; the next span binds
+        // them afresh.
+        void release(int from = 0);
+
+        // The group at each kGroup-th voice of the last span, its size, and its voices (null
+        // where one was left out).
+        cq7filterlanes::Kept kept[kGroups][2];
+        const cq7voice* member[kCarried] = {};
+        uint8_t size[kGroups] = {};
+        int groups = 0;
+    };
+
     // n samples of voices[0..count) added onto left[i] and right[i], as
-    // voices[i]->process(left[i], right[i], n, 1) adds them one voice after another.
-    static void process(cq7voice* const* voices, float* const* left, float* const* right, int count, int n);
+    // voices[i]->process(left[i], right[i], n, 1) adds them one voice after another; carry:
+    // the lanes kept from the span before, or null to keep them for this span alone.
+    static void process(cq7voice* const* voices, float* const* left, float* const* right, int count, int n,
+                        Carry* carry = nullptr);
 };

@@ -291,6 +291,8 @@ void reportGoal()
     // The voice's steps as the engine runs them (a group of voices through the block's chunks,
     // then the next group), each timed apart; then the oscillators and the noise once more in
     // the same place, to tell their share of the first step.
+    // The steps run the voices' filters here: the groups' lanes give their states back first.
+    e->voiceLanes.release();
     std::vector<cq7voice*> voices;
     for (cq7voice& v : e->voices)
         if (e->voiceActive(v))

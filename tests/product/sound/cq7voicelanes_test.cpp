@@ -193,6 +193,78 @@ TEST_P(VoiceLanesOnEveryPath, MatchTheVoicesAloneOverATableOfSounds)
         }
 }
 
+// The groups' lanes hold the filters' states from block to block at small blocks; whatever
+// changes the voices between blocks takes them back first: a sound change that takes a filter
+// out of the lanes (FM) and back, another type, voices ending early in the list (every later
+// group moves), notes taking over sounding voices, a voice on its own for a while.
+TEST_P(VoiceLanesOnEveryPath, KeepTheirLanesAcrossBlocksOnlyWhileNothingElseTouchesThem)
+{
+    constexpr int kVoicesPlayed = 40;
+    const auto play = [](bool alone, int block)
+    {
+        cq7noise::resetRegister();
+        resetEngineRandom();
+        auto e = std::make_unique<cq7engine>();
+        e->setRate(float(kRate));
+        e->update(4, kMultiNumberOfVoices, 33.0f / 256.0f); // 40 voices: the last notes take over
+        e->voicesAlone = alone ? 1 : 0;
+        for (int p = 0; p < 4; ++p)
+        {
+            e->update(p, kRowPartActive, 1.0f / 128.0f);
+            e->update(p, kRowF1Resonance, 100.0f / 128.0f);
+            e->update(p, kRowF1FMSource, 2.0f / 128.0f);
+            e->update(p, kRowF2Active, 1.0f / 128.0f);
+            e->update(p, kRowF2Type, float(1 + p) / 128.0f);
+        }
+        Channels out(8, std::vector<float>(size_t(kLength)));
+        for (int at = 0, k = 0; at < kLength; at += block, ++k)
+        {
+            const int n = block < kLength - at ? block : kLength - at;
+            if (k < kVoicesPlayed + 8)
+            {
+                const uint8_t on[4] = {uint8_t(0x90 | (k & 3)), uint8_t(30 + k), 100, 0};
+                e->sendmsg(0, on);
+            }
+            if (k == 70 || k == 90)
+                for (int note = 30; note < 36; ++note)
+                {
+                    const uint8_t off[4] = {uint8_t(0x80 | (note & 3)), uint8_t(note), 64, 0};
+                    e->sendmsg(k == 70 ? 0 : n / 2, off);
+                }
+            if (k == 100 || k == 160)
+                e->update(1, kRowF1FMAmount, k == 100 ? 70.0f / 128.0f : 0.0f);
+            if (k == 130)
+                e->update(2, kRowF1Type, 3.0f / 128.0f);
+            if (k == 200)
+                e->voicesAlone = 1;
+            if (k == 230)
+                e->voicesAlone = alone ? 1 : 0;
+            float* ptr[8];
+            for (int ch = 0; ch < 8; ++ch)
+                ptr[ch] = out[size_t(ch)].data() + at;
+            e->process(ptr, nullptr, n, nullptr);
+        }
+        return out;
+    };
+    for (int block : {32, 24})
+    {
+        Channels reference;
+        {
+            const PathScope baseline(kIsaBaseline);
+            reference = play(true, block);
+        }
+        const Channels lanes = play(false, block);
+        double level = 0.0;
+        for (int ch = 0; ch < 8; ++ch)
+        {
+            level += rms(reference[size_t(ch)]);
+            EXPECT_EQ(reference[size_t(ch)], lanes[size_t(ch)])
+                << "channel " << ch << ", block " << block << ", path " << cq7isaName(GetParam());
+        }
+        EXPECT_GT(level, 1e-3) << "block " << block;
+    }
+}
+
 // Two groups go side by side (on the AVX-512 path) only where no more than one of them draws
 // random values: the draws then come in the order of the groups apart (as on the other paths),
 // and the sound is the same to the bit.
