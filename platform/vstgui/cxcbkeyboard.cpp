@@ -128,8 +128,8 @@ xkb_compose_state* XcbKeyboard::composeState()
     return compose;
 }
 
-// Read at the first key: asking the server for the map took a good part of opening the window,
-// and the state read with it is the server's current one, so nothing before is missed.
+// Read at the first key or change of state: asking the server for the map took a good part of
+// opening the window, which many never type into.
 xkb_state* XcbKeyboard::currentState()
 {
     if (!keymapAsked && listening)
@@ -167,7 +167,7 @@ bool XcbKeyboard::handle(const xcb_generic_event_t* event)
         return true;
     switch (head->xkbType)
     {
-    // A map not read yet is read as it is then.
+    // A map not read yet is read as it is when first needed.
     case XCB_XKB_NEW_KEYBOARD_NOTIFY:
         if (state && reinterpret_cast<const xcb_xkb_new_keyboard_notify_event_t*>(event)->changed &
                          XCB_XKB_NKN_DETAIL_KEYCODES)
@@ -179,7 +179,9 @@ bool XcbKeyboard::handle(const xcb_generic_event_t* event)
         break;
     case XCB_XKB_STATE_NOTIFY:
     {
-        if (!state)
+        // The state read here is the server's latest; each change carries whole masks, so the
+        // changes still queued bring it back in step before the keys that follow them.
+        if (!currentState())
             break;
         const auto* e = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(event);
         xkb_state_update_mask(state, e->baseMods, e->latchedMods, e->lockedMods,
@@ -235,12 +237,13 @@ VstKeyCode XcbKeyboard::keyOf(const xcb_key_press_event_t& event)
 {
     VstKeyCode key{};
     key.modifier = vstModifiersOf(event.state);
+    const bool first = !keymapAsked;
     if (!currentState())
         return key;
     // A key another program sent carries its own modifiers and group, which the server's state
-    // does not know of.
+    // does not know of; so does the first key, pressed before that state was read.
     xkb_state* lookup = state;
-    const bool sent = (event.response_type & 0x80) != 0;
+    const bool sent = (event.response_type & 0x80) != 0 || first;
     if (sent && !(lookup = xkb_state_new(keymap)))
         return key;
     if (sent)
