@@ -512,6 +512,15 @@ bool setLayouts(const char* layouts, const char* options)
     int status = 0;
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+// The keys held, then the key pressed: pressed in order, released in reverse.
+void fakeChord(Display* display, std::map<KeySym, KeyCode>& keys, const std::vector<KeySym>& chord)
+{
+    for (KeySym symbol : chord)
+        XTestFakeKeyEvent(display, keys[symbol], True, CurrentTime);
+    for (auto symbol = chord.rbegin(); symbol != chord.rend(); ++symbol)
+        XTestFakeKeyEvent(display, keys[*symbol], False, CurrentTime);
+}
 } // namespace
 
 TEST_F(MorvaEditorWindow, TheProgramNameTakesWhatTheKeyboardLayoutTypes)
@@ -559,10 +568,7 @@ TEST_F(MorvaEditorWindow, TheProgramNameTakesWhatTheKeyboardLayoutTypes)
         button(false);
         for (const std::vector<KeySym>& chord : c.typed)
         {
-            for (KeySym symbol : chord)
-                XTestFakeKeyEvent(display, keys[symbol], True, CurrentTime);
-            for (auto symbol = chord.rbegin(); symbol != chord.rend(); ++symbol)
-                XTestFakeKeyEvent(display, keys[*symbol], False, CurrentTime);
+            fakeChord(display, keys, chord);
             XFlush(display);
             idle(2);
         }
@@ -592,12 +598,7 @@ TEST_F(MorvaEditorWindow, TheFirstKeysTypedTakeTheModifiersHeldWithThem)
     button(true);
     button(false);
     for (const std::vector<KeySym>& chord : {std::vector<KeySym>{XK_Alt_R, XK_q}, {XK_y}, {XK_Shift_L, XK_2}})
-    {
-        for (KeySym symbol : chord)
-            XTestFakeKeyEvent(display, keys[symbol], True, CurrentTime);
-        for (auto symbol = chord.rbegin(); symbol != chord.rend(); ++symbol)
-            XTestFakeKeyEvent(display, keys[*symbol], False, CurrentTime);
-    }
+        fakeChord(display, keys, chord);
     XFlush(display);
     idle(5);
     press(XK_Return);
