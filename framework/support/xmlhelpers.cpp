@@ -377,8 +377,8 @@ void XMLSetCoordVectorProp(ezxml_t element, const char* name, const std::vector<
 
 namespace
 {
-// Whole numbers between single spaces, as a generated layout writes its rectangles and colours:
-// read straight, where a shorter road gives what the tokenizer and the number parsers give.
+// Whole numbers between single spaces or commas, as a generated layout writes its rectangles and
+// colours: read straight, where a shorter road gives what the tokenizer and the number parsers give.
 struct PlainNumber
 {
     bool negative;
@@ -393,8 +393,9 @@ bool readPlainNumbers(const char* text, bool signs, std::ptrdiff_t mostDigits, b
         return false;
     for (PlainNumber& number : numbers)
     {
-        if (&number != numbers && *text++ != ' ')
+        if (&number != numbers && *text != ' ' && *text != ',')
             return false;
+        text += &number != numbers;
         number.negative = signs && *text == '-';
         text += number.negative;
         const char* digits = text;

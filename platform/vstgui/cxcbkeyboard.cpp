@@ -85,8 +85,9 @@ bool XcbKeyboard::open(xcb_connection_t* c)
         return false;
     device = xkb_x11_get_core_keyboard_device_id(c);
     context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    if (device < 0 || !context || !readKeymap())
+    if (device < 0 || !context)
         return false;
+    listening = true;
     // A new keyboard, a changed map (a layout set while the window is open) and every change of
     // modifiers and group (a layout switch) are reported to this connection.
     const uint16_t maps = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS |
@@ -127,6 +128,18 @@ xkb_compose_state* XcbKeyboard::composeState()
     return compose;
 }
 
+// Read at the first key or change of state: asking the server for the map took a good part of
+// opening the window, which many never type into.
+xkb_state* XcbKeyboard::currentState()
+{
+    if (!keymapAsked && listening)
+    {
+        keymapAsked = true;
+        readKeymap();
+    }
+    return state;
+}
+
 bool XcbKeyboard::readKeymap()
 {
     xkb_keymap* newKeymap =
@@ -147,23 +160,29 @@ bool XcbKeyboard::readKeymap()
 
 bool XcbKeyboard::handle(const xcb_generic_event_t* event)
 {
-    if (!state || (event->response_type & 0x7f) != firstEvent)
+    if (!listening || (event->response_type & 0x7f) != firstEvent)
         return false;
     const auto* head = reinterpret_cast<const XkbEventHead*>(event);
     if (head->deviceID != device)
         return true;
     switch (head->xkbType)
     {
+    // A map not read yet is read as it is when first needed.
     case XCB_XKB_NEW_KEYBOARD_NOTIFY:
-        if (reinterpret_cast<const xcb_xkb_new_keyboard_notify_event_t*>(event)->changed &
-            XCB_XKB_NKN_DETAIL_KEYCODES)
+        if (state && reinterpret_cast<const xcb_xkb_new_keyboard_notify_event_t*>(event)->changed &
+                         XCB_XKB_NKN_DETAIL_KEYCODES)
             readKeymap();
         break;
     case XCB_XKB_MAP_NOTIFY:
-        readKeymap();
+        if (state)
+            readKeymap();
         break;
     case XCB_XKB_STATE_NOTIFY:
     {
+        // The state read here is the server's latest; each change carries whole masks, so the
+        // changes still queued bring it back in step before the keys that follow them.
+        if (!currentState())
+            break;
         const auto* e = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(event);
         xkb_state_update_mask(state, e->baseMods, e->latchedMods, e->lockedMods,
                               xkb_layout_index_t(e->baseGroup), xkb_layout_index_t(e->latchedGroup),
@@ -218,12 +237,13 @@ VstKeyCode XcbKeyboard::keyOf(const xcb_key_press_event_t& event)
 {
     VstKeyCode key{};
     key.modifier = vstModifiersOf(event.state);
-    if (!state)
+    const bool first = !keymapAsked;
+    if (!currentState())
         return key;
     // A key another program sent carries its own modifiers and group, which the server's state
-    // does not know of.
+    // does not know of; so does the first key, pressed before that state was read.
     xkb_state* lookup = state;
-    const bool sent = (event.response_type & 0x80) != 0;
+    const bool sent = (event.response_type & 0x80) != 0 || first;
     if (sent && !(lookup = xkb_state_new(keymap)))
         return key;
     if (sent)

@@ -26,7 +26,8 @@ public:
     XcbKeyboard(const XcbKeyboard&) = delete;
     XcbKeyboard& operator=(const XcbKeyboard&) = delete;
 
-    // Reads the core keyboard's map and state and asks for their changes; false without XKB.
+    // Asks for the core keyboard's changes, its map and state read at the first key; false
+    // without XKB.
     bool open(xcb_connection_t* connection);
     // Takes an XKB event (keymap or state change); false for any other event.
     bool handle(const xcb_generic_event_t* event);
@@ -37,6 +38,7 @@ public:
     VstKeyCode keyOf(const xcb_key_press_event_t& event);
 
 private:
+    xkb_state* currentState();
     bool readKeymap();
     uint32_t keysymFor(xkb_state* lookup, xcb_keycode_t keycode, bool shortcut) const;
     // The key symbol a press gives after composing: 0 while a sequence goes on or ends unknown.
@@ -50,6 +52,8 @@ private:
     xkb_compose_table* composeTable = nullptr;
     xkb_compose_state* compose = nullptr;
     bool composeRead = false;
+    bool listening = false;
+    bool keymapAsked = false;
     int32_t device = -1;
     uint8_t firstEvent = 0;
 };

@@ -512,6 +512,15 @@ bool setLayouts(const char* layouts, const char* options)
     int status = 0;
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+// The keys held, then the key pressed: pressed in order, released in reverse.
+void fakeChord(Display* display, std::map<KeySym, KeyCode>& keys, const std::vector<KeySym>& chord)
+{
+    for (KeySym symbol : chord)
+        XTestFakeKeyEvent(display, keys[symbol], True, CurrentTime);
+    for (auto symbol = chord.rbegin(); symbol != chord.rend(); ++symbol)
+        XTestFakeKeyEvent(display, keys[*symbol], False, CurrentTime);
+}
 } // namespace
 
 TEST_F(MorvaEditorWindow, TheProgramNameTakesWhatTheKeyboardLayoutTypes)
@@ -559,10 +568,7 @@ TEST_F(MorvaEditorWindow, TheProgramNameTakesWhatTheKeyboardLayoutTypes)
         button(false);
         for (const std::vector<KeySym>& chord : c.typed)
         {
-            for (KeySym symbol : chord)
-                XTestFakeKeyEvent(display, keys[symbol], True, CurrentTime);
-            for (auto symbol = chord.rbegin(); symbol != chord.rend(); ++symbol)
-                XTestFakeKeyEvent(display, keys[*symbol], False, CurrentTime);
+            fakeChord(display, keys, chord);
             XFlush(display);
             idle(2);
         }
@@ -573,6 +579,33 @@ TEST_F(MorvaEditorWindow, TheProgramNameTakesWhatTheKeyboardLayoutTypes)
         EXPECT_EQ(host.getString(effGetProgramName), c.name);
     }
     host.dispatch(effEditClose);
+}
+
+// The window reads the keyboard's map at the first key or change of state: keys queued before
+// that, with a modifier pressed among them, type as the layout and the modifiers held say.
+TEST_F(MorvaEditorWindow, TheFirstKeysTypedTakeTheModifiersHeldWithThem)
+{
+    if (!server.isPrivate())
+        GTEST_SKIP() << "changes the keyboard layout, so only on an X server of its own";
+    std::map<KeySym, KeyCode> keys;
+    for (KeySym symbol : {XK_q, XK_y, XK_2, XK_Alt_R, XK_Shift_L})
+        keys[symbol] = XKeysymToKeycode(display, symbol);
+    ASSERT_TRUE(setLayouts("de", ""));
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    idle(5);
+    pointerTo(kNameX, kNameY);
+    button(true);
+    button(false);
+    for (const std::vector<KeySym>& chord : {std::vector<KeySym>{XK_Alt_R, XK_q}, {XK_y}, {XK_Shift_L, XK_2}})
+        fakeChord(display, keys, chord);
+    XFlush(display);
+    idle(5);
+    press(XK_Return);
+    idle(5);
+    EXPECT_EQ(host.getString(effGetProgramName), "@z\"");
+    host.dispatch(effEditClose);
+    EXPECT_TRUE(setLayouts("us", ""));
 }
 
 TEST_F(MorvaEditorWindow, EachPageTabShowsItsPage)

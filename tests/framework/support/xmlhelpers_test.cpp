@@ -236,41 +236,45 @@ TEST(XMLHelpersTest, CompoundGetters)
     EXPECT_FALSE(XMLGetPointProp(e, "rect", point));
 }
 
-// Whole numbers between single spaces take a shorter road than other rectangles and colours;
-// the same numbers between commas take the tokenizer's, and both must give the same result,
-// the sign of a zero included (colours read a leading 0 as octal).
+// Whole numbers between single spaces or commas take a shorter road than other rectangles and
+// colours; the same numbers between colons take the tokenizer's, and all must give the same
+// result, the sign of a zero included (colours read a leading 0 as octal).
 TEST(XMLHelpersTest, PlainRectanglesAndColoursReadAsTheTokensDo)
 {
     const auto bothWays = [](const std::string& text, auto read)
     {
-        SCOPED_TRACE(text);
-        std::string commas = text;
-        std::replace(commas.begin(), commas.end(), ' ', ',');
-        Tree tree = parse("<E plain='" + text + "' commas='" + commas + "'/>");
-        ASSERT_NE(tree, nullptr);
-        read(tree.get());
+        for (const char separator : {' ', ','})
+        {
+            SCOPED_TRACE(text + " separated by '" + separator + "'");
+            std::string plain = text, colons = text;
+            std::replace(plain.begin(), plain.end(), ' ', separator);
+            std::replace(colons.begin(), colons.end(), ' ', ':');
+            Tree tree = parse("<E plain='" + plain + "' colons='" + colons + "'/>");
+            ASSERT_NE(tree, nullptr);
+            read(tree.get());
+        }
     };
     for (const std::string text :
-         {"10 20 -5 30", "-0 0 -3 -0", "123456789 1 2 3", "1234567890 1 2 3", "1 2 3", "1 2 3 4 5",
-          "1  2 3 4", "1 2 3 4 ", "+1 2 3 4", "1 2 3 4.5", "-1 -2 -3 -4"})
+         {"10 20 -5 30", "10 20,-5 30", "-0 0 -3 -0", "123456789 1 2 3", "1234567890 1 2 3", "1 2 3",
+          "1 2 3 4 5", "1  2 3 4", "1 2 3 4 ", "+1 2 3 4", "1 2 3 4.5", "-1 -2 -3 -4"})
         bothWays(text,
                  [](ezxml_t e)
                  {
                      CRect plain{7, 7, 7, 7};
                      CRect tokens{7, 7, 7, 7};
-                     EXPECT_EQ(XMLGetRectProp(e, "plain", plain), XMLGetRectProp(e, "commas", tokens));
+                     EXPECT_EQ(XMLGetRectProp(e, "plain", plain), XMLGetRectProp(e, "colons", tokens));
                      EXPECT_EQ(std::memcmp(&plain, &tokens, sizeof plain), 0)
                          << plain.left << " " << plain.top;
                  });
     for (const std::string text :
-         {"255 128 0 255", "0 0 0 0", "9 8 7 255", "010 1 2 3", "256 1 2 3", "1 2 3", "1 2 3 4 5", "1  2 3 4",
-          "1 2 3 4 ", "-1 2 3 4", "1000 2 3 4", "0x1 2 3 4"})
+         {"255 128 0 255", "255,128 0,255", "1 ,2 3 4", "0 0 0 0", "9 8 7 255", "010 1 2 3", "256 1 2 3",
+          "1 2 3", "1 2 3 4 5", "1  2 3 4", "1 2 3 4 ", "-1 2 3 4", "1000 2 3 4", "0x1 2 3 4"})
         bothWays(text,
                  [](ezxml_t e)
                  {
                      CColor plain{1, 2, 3, 4};
                      CColor tokens{1, 2, 3, 4};
-                     EXPECT_EQ(XMLGetColorProp(e, "plain", plain), XMLGetColorProp(e, "commas", tokens));
+                     EXPECT_EQ(XMLGetColorProp(e, "plain", plain), XMLGetColorProp(e, "colons", tokens));
                      EXPECT_EQ(plain, tokens);
                  });
 }
