@@ -467,13 +467,44 @@ void cq7osc::cycleEnds(uint32_t wraps, uint32_t start, uint32_t increment)
         if (wraps != 0)                                                                                      \
             cycleEnds(wraps, ph, increment);                                                                 \
     }
+
+// process16's plain chunks, each oscillator's as there with nothing of its cycle ends kept.
+#define CQ7_PLAIN_WAVES(path, read)                                                                          \
+    template <>                                                                                              \
+    [[gnu::noinline]] void cq7osc::plainWaves<path>(cq7osc* const* oscs, float* const* outs, int count)      \
+    {                                                                                                        \
+        _Pragma("GCC unroll 3") for (int j = 0; j < count; ++j)                                              \
+        {                                                                                                    \
+            cq7osc& o = *oscs[j];                                                                            \
+            const uint32_t increment = o.stepIncrement;                                                      \
+            const uint32_t ph = o.phase;                                                                     \
+            float previous = o.lastSample;                                                                   \
+            read<false>(outs[j], o.stepTable, ph, increment, o.brilliance, previous);                        \
+            o.phase = ph + uint32_t(kChunk) * increment;                                                     \
+            o.lastSample = previous;                                                                         \
+            o.subLevel = 0.0f;                                                                               \
+        }                                                                                                    \
+    }
 CQ7_PLAIN_WAVE(kIsaBaseline, readPlainSteps)
+CQ7_PLAIN_WAVES(kIsaBaseline, readPlainSteps)
 CQ7_AVX2_BEGIN
 CQ7_PLAIN_WAVE(kIsaAvx2, readPlainSteps256)
+CQ7_PLAIN_WAVES(kIsaAvx2, readPlainSteps256)
 CQ7_AVX2_END
 CQ7_AVX512_BEGIN
 CQ7_PLAIN_WAVE(kIsaAvx512, readPlainSteps512)
+CQ7_PLAIN_WAVES(kIsaAvx512, readPlainSteps512)
 CQ7_AVX512_END
+
+// process16's way to plainWave, with the marks left alone and no sub-oscillator heard.
+bool cq7osc::quietPlain(const float* params, const float* sub) const
+{
+    if (shape < kSaw || shape > kSine || (sub != nullptr && clampUnit(sub[1]) > 0.0f) || (!sync && marksHeard))
+        return false;
+    if (params[1] > 0.0f && fmSource != nullptr)
+        return false;
+    return !syncing() && stepKept(clampPitch(params[0]));
+}
 
 cq7osc::cq7osc() : tables(&getTables()) {}
 

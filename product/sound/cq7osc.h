@@ -36,6 +36,13 @@ public:
     void initpw(int32_t startphase, float width, float pitch);
     // params: pitch, FM amount, wave. sub: division and level, or null.
     void process16(float* out, const float* params, const float* sub);
+    // Whether process16 would render this chunk as a plain wave whose cycle ends nobody hears
+    // (no marks, no sub-oscillator); a voice renders such chunks together with plainWaves,
+    // whose table reads then overlap.
+    bool quietPlain(const float* params, const float* sub) const;
+    // process16 of oscillators whose quietPlain holds, in turn.
+    template <cq7isa kPath>
+    static void plainWaves(cq7osc* const* oscs, float* const* outs, int count);
 
     // Set by the voice: a 16-sample buffer with step 1 or a control value with step 0.
     const float* fmSource = nullptr;

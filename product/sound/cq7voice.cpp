@@ -1083,13 +1083,40 @@ CQ7_INLINE void cq7voice::renderOscillators(float* w)
             osc[k].initpw(int32_t(b(kRowOsc1Startphase + kOscRows * k)), w[kDstO1Wave + kOscDestinations * k],
                           w[kDstO1Pitch + kOscDestinations * k]);
 
-    // Oscillator 2 after 3, whose edges it may sync to.
-    if (!(idleOscs & 1u))
-        osc[0].process16(obuf[0], &w[kDstO1Pitch], &w[kDstO1SubDiv]);
-    if (!(idleOscs & 4u))
-        osc[2].process16(obuf[2], &w[kDstO3Pitch], nullptr);
-    if (!(idleOscs & 2u))
-        osc[1].process16(obuf[1], &w[kDstO2Pitch], &w[kDstO2SubDiv]);
+    // Oscillator 2 after 3, whose edges it may sync to. Chunks that read no other's output
+    // and leave none of their own go together, all of them or none.
+    static constexpr int kOrder[3] = {0, 2, 1};
+    const float* params[3] = {&w[kDstO1Pitch], &w[kDstO2Pitch], &w[kDstO3Pitch]};
+    const float* subs[3] = {&w[kDstO1SubDiv], &w[kDstO2SubDiv], nullptr};
+    cq7osc* quiet[3];
+    float* outs[3];
+    int count = 0;
+    bool together = true;
+    for (int k : kOrder)
+        if (!(idleOscs & (1u << k)))
+        {
+            if (!osc[k].quietPlain(params[k], subs[k]))
+            {
+                together = false;
+                break;
+            }
+            quiet[count] = &osc[k];
+            outs[count++] = obuf[k];
+        }
+    if (together)
+    {
+        if (count > 0)
+            cq7onPath([&](auto path) { cq7osc::plainWaves<decltype(path)::value>(quiet, outs, count); });
+    }
+    else
+    {
+        if (!(idleOscs & 1u))
+            osc[0].process16(obuf[0], &w[kDstO1Pitch], &w[kDstO1SubDiv]);
+        if (!(idleOscs & 4u))
+            osc[2].process16(obuf[2], &w[kDstO3Pitch], nullptr);
+        if (!(idleOscs & 2u))
+            osc[1].process16(obuf[1], &w[kDstO2Pitch], &w[kDstO2SubDiv]);
+    }
     // Noise that nothing hears leaves the shared register alone: its draws are arbitrary, and
     // most sounds never mix it in.
     const bool heard = w[kDstNoiseLevel] > 0.0f || noiseFm;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -873,4 +874,57 @@ TEST(Cq7noise, ConcurrentInstancesStayWhite)
     other.join();
     for (double level : levels)
         EXPECT_NEAR(level, 1.1, 0.1);
+}
+
+// Oscillators whose plain chunks nobody's marks or sub-oscillator hear, rendered together,
+// play what each plays on its own, to the bit; one whose sub sounds is not taken.
+TEST(Cq7oscWave, PlainWavesTogetherPlayWhatEachPlaysAlone)
+{
+    for (cq7isa path : {kIsaBaseline, kIsaAvx2, kIsaAvx512})
+    {
+        const PathScope chosen(path);
+        if (!chosen.chosen)
+            continue;
+        const auto g = engineAt(48000.0f);
+        cq7osc alone[3] = {cq7osc(g.get()), cq7osc(g.get()), cq7osc(g.get())};
+        const uint32_t shapes[3] = {cq7osc::kSaw, cq7osc::kTriangle, cq7osc::kSine};
+        const float params[3][3] = {{notePitch(45), 0.0f, 0.0f}, {notePitch(64), 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}};
+        const float noSub[2] = {0.0f, 0.0f};
+        const float sub[2] = {0.25f, 0.5f};
+        for (int k = 0; k < 3; ++k)
+        {
+            alone[k].setshape(shapes[k], false);
+            alone[k].setBrilliance(0.3f * float(k));
+            alone[k].marksHeard = 0;
+            alone[k].phase = 0x12345678u * uint32_t(k + 1);
+        }
+        cq7osc together[3] = {alone[0], alone[1], alone[2]};
+        cq7osc* oscs[3] = {&together[0], &together[1], &together[2]};
+        for (int chunk = 0; chunk < 40; ++chunk)
+        {
+            float a[3][16];
+            float t[3][16];
+            float* outs[3] = {t[0], t[1], t[2]};
+            bool quiet = true;
+            for (int k = 0; k < 3; ++k)
+                quiet = quiet && together[k].quietPlain(params[k], noSub);
+            EXPECT_EQ(quiet, chunk > 0) << "the first chunk takes its step";
+            EXPECT_FALSE(together[0].quietPlain(params[0], sub));
+            for (int k = 0; k < 3; ++k)
+                alone[k].process16(a[k], params[k], noSub);
+            if (quiet)
+                cq7onPath([&](auto p) { cq7osc::plainWaves<decltype(p)::value>(oscs, outs, 3); });
+            else
+                for (int k = 0; k < 3; ++k)
+                    together[k].process16(t[k], params[k], noSub);
+            for (int k = 0; k < 3; ++k)
+            {
+                ASSERT_EQ(std::memcmp(a[k], t[k], sizeof(a[k])), 0)
+                    << cq7isaName(path) << " oscillator " << k << " chunk " << chunk;
+                ASSERT_EQ(alone[k].phase, together[k].phase);
+                ASSERT_EQ(std::bit_cast<uint32_t>(alone[k].lastSample),
+                          std::bit_cast<uint32_t>(together[k].lastSample));
+            }
+        }
+    }
 }
