@@ -1,6 +1,7 @@
 // Drives the built Morva.so from outside, through the entry a host uses.
 
 #include "allocationcounter.h"
+#include "modulehome.h"
 #include "signalmeasure.h"
 #include "vst2host.h"
 
@@ -33,27 +34,20 @@
 
 namespace
 {
-// The module makes its library folders and reads its preferences in a home of the test's own.
-class MorvaModule : public ::testing::Test
+// The module loaded from disk in a home of the test's own, not yet started.
+class MorvaModule : public ModuleHomeTest
 {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/morva-module-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        home = pattern;
-        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"})
-            setenv(variable, (home / variable).c_str(), 1);
+        ModuleHomeTest::SetUp();
         ASSERT_TRUE(host.load(MORVA_MODULE_PATH)) << host.getError();
     }
     void TearDown() override
     {
         host.unload();
-        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"})
-            unsetenv(variable);
-        std::filesystem::remove_all(home);
+        ModuleHomeTest::TearDown();
     }
-    std::filesystem::path home;
     Vst2Host host;
 };
 } // namespace
