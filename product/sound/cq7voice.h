@@ -119,7 +119,6 @@ public:
     cq7glb* glb = nullptr;
     const cq7tables* tables = nullptr;
     int32_t state = 0;
-    uint32_t key = kFreeKey;
     uint8_t note = 0;
     uint8_t velocity = 0;
     uint8_t part = kFreePart;
@@ -128,11 +127,11 @@ public:
     uint64_t readPos = kChunk;
 
     float pitch = 0.0f;
-    float target = 0.0f;
     float gliss = 0.0f;
     float prevAmp = 0.0f;
     float uni = 0.0f;
     float amp = 0.0f;
+    float steadyBend = 0.0f;
 
     // The working values (smooth): taken from the targets (base) at the first chunk, then
     // gliding toward them, settled once a chunk moved none of them (until calcmd).
@@ -143,7 +142,6 @@ public:
     // Whether the next chunk may take the working values and gain ramp of the last one, as
     // long as the pitch bend stays at steadyBend (begin16).
     uint8_t steady = 0;
-    float steadyBend = 0.0f;
     // The modulators a chunk leaves untouched (updateSources): bit k of unheardLfos while no
     // route, modifier or FM reads LFO k; of lazyLfos while LFO k only counts its chunks
     // (lfoCounted) at the speed lazySpeed; of restingEnvs while envelope k rests at the decay
@@ -165,9 +163,6 @@ public:
     float lazySpeed[3] = {};
     float speedIn[3] = {};
     float slotAmount[4] = {};
-    // The Fuzz curve's slow average of each filter path.
-    float fuzzMean[2] = {};
-    float restIn[4][2] = {};
 
     // What the chunk reads of the sound's rows, taken by calcmd, which the engine calls
     // whenever a row of the sound changes: the selectors as routes in the order they apply,
@@ -209,6 +204,13 @@ public:
     float unisonDetune = 0.0f;
     float unisonSpread = 0.0f;
     float filterLevel[2] = {};
+    // Read only while an envelope rests, a glide runs, the Fuzz curve plays or a note is
+    // looked for.
+    float restIn[4][2] = {};
+    float target = 0.0f;
+    // The Fuzz curve's slow average of each filter path.
+    float fuzzMean[2] = {};
+    uint32_t key = kFreeKey;
 
     alignas(64) float envIn[4][4] = {};
     float src[kSources] = {};
