@@ -542,6 +542,7 @@ void CEditor::valueListChanged(int64_t tag)
     PlugIn* plugIn = getPlugIn();
     if (!plugIn)
         return;
+    ViewScope scope(*this);
     // The program menu lists the programs' names, which change under the program list's tag.
     if (tag == kInternalProgramList && viewMap.count(kInternalProgram))
         valueListChanged(kInternalProgram);
@@ -658,6 +659,7 @@ void CEditor::sendMIDIEventToControls(VstMidiEvent* event)
         return;
     }
     const int channel = event->midiData[0] & 0x0F;
+    ViewScope scope(*this);
     for (IMIDIControl* control : midiControls)
         if (plugIn->getChannelForPart(getViewPart(dynamic_cast<CView*>(control))) == channel)
             control->sendMIDIEventToControl(event);
