@@ -21,7 +21,8 @@ public:
     bool open(const uint8_t* data, size_t size);
     size_t size() const { return starts.size(); }
     // The n-th snapshot into `into` (its set left as it was), reusing its storage; false for
-    // an n the image does not have.
+    // an n the image does not have. A view points into the image's bytes.
+    bool read(size_t n, ParameterHandler::SnapshotView& into) const;
     bool read(size_t n, ParameterHandler::Snapshot& into) const;
 
 private:
