@@ -79,7 +79,6 @@ public:
         return get(count) && uint64_t(count) * least <= size - position;
     }
     bool atEnd() const { return position == size; }
-    size_t at() const { return position; }
 
 private:
     const uint8_t* data;
@@ -143,39 +142,32 @@ std::vector<uint8_t> writeSnapshotImage(const std::vector<ParameterHandler::Snap
 
 bool SnapshotImage::open(const uint8_t* bytes, size_t size)
 {
-    data = nullptr;
-    length = 0;
-    starts.clear();
+    views.clear();
     if (!bytes)
         return false;
     Reader in(bytes, size);
     uint32_t magic = 0, format = 0, count = 0;
     if (!in.get(magic) || magic != kMagic || !in.get(format) || format != kFormat || !in.getCount(count, 8))
         return false;
-    // Each snapshot is read once here, whole, so that every later read of it holds.
-    ParameterHandler::SnapshotView scratch;
-    std::vector<size_t> found;
-    found.reserve(count);
-    for (uint32_t n = 0; n < count; ++n)
-    {
-        found.push_back(in.at());
-        if (!readOne(in, scratch))
+    // Each snapshot is read once here, whole, and kept as read: every later read of it holds.
+    std::vector<ParameterHandler::SnapshotView> found(count);
+    for (ParameterHandler::SnapshotView& view : found)
+        if (!readOne(in, view))
             return false;
-    }
     if (!in.atEnd())
         return false;
-    data = bytes;
-    length = size;
-    starts = std::move(found);
+    views = std::move(found);
     return true;
 }
 
 bool SnapshotImage::read(size_t n, ParameterHandler::SnapshotView& into) const
 {
-    if (n >= starts.size())
+    if (n >= views.size())
         return false;
-    Reader in(data, length, starts[n]);
-    return readOne(in, into);
+    ParameterTypeSet* const set = into.set;
+    into = views[n];
+    into.set = set;
+    return true;
 }
 
 bool SnapshotImage::read(size_t n, ParameterHandler::Snapshot& into) const
