@@ -119,13 +119,7 @@ ParameterHandler::SnapshotView ParameterHandler::viewOf(const Snapshot& snapshot
     view.slots = std::min(snapshot.kinds.size(), snapshot.values.size());
     view.kinds = reinterpret_cast<const uint8_t*>(snapshot.kinds.data());
     view.values = reinterpret_cast<const uint8_t*>(snapshot.values.data());
-    view.texts.assign(snapshot.texts.begin(), snapshot.texts.end());
-    view.name = snapshot.name;
-    view.part = snapshot.part;
-    view.indexOffset = snapshot.indexOffset;
-    view.text1 = snapshot.text1;
-    view.text2 = snapshot.text2;
-    view.categorySortIndex = snapshot.categorySortIndex;
+    copyAllButSlots(view, snapshot);
     return view;
 }
 

@@ -76,6 +76,17 @@ public:
         uint64_t categorySortIndex = kInvalidSortIndex;
     };
     static SnapshotView viewOf(const Snapshot& snapshot);
+    // What a snapshot and a view hold alike besides the slots, from either to the other.
+    template <typename To, typename From> static void copyAllButSlots(To& to, const From& from)
+    {
+        to.texts.assign(from.texts.begin(), from.texts.end());
+        to.name = from.name;
+        to.part = from.part;
+        to.indexOffset = from.indexOffset;
+        to.text1 = from.text1;
+        to.text2 = from.text2;
+        to.categorySortIndex = from.categorySortIndex;
+    }
     // The same as assigning the handler the snapshot was taken of.
     void restore(const Snapshot& snapshot);
     void restore(const SnapshotView& snapshot);

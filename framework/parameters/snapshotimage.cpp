@@ -179,12 +179,6 @@ bool SnapshotImage::read(size_t n, ParameterHandler::Snapshot& into) const
     into.kinds.assign(kinds, kinds + view.slots);
     into.values.resize(view.slots);
     std::memcpy(into.values.data(), view.values, view.slots * sizeof(float));
-    into.texts.assign(view.texts.begin(), view.texts.end());
-    into.name = view.name;
-    into.part = view.part;
-    into.indexOffset = view.indexOffset;
-    into.text1 = view.text1;
-    into.text2 = view.text2;
-    into.categorySortIndex = view.categorySortIndex;
+    ParameterHandler::copyAllButSlots(into, view);
     return true;
 }
