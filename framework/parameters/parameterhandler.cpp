@@ -109,38 +109,74 @@ ParameterHandler::Snapshot ParameterHandler::takeSnapshot() const
     return snapshot;
 }
 
+static_assert(sizeof(ParameterHandler::Snapshot::Kind) == 1);
+
+ParameterHandler::SnapshotView ParameterHandler::viewOf(const Snapshot& snapshot)
+{
+    SnapshotView view;
+    view.set = snapshot.set;
+    // A snapshot short of values gives as many slots as it has both for.
+    view.slots = std::min(snapshot.kinds.size(), snapshot.values.size());
+    view.kinds = reinterpret_cast<const uint8_t*>(snapshot.kinds.data());
+    view.values = reinterpret_cast<const uint8_t*>(snapshot.values.data());
+    copyAllButSlots(view, snapshot);
+    return view;
+}
+
 void ParameterHandler::restore(const Snapshot& snapshot)
 {
-    if (snapshot.set != parameterTypeSet || snapshot.kinds.size() != slotCount)
+    restore(viewOf(snapshot));
+}
+
+void ParameterHandler::restore(const SnapshotView& snapshot)
+{
+    if (snapshot.set != parameterTypeSet || snapshot.slots != slotCount)
     {
         clear();
-        addParameters(snapshot.set, snapshot.part, snapshot.indexOffset, snapshot.text1, snapshot.text2);
+        addParameters(snapshot.set, snapshot.part, snapshot.indexOffset, std::string(snapshot.text1),
+                      std::string(snapshot.text2));
     }
-    const size_t count = std::min(slotCount, snapshot.kinds.size());
+    const size_t count = std::min(slotCount, snapshot.slots);
     // Straight into the cells where no object stands in a slot: a bank restores its
-    // programs so for every further instance.
-    std::atomic<Parameter*>* array = objects.load(std::memory_order_acquire);
+    // programs so for every instance, a quarter million slots.
+    std::atomic<Parameter*>* const array = objects.load(std::memory_order_acquire);
     const size_t typed = layout ? std::min(count, layout->types.size()) : 0;
-    size_t text = 0;
-    for (size_t slot = 0; slot < count; ++slot)
+    ParameterType* const* const types = layout ? layout->types.data() : nullptr;
+    std::atomic<float>* const cell = cells.get();
+    const uint8_t* const kinds = snapshot.kinds;
+    const uint8_t* const values = snapshot.values;
+    const auto valueAt = [values](size_t slot)
     {
-        const Snapshot::Kind kind = snapshot.kinds[slot];
-        if (kind == Snapshot::kReal && slot < typed && layout->types[slot] &&
+        float value;
+        std::memcpy(&value, values + slot * sizeof value, sizeof value);
+        return value;
+    };
+    size_t slot = 0;
+    // While no slot has an object, as in a fresh program, in a tight pass up to the first slot
+    // that needs more.
+    if (!array)
+        for (; slot < typed && kinds[slot] == Snapshot::kReal && types[slot]; ++slot)
+            cell[slot].store(valueAt(slot), std::memory_order_relaxed);
+    size_t text = 0;
+    for (; slot < count; ++slot)
+    {
+        const uint8_t kind = kinds[slot];
+        if (kind == Snapshot::kReal && slot < typed && types[slot] &&
             !(array && array[slot].load(std::memory_order_relaxed)))
         {
-            cells[slot].store(snapshot.values[slot], std::memory_order_relaxed);
+            cell[slot].store(valueAt(slot), std::memory_order_relaxed);
             continue;
         }
         const bool filled = slotType(slot) != nullptr;
         if (kind == Snapshot::kText && text < snapshot.texts.size())
         {
-            const std::string& value = snapshot.texts[text++];
+            const std::string_view value = snapshot.texts[text++];
             if (filled)
                 if (Parameter* target = materialize(slot))
-                    target->setStringValue(value);
+                    target->setStringValue(std::string(value));
         }
         else if (kind == Snapshot::kReal && filled)
-            setSlotValue(slot, snapshot.values[slot]);
+            setSlotValue(slot, valueAt(slot));
     }
     name = snapshot.name;
     part = snapshot.part;
@@ -364,9 +400,14 @@ void ParameterHandler::addParameters(ParameterTypeSet* set, int32_t part, uint64
     // Texts live in their parameters' objects.
     if (layout->taken == ParameterType::getChangeCount())
     {
-        for (size_t slot = 0; slot < count; ++slot)
-            cells[slot].store(slot < layout->defaults.size() ? layout->defaults[slot] : 0.0f,
-                              std::memory_order_relaxed);
+        // Each of a bank's programs starts so: a pass over the slots with nothing read again.
+        std::atomic<float>* const cell = cells.get();
+        const float* const defaults = layout->defaults.data();
+        const size_t given = std::min(count, layout->defaults.size());
+        for (size_t slot = 0; slot < given; ++slot)
+            cell[slot].store(defaults[slot], std::memory_order_relaxed);
+        for (size_t slot = given; slot < count; ++slot)
+            cell[slot].store(0.0f, std::memory_order_relaxed);
         for (size_t slot : layout->texts)
             materialize(slot);
     }

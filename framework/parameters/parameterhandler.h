@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Keys of a handler's infos.
@@ -58,8 +59,37 @@ public:
         uint64_t categorySortIndex = kInvalidSortIndex;
     };
     Snapshot takeSnapshot() const;
+    // A snapshot where it is kept (a Snapshot, or bytes of an image read in place), copying
+    // nothing; valid while what it points into is.
+    struct SnapshotView
+    {
+        ParameterTypeSet* set = nullptr;
+        size_t slots = 0;
+        const uint8_t* kinds = nullptr;  // a Snapshot::Kind by slot
+        const uint8_t* values = nullptr; // a float by slot, in the machine's order, maybe unaligned
+        std::vector<std::string_view> texts;
+        std::string_view name;
+        int32_t part = -1;
+        uint64_t indexOffset = 0;
+        std::string_view text1;
+        std::string_view text2;
+        uint64_t categorySortIndex = kInvalidSortIndex;
+    };
+    static SnapshotView viewOf(const Snapshot& snapshot);
+    // What a snapshot and a view hold alike besides the slots, from either to the other.
+    template <typename To, typename From> static void copyAllButSlots(To& to, const From& from)
+    {
+        to.texts.assign(from.texts.begin(), from.texts.end());
+        to.name = from.name;
+        to.part = from.part;
+        to.indexOffset = from.indexOffset;
+        to.text1 = from.text1;
+        to.text2 = from.text2;
+        to.categorySortIndex = from.categorySortIndex;
+    }
     // The same as assigning the handler the snapshot was taken of.
     void restore(const Snapshot& snapshot);
+    void restore(const SnapshotView& snapshot);
 
     void listen(Broadcaster* sender, const char* message, int32_t i1, int32_t i2, float f, void* p) override;
     virtual ParameterHandler* getParameterHandler(int32_t part, int64_t index);

@@ -19,6 +19,7 @@ ParameterTypeSet::Layout::Layout(const TypeList& list)
         return;
     types.resize(static_cast<size_t>(list.back().first) + 1, nullptr);
     defaults.resize(types.size(), 0.0f);
+    slotsByName.reserve(list.size());
     for (const auto& [index, type] : list)
     {
         type->remember();
@@ -95,7 +96,9 @@ void ParameterTypeSet::addParameterType(ParameterType* type)
     changed();
     type->remember();
     const auto key = static_cast<uint64_t>(type->getIndex());
-    auto& slot = types[key];
+    // Types mostly come in ascending order: their place is then at the end.
+    auto& slot = types.empty() || types.rbegin()->first < key ? types.emplace_hint(types.end(), key, nullptr)->second
+                                                               : types[key];
     if (slot && slot != type)
     {
         // A replaced type leaves the name map too, or a name lookup would still find it and
@@ -121,7 +124,6 @@ void ParameterTypeSet::addParameterType(ParameterType* type)
     }
     slot = type;
     names[type->getName()].push_back(type);
-    // Types mostly come in ascending order: the place is then the end.
     auto place =
         ordered.empty() || ordered.back().first < key
             ? ordered.end()
@@ -131,6 +133,12 @@ void ParameterTypeSet::addParameterType(ParameterType* type)
         place->second = type;
     else
         ordered.insert(place, {key, type});
+}
+
+void ParameterTypeSet::reserve(size_t count)
+{
+    names.reserve(names.size() + count);
+    ordered.reserve(ordered.size() + count);
 }
 
 void ParameterTypeSet::addParameterTypes(ParameterTypeSet* set)
@@ -149,6 +157,7 @@ void ParameterTypeSet::addParameterTypes(const StaticParameterType* rows, size_t
 {
     if (!rows)
         return;
+    reserve(count);
     for (size_t i = 0; i < count && rows[i].name; ++i)
     {
         auto* type = new ParameterType(rows[i]);

@@ -36,6 +36,9 @@ public:
     virtual void addParameterType(ParameterType* type);
     virtual void addParameterTypes(ParameterTypeSet* set);
     virtual void addParameterTypes(const StaticParameterType* rows, size_t count);
+    // Room for count more types, for a set about to be filled: growing its tables as it went
+    // took a good part of building a product's two thousand.
+    void reserve(size_t count);
     virtual int64_t getParameterIndex(int64_t part, const std::string& name);
     // Whether any type, in any part, has this name.
     bool hasParameterName(const std::string& name) const { return names.find(name) != names.end(); }

@@ -1,8 +1,10 @@
 #include "snapshotimage.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 static_assert(std::endian::native == std::endian::little);
 
@@ -51,13 +53,24 @@ public:
         return true;
     }
     template <typename T> bool get(T& value) { return take(&value, sizeof value); }
-    bool get(std::string& text)
+    // The next count bytes where they are, or null where fewer are left.
+    const uint8_t* skip(size_t count)
+    {
+        if (count > size - position)
+            return nullptr;
+        const uint8_t* at = data + position;
+        position += count;
+        return at;
+    }
+    bool get(std::string_view& text)
     {
         uint32_t length = 0;
-        if (!get(length) || length > size - position)
+        if (!get(length))
             return false;
-        text.assign(reinterpret_cast<const char*>(data + position), length);
-        position += length;
+        const uint8_t* at = skip(length);
+        if (!at)
+            return false;
+        text = std::string_view(reinterpret_cast<const char*>(at), length);
         return true;
     }
     // A count of items of at least `least` bytes each that the rest of the bytes can hold.
@@ -66,7 +79,6 @@ public:
         return get(count) && uint64_t(count) * least <= size - position;
     }
     bool atEnd() const { return position == size; }
-    size_t at() const { return position; }
 
 private:
     const uint8_t* data;
@@ -74,27 +86,29 @@ private:
     size_t position = 0;
 };
 
-bool readOne(Reader& in, ParameterHandler::Snapshot& s)
+// Points into the bytes, copying nothing; checks every kind and count.
+bool readOne(Reader& in, ParameterHandler::SnapshotView& s)
 {
     uint32_t slots = 0;
     if (!in.getCount(slots, 1 + sizeof(float)))
         return false;
-    s.kinds.resize(slots);
-    s.values.resize(slots);
-    if (!in.take(s.kinds.data(), slots) || !in.take(s.values.data(), slots * sizeof(float)))
+    s.slots = slots;
+    s.kinds = in.skip(slots);
+    s.values = in.skip(slots * sizeof(float));
+    if (!s.kinds || !s.values)
         return false;
+    uint8_t highest = 0;
     size_t textSlots = 0;
-    for (ParameterHandler::Snapshot::Kind kind : s.kinds)
+    for (size_t slot = 0; slot < slots; ++slot)
     {
-        if (kind > ParameterHandler::Snapshot::kText)
-            return false;
-        textSlots += kind == ParameterHandler::Snapshot::kText;
+        highest = std::max(highest, s.kinds[slot]);
+        textSlots += s.kinds[slot] == ParameterHandler::Snapshot::kText;
     }
     uint32_t texts = 0;
-    if (!in.getCount(texts, sizeof(uint32_t)) || texts != textSlots)
+    if (highest > ParameterHandler::Snapshot::kText || !in.getCount(texts, sizeof(uint32_t)) || texts != textSlots)
         return false;
     s.texts.resize(texts);
-    for (std::string& text : s.texts)
+    for (std::string_view& text : s.texts)
         if (!in.get(text))
             return false;
     return in.get(s.name) && in.get(s.part) && in.get(s.indexOffset) && in.get(s.text1) && in.get(s.text2) &&
@@ -128,37 +142,43 @@ std::vector<uint8_t> writeSnapshotImage(const std::vector<ParameterHandler::Snap
 
 bool SnapshotImage::open(const uint8_t* bytes, size_t size)
 {
-    data = nullptr;
-    length = 0;
-    starts.clear();
+    views.clear();
     if (!bytes)
         return false;
     Reader in(bytes, size);
     uint32_t magic = 0, format = 0, count = 0;
     if (!in.get(magic) || magic != kMagic || !in.get(format) || format != kFormat || !in.getCount(count, 8))
         return false;
-    // Each snapshot is read once here, whole, so that every later read of it holds.
-    ParameterHandler::Snapshot scratch;
-    std::vector<size_t> found;
-    found.reserve(count);
-    for (uint32_t n = 0; n < count; ++n)
-    {
-        found.push_back(in.at());
-        if (!readOne(in, scratch))
+    // Each snapshot is read once here, whole, and kept as read: every later read of it holds.
+    std::vector<ParameterHandler::SnapshotView> found(count);
+    for (ParameterHandler::SnapshotView& view : found)
+        if (!readOne(in, view))
             return false;
-    }
     if (!in.atEnd())
         return false;
-    data = bytes;
-    length = size;
-    starts = std::move(found);
+    views = std::move(found);
+    return true;
+}
+
+bool SnapshotImage::read(size_t n, ParameterHandler::SnapshotView& into) const
+{
+    if (n >= views.size())
+        return false;
+    ParameterTypeSet* const set = into.set;
+    into = views[n];
+    into.set = set;
     return true;
 }
 
 bool SnapshotImage::read(size_t n, ParameterHandler::Snapshot& into) const
 {
-    if (n >= starts.size())
+    ParameterHandler::SnapshotView view;
+    if (!read(n, view))
         return false;
-    Reader in(data, length, starts[n]);
-    return readOne(in, into);
+    const auto* kinds = reinterpret_cast<const ParameterHandler::Snapshot::Kind*>(view.kinds);
+    into.kinds.assign(kinds, kinds + view.slots);
+    into.values.resize(view.slots);
+    std::memcpy(into.values.data(), view.values, view.slots * sizeof(float));
+    ParameterHandler::copyAllButSlots(into, view);
+    return true;
 }

@@ -19,13 +19,12 @@ public:
     // False, with no snapshot, for bytes that are not a whole image: every count and length is
     // checked against the bytes present before it is used.
     bool open(const uint8_t* data, size_t size);
-    size_t size() const { return starts.size(); }
+    size_t size() const { return views.size(); }
     // The n-th snapshot into `into` (its set left as it was), reusing its storage; false for
-    // an n the image does not have.
+    // an n the image does not have. A view points into the image's bytes.
+    bool read(size_t n, ParameterHandler::SnapshotView& into) const;
     bool read(size_t n, ParameterHandler::Snapshot& into) const;
 
 private:
-    const uint8_t* data = nullptr;
-    size_t length = 0;
-    std::vector<size_t> starts;
+    std::vector<ParameterHandler::SnapshotView> views;
 };

@@ -4,6 +4,7 @@
 
 MorvaPTypeSet::MorvaPTypeSet()
 {
+    reserve(size_t(kNumProgramParameters));
     for (int64_t part = 0; part < kNumParts; ++part)
         createParameters(kProgramPartParameter, kNumPartParameters, part, this, part * kNumPartParameters);
     createParameters(kProgramMultiParameter, kNumMultiParameters, 0, this, kMultiOffset);

@@ -535,8 +535,8 @@ bool Morva::restoreKeptProgram(int32_t number, ParameterHandler* program) const
         return false;
     if (defaultBank->image.size() == size_t(kNumPrograms))
     {
-        // Storage reused from program to program; each thread restores into its own.
-        thread_local ParameterHandler::Snapshot read;
+        // Read in place; each thread restores through its own view.
+        thread_local ParameterHandler::SnapshotView read;
         if (!defaultBank->image.read(size_t(number), read))
             return false;
         read.set = program->getParameterTypeSet();

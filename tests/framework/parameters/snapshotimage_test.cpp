@@ -85,3 +85,56 @@ TEST(SnapshotImage, AnythingButAWholeImageIsRefused)
     EXPECT_FALSE(image.open(bytes.data(), bytes.size()));
     EXPECT_FALSE(image.open(nullptr, 0));
 }
+
+// A handler restored from the image in place holds what assigning it the handler the snapshot
+// was taken of gives: whether slots have objects or not, across a slot no type fills and a text.
+TEST(SnapshotImage, RestoringInPlaceEqualsAssigningTheHandlerItWasTakenOf)
+{
+    auto* set = new ParameterTypeSet();
+    set->addParameterType(0, 0, "Level", "", 0, 0.5f, 0.0f, 1.0f);
+    set->addParameterType(0, 1, "Voices", "", 0, 64.0f, 1.0f, 256.0f);
+    set->addParameterType(0, 3, "Curve", "", 0, 0.0f, 0.0f, 3.0f);
+    set->addParameterType(0, 5, "Spread", "", 0, 0.0f, -1.0f, 1.0f);
+    auto* texts = new ParameterTypeSet();
+    texts->addParameterTypes(set);
+    texts->addParameterType(0, 4, "Comment", "", 0, 0.0f, 0.0f, 1.0f)->setType(kParameterTypeString);
+    for (ParameterTypeSet* types : {set, texts})
+    {
+        ParameterHandler source(types, 1, 10, "one", "two");
+        source.setName("Pad");
+        source.setValueReal(10, 0.25f);
+        source.setValueReal(11, 200.0f);
+        source.setValueReal(13, 2.0f);
+        source.setValueReal(15, -0.75f);
+        if (types == texts)
+            source.getParameter(14)->setStringValue("warm");
+        const std::vector<uint8_t> bytes = writeSnapshotImage({source.takeSnapshot()});
+        SnapshotImage image;
+        ASSERT_TRUE(image.open(bytes.data(), bytes.size()));
+        ParameterHandler::SnapshotView view;
+        ASSERT_TRUE(image.read(0, view));
+        view.set = types;
+        // Fresh; with an object made for a cell; with a parameter handed over that keeps its own value.
+        for (int held = 0; held < 3; ++held)
+        {
+            SCOPED_TRACE(testing::Message() << "texts " << (types == texts) << ", held " << held);
+            ParameterHandler restored(types, 1, 10, "one", "two"), assigned(types, 1, 10, "one", "two");
+            for (ParameterHandler* handler : {&restored, &assigned})
+            {
+                if (held == 1)
+                    handler->getParameter(11)->setValueReal(3.0f);
+                else if (held == 2)
+                    handler->addParameter(new Parameter(types->getParameterType(1)));
+            }
+            restored.restore(view);
+            assigned = source;
+            for (int64_t index = 10; index < 16; ++index)
+                EXPECT_EQ(restored.getValueReal(index), assigned.getValueReal(index)) << index;
+            EXPECT_FLOAT_EQ(restored.getValueReal(11), 200.0f);
+            EXPECT_EQ(restored.getParameter(14)->getStringValue(), types == texts ? "warm" : "");
+            EXPECT_EQ(restored.getName(), "Pad");
+        }
+    }
+    set->forget();
+    texts->forget();
+}
