@@ -180,7 +180,10 @@ public:
     uint8_t lazyLfos = 0;
     uint8_t restingEnvs = 0;
     // Whether the next chunk may take the working values and gain ramp of the last one, as
-    // long as the pitch bend stays at steadyBend (begin16).
+    // long as the pitch bend stays at steadyBend (begin16); checked once a steady chunk found
+    // the modulators' inputs as the ones at rest were left.
+    static constexpr uint8_t kSteadyUnchecked = 1;
+    static constexpr uint8_t kSteadyChecked = 2;
     uint8_t steady = 0;
     float steadyBend = 0.0f;
     uint32_t lfoCounted[3] = {};
@@ -247,7 +250,7 @@ private:
     template <cq7isa kPath> void end16Steps(float* left, float* right, bool add);
     void glidePitch();
     template <cq7isa kPath> void smoothTargets(float* w);
-    void updateSources();
+    bool updateSources(bool checked);
     void liveTargets(float* w);
     void applyMatrix(float* w);
     void applyRoutings(float* w);
