@@ -688,8 +688,8 @@ void cq7voice::extcpy()
 
 template <cq7isa kPath> CQ7_INLINE void cq7voice::mix(const float* w)
 {
-    // The gains of the three oscillators and the ring as one vector (the clamps as max and
-    // min: NaN and −0 give +0 as the comparisons do), the noise's apart.
+    // The gains of the three oscillators and the ring as one vector, the noise's apart, the
+    // clamps as max and min (NaN and −0 give +0, as the comparisons of gain do).
     const __m128 pairs0 = _mm_loadu_ps(&w[kDstO1Level]);
     const __m128 pairs1 = _mm_loadu_ps(&w[kDstO1Level + 4]);
     const __m128 c = _mm_mul_ps(_mm_shuffle_ps(pairs0, pairs1, _MM_SHUFFLE(2, 0, 2, 0)), _mm_set1_ps(0.25f));
@@ -697,16 +697,22 @@ template <cq7isa kPath> CQ7_INLINE void cq7voice::mix(const float* w)
     const __m128 zero = _mm_setzero_ps();
     const __m128 half = _mm_set1_ps(0.5f);
     const __m128 one = _mm_set1_ps(1.0f);
-    float g1[5];
-    float g2[5];
-    _mm_storeu_ps(g1, _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_sub_ps(one, balance), c), zero), half));
-    _mm_storeu_ps(g2, _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_add_ps(one, balance), c), zero), half));
-    const float cn = w[kDstNoiseLevel] * 0.25f;
-    g1[4] = gain((1.0f - w[kDstNoiseBalance]) * cn, 0.5f) * 0.76f;
-    g2[4] = gain((1.0f + w[kDstNoiseBalance]) * cn, 0.5f) * 0.76f;
+    const __m128 g1 = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_sub_ps(one, balance), c), zero), half);
+    const __m128 g2 = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_add_ps(one, balance), c), zero), half);
+    const __m128 cn = _mm_mul_ss(_mm_load_ss(&w[kDstNoiseLevel]), _mm_set_ss(0.25f));
+    const __m128 bn = _mm_load_ss(&w[kDstNoiseBalance]);
+    const __m128 quieter = _mm_set_ss(0.76f);
+    const __m128 n1 = _mm_mul_ss(_mm_min_ss(_mm_max_ss(_mm_mul_ss(_mm_sub_ss(one, bn), cn), zero), half), quieter);
+    const __m128 n2 = _mm_mul_ss(_mm_min_ss(_mm_max_ss(_mm_mul_ss(_mm_add_ss(one, bn), cn), zero), half), quieter);
+    float gains1[5];
+    float gains2[5];
+    _mm_storeu_ps(gains1, g1);
+    _mm_storeu_ps(gains2, g2);
+    _mm_store_ss(&gains1[4], n1);
+    _mm_store_ss(&gains2[4], n2);
     // Bit s of each: source s has a gain, which counts as mixed in even where it adds nothing.
-    const unsigned gained1 = unsigned(_mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(g1), zero))) | (g1[4] > 0.0f ? 16u : 0u);
-    const unsigned gained2 = unsigned(_mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(g2), zero))) | (g2[4] > 0.0f ? 16u : 0u);
+    const unsigned gained1 = unsigned(_mm_movemask_ps(_mm_cmpgt_ps(g1, zero)) | (_mm_movemask_ps(_mm_cmpgt_ss(n1, zero)) & 1) << 4);
+    const unsigned gained2 = unsigned(_mm_movemask_ps(_mm_cmpgt_ps(g2, zero)) | (_mm_movemask_ps(_mm_cmpgt_ss(n2, zero)) & 1) << 4);
 
     // A silent oscillator's buffer holds zeros, and so does the ring of one: the sums would
     // take nothing from them (a sum that starts at +0 is never −0).
@@ -732,8 +738,8 @@ template <cq7isa kPath> CQ7_INLINE void cq7voice::mix(const float* w)
     const float* in2[5] = {obuf[0], obuf[1], obuf[2], ring, noise2};
     // The window moves with the chunk so that the floor does not repeat every 16 samples.
     const float* floor = tables->Glownoise + (uint32_t(glb->chunkCounter) & 1008u);
-    mixInto<kPath>(filterIn[0], in1, g1, gained1, gained1 & ~silent, floor);
-    mixInto<kPath>(filterIn[1], in2, g2, gained2, gained2 & ~silent, floor);
+    mixInto<kPath>(filterIn[0], in1, gains1, gained1, gained1 & ~silent, floor);
+    mixInto<kPath>(filterIn[1], in2, gains2, gained2, gained2 & ~silent, floor);
 }
 
 void cq7voice::drive(float* x, float amount)
