@@ -869,7 +869,7 @@ template <cq7isa kPath> CQ7_INLINE int cq7voice::begin16Steps()
         {
             renderOscillators(work);
             mix<kPath>(work);
-            return 1;
+            return begun();
         }
     }
     const bool settled = smoothing == kSmoothSettled;
@@ -886,7 +886,12 @@ template <cq7isa kPath> CQ7_INLINE int cq7voice::begin16Steps()
     steadyBend = src[kSrcPitchbend];
     renderOscillators(work);
     mix<kPath>(work);
-    return 1;
+    return begun();
+}
+
+CQ7_INLINE int cq7voice::begun() const
+{
+    return work[kDstF1Drive] > 0.0f || serial ? kBegun | kBetween : kBegun;
 }
 
 // The envelopes whose rest keeps a chunk steady: the amplitude's, and the filter
