@@ -39,12 +39,6 @@ float sq(float x)
     return x * x;
 }
 
-// A mixer or pan gain: 0 unless above 0, NaN included.
-float gain(float x, float hi)
-{
-    return x > 0.0f ? (x < hi ? x : hi) : 0.0f;
-}
-
 const uint8_t kNoMessage[4] = {0, 0, 0, 0};
 
 // A chunk in vectors of the path's width.
@@ -688,8 +682,9 @@ void cq7voice::extcpy()
 
 template <cq7isa kPath> CQ7_INLINE void cq7voice::mix(const float* w)
 {
-    // The gains of the three oscillators and the ring as one vector, the noise's apart, the
-    // clamps as max and min (NaN and −0 give +0, as the comparisons of gain do).
+    // The gains of the three oscillators and the ring as one vector, the noise's apart, each
+    // 0 unless above 0 (NaN included) and at most a half: max and min, in that order, give
+    // NaN and −0 as +0.
     const __m128 pairs0 = _mm_loadu_ps(&w[kDstO1Level]);
     const __m128 pairs1 = _mm_loadu_ps(&w[kDstO1Level + 4]);
     const __m128 c = _mm_mul_ps(_mm_shuffle_ps(pairs0, pairs1, _MM_SHUFFLE(2, 0, 2, 0)), _mm_set1_ps(0.25f));
@@ -1193,17 +1188,20 @@ template <cq7isa kPath> CQ7_INLINE void cq7voice::end16Steps(float* left, float*
     if (w[kDstF2Drive] > 0.0f)
         driveSteps(q, w[kDstF2Drive], driveCurve[1], fuzzMean[1]);
 
-    const float level1 = filterLevel[0];
-    const float level2 = filterLevel[1];
-    float gl1 = 0.0f;
-    float gr1 = 0.0f;
-    if (!serial)
-    {
-        gl1 = gain((1.0f - w[kDstF1Pan]) * level1, 1.0f);
-        gr1 = gain((1.0f + w[kDstF1Pan]) * level1, 1.0f);
-    }
-    const float gl2 = gain((1.0f - w[kDstF2Pan]) * level2, 1.0f);
-    const float gr2 = gain((1.0f + w[kDstF2Pan]) * level2, 1.0f);
+    // The four pan gains (left and right of each filter) as one vector, each 0 unless above 0
+    // and at most 1, as the mixer's.
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 pans = _mm_setr_ps(w[kDstF1Pan], w[kDstF1Pan], w[kDstF2Pan], w[kDstF2Pan]);
+    const __m128 sides = _mm_setr_ps(-1.0f, 1.0f, -1.0f, 1.0f);
+    const __m128 levels = _mm_setr_ps(filterLevel[0], filterLevel[0], filterLevel[1], filterLevel[1]);
+    // 1 − pan as 1 + (−1 × pan): the product is exact, the sum rounds as the difference does.
+    const __m128 raw = _mm_mul_ps(_mm_add_ps(one, _mm_mul_ps(sides, pans)), levels);
+    float g[4];
+    _mm_storeu_ps(g, _mm_min_ps(_mm_max_ps(raw, _mm_setzero_ps()), one));
+    const float gl1 = serial ? 0.0f : g[0];
+    const float gr1 = serial ? 0.0f : g[1];
+    const float gl2 = g[2];
+    const float gr2 = g[3];
 
     float* __restrict toL = left != nullptr ? left : outL;
     float* __restrict toR = right != nullptr ? right : outR;
