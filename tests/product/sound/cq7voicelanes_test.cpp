@@ -89,6 +89,22 @@ Channels render(const Case& c, bool alone, int block)
     return out;
 }
 
+// An engine at the registers' start with part 0 on, its rows set, then the extra ones; the
+// voices alone or in groups.
+std::unique_ptr<cq7engine> partZero(bool alone, const std::vector<Row>& rows, const std::vector<Row>& extra)
+{
+    cq7noise::resetRegister();
+    resetEngineRandom();
+    auto e = std::make_unique<cq7engine>();
+    e->setRate(float(kRate));
+    e->voicesAlone = uint8_t(alone);
+    e->update(0, kRowPartActive, 1.0f / 128.0f);
+    for (const std::vector<Row>* list : {&rows, &extra})
+        for (const Row& r : *list)
+            e->update(0, r.row, float(r.byte) / 128.0f);
+    return e;
+}
+
 double rms(const std::vector<float>& x)
 {
     double s = 0.0;
@@ -398,17 +414,7 @@ TEST(VoiceLanes, LfosLeftUncountedSoundAsStepped)
                 Channels out[2];
                 for (int read = 0; read < 2; ++read)
                 {
-                    cq7noise::resetRegister();
-                    resetEngineRandom();
-                    auto e = std::make_unique<cq7engine>();
-                    e->setRate(float(kRate));
-                    e->voicesAlone = uint8_t(alone);
-                    e->update(0, kRowPartActive, 1.0f / 128.0f);
-                    for (const Row& r : c.rows)
-                        e->update(0, r.row, float(r.byte) / 128.0f);
-                    if (read)
-                        for (const Row& r : readAll)
-                            e->update(0, r.row, float(r.byte) / 128.0f);
+                    auto e = partZero(alone, c.rows, read ? readAll : std::vector<Row>{});
                     out[read] = Channels(2, std::vector<float>(size_t(kLength)));
                     for (int at = 0, k = 0; at < kLength; at += block, ++k)
                     {
@@ -615,17 +621,7 @@ TEST_P(VoiceLanesOnEveryPath, SteadyChunksSoundAsChunksModulatedAfresh)
                 Channels out[2];
                 for (int never = 0; never < 2; ++never)
                 {
-                    cq7noise::resetRegister();
-                    resetEngineRandom();
-                    auto e = std::make_unique<cq7engine>();
-                    e->setRate(float(kRate));
-                    e->voicesAlone = uint8_t(alone);
-                    e->update(0, kRowPartActive, 1.0f / 128.0f);
-                    for (const Row& r : c.rows)
-                        e->update(0, r.row, float(r.byte) / 128.0f);
-                    if (never)
-                        for (const Row& r : neverSteady)
-                            e->update(0, r.row, float(r.byte) / 128.0f);
+                    auto e = partZero(alone, c.rows, never ? neverSteady : std::vector<Row>{});
                     const int length = kBlocks * block;
                     out[never] = Channels(2, std::vector<float>(size_t(length)));
                     for (int n = 0; n < 3; ++n)
