@@ -83,6 +83,47 @@ void cq7lfo::advance(uint32_t chunks)
     }
 }
 
+void cq7lfo::advance(cq7lfo* const* lfos, const uint32_t* chunks, int count)
+{
+    // Each phase is a chain of sums of its own: stepped side by side, their latencies overlap.
+    // A phase below 1 wraps at most once a step while the increment is below 2.
+    uint32_t together = 0;
+    bool slow = true;
+    for (int k = 0; k < count; ++k)
+    {
+        together = k == 0 || chunks[k] < together ? chunks[k] : together;
+        slow = slow && lfos[k]->increment < 2.0 && lfos[k]->phase < 1.0;
+    }
+    if (count == kTogether && slow && together != 0)
+    {
+        double p0 = lfos[0]->phase;
+        double p1 = lfos[1]->phase;
+        double p2 = lfos[2]->phase;
+        const double i0 = lfos[0]->increment;
+        const double i1 = lfos[1]->increment;
+        const double i2 = lfos[2]->increment;
+        for (uint32_t c = 0; c < together; ++c)
+        {
+            p0 += i0;
+            p1 += i1;
+            p2 += i2;
+            if (p0 >= 1.0)
+                p0 -= 2.0;
+            if (p1 >= 1.0)
+                p1 -= 2.0;
+            if (p2 >= 1.0)
+                p2 -= 2.0;
+        }
+        lfos[0]->phase = p0;
+        lfos[1]->phase = p1;
+        lfos[2]->phase = p2;
+    }
+    else
+        together = 0;
+    for (int k = 0; k < count; ++k)
+        lfos[k]->advance(chunks[k] - together);
+}
+
 void cq7lfo::share()
 {
     if (isSlot(index))

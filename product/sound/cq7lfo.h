@@ -59,6 +59,9 @@ public:
     bool stepsInline() const { return freeRun && delay == 0 && byte[kFadeRow] == 64; }
     // The phase of that many such chunks, the slot left as it was.
     void advance(uint32_t chunks);
+    // advance of count LFOs, lfos[k] by chunks[k]; quickest for kTogether of them.
+    static constexpr int kTogether = 3;
+    static void advance(cq7lfo* const* lfos, const uint32_t* chunks, int count);
     float calcdelta(float speed);
 
     // The shared Lfade table is built once per process with the other engine tables; this

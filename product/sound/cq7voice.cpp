@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <x86intrin.h>
 
 namespace
 {
@@ -38,20 +39,51 @@ float sq(float x)
     return x * x;
 }
 
-// A mixer or pan gain: 0 unless above 0, NaN included.
-float gain(float x, float hi)
-{
-    return x > 0.0f ? (x < hi ? x : hi) : 0.0f;
-}
-
 const uint8_t kNoMessage[4] = {0, 0, 0, 0};
 
-// sum += x × g over a chunk. The two never overlap, and kept out of line (a copy per path) the
-// loop vectorises instead of being unrolled into scalar steps.
-CQ7_INLINE void addScaledSteps(float* __restrict sum, const float* __restrict x, float g)
+// A chunk in vectors of the path's width.
+typedef float Floats4 __attribute__((vector_size(16), aligned(4), may_alias));
+typedef float Floats8 __attribute__((vector_size(32), aligned(4), may_alias));
+template <cq7isa kPath> struct Floats
 {
-    for (int i = 0; i < cq7voice::kChunk; ++i)
-        sum[i] += x[i] * g;
+    typedef Floats8 V;
+};
+template <> struct Floats<kIsaBaseline>
+{
+    typedef Floats4 V;
+};
+
+// A filter's input: the sources of `added` (bits of in) summed in order from +0, each times its
+// gain; +0 where a source has a gain (`gained`) but adds nothing, the floor where none has.
+template <cq7isa kPath>
+CQ7_INLINE void mixInto(float* __restrict sum, const float* const* in, const float* g, unsigned gained,
+                        unsigned added, const float* floor)
+{
+    typedef typename Floats<kPath>::V V;
+    constexpr int kWidth = int(sizeof(V) / sizeof(float));
+    constexpr int kParts = cq7voice::kChunk / kWidth;
+    if (added == 0)
+    {
+        if (gained == 0)
+            std::memcpy(sum, floor, sizeof(float) * cq7voice::kChunk);
+        else
+            std::memset(sum, 0, sizeof(float) * cq7voice::kChunk);
+        return;
+    }
+    V acc[kParts];
+    for (int j = 0; j < kParts; ++j)
+        acc[j] = V{};
+    for (; added != 0; added &= added - 1)
+    {
+        const int s = __builtin_ctz(added);
+        const V* x = reinterpret_cast<const V*>(in[s]);
+        const float gs = g[s];
+        for (int j = 0; j < kParts; ++j)
+            acc[j] += x[j] * gs;
+    }
+    V* to = reinterpret_cast<V*>(sum);
+    for (int j = 0; j < kParts; ++j)
+        to[j] = acc[j];
 }
 
 // Each working value a step toward its target; apart, so that it vectorises too. Answers
@@ -69,16 +101,10 @@ CQ7_INLINE bool glideSteps(float* __restrict value, const float* __restrict targ
     return moved != 0;
 }
 
-template <cq7isa kPath> void addScaled(float* __restrict sum, const float* __restrict x, float g);
 template <cq7isa kPath>
 bool glide(float* __restrict value, const float* __restrict target, const float* __restrict coefficient);
 
 #define CQ7_VOICE_HELPERS(path)                                                                              \
-    template <>                                                                                              \
-    [[gnu::noinline]] void addScaled<path>(float* __restrict sum, const float* __restrict x, float g)        \
-    {                                                                                                        \
-        addScaledSteps(sum, x, g);                                                                           \
-    }                                                                                                        \
     template <>                                                                                              \
     [[gnu::noinline]] bool glide<path>(float* __restrict value, const float* __restrict target,              \
                                        const float* __restrict coefficient)                                  \
@@ -511,10 +537,21 @@ void cq7voice::wakeLfo(int k)
 // chunks, the slots left to the groups. A phase that waits is only ever read through advance.
 void cq7voice::settleLfos(bool deferred)
 {
+    cq7lfo* due[3];
+    uint32_t chunks[3];
+    int count = 0;
     for (int k = 0; k < 3; ++k)
         if (lfoCounted[k] != 0 && (!deferred || lfoCounted[k] >= kCountedAtMost))
         {
-            lfo[k].advance(lfoCounted[k]);
+            due[count] = &lfo[k];
+            chunks[count++] = lfoCounted[k];
+        }
+    if (count == 0)
+        return;
+    cq7lfo::advance(due, chunks, count);
+    for (int k = 0; k < 3; ++k)
+        if (lfoCounted[k] != 0 && (!deferred || lfoCounted[k] >= kCountedAtMost))
+        {
             lfoCounted[k] = 0;
             if (!deferred)
                 lfo[k].share();
@@ -645,29 +682,39 @@ void cq7voice::extcpy()
 
 template <cq7isa kPath> CQ7_INLINE void cq7voice::mix(const float* w)
 {
-    float g1[5];
-    float g2[5];
-    for (int s = 0; s < 5; ++s)
-    {
-        const float c = w[kDstO1Level + 2 * s] * 0.25f;
-        const float balance = w[kDstO1Level + 2 * s + 1];
-        g1[s] = gain((1.0f - balance) * c, 0.5f);
-        g2[s] = gain((1.0f + balance) * c, 0.5f);
-    }
-    g1[4] *= 0.76f;
-    g2[4] *= 0.76f;
+    // The gains of the three oscillators and the ring as one vector, the noise's apart, each
+    // 0 unless above 0 (NaN included) and at most a half: max and min, in that order, give
+    // NaN and −0 as +0.
+    const __m128 pairs0 = _mm_loadu_ps(&w[kDstO1Level]);
+    const __m128 pairs1 = _mm_loadu_ps(&w[kDstO1Level + 4]);
+    const __m128 c = _mm_mul_ps(_mm_shuffle_ps(pairs0, pairs1, _MM_SHUFFLE(2, 0, 2, 0)), _mm_set1_ps(0.25f));
+    const __m128 balance = _mm_shuffle_ps(pairs0, pairs1, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 g1 = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_sub_ps(one, balance), c), zero), half);
+    const __m128 g2 = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_add_ps(one, balance), c), zero), half);
+    const __m128 cn = _mm_mul_ss(_mm_load_ss(&w[kDstNoiseLevel]), _mm_set_ss(0.25f));
+    const __m128 bn = _mm_load_ss(&w[kDstNoiseBalance]);
+    const __m128 quieter = _mm_set_ss(0.76f);
+    const __m128 n1 = _mm_mul_ss(_mm_min_ss(_mm_max_ss(_mm_mul_ss(_mm_sub_ss(one, bn), cn), zero), half), quieter);
+    const __m128 n2 = _mm_mul_ss(_mm_min_ss(_mm_max_ss(_mm_mul_ss(_mm_add_ss(one, bn), cn), zero), half), quieter);
+    float gains1[5];
+    float gains2[5];
+    _mm_storeu_ps(gains1, g1);
+    _mm_storeu_ps(gains2, g2);
+    _mm_store_ss(&gains1[4], n1);
+    _mm_store_ss(&gains2[4], n2);
+    // Bit s of each: source s has a gain, which counts as mixed in even where it adds nothing.
+    const unsigned gained1 = unsigned(_mm_movemask_ps(_mm_cmpgt_ps(g1, zero)) | (_mm_movemask_ps(_mm_cmpgt_ss(n1, zero)) & 1) << 4);
+    const unsigned gained2 = unsigned(_mm_movemask_ps(_mm_cmpgt_ps(g2, zero)) | (_mm_movemask_ps(_mm_cmpgt_ss(n2, zero)) & 1) << 4);
 
     // A silent oscillator's buffer holds zeros, and so does the ring of one: the sums would
-    // take nothing from them (a sum that starts at +0 is never −0), though a gain still
-    // counts as a source that is mixed in.
-    bool silent[5];
-    for (int k = 0; k < 3; ++k)
-        silent[k] = !(playingOscs & (1u << k));
-    silent[3] = silent[0] || silent[1];
-    silent[4] = false;
+    // take nothing from them (a sum that starts at +0 is never −0).
+    const unsigned silent = (~unsigned(playingOscs) & 7u) | ((playingOscs & 3u) != 3u ? 8u : 0u);
 
     float ring[kChunk];
-    if ((g1[3] > 0.0f || g2[3] > 0.0f) && !silent[3])
+    if (((gained1 | gained2) & 8u) && !(silent & 8u))
         for (int i = 0; i < kChunk; ++i)
             ring[i] = 4.0f * obuf[0][i] * obuf[1][i];
 
@@ -684,36 +731,10 @@ template <cq7isa kPath> CQ7_INLINE void cq7voice::mix(const float* w)
 
     const float* in1[5] = {obuf[0], obuf[1], obuf[2], ring, noise1};
     const float* in2[5] = {obuf[0], obuf[1], obuf[2], ring, noise2};
-    float* sum1 = filterIn[0];
-    float* sum2 = filterIn[1];
-    for (int i = 0; i < kChunk; ++i)
-        sum1[i] = sum2[i] = 0.0f;
-    bool any1 = false;
-    bool any2 = false;
-    for (int s = 0; s < 5; ++s)
-    {
-        if (g1[s] > 0.0f)
-        {
-            any1 = true;
-            if (!silent[s])
-                addScaled<kPath>(sum1, in1[s], g1[s]);
-        }
-        if (g2[s] > 0.0f)
-        {
-            any2 = true;
-            if (!silent[s])
-                addScaled<kPath>(sum2, in2[s], g2[s]);
-        }
-    }
-    float* f1 = filterIn[0];
-    float* f2 = filterIn[1];
-
     // The window moves with the chunk so that the floor does not repeat every 16 samples.
     const float* floor = tables->Glownoise + (uint32_t(glb->chunkCounter) & 1008u);
-    if (!any1)
-        std::memcpy(f1, floor, sizeof(float) * kChunk);
-    if (!any2)
-        std::memcpy(f2, floor, sizeof(float) * kChunk);
+    mixInto<kPath>(filterIn[0], in1, gains1, gained1, gained1 & ~silent, floor);
+    mixInto<kPath>(filterIn[1], in2, gains2, gained2, gained2 & ~silent, floor);
 }
 
 void cq7voice::drive(float* x, float amount)
@@ -835,20 +856,22 @@ template <cq7isa kPath> CQ7_INLINE int cq7voice::begin16Steps()
     bool sourcesStepped = false;
     if (steady && smoothing == kSmoothSettled && src[kSrcPitchbend] == steadyBend)
     {
-        updateSources();
+        // Steady chunks leave the modulators' inputs as they were: what one chunk found of
+        // them holds for the next.
+        steady = updateSources(steady == kSteadyChecked) ? kSteadyChecked : kSteadyUnchecked;
         sourcesStepped = true;
         if ((restingEnvs & steadyEnvs()) == steadyEnvs())
         {
             renderOscillators(work);
             mix<kPath>(work);
-            return 1;
+            return begun();
         }
     }
     const bool settled = smoothing == kSmoothSettled;
     glidePitch();
     smoothTargets<kPath>(work);
     if (!sourcesStepped)
-        updateSources();
+        updateSources(false);
     liveTargets(work);
     applyMatrix(work);
     applyRoutings(work);
@@ -858,7 +881,12 @@ template <cq7isa kPath> CQ7_INLINE int cq7voice::begin16Steps()
     steadyBend = src[kSrcPitchbend];
     renderOscillators(work);
     mix<kPath>(work);
-    return 1;
+    return begun();
+}
+
+CQ7_INLINE int cq7voice::begun() const
+{
+    return work[kDstF1Drive] > 0.0f || serial ? kBegun | kBetween : kBegun;
 }
 
 // The envelopes whose rest keeps a chunk steady: the amplitude's, and the filter
@@ -941,14 +969,23 @@ template <cq7isa kPath> CQ7_INLINE void cq7voice::smoothTargets(float* w)
 // An unheard LFO running free at a steady speed only counts its chunks, and an envelope at
 // rest (a step left it as it was, at the inputs it still has) keeps its level: their memory
 // goes untouched.
-CQ7_INLINE void cq7voice::updateSources()
+// checked: the inputs are those of the last call, which found the resting envelopes' and the
+// counting LFOs' unchanged; answers whether every one that rests or counts now was found so.
+CQ7_INLINE bool cq7voice::updateSources(bool checked)
 {
-    for (int k = 0; k < 3; ++k)
+    bool found = true;
+    constexpr uint8_t kAllLfos = 7;
+    constexpr uint8_t kAllEnvs = 15;
+    const bool allCount = checked && lazyLfos == kAllLfos;
+    if (allCount)
+        for (uint32_t& c : lfoCounted)
+            ++c;
+    for (int k = 0; k < 3 && !allCount; ++k)
     {
         const uint8_t bit = uint8_t(1u << k);
         if (lazyLfos & bit)
         {
-            if (speedIn[k] == lazySpeed[k])
+            if (checked || speedIn[k] == lazySpeed[k])
             {
                 ++lfoCounted[k];
                 continue;
@@ -960,17 +997,19 @@ CQ7_INLINE void cq7voice::updateSources()
         {
             lazyLfos = uint8_t(lazyLfos | bit);
             lazySpeed[k] = lfo[k].lastSpeed;
+            found = found && speedIn[k] == lazySpeed[k];
         }
     }
     src[kSrcLfo1Wheel] = src[kSrcLfo1] * src[kSrcModwheel];
     src[kSrcLfo2Press] = src[kSrcLfo2] * src[kSrcPressure];
-    for (int k = 0; k < 4; ++k)
+    const bool allRest = checked && restingEnvs == kAllEnvs;
+    for (int k = 0; k < 4 && !allRest; ++k)
     {
         const uint8_t bit = uint8_t(1u << k);
         const float* in = envIn[k];
         if (restingEnvs & bit)
         {
-            if (in[cq7env::kInDecay] == restIn[k][0] && in[cq7env::kInSustain] == restIn[k][1])
+            if (checked || (in[cq7env::kInDecay] == restIn[k][0] && in[cq7env::kInSustain] == restIn[k][1]))
                 continue;
             restingEnvs = uint8_t(restingEnvs & ~bit);
         }
@@ -992,6 +1031,7 @@ CQ7_INLINE void cq7voice::updateSources()
     src[kSrcUniSpread] = unisonSpread * uni;
     if (modifiersHeard)
         modify();
+    return found;
 }
 
 // Destinations read afresh every chunk: the volume by velocity, the sounding oscillators' pitch.
@@ -1148,17 +1188,20 @@ template <cq7isa kPath> CQ7_INLINE void cq7voice::end16Steps(float* left, float*
     if (w[kDstF2Drive] > 0.0f)
         driveSteps(q, w[kDstF2Drive], driveCurve[1], fuzzMean[1]);
 
-    const float level1 = filterLevel[0];
-    const float level2 = filterLevel[1];
-    float gl1 = 0.0f;
-    float gr1 = 0.0f;
-    if (!serial)
-    {
-        gl1 = gain((1.0f - w[kDstF1Pan]) * level1, 1.0f);
-        gr1 = gain((1.0f + w[kDstF1Pan]) * level1, 1.0f);
-    }
-    const float gl2 = gain((1.0f - w[kDstF2Pan]) * level2, 1.0f);
-    const float gr2 = gain((1.0f + w[kDstF2Pan]) * level2, 1.0f);
+    // The four pan gains (left and right of each filter) as one vector, each 0 unless above 0
+    // and at most 1, as the mixer's.
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 pans = _mm_setr_ps(w[kDstF1Pan], w[kDstF1Pan], w[kDstF2Pan], w[kDstF2Pan]);
+    const __m128 sides = _mm_setr_ps(-1.0f, 1.0f, -1.0f, 1.0f);
+    const __m128 levels = _mm_setr_ps(filterLevel[0], filterLevel[0], filterLevel[1], filterLevel[1]);
+    // 1 − pan as 1 + (−1 × pan): the product is exact, the sum rounds as the difference does.
+    const __m128 raw = _mm_mul_ps(_mm_add_ps(one, _mm_mul_ps(sides, pans)), levels);
+    float g[4];
+    _mm_storeu_ps(g, _mm_min_ps(_mm_max_ps(raw, _mm_setzero_ps()), one));
+    const float gl1 = serial ? 0.0f : g[0];
+    const float gr1 = serial ? 0.0f : g[1];
+    const float gl2 = g[2];
+    const float gr2 = g[3];
 
     float* __restrict toL = left != nullptr ? left : outL;
     float* __restrict toR = right != nullptr ? right : outR;

@@ -88,10 +88,14 @@ public:
     int process16();
     // process16 in the steps around its two filters, for a caller that runs the filters of
     // several voices side by side: begin16 up to the first filter's input in filterIn[0] (0
-    // when the voice has ended), between16 from its output to the second's input in
-    // filterIn[1], end16 from there to outL and outR, or to left and right (16 samples each)
-    // where the caller takes the whole chunk at once, written there or (add) added.
+    // when the voice has ended, else kBegun, with kBetween where between16 has work: a drive
+    // after the first filter, or the serial routing), between16 from its output to the
+    // second's input in filterIn[1], end16 from there to outL and outR, or to left and right
+    // (16 samples each) where the caller takes the whole chunk at once, written there or
+    // (add) added.
     // These take the path cq7isaPath names; the On forms are compiled for the path kPath.
+    static constexpr int kBegun = 1;
+    static constexpr int kBetween = 2;
     int begin16();
     void between16();
     void end16(float* left = nullptr, float* right = nullptr, bool add = false);
@@ -140,7 +144,10 @@ public:
     static constexpr uint8_t kSmoothSettled = 2;
     uint8_t smoothing = kSmoothStart;
     // Whether the next chunk may take the working values and gain ramp of the last one, as
-    // long as the pitch bend stays at steadyBend (begin16).
+    // long as the pitch bend stays at steadyBend (begin16); checked once a steady chunk found
+    // the modulators' inputs as the ones at rest were left.
+    static constexpr uint8_t kSteadyUnchecked = 1;
+    static constexpr uint8_t kSteadyChecked = 2;
     uint8_t steady = 0;
     // The modulators a chunk leaves untouched (updateSources): bit k of unheardLfos while no
     // route, modifier or FM reads LFO k; of lazyLfos while LFO k only counts its chunks
@@ -249,9 +256,10 @@ private:
     template <cq7isa kPath> int begin16Steps();
     template <cq7isa kPath> void between16Steps();
     template <cq7isa kPath> void end16Steps(float* left, float* right, bool add);
+    int begun() const;
     void glidePitch();
     template <cq7isa kPath> void smoothTargets(float* w);
-    void updateSources();
+    bool updateSources(bool checked);
     void liveTargets(float* w);
     void applyMatrix(float* w);
     void applyRoutings(float* w);

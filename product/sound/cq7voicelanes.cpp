@@ -31,6 +31,8 @@ struct Lane
     // began: those write their slots once a chunk begins, the others as each chunk says.
     bool stepped;
     uint8_t lazyAtStart;
+    // Whether the voice's chunk has work between its filters.
+    bool between;
 
     // The position moves on after a whole chunk of the span (n samples), not after its last part.
     void passChunk(int n)
@@ -106,19 +108,22 @@ CQ7_INLINE int renderRound(Lane* lanes, int count, int end, int* round, cq7filte
             v.glb->chunkPosition = l.chunkPosition;
             v.glb->chunkCounter = l.chunkCounter;
         }
-        if (!v.begin16On<kPath>())
+        const int begun = v.begin16On<kPath>();
+        if (!begun)
         {
             l.live = false;
             continue;
         }
         l.stepped = true;
+        l.between = (begun & cq7voice::kBetween) != 0;
         round[active++] = j;
     }
     if (active == 0)
         return 0;
     filterRound(lanes, round, active, 0, kept[0]);
     for (int j = 0; j < active; ++j)
-        lanes[round[j]].voice->between16On<kPath>();
+        if (lanes[round[j]].between)
+            lanes[round[j]].voice->between16On<kPath>();
     filterRound(lanes, round, active, 1, kept[1]);
     return active;
 }
@@ -339,7 +344,7 @@ void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
                 continue;
             Lane& l = lanes[inGroup++];
             const int read = v.readPos < uint64_t(kChunk) ? int(v.readPos) : kChunk;
-            l = {&v, left[j], right[j], 0, read, true, 0.0f, 0, false, v.lazyLfos};
+            l = {&v, left[j], right[j], 0, read, true, 0.0f, 0, false, v.lazyLfos, false};
             for (int k = 0; k < 3; ++k)
                 if (!(l.lazyAtStart & (1u << k)))
                     v.lfo[k].wroteSlot = 0;

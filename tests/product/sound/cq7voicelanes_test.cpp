@@ -89,6 +89,22 @@ Channels render(const Case& c, bool alone, int block)
     return out;
 }
 
+// An engine at the registers' start with part 0 on, its rows set, then the extra ones; the
+// voices alone or in groups.
+std::unique_ptr<cq7engine> partZero(bool alone, const std::vector<Row>& rows, const std::vector<Row>& extra)
+{
+    cq7noise::resetRegister();
+    resetEngineRandom();
+    auto e = std::make_unique<cq7engine>();
+    e->setRate(float(kRate));
+    e->voicesAlone = uint8_t(alone);
+    e->update(0, kRowPartActive, 1.0f / 128.0f);
+    for (const std::vector<Row>* list : {&rows, &extra})
+        for (const Row& r : *list)
+            e->update(0, r.row, float(r.byte) / 128.0f);
+    return e;
+}
+
 double rms(const std::vector<float>& x)
 {
     double s = 0.0;
@@ -398,17 +414,7 @@ TEST(VoiceLanes, LfosLeftUncountedSoundAsStepped)
                 Channels out[2];
                 for (int read = 0; read < 2; ++read)
                 {
-                    cq7noise::resetRegister();
-                    resetEngineRandom();
-                    auto e = std::make_unique<cq7engine>();
-                    e->setRate(float(kRate));
-                    e->voicesAlone = uint8_t(alone);
-                    e->update(0, kRowPartActive, 1.0f / 128.0f);
-                    for (const Row& r : c.rows)
-                        e->update(0, r.row, float(r.byte) / 128.0f);
-                    if (read)
-                        for (const Row& r : readAll)
-                            e->update(0, r.row, float(r.byte) / 128.0f);
+                    auto e = partZero(alone, c.rows, read ? readAll : std::vector<Row>{});
                     out[read] = Channels(2, std::vector<float>(size_t(kLength)));
                     for (int at = 0, k = 0; at < kLength; at += block, ++k)
                     {
@@ -562,6 +568,94 @@ TEST(VoiceLanes, SteadyNotesFollowWhatMovesThem)
             const double after = hz(left, size_t(length) - 24000, size_t(length));
             EXPECT_NEAR(after / before, c.ratio, 0.02) << c.name << (alone ? ", alone" : ", lanes");
         }
+}
+
+// A steady chunk (working values, gain ramp and the modulators at rest taken from the chunks
+// before) sounds as the chunk modulated afresh: against the same notes kept from being steady
+// by a matrix slot that adds nothing. Held notes whose modulators come to rest, then whatever
+// moves them: LFO speeds beyond the range (keytrack), a speed row, a sustain row, the pitch
+// bend, the counted LFOs and resting envelopes heard at last, a note-off.
+TEST_P(VoiceLanesOnEveryPath, SteadyChunksSoundAsChunksModulatedAfresh)
+{
+    // Slot 1 from the velocity to the volume by 0: no chunk is steady, none sounds otherwise.
+    const std::vector<Row> neverSteady = {{kRowModulation1Source, cq7voice::kSrcVelocity},
+                                          {kRowModulation1Destination, kDstVolume},
+                                          {kRowModulation1Amount, 64}};
+    struct Move
+    {
+        int block;
+        int row;    // -1: the pitch bend up, -2: the notes off
+        int byte;
+    };
+    struct SteadyCase
+    {
+        const char* name;
+        std::vector<Row> rows;
+        std::vector<Move> moves;
+    };
+    const std::vector<SteadyCase> cases = {
+        {"resting envelopes",
+         {{kRowAEDecay, 10}, {kRowAESustain, 100}, {kRowFEDecay, 5}, {kRowFESustain, 90}, {kRowF1EnvelopeAmount, 90}},
+         {{60, kRowAESustain, 70}, {110, -1, 0}, {150, -2, 0}}},
+        {"LFO speeds beyond the range",
+         {{kRowLFO1Speed, 127}, {kRowLFO1Keytrack, 127}, {kRowLFO2Speed, 3}, {kRowLFO2Keytrack, 0},
+          {kRowLFO3Speed, 90}, {kRowAEDecay, 4}, {kRowAESustain, 127}},
+         {{50, kRowLFO3Speed, 20}, {90, kRowLFO1Keytrack, 64}, {110, kRowModulation5Source, cq7voice::kSrcLfo1},
+          {110, kRowModulation5Destination, kDstO1Pitch}, {110, kRowModulation5Amount, 90},
+          {110, kRowModulation6Source, cq7voice::kSrcLfo2}, {110, kRowModulation6Destination, kDstF1Cutoff},
+          {110, kRowModulation6Amount, 20}, {110, kRowModulation7Source, cq7voice::kSrcLfo3},
+          {110, kRowModulation7Destination, kDstO1Pitch}, {110, kRowModulation7Amount, 40}, {150, -2, 0}}},
+        {"every envelope and LFO",
+         {{kRowE3Decay, 110}, {kRowE3Sustain, 0}, {kRowE4Decay, 8}, {kRowE4Sustain, 127}, {kRowAEDecay, 4},
+          {kRowAESustain, 127}, {kRowF2Active, 1}, {kRowLFO2Speed, 127}, {kRowLFO2Keytrack, 127}},
+         {{40, kRowE4Sustain, 10}, {80, kRowLFO2Speed, 60}, {120, -1, 0},
+          {140, kRowModulation5Source, cq7voice::kSrcFilterEnv + 2}, {140, kRowModulation5Destination, kDstO1Pitch},
+          {140, kRowModulation5Amount, 100}, {140, kRowModulation6Source, cq7voice::kSrcFilterEnv + 3},
+          {140, kRowModulation6Destination, kDstVolume}, {140, kRowModulation6Amount, 30}}},
+    };
+    constexpr int kBlocks = 180;
+    for (const SteadyCase& c : cases)
+        for (int alone = 0; alone < 2; ++alone)
+            for (int block : {256, 100})
+            {
+                Channels out[2];
+                for (int never = 0; never < 2; ++never)
+                {
+                    auto e = partZero(alone, c.rows, never ? neverSteady : std::vector<Row>{});
+                    const int length = kBlocks * block;
+                    out[never] = Channels(2, std::vector<float>(size_t(length)));
+                    for (int n = 0; n < 3; ++n)
+                    {
+                        const uint8_t on[4] = {0x90, uint8_t(40 + 19 * n), 100, 0};
+                        e->sendmsg(17 * n, on);
+                    }
+                    std::vector<float> rest(size_t(6 * block));
+                    for (int k = 0; k < kBlocks; ++k)
+                    {
+                        for (const Move& m : c.moves)
+                            if (m.block == k && m.row >= 0)
+                                e->update(0, m.row, float(m.byte) / 128.0f);
+                            else if (m.block == k && m.row == -1)
+                            {
+                                const uint8_t bend[4] = {0xE0, 0, 100, 0};
+                                e->sendmsg(5, bend);
+                            }
+                            else if (m.block == k)
+                                for (int n = 0; n < 3; ++n)
+                                {
+                                    const uint8_t off[4] = {0x80, uint8_t(40 + 19 * n), 64, 0};
+                                    e->sendmsg(3 * n, off);
+                                }
+                        float* ptr[8] = {out[never][0].data() + k * block, out[never][1].data() + k * block};
+                        for (int ch = 2; ch < 8; ++ch)
+                            ptr[ch] = rest.data() + (ch - 2) * block;
+                        e->process(ptr, nullptr, block, nullptr);
+                    }
+                }
+                EXPECT_GT(rms(out[0][0]), 1e-3) << c.name;
+                EXPECT_EQ(out[0], out[1]) << c.name << (alone ? ", alone" : ", lanes") << ", block " << block
+                                          << ", path " << cq7isaName(GetParam());
+            }
 }
 
 // The noise register is drawn in another order of voices, so the noise matches in level, not
