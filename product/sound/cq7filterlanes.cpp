@@ -443,7 +443,8 @@ void cq7filterlanes::run16(Kept& first, cq7filter* const* filters1, float* const
     // Only two single sets gain: the loops of four sets of eight spill, and cost more than two
     // pairs' loops one after the other.
     const cq7isa path = cq7isaPath();
-    if (count1 <= 0 || count2 <= 0 || eightSets(path, count1) != 1 || eightSets(path, count2) != 1)
+    static_assert(kTogether == cq7lanes_avx2::N, "two single sets of eight");
+    if (count1 <= 0 || count2 <= 0 || count1 > kTogether || count2 > kTogether || path == kIsaBaseline)
     {
         run16(first, filters1, buffers1, count1);
         run16(second, filters2, buffers2, count2);

@@ -12,6 +12,8 @@ class cq7filter;
 struct cq7filterlanes
 {
     static constexpr int kLanes = 16;
+    // The most filters of each of two kept sets that run16 runs in one loop.
+    static constexpr int kTogether = 8;
 
     // filters[i]: a filter whose prepare16 left the chunk to the lanes; buffers[i]: its 16
     // samples, filtered in place. count: 1..kLanes.

@@ -123,9 +123,10 @@ CQ7_INLINE int renderRound(Lane* lanes, int count, int end, int* round, cq7filte
     }
     if (active == 0)
         return 0;
-    // Where no voice feeds its first filter into its second, both filters run in one loop.
-    bool parallel = true;
-    for (int j = 0; j < active; ++j)
+    // Where no voice feeds its first filter into its second, both filters run in one loop, if
+    // few enough for it.
+    bool parallel = active <= cq7filterlanes::kTogether;
+    for (int j = 0; parallel && j < active; ++j)
         parallel = parallel && !lanes[round[j]].voice->serial;
     if (parallel)
     {
