@@ -372,7 +372,8 @@ void runEights(void* const* sets, int count)
 CQ7_AVX2_END
 } // namespace
 
-int cq7filterlanes::takeEights(Kept& kept, cq7filter* const* filters, float* const* buffers, int count, void** sets)
+int cq7filterlanes::takeEights(Kept& kept, cq7filter* const* filters, float* const* buffers, int count,
+                               void** sets)
 {
     static_assert(sizeof(cq7lanes_avx512::LaneSet) <= sizeof(Kept::storage) &&
                       sizeof(cq7lanes_avx2::LanePair) <= sizeof(Kept::storage) &&

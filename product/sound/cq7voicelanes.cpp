@@ -134,7 +134,8 @@ CQ7_INLINE int renderRound(Lane* lanes, int count, int end, int* round, cq7filte
         float* buffers[2][cq7filterlanes::kLanes];
         const int taken1 = prepareRound(lanes, round, active, 0, filters[0], buffers[0]);
         const int taken2 = prepareRound(lanes, round, active, 1, filters[1], buffers[1]);
-        cq7filterlanes::run16(kept[0], filters[0], buffers[0], taken1, kept[1], filters[1], buffers[1], taken2);
+        cq7filterlanes::run16(kept[0], filters[0], buffers[0], taken1, kept[1], filters[1], buffers[1],
+                              taken2);
         for (int j = 0; j < active; ++j)
             lanes[round[j]].voice->between16On<kPath>();
         return active;
