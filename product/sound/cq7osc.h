@@ -14,7 +14,7 @@ struct cq7tables;
 // Edge positions run on a timeline in 1/256 samples that advances 4096 per pulse chunk. They
 // are 64-bit: at the lowest pitch a period is 131 s, which at 96 kHz and above no longer fits
 // the differences of a 32-bit timeline.
-class cq7osc
+class alignas(64) cq7osc
 {
 public:
     // Shapes as setshape takes them.
@@ -53,6 +53,34 @@ public:
     // voice clears it where none does, and the oscillator then leaves the marks alone.
     uint8_t marksHeard = 1;
 
+    // What a plain chunk reads comes first, within two cache lines (the class is aligned to
+    // them), so that many voices' chunks touch few lines.
+    float brilliance = 0.0f;
+    int32_t brillianceThreshold = 0;
+    // The band-limited table and the step of the last plain chunk's pitch, table set and
+    // rate (NaN: none).
+    float stepPitch = __builtin_nanf("");
+    const float* const* stepSet = nullptr;
+    uint32_t stepRate = 0;
+    const float* stepTable = nullptr;
+    uint32_t stepIncrement = 0;
+    cq7glb* glb = nullptr;
+    const cq7tables* tables = nullptr;
+
+    int32_t subCountdown = 0;
+    int32_t subDivision = 0;
+    int32_t subSign = -1;
+    int32_t subHalf = 0;
+    float subLevel = 0.0f;
+    float subIntegrator = 0.125f;
+
+    uint32_t phase = 0;
+    float lastSample = 0.0f;
+    const float* const* waveSet = nullptr;
+    int32_t wavetable = 0;
+    uint32_t waveLimit = 63;
+    int64_t chunkPosition = 0;
+
     // The pulse's schedule. edgeDirection is the direction of the next edge (+1 it rises);
     // periodStart is where the next period begins once the current one has risen.
     int64_t nextEdge = 0;
@@ -65,33 +93,8 @@ public:
     float integrator = -0.125f;
     float fmAccumulator = 0.0f;
 
-    uint32_t phase = 0;
-    float lastSample = 0.0f;
-    const float* const* waveSet = nullptr;
-    int32_t wavetable = 0;
-    uint32_t waveLimit = 63;
-    int64_t chunkPosition = 0;
-
-    int32_t subCountdown = 0;
-    int32_t subDivision = 0;
-    int32_t subSign = -1;
-    int32_t subHalf = 0;
-    float subLevel = 0.0f;
-    float subIntegrator = 0.125f;
     float subEdges[32] = {};
     float edges[16 + 8] = {};
-
-    float brilliance = 0.0f;
-    int32_t brillianceThreshold = 0;
-    // The band-limited table and the step of the last plain chunk's pitch, table set and
-    // rate (NaN: none).
-    float stepPitch = __builtin_nanf("");
-    const float* const* stepSet = nullptr;
-    uint32_t stepRate = 0;
-    const float* stepTable = nullptr;
-    uint32_t stepIncrement = 0;
-    cq7glb* glb = nullptr;
-    const cq7tables* tables = nullptr;
 
 private:
     template <bool kFM, bool kSync>
