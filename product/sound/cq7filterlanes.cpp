@@ -7,7 +7,9 @@
 #include <cstring>
 #include <immintrin.h>
 #include <new>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 
 namespace
 {
@@ -347,48 +349,112 @@ void cq7filterlanes::run16(cq7filter* const* filters, float* const* buffers, int
         run(cq7isaPath(), filters, buffers, count > kLanes ? kLanes : count);
 }
 
-// Kept sets for the paths that take a whole group's lanes in one loop.
-void cq7filterlanes::run16(Kept& kept, cq7filter* const* filters, float* const* buffers, int count)
+namespace
+{
+// How many sets of eight AVX2 lanes a kept set takes for that many filters (1..16) on the
+// path: none where the path has none or takes sixteen in one AVX-512 set.
+int eightSets(cq7isa path, int count)
+{
+    return path == kIsaBaseline ? 0 : count <= 8 ? 1 : path == kIsaAvx2 ? 2 : 0;
+}
+
+// The loop of sets[0..count) (one or two), the sets as takeEights left them.
+CQ7_AVX2_BEGIN
+void runEights(void* const* sets, int count)
+{
+    using Set = cq7lanes_avx2::LaneSet;
+    Set& a = *static_cast<Set*>(sets[0]);
+    if (count == 1)
+        a.run();
+    else
+        cq7lanes_avx2::runTogether(a, *static_cast<Set*>(sets[1]));
+}
+CQ7_AVX2_END
+} // namespace
+
+int cq7filterlanes::takeEights(Kept& kept, cq7filter* const* filters, float* const* buffers, int count,
+                               void** sets)
 {
     static_assert(sizeof(cq7lanes_avx512::LaneSet) <= sizeof(Kept::storage) &&
                       sizeof(cq7lanes_avx2::LanePair) <= sizeof(Kept::storage) &&
                       alignof(cq7lanes_avx512::LaneSet) <= 64 && alignof(cq7lanes_avx2::LanePair) <= 64,
                   "a kept set fits its storage");
-    if (count <= 0)
-        return;
-    count = count > kLanes ? kLanes : count;
-    const cq7isa path = cq7isaPath();
-    const Kept::Holds holds = path == kIsaBaseline ? Kept::kNone
-                              : count <= 8         ? Kept::kEight
-                              : path == kIsaAvx2   ? Kept::kEightPair
-                                                   : Kept::kSixteen;
+    const int eights = eightSets(cq7isaPath(), count);
+    if (eights == 0)
+        return 0;
+    const Kept::Holds holds = eights == 1 ? Kept::kEight : Kept::kEightPair;
     if (holds != kept.holds)
         kept.release();
-    if (holds == Kept::kNone)
-    {
-        run(path, filters, buffers, count);
-        return;
-    }
     if (kept.holds == Kept::kNone)
     {
         if (holds == Kept::kEight)
             new (kept.storage) cq7lanes_avx2::LaneSet;
-        else if (holds == Kept::kEightPair)
-            new (kept.storage) cq7lanes_avx2::LanePair;
         else
-            new (kept.storage) cq7lanes_avx512::LaneSet;
+            new (kept.storage) cq7lanes_avx2::LanePair;
         kept.holds = holds;
         kept.bound = false;
     }
     if (holds == Kept::kEight)
-        cq7lanes_avx2::runKept(*reinterpret_cast<cq7lanes_avx2::LaneSet*>(kept.storage), kept.bound, filters,
-                               buffers, count);
-    else if (holds == Kept::kEightPair)
-        cq7lanes_avx2::runKept(*reinterpret_cast<cq7lanes_avx2::LanePair*>(kept.storage), kept.bound, filters,
-                               buffers, count);
-    else
-        cq7lanes_avx512::runKept(*reinterpret_cast<cq7lanes_avx512::LaneSet*>(kept.storage), kept.bound,
-                                 filters, buffers, count);
+    {
+        auto& set = *reinterpret_cast<cq7lanes_avx2::LaneSet*>(kept.storage);
+        cq7lanes_avx2::takeKept(set, kept.bound, filters, buffers, count);
+        sets[0] = &set;
+        return 1;
+    }
+    auto& pair = *reinterpret_cast<cq7lanes_avx2::LanePair*>(kept.storage);
+    cq7lanes_avx2::takeKept(pair, kept.bound, filters, buffers, count);
+    sets[0] = &pair.set[0];
+    sets[1] = &pair.set[1];
+    return 2;
+}
+
+// Kept sets for the paths that take a whole group's lanes in one loop.
+void cq7filterlanes::run16(Kept& kept, cq7filter* const* filters, float* const* buffers, int count)
+{
+    if (count <= 0)
+        return;
+    count = count > kLanes ? kLanes : count;
+    void* sets[2];
+    if (const int eights = takeEights(kept, filters, buffers, count, sets))
+    {
+        runEights(sets, eights);
+        return;
+    }
+    const cq7isa path = cq7isaPath();
+    if (path == kIsaBaseline)
+    {
+        kept.release();
+        run(path, filters, buffers, count);
+        return;
+    }
+    if (kept.holds != Kept::kSixteen)
+    {
+        kept.release();
+        new (kept.storage) cq7lanes_avx512::LaneSet;
+        kept.holds = Kept::kSixteen;
+        kept.bound = false;
+    }
+    cq7lanes_avx512::runKept(*reinterpret_cast<cq7lanes_avx512::LaneSet*>(kept.storage), kept.bound, filters,
+                             buffers, count);
+}
+
+void cq7filterlanes::run16(Kept& first, cq7filter* const* filters1, float* const* buffers1, int count1,
+                           Kept& second, cq7filter* const* filters2, float* const* buffers2, int count2)
+{
+    // Only two single sets gain: the loops of four sets of eight spill, and cost more than two
+    // pairs' loops one after the other.
+    const cq7isa path = cq7isaPath();
+    static_assert(kTogether == cq7lanes_avx2::N, "two single sets of eight");
+    if (count1 <= 0 || count2 <= 0 || count1 > kTogether || count2 > kTogether || path == kIsaBaseline)
+    {
+        run16(first, filters1, buffers1, count1);
+        run16(second, filters2, buffers2, count2);
+        return;
+    }
+    void* sets[2];
+    takeEights(first, filters1, buffers1, count1, sets);
+    takeEights(second, filters2, buffers2, count2, sets + 1);
+    runEights(sets, 2);
 }
 
 void cq7filterlanes::Kept::release()

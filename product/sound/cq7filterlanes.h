@@ -12,6 +12,8 @@ class cq7filter;
 struct cq7filterlanes
 {
     static constexpr int kLanes = 16;
+    // The most filters of each of two kept sets that run16 runs in one loop.
+    static constexpr int kTogether = 8;
 
     // filters[i]: a filter whose prepare16 left the chunk to the lanes; buffers[i]: its 16
     // samples, filtered in place. count: 1..kLanes.
@@ -47,4 +49,16 @@ struct cq7filterlanes
     };
     // run16 over filters kept from the chunk before where they are the same.
     static void run16(Kept& kept, cq7filter* const* filters, float* const* buffers, int count);
+    // run16 of two kept sets whose chunks do not depend on each other (a voice's two filters
+    // in parallel), in one loop where each takes one set of eight lanes: each set's recursions
+    // fill the other's waits.
+    static void run16(Kept& first, cq7filter* const* filters1, float* const* buffers1, int count1,
+                      Kept& second, cq7filter* const* filters2, float* const* buffers2, int count2);
+
+private:
+    // The kept storage bound to the filters (anew, or its coefficients refreshed) and their
+    // chunk taken into its lanes, when the path holds sets of eight for that many filters:
+    // those sets into `sets` (one or two), their number answered. Else 0, and nothing done.
+    static int takeEights(Kept& kept, cq7filter* const* filters, float* const* buffers, int count,
+                          void** sets);
 };

@@ -45,12 +45,10 @@ struct Lane
     }
 };
 
-// One filter of every voice of the round: those the lanes can take together, the rest here.
-// The lanes keep the group's filters from round to round.
-void filterRound(Lane* lanes, const int* round, int count, int k, cq7filterlanes::Kept& kept)
+// Filter k of every voice of the round: those the lanes can take together into filters and
+// buffers (their number answered), the rest filtered here.
+int prepareRound(Lane* lanes, const int* round, int count, int k, cq7filter** filters, float** buffers)
 {
-    cq7filter* filters[cq7filterlanes::kLanes];
-    float* buffers[cq7filterlanes::kLanes];
     int taken = 0;
     for (int j = 0; j < count; ++j)
     {
@@ -65,6 +63,15 @@ void filterRound(Lane* lanes, const int* round, int count, int k, cq7filterlanes
             ++taken;
         }
     }
+    return taken;
+}
+
+// One filter of every voice of the round. The lanes keep the group's filters from round to round.
+void filterRound(Lane* lanes, const int* round, int count, int k, cq7filterlanes::Kept& kept)
+{
+    cq7filter* filters[cq7filterlanes::kLanes];
+    float* buffers[cq7filterlanes::kLanes];
+    const int taken = prepareRound(lanes, round, count, k, filters, buffers);
     cq7filterlanes::run16(kept, filters, buffers, taken);
 }
 
@@ -120,6 +127,23 @@ CQ7_INLINE int renderRound(Lane* lanes, int count, int end, int* round, cq7filte
     }
     if (active == 0)
         return 0;
+    // Where no voice feeds its first filter into its second, both filters run in one loop, if
+    // few enough for it.
+    bool parallel = active <= cq7filterlanes::kTogether;
+    for (int j = 0; parallel && j < active; ++j)
+        parallel = parallel && !lanes[round[j]].voice->serial;
+    if (parallel)
+    {
+        cq7filter* filters[2][cq7filterlanes::kLanes];
+        float* buffers[2][cq7filterlanes::kLanes];
+        const int taken1 = prepareRound(lanes, round, active, 0, filters[0], buffers[0]);
+        const int taken2 = prepareRound(lanes, round, active, 1, filters[1], buffers[1]);
+        cq7filterlanes::run16(kept[0], filters[0], buffers[0], taken1, kept[1], filters[1], buffers[1],
+                              taken2);
+        for (int j = 0; j < active; ++j)
+            lanes[round[j]].voice->between16On<kPath>();
+        return active;
+    }
     filterRound(lanes, round, active, 0, kept[0]);
     for (int j = 0; j < active; ++j)
         if (lanes[round[j]].between)

@@ -3,6 +3,7 @@
 // and a part's eight.
 
 #include "cq7filter.h"
+#include "cq7filterlanes.h"
 #include "cq7glb.h"
 #include "cq7tables.h"
 #include "cresonator.h"
@@ -15,8 +16,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -84,6 +87,58 @@ std::string filterTypeName(int type)
         benchmark::RegisterBenchmark((name + "/moving").c_str(), BM_Filter, type, false, true);
         if (type == 0 || type % 2 == 1)
             benchmark::RegisterBenchmark((name + "/fm").c_str(), BM_Filter, type, true, false);
+    }
+    return true;
+}();
+
+// A group's filters in kept lanes, as the voices run them: `voices` voices' first filters
+// (24 dB low-pass, the initial sound's), and with `both` their second filters beside them, as
+// a voice whose filters run in parallel has them, in one call or (apart) in one call each.
+void BM_FilterLanes(benchmark::State& state, int voices, bool both, bool apart)
+{
+    const auto glb = std::make_unique<cq7glb>();
+    glb->setRate(48000.0f);
+    std::vector<cq7filter> filters(size_t(2 * voices));
+    std::vector<float> buffers(size_t(2 * voices) * 16);
+    cq7filter* f[2][cq7filterlanes::kLanes];
+    float* b[2][cq7filterlanes::kLanes];
+    uint8_t bytes[2] = {1, 0};
+    for (int k = 0; k < 2 * voices; ++k)
+    {
+        cq7filter& filter = filters[size_t(k)];
+        filter.setglb(glb.get());
+        filter.init(bytes + 1);
+        float params[3] = {0.2f + 0.01f * float(k), 0.3f, 0.0f};
+        filter.calcCoefficients(params);
+        f[k / voices][k % voices] = &filter;
+        b[k / voices][k % voices] = buffers.data() + 16 * k;
+    }
+    const Input input;
+    cq7filterlanes::Kept kept[2];
+    for (auto _ : state)
+    {
+        for (int k = 0; k < 2 * voices; ++k)
+            std::memcpy(b[k / voices][k % voices], input.buffer, sizeof input.buffer);
+        if (!both)
+            cq7filterlanes::run16(kept[0], f[0], b[0], voices);
+        else if (apart)
+        {
+            cq7filterlanes::run16(kept[0], f[0], b[0], voices);
+            cq7filterlanes::run16(kept[1], f[1], b[1], voices);
+        }
+        else
+            cq7filterlanes::run16(kept[0], f[0], b[0], voices, kept[1], f[1], b[1], voices);
+        benchmark::DoNotOptimize(buffers.data());
+    }
+    perSample(state, 16 * voices * (both ? 2 : 1));
+}
+[[maybe_unused]] const bool kFilterLaneBenchmarks = [] {
+    for (int voices : {8, 16})
+    {
+        const std::string name = "BM_FilterLanes/voices:" + std::to_string(voices);
+        benchmark::RegisterBenchmark((name + "/first").c_str(), BM_FilterLanes, voices, false, false);
+        benchmark::RegisterBenchmark((name + "/both_apart").c_str(), BM_FilterLanes, voices, true, true);
+        benchmark::RegisterBenchmark((name + "/both_together").c_str(), BM_FilterLanes, voices, true, false);
     }
     return true;
 }();

@@ -749,6 +749,78 @@ TEST_P(FilterLanes, EveryPathFiltersAsTheScalarLoop)
         EXPECT_LE(worst[p], kTolerance) << "path " << cq7isaName(paths[p]) << ", type " << GetParam();
 }
 
+// Two kept sets run in one call (a voice's filters in parallel) filter as each filter does on its
+// own, while the lists of filters change from chunk to chunk: the same lists again, other
+// filters, more or fewer than one set of eight, one list empty, lanes of one type and of mixed
+// types. At the end the states go back into the filters as they would have been.
+class FilterLanesKept : public OnEveryPath
+{
+};
+CQ7_ON_EVERY_PATH(FilterLanesKept);
+
+TEST_P(FilterLanesKept, TwoSetsInOneCallFilterAsEachFilterAlone)
+{
+    constexpr int kPool = 16;
+    // Per chunk: the first filter of each pool that the lists take, and how many.
+    struct Round
+    {
+        int start1, count1, start2, count2;
+    };
+    constexpr Round kRounds[] = {{0, 8, 0, 8},  {0, 8, 0, 8}, {4, 8, 0, 8}, {4, 8, 8, 8},  {0, 3, 2, 5},
+                                 {0, 16, 0, 16}, {0, 8, 3, 9}, {0, 7, 0, 0}, {0, 0, 1, 6},  {2, 8, 2, 8},
+                                 {2, 8, 2, 8},  {0, 1, 0, 8}, {5, 11, 0, 8}, {1, 5, 9, 5}, {0, 8, 0, 8}};
+    std::vector<cq7filter> alone(2 * kPool), lanes(2 * kPool);
+    uint8_t types[2 * kPool][2];
+    for (int k = 0; k < 2 * kPool; ++k)
+    {
+        // Each pool's first eight 24 dB low-pass (a loop of their own), the rest every type.
+        types[k][0] = 1;
+        types[k][1] = uint8_t(k % kPool < 8 ? 0 : k % 6);
+        alone[size_t(k)].init(&types[k][1]);
+        lanes[size_t(k)].init(&types[k][1]);
+    }
+    std::vector<std::vector<float>> a(2 * kPool, std::vector<float>(16)), b = a;
+    cq7filterlanes::Kept kept[2];
+    int chunk = 0;
+    for (int turn = 0; turn < 3; ++turn)
+        for (const Round& r : kRounds)
+        {
+            cq7filter* f[2][cq7filterlanes::kLanes];
+            float* buffers[2][cq7filterlanes::kLanes];
+            const int start[2] = {r.start1, r.start2};
+            const int count[2] = {r.count1, r.count2};
+            for (int set = 0; set < 2; ++set)
+                for (int j = 0; j < count[set]; ++j)
+                {
+                    const int k = set * kPool + (start[set] + j) % kPool;
+                    for (int i = 0; i < 16; ++i)
+                        a[size_t(k)][size_t(i)] = b[size_t(k)][size_t(i)] =
+                            std::sin(0.01f * float((chunk * 16 + i) * (k + 3))) * (k % 2 ? 3.0f : 0.4f);
+                    constexpr float kResonance[4] = {-0.5f, 0.3f, 0.9f, 1.0f};
+                    float params[3] = {std::sin(0.07f * float(chunk + 5 * k)), kResonance[k % 4], 0.0f};
+                    float same[3] = {params[0], params[1], params[2]};
+                    alone[size_t(k)].process16(a[size_t(k)].data(), a[size_t(k)].data(), params);
+                    ASSERT_EQ(lanes[size_t(k)].prepare16(b[size_t(k)].data(), same), 1);
+                    f[set][j] = &lanes[size_t(k)];
+                    buffers[set][j] = b[size_t(k)].data();
+                }
+            cq7filterlanes::run16(kept[0], f[0], buffers[0], r.count1, kept[1], f[1], buffers[1], r.count2);
+            for (int k = 0; k < 2 * kPool; ++k)
+                ASSERT_EQ(a[size_t(k)], b[size_t(k)]) << "filter " << k << ", chunk " << chunk;
+            ++chunk;
+        }
+    kept[0].release();
+    kept[1].release();
+    for (int k = 0; k < 2 * kPool; ++k)
+    {
+        float params[3] = {0.2f, 0.5f, 0.0f};
+        float same[3] = {0.2f, 0.5f, 0.0f};
+        alone[size_t(k)].process16(a[size_t(k)].data(), a[size_t(k)].data(), params);
+        lanes[size_t(k)].process16(b[size_t(k)].data(), b[size_t(k)].data(), same);
+        EXPECT_EQ(a[size_t(k)], b[size_t(k)]) << "filter " << k << " after the lanes let it go";
+    }
+}
+
 // Newly started voices of a part take their LFO phase from the part's slot, which the voice
 // written last leaves; the groups leave it as voice after voice would, even where voices of a
 // group render different numbers of chunks in a span.
