@@ -627,6 +627,13 @@ void cq7engine::renderVoices(float** out, int count, int64_t start, BlockClock& 
             glb.samplePosition = clock.position + double(offset);
             glb.sampleCounter = int32_t(uint32_t(int64_t(std::fmod(glb.samplePosition, 0x1p32))));
             rendered = 0;
+            float* partLeft[kParts];
+            float* partRight[kParts];
+            for (int p = 0; p < kParts; ++p)
+            {
+                partLeft[p] = out[2 * p] + offset;
+                partRight[p] = out[2 * p + 1] + offset;
+            }
             for (uint32_t i = 0; i < numVoices; ++i)
             {
                 cq7voice& v = voices[i];
@@ -634,12 +641,12 @@ void cq7engine::renderVoices(float** out, int count, int64_t start, BlockClock& 
                     continue;
                 const int p = v.part & 3;
                 if (voicesAlone)
-                    v.process(out[2 * p] + offset, out[2 * p + 1] + offset, n, 1);
+                    v.process(partLeft[p], partRight[p], n, 1);
                 else
                 {
                     spanVoices[rendered] = &v;
-                    spanLeft[rendered] = out[2 * p] + offset;
-                    spanRight[rendered] = out[2 * p + 1] + offset;
+                    spanLeft[rendered] = partLeft[p];
+                    spanRight[rendered] = partRight[p];
                 }
                 ++rendered;
             }

@@ -6,6 +6,7 @@
 #include "cq7voice.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -277,6 +278,22 @@ void shareSlot(cq7voice& v, int k)
     l.share();
 }
 
+// The voice at j as the carry keeps it: null where it was left out.
+const cq7voice* member(cq7voice* const* voices, float* const* left, float* const* right, int j)
+{
+    return left[j] == nullptr || right[j] == nullptr ? nullptr : voices[j];
+}
+
+// Whether the carry held these voices at [from, to): one test at the end, not one per voice.
+bool sameMembers(const cq7voicelanes::Carry& carry, cq7voice* const* voices, float* const* left,
+                 float* const* right, int from, int to)
+{
+    uintptr_t differ = 0;
+    for (int j = from; j < to; ++j)
+        differ |= uintptr_t(carry.member[j]) ^ uintptr_t(member(voices, left, right, j));
+    return differ == 0;
+}
+
 template <cq7isa kPath> void processGroup(Lane* lanes, int count, int n, cq7filterlanes::Kept* kept);
 template <> void processGroup<kIsaBaseline>(Lane* lanes, int count, int n, cq7filterlanes::Kept* kept)
 {
@@ -323,8 +340,13 @@ void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
         int lfo;
     };
     Writer writer[cq7lfo::kSlots] = {};
+    enum : uint8_t { kNoGlb, kOneGlb, kManyGlbs } writerGlbs = kNoGlb;
+    const cq7glb* writerGlb = nullptr;
     double lastNext = NAN;
     int32_t lastCounter = 0;
+    const cq7glb* lastGlb = nullptr;
+    uint64_t lastRead = 0;
+    float lastPosition = 0.0f;
     // Two groups side by side only where the lanes take sixteen at once (sixteen AVX-512 lanes,
     // or two sets of eight AVX2 lanes in one loop), and only where at most one of them draws
     // random values, whose order across the voices would change.
@@ -340,9 +362,7 @@ void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
         {
             const int held = carry->size[group];
             const int end = count - first < held ? count : first + held;
-            paired = end <= Carry::kCarried;
-            for (int j = first; paired && j < end; ++j)
-                paired = carry->member[j] == (left[j] == nullptr || right[j] == nullptr ? nullptr : voices[j]);
+            paired = end <= Carry::kCarried && sameMembers(*carry, voices, left, right, first, end);
             if (paired)
                 size = held;
         }
@@ -369,19 +389,26 @@ void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
             Lane& l = lanes[inGroup++];
             const int read = v.readPos < uint64_t(kChunk) ? int(v.readPos) : kChunk;
             l = {&v, left[j], right[j], 0, read, true, 0.0f, 0, false, v.lazyLfos, false};
-            for (int k = 0; k < 3; ++k)
-                if (!(l.lazyAtStart & (1u << k)))
-                    v.lfo[k].wroteSlot = 0;
+            if ((l.lazyAtStart & 7u) != 7u)
+                for (int k = 0; k < 3; ++k)
+                    if (!(l.lazyAtStart & (1u << k)))
+                        v.lfo[k].wroteSlot = 0;
             if (v.glb != nullptr)
             {
                 // Most voices' chunks begin at the same sample.
-                const double next = v.glb->samplePosition + double(kChunk) - double(v.readPos);
-                if (!(next == lastNext))
+                if (!(v.glb == lastGlb && v.readPos == lastRead))
                 {
-                    lastNext = next;
-                    lastCounter = cq7glb::counterAt(next);
+                    const double next = v.glb->samplePosition + double(kChunk) - double(v.readPos);
+                    if (!(next == lastNext))
+                    {
+                        lastNext = next;
+                        lastCounter = cq7glb::counterAt(next);
+                    }
+                    lastGlb = v.glb;
+                    lastRead = v.readPos;
+                    lastPosition = float(next);
                 }
-                l.chunkPosition = float(next);
+                l.chunkPosition = lastPosition;
                 l.chunkCounter = lastCounter;
             }
         }
@@ -392,9 +419,8 @@ void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
             // A paired group has just been found the same.
             if (same && !paired)
             {
-                same = group < carry->groups && carry->size[group] == size;
-                for (int j = first; same && j < last; ++j)
-                    same = carry->member[j] == (left[j] == nullptr || right[j] == nullptr ? nullptr : voices[j]);
+                same = group < carry->groups && carry->size[group] == size &&
+                       sameMembers(*carry, voices, left, right, first, last);
                 // A filter may move to another group only once no group holds it any more.
                 if (!same)
                     carry->release(group);
@@ -403,7 +429,7 @@ void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
             {
                 carry->size[group] = uint8_t(size);
                 for (int j = first; j < last; ++j)
-                    carry->member[j] = left[j] == nullptr || right[j] == nullptr ? nullptr : voices[j];
+                    carry->member[j] = member(voices, left, right, j);
                 carry->groups = group + 1;
             }
             kept = carry->kept[group];
@@ -415,18 +441,41 @@ void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
             if (!lanes[j].stepped)
                 continue;
             cq7voice& v = *lanes[j].voice;
-            if (v.lfoCounted[0] >= cq7voice::kCountedAtMost || v.lfoCounted[1] >= cq7voice::kCountedAtMost ||
-                v.lfoCounted[2] >= cq7voice::kCountedAtMost)
+            // One test for all three: a count reaches kCountedAtMost where their bits together do.
+            static_assert((cq7voice::kCountedAtMost & (cq7voice::kCountedAtMost - 1)) == 0);
+            if ((v.lfoCounted[0] | v.lfoCounted[1] | v.lfoCounted[2]) >= cq7voice::kCountedAtMost)
                 v.settleLfos(true);
+            // The LFOs with a slot that counted their chunks when the span began, or wrote.
+            const auto slotted = [&](int k) { return unsigned(uint8_t(v.lfoSlot[k]) < uint8_t(cq7lfo::kSlots)) << k; };
+            unsigned writes = slotted(0) | slotted(1) | slotted(2);
+            const unsigned lazy = lanes[j].lazyAtStart & 7u;
+            if (lazy != 7u)
+                writes &= lazy | unsigned(v.lfo[0].wroteSlot) | unsigned(v.lfo[1].wroteSlot) << 1 |
+                          unsigned(v.lfo[2].wroteSlot) << 2;
+            if (writes == 0)
+                continue;
+            // While every writer so far shares one engine's state, none needs to go in first.
+            if (writerGlbs == kOneGlb && v.glb != writerGlb)
+                writerGlbs = kManyGlbs;
+            if (writerGlbs == kNoGlb)
+            {
+                writerGlbs = kOneGlb;
+                writerGlb = v.glb;
+            }
+            if (writerGlbs == kOneGlb)
+            {
+                for (int k = 0; k < 3; ++k)
+                    if (writes & (1u << k))
+                        writer[v.lfoSlot[k]] = {&v, v.glb, k};
+                continue;
+            }
             for (int k = 0; k < 3; ++k)
             {
-                const int slot = v.lfoSlot[k];
-                if (slot < 0 || slot >= cq7lfo::kSlots ||
-                    !((lanes[j].lazyAtStart & (1u << k)) || v.lfo[k].wroteSlot))
+                if (!(writes & (1u << k)))
                     continue;
                 // Slots of another engine's shared state are not this one's: the earlier
                 // writer's goes in first.
-                Writer& w = writer[slot];
+                Writer& w = writer[v.lfoSlot[k]];
                 if (w.voice != nullptr && w.glb != v.glb)
                     shareSlot(*w.voice, w.lfo);
                 w = {&v, v.glb, k};
