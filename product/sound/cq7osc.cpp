@@ -496,16 +496,6 @@ CQ7_PLAIN_WAVE(kIsaAvx512, readPlainSteps512)
 CQ7_PLAIN_WAVES(kIsaAvx512, readPlainSteps512)
 CQ7_AVX512_END
 
-// process16's way to plainWave, with the marks left alone and no sub-oscillator heard.
-bool cq7osc::quietPlain(const float* params, const float* sub) const
-{
-    if (shape < kSaw || shape > kSine || (sub != nullptr && clampUnit(sub[1]) > 0.0f) || (!sync && marksHeard))
-        return false;
-    if (params[1] > 0.0f && fmSource != nullptr)
-        return false;
-    return !syncing() && stepKept(clampPitch(params[0]));
-}
-
 cq7osc::cq7osc() : tables(&getTables()) {}
 
 cq7osc::cq7osc(cq7glb* shared) : glb(shared), tables(&getTables()) {}
