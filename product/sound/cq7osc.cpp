@@ -86,6 +86,15 @@ float readSharp(const float* wave, uint32_t phase, float steepness, const float*
     return (a + (wave[(i + 1) & 127] - a) * weight) * 0.25f;
 }
 
+// Without brilliance a plain sample is its table read to the bit: s + (s - before) * 0 adds a
+// zero, which changes only a negative zero, and no level holds one (a test holds the tables to
+// that), so the interpolation never makes one. The sample before must be finite for the
+// product to be a zero; every sample an oscillator leaves is.
+CQ7_INLINE bool brillianceHeard(float bright, float previous)
+{
+    return bright != 0.0f || !(previous - previous == 0.0f);
+}
+
 // A chunk of a wave without FM or sync marks, four samples at a time. Each sample takes the
 // operations of readTable and of the brilliance step in the scalar order, so the output is
 // the same to the bit; the weight, Intp's k / 256, is computed instead of read (exact in a
@@ -105,6 +114,7 @@ CQ7_INLINE uint32_t readPlainSteps(float* __restrict out, const float* __restric
     __m128i ph = _mm_setr_epi32(int32_t(phase + increment), int32_t(phase + 2u * increment),
                                 int32_t(phase + 3u * increment), int32_t(phase + 4u * increment));
     __m128 last = _mm_set1_ps(previous);
+    const bool brightened = brillianceHeard(bright, previous);
     uint32_t wraps = 0;
     uint32_t p = phase;
     for (int k = 0; k < kChunk; k += 4)
@@ -123,9 +133,14 @@ CQ7_INLINE uint32_t readPlainSteps(float* __restrict out, const float* __restric
         const __m128 w = _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(ph, 13), fraction)), unit);
         const __m128 s = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), w));
         // The sample before each: the last of the previous four, then these shifted by one.
-        const __m128 x = _mm_shuffle_ps(last, s, _MM_SHUFFLE(0, 0, 3, 3));
-        const __m128 before = _mm_shuffle_ps(x, s, _MM_SHUFFLE(2, 1, 2, 0));
-        _mm_storeu_ps(out + k, _mm_add_ps(s, _mm_mul_ps(_mm_sub_ps(s, before), brightV)));
+        if (brightened)
+        {
+            const __m128 x = _mm_shuffle_ps(last, s, _MM_SHUFFLE(0, 0, 3, 3));
+            const __m128 before = _mm_shuffle_ps(x, s, _MM_SHUFFLE(2, 1, 2, 0));
+            _mm_storeu_ps(out + k, _mm_add_ps(s, _mm_mul_ps(_mm_sub_ps(s, before), brightV)));
+        }
+        else
+            _mm_storeu_ps(out + k, s);
         last = s;
         if constexpr (kWraps)
         {
@@ -159,6 +174,7 @@ CQ7_INLINE uint32_t readPlainSteps256(float* __restrict out, const float* __rest
     __m256i ph = _mm256_add_epi32(_mm256_set1_epi32(int32_t(phase)),
                                   _mm256_mullo_epi32(_mm256_set1_epi32(int32_t(increment)), steps));
     __m256 last = _mm256_set1_ps(previous);
+    const bool brightened = brillianceHeard(bright, previous);
     uint32_t wraps = 0;
     uint32_t p = phase;
     for (int k = 0; k < kChunk; k += 8)
@@ -183,11 +199,16 @@ CQ7_INLINE uint32_t readPlainSteps256(float* __restrict out, const float* __rest
         const __m256 w =
             _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(ph, 13), fraction)), unit);
         const __m256 s = _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), w));
-        // [last's upper four, these lower four], then each half moved up by one sample.
-        const __m256 across = _mm256_permute2f128_ps(last, s, 0x21);
-        const __m256 before =
-            _mm256_castsi256_ps(_mm256_alignr_epi8(_mm256_castps_si256(s), _mm256_castps_si256(across), 12));
-        _mm256_storeu_ps(out + k, _mm256_add_ps(s, _mm256_mul_ps(_mm256_sub_ps(s, before), brightV)));
+        if (brightened)
+        {
+            // [last's upper four, these lower four], then each half moved up by one sample.
+            const __m256 across = _mm256_permute2f128_ps(last, s, 0x21);
+            const __m256 before = _mm256_castsi256_ps(
+                _mm256_alignr_epi8(_mm256_castps_si256(s), _mm256_castps_si256(across), 12));
+            _mm256_storeu_ps(out + k, _mm256_add_ps(s, _mm256_mul_ps(_mm256_sub_ps(s, before), brightV)));
+        }
+        else
+            _mm256_storeu_ps(out + k, s);
         last = s;
         if constexpr (kWraps)
         {
@@ -243,10 +264,16 @@ uint32_t readPlainChunk512(float* out, const float* table, uint32_t phase, uint3
         _mm512_mul_ps(_mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(ph, 13), _mm512_set1_epi32(255))),
                       _mm512_set1_ps(1.0f / 256.0f));
     const __m512 s = _mm512_add_ps(a, _mm512_mul_ps(_mm512_sub_ps(b, a), w));
-    // The sample before each: the last of the chunk before, then these shifted by one.
-    const __m512 before = _mm512_castsi512_ps(
-        _mm512_alignr_epi32(_mm512_castps_si512(s), _mm512_castps_si512(_mm512_set1_ps(previous)), 15));
-    _mm512_storeu_ps(out, _mm512_add_ps(s, _mm512_mul_ps(_mm512_sub_ps(s, before), _mm512_set1_ps(bright))));
+    if (brillianceHeard(bright, previous))
+    {
+        // The sample before each: the last of the chunk before, then these shifted by one.
+        const __m512 before = _mm512_castsi512_ps(
+            _mm512_alignr_epi32(_mm512_castps_si512(s), _mm512_castps_si512(_mm512_set1_ps(previous)), 15));
+        _mm512_storeu_ps(out,
+                         _mm512_add_ps(s, _mm512_mul_ps(_mm512_sub_ps(s, before), _mm512_set1_ps(bright))));
+    }
+    else
+        _mm512_storeu_ps(out, s);
     alignas(64) float last[kChunk];
     _mm512_store_ps(last, s);
     previous = last[kChunk - 1];

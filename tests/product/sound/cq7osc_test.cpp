@@ -620,9 +620,15 @@ TEST(Cq7oscWave, ChunksMatchTheSampleLoopToTheBit)
         float brilliance;
         // Whether a follower hears the cycle ends (else they leave no marks).
         bool heard = true;
+        // The sample before the first chunk.
+        float previous = 0.0f;
     } cases[] = {
         {48000.0f, notePitch(57), 0, 0.2f},
         {48000.0f, notePitch(57), 16, 0.2f},        // the wrap on the last sample of the chunk
+        {48000.0f, notePitch(57), 16, 0.0f},        // no brilliance: the samples are the reads
+        // No brilliance after a sample that is not finite: the step still takes it.
+        {48000.0f, notePitch(57), 0, 0.0f, true, std::numeric_limits<float>::infinity()},
+        {48000.0f, notePitch(57), 0, 0.0f, false, std::numeric_limits<float>::quiet_NaN()},
         {44100.0f, notePitch(120), 1, 1.0f},        // a wrap every few samples
         {22050.0f, 1.0f, 16, 0.5f},                 // the largest step: a wrap every other sample
         {192000.0f, -1.0f, 0, 0.0f},                // the smallest step
@@ -644,6 +650,7 @@ TEST(Cq7oscWave, ChunksMatchTheSampleLoopToTheBit)
             osc.marksHeard = c.heard;
             osc.waveSet = set;
             osc.phase = c.stepsToWrap ? 0u - c.stepsToWrap * step + 1u : 0u;
+            osc.lastSample = c.previous;
             uint32_t phase = osc.phase;
             float previous = osc.lastSample;
             const float params[3] = {c.pitch, 0.0f, 0.0f};
