@@ -446,6 +446,94 @@ bool advancePhase(uint32_t& ph, uint32_t increment, const float* fmSource, uint3
 }
 } // namespace
 
+// readWaveChunk eight samples at a time with AVX2: each sample's eight products in one vector,
+// turned so that lane i holds product j of sample i, and summed in readWave's order, so each
+// sample is the same to the bit. The AVX-512 path takes it too.
+CQ7_AVX2_BEGIN
+namespace
+{
+CQ7_INLINE void transpose8(__m256 (&v)[8])
+{
+    __m256 t[8];
+    __m256 u[8];
+    for (int j = 0; j < 8; j += 2)
+    {
+        t[j] = _mm256_unpacklo_ps(v[j], v[j + 1]);
+        t[j + 1] = _mm256_unpackhi_ps(v[j], v[j + 1]);
+    }
+    for (int j = 0; j < 8; j += 4)
+    {
+        u[j] = _mm256_shuffle_ps(t[j], t[j + 2], _MM_SHUFFLE(1, 0, 1, 0));
+        u[j + 1] = _mm256_shuffle_ps(t[j], t[j + 2], _MM_SHUFFLE(3, 2, 3, 2));
+        u[j + 2] = _mm256_shuffle_ps(t[j + 1], t[j + 3], _MM_SHUFFLE(1, 0, 1, 0));
+        u[j + 3] = _mm256_shuffle_ps(t[j + 1], t[j + 3], _MM_SHUFFLE(3, 2, 3, 2));
+    }
+    for (int j = 0; j < 4; ++j)
+    {
+        v[j] = _mm256_permute2f128_ps(u[j], u[j + 4], 0x20);
+        v[j + 4] = _mm256_permute2f128_ps(u[j], u[j + 4], 0x31);
+    }
+}
+
+[[gnu::noinline]] uint32_t readWaveChunk256(float* out, const float* first, const float* second, float blend,
+                                            uint32_t phase, uint32_t increment, const cq7winfo& info,
+                                            const float (*sinc)[8])
+{
+    const uint32_t mask = info.mask;
+    // As in readWaveChunk: a window past the level's end reads from a copy of the end and the
+    // start, made when a chunk first needs it.
+    float tails[2][14];
+    bool tailsMade = false;
+    auto window = [&](const float* level, const float* tail, uint32_t index)
+    { return index + 7 <= mask ? level + index : tail + (index + 6 - mask); };
+
+    const __m256 blendV = _mm256_set1_ps(blend);
+    uint32_t wraps = 0;
+    uint32_t p = phase;
+    for (int k = 0; k < kChunk; k += 8)
+    {
+        uint32_t at[8];
+        const float* row[8];
+        bool inside = true;
+        for (int j = 0; j < 8; ++j)
+        {
+            p += increment;
+            wraps |= uint32_t(p < increment) << (k + j);
+            at[j] = p >> info.indexShift;
+            row[j] = sinc[(p >> info.sincShift) & 255];
+            inside &= at[j] + 7 <= mask;
+        }
+        if (!inside && !tailsMade)
+        {
+            for (int t = 0; t < 14; ++t)
+            {
+                const uint32_t from = (uint32_t(t) + mask - 6u) & mask;
+                tails[0][t] = first[from];
+                tails[1][t] = second != nullptr ? second[from] : 0.0f;
+            }
+            tailsMade = true;
+        }
+        auto sum = [&](const float* level, const float* tail)
+        {
+            __m256 v[8];
+            for (int j = 0; j < 8; ++j)
+                v[j] = _mm256_mul_ps(_mm256_loadu_ps(row[j]), _mm256_loadu_ps(window(level, tail, at[j])));
+            transpose8(v);
+            __m256 total = _mm256_setzero_ps();
+            for (int j = 0; j < 8; ++j)
+                total = _mm256_add_ps(total, v[j]);
+            return total;
+        };
+        __m256 a = sum(first, tails[0]);
+        if (second != nullptr)
+            a = _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(sum(second, tails[1]), a), blendV));
+        _mm256_storeu_ps(out + k, a);
+    }
+    return wraps;
+}
+} // namespace
+CQ7_AVX2_END
+
 bool cq7osc::stepKept(float pitch) const
 {
     return pitch == stepPitch && waveSet == stepSet && glb->rateCount == stepRate;
@@ -959,14 +1047,16 @@ template <bool kFM> void cq7osc::wavetableChunk(float* out, float pitch, float w
     };
 
     uint32_t ph = phase;
-    // Without FM or marks, four samples at a time.
+    // Without FM or marks, four or eight samples at a time.
     if constexpr (!kFM)
         if (marks == nullptr)
         {
-            uint32_t wraps = sharp ? readSharpChunk(out, first, blend > 0.0f ? second : nullptr, blend, ph,
-                                                    increment, steepness)
-                                   : readWaveChunk(out, firstLevel, blend > 0.0f ? secondLevel : nullptr,
-                                                   blend, ph, increment, info, sinc);
+            const float* secondRead = blend > 0.0f ? secondLevel : nullptr;
+            uint32_t wraps =
+                sharp ? readSharpChunk(out, first, blend > 0.0f ? second : nullptr, blend, ph, increment, steepness)
+                : cq7isaPath() == kIsaBaseline
+                    ? readWaveChunk(out, firstLevel, secondRead, blend, ph, increment, info, sinc)
+                    : readWaveChunk256(out, firstLevel, secondRead, blend, ph, increment, info, sinc);
             while (wraps != 0)
             {
                 const int k = __builtin_ctz(wraps);
