@@ -292,6 +292,53 @@ CQ7_AVX512_END
 
 namespace
 {
+// The taps of a wave chunk's next kCount samples: where each sample's window starts, its
+// interpolation row, and a bit in wraps for each step that wrapped. Answers whether every
+// window lies inside the level.
+template <int kCount>
+CQ7_INLINE bool waveTaps(uint32_t& p, uint32_t increment, int k, uint32_t& wraps, const cq7winfo& info,
+                         uint32_t mask, const float (*sinc)[8], uint32_t (&at)[kCount],
+                         const float* (&row)[kCount])
+{
+    bool inside = true;
+    for (int j = 0; j < kCount; ++j)
+    {
+        p += increment;
+        wraps |= uint32_t(p < increment) << (k + j);
+        at[j] = p >> info.indexShift;
+        row[j] = sinc[(p >> info.sincShift) & 255];
+        inside &= at[j] + 7 <= mask;
+    }
+    return inside;
+}
+
+// A window that runs past the level's end reads from a copy of the end and the start: tail[t]
+// is entry t + mask - 6, wrapped. Made when a chunk first needs it.
+struct WaveTails
+{
+    float tail[2][14];
+    bool made = false;
+
+    CQ7_INLINE void make(const float* first, const float* second, uint32_t mask)
+    {
+        if (made)
+            return;
+        for (int t = 0; t < 14; ++t)
+        {
+            const uint32_t from = (uint32_t(t) + mask - 6u) & mask;
+            tail[0][t] = first[from];
+            tail[1][t] = second != nullptr ? second[from] : 0.0f;
+        }
+        made = true;
+    }
+
+    // The window at index in the first (0) or the second (1) level.
+    CQ7_INLINE const float* window(const float* level, int which, uint32_t index, uint32_t mask) const
+    {
+        return index + 7 <= mask ? level + index : tail[which] + (index + 6 - mask);
+    }
+};
+
 // Four samples of readWave side by side, blended into a second wave when there is one: each
 // sample's products are turned so that lane i holds product j of sample i, and summed in
 // readWave's order, so each sample is the same to the bit. Answers one bit for each sample
@@ -300,13 +347,7 @@ uint32_t readWaveChunk(float* out, const float* first, const float* second, floa
                        uint32_t increment, const cq7winfo& info, const float (*sinc)[8])
 {
     const uint32_t mask = info.mask;
-    // A window that runs past the level's end reads from a copy of the end and the start:
-    // tail[t] is entry t + mask - 6, wrapped. Made when a chunk first needs it.
-    float tails[2][14];
-    bool tailsMade = false;
-    auto window = [&](const float* level, const float* tail, uint32_t index)
-    { return index + 7 <= mask ? level + index : tail + (index + 6 - mask); };
-
+    WaveTails tails;
     const __m128 blendV = _mm_set1_ps(blend);
     uint32_t wraps = 0;
     uint32_t p = phase;
@@ -314,32 +355,15 @@ uint32_t readWaveChunk(float* out, const float* first, const float* second, floa
     {
         uint32_t at[4];
         const float* row[4];
-        bool inside = true;
-        for (int j = 0; j < 4; ++j)
-        {
-            p += increment;
-            wraps |= uint32_t(p < increment) << (k + j);
-            at[j] = p >> info.indexShift;
-            row[j] = sinc[(p >> info.sincShift) & 255];
-            inside &= at[j] + 7 <= mask;
-        }
-        if (!inside && !tailsMade)
-        {
-            for (int t = 0; t < 14; ++t)
-            {
-                const uint32_t from = (uint32_t(t) + mask - 6u) & mask;
-                tails[0][t] = first[from];
-                tails[1][t] = second != nullptr ? second[from] : 0.0f;
-            }
-            tailsMade = true;
-        }
+        if (!waveTaps(p, increment, k, wraps, info, mask, sinc, at, row))
+            tails.make(first, second, mask);
         // The products of each sample's taps, then turned so that the sums run down the lanes.
-        auto sum = [&](const float* level, const float* tail)
+        auto sum = [&](const float* level, int which)
         {
             __m128 v[8];
             for (int j = 0; j < 4; ++j)
             {
-                const float* w = window(level, tail, at[j]);
+                const float* w = tails.window(level, which, at[j], mask);
                 v[j] = _mm_mul_ps(_mm_loadu_ps(row[j]), _mm_loadu_ps(w));
                 v[4 + j] = _mm_mul_ps(_mm_loadu_ps(row[j] + 4), _mm_loadu_ps(w + 4));
             }
@@ -350,9 +374,9 @@ uint32_t readWaveChunk(float* out, const float* first, const float* second, floa
                 total = _mm_add_ps(total, v[j]);
             return total;
         };
-        __m128 a = sum(first, tails[0]);
+        __m128 a = sum(first, 0);
         if (second != nullptr)
-            a = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(sum(second, tails[1]), a), blendV));
+            a = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(sum(second, 1), a), blendV));
         _mm_storeu_ps(out + k, a);
     }
     return wraps;
@@ -480,13 +504,7 @@ CQ7_INLINE void transpose8(__m256 (&v)[8])
                                             const float (*sinc)[8])
 {
     const uint32_t mask = info.mask;
-    // As in readWaveChunk: a window past the level's end reads from a copy of the end and the
-    // start, made when a chunk first needs it.
-    float tails[2][14];
-    bool tailsMade = false;
-    auto window = [&](const float* level, const float* tail, uint32_t index)
-    { return index + 7 <= mask ? level + index : tail + (index + 6 - mask); };
-
+    WaveTails tails;
     const __m256 blendV = _mm256_set1_ps(blend);
     uint32_t wraps = 0;
     uint32_t p = phase;
@@ -494,39 +512,23 @@ CQ7_INLINE void transpose8(__m256 (&v)[8])
     {
         uint32_t at[8];
         const float* row[8];
-        bool inside = true;
-        for (int j = 0; j < 8; ++j)
-        {
-            p += increment;
-            wraps |= uint32_t(p < increment) << (k + j);
-            at[j] = p >> info.indexShift;
-            row[j] = sinc[(p >> info.sincShift) & 255];
-            inside &= at[j] + 7 <= mask;
-        }
-        if (!inside && !tailsMade)
-        {
-            for (int t = 0; t < 14; ++t)
-            {
-                const uint32_t from = (uint32_t(t) + mask - 6u) & mask;
-                tails[0][t] = first[from];
-                tails[1][t] = second != nullptr ? second[from] : 0.0f;
-            }
-            tailsMade = true;
-        }
-        auto sum = [&](const float* level, const float* tail)
+        if (!waveTaps(p, increment, k, wraps, info, mask, sinc, at, row))
+            tails.make(first, second, mask);
+        auto sum = [&](const float* level, int which)
         {
             __m256 v[8];
             for (int j = 0; j < 8; ++j)
-                v[j] = _mm256_mul_ps(_mm256_loadu_ps(row[j]), _mm256_loadu_ps(window(level, tail, at[j])));
+                v[j] = _mm256_mul_ps(_mm256_loadu_ps(row[j]),
+                                     _mm256_loadu_ps(tails.window(level, which, at[j], mask)));
             transpose8(v);
             __m256 total = _mm256_setzero_ps();
             for (int j = 0; j < 8; ++j)
                 total = _mm256_add_ps(total, v[j]);
             return total;
         };
-        __m256 a = sum(first, tails[0]);
+        __m256 a = sum(first, 0);
         if (second != nullptr)
-            a = _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(sum(second, tails[1]), a), blendV));
+            a = _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(sum(second, 1), a), blendV));
         _mm256_storeu_ps(out + k, a);
     }
     return wraps;
@@ -1053,7 +1055,8 @@ template <bool kFM> void cq7osc::wavetableChunk(float* out, float pitch, float w
         {
             const float* secondRead = blend > 0.0f ? secondLevel : nullptr;
             uint32_t wraps =
-                sharp ? readSharpChunk(out, first, blend > 0.0f ? second : nullptr, blend, ph, increment, steepness)
+                sharp ? readSharpChunk(out, first, blend > 0.0f ? second : nullptr, blend, ph, increment,
+                                       steepness)
                 : cq7isaPath() == kIsaBaseline
                     ? readWaveChunk(out, firstLevel, secondRead, blend, ph, increment, info, sinc)
                     : readWaveChunk256(out, firstLevel, secondRead, blend, ph, increment, info, sinc);
