@@ -9,33 +9,26 @@
 
 namespace xmlscramble
 {
-// A fixed xorshift stream; each byte is offset by the next value.
-class KeyStream
+// Each byte is offset by a hash of its position: no byte's key waits on the one before, so a
+// first open descrambles the whole layout many bytes at a time.
+inline uint8_t key(size_t position)
 {
-public:
-    uint8_t next()
-    {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return static_cast<uint8_t>(state >> 24);
-    }
-
-private:
-    uint32_t state = 0x6D6F7276u;
-};
+    uint32_t x = static_cast<uint32_t>(position) ^ 0x6D6F7276u;
+    x *= 0x9E3779B1u;
+    x ^= x >> 16;
+    x *= 0x85EBCA6Bu;
+    return static_cast<uint8_t>(x >> 24);
+}
 } // namespace xmlscramble
 
 inline void XMLScramble(uint8_t* data, size_t length)
 {
-    xmlscramble::KeyStream key;
     for (size_t i = 0; i < length; ++i)
-        data[i] = static_cast<uint8_t>(data[i] + key.next());
+        data[i] = static_cast<uint8_t>(data[i] + xmlscramble::key(i));
 }
 
 inline void XMLDescramble(uint8_t* data, size_t length)
 {
-    xmlscramble::KeyStream key;
     for (size_t i = 0; i < length; ++i)
-        data[i] = static_cast<uint8_t>(data[i] - key.next());
+        data[i] = static_cast<uint8_t>(data[i] - xmlscramble::key(i));
 }

@@ -50,7 +50,7 @@ struct cq7combcoeffs
 // The voice filter: a saturating state-variable filter in low-pass, band-pass, high-pass and
 // notch responses at 12 or 24 dB per octave, positive and negative combs, with per-sample
 // frequency modulation. Cutoff runs −1..+1 (about 11.6 Hz to 18.8 kHz), resonance −1..+1.
-class cq7filter
+class alignas(64) cq7filter
 {
 public:
     static constexpr uint32_t kCombSize = 4096; // power of two
@@ -110,6 +110,11 @@ public:
     const float* fmSource = nullptr;
     uint32_t fmStep = 0;
     uint8_t fmOn = 0;
+    // Counts the coefficients made (and the scale set), so that lanes that keep them over
+    // several chunks know when to take them again.
+    uint32_t coefficientsMade = 0;
+    // What a chunk of the lanes reads ends here, within one cache line (the class is
+    // aligned to them); the state and what only a change of settings reads follow.
     cq7biquad stage1 = {};
     cq7biquad stage2 = {};
     float low1 = 0.0f;
@@ -126,9 +131,6 @@ public:
     float lastF2 = 0.0f;
     // The state-variable damping, from the resonance.
     float damping = 1.0f;
-    // Counts the coefficients made (and the scale set), so that lanes that keep them over
-    // several chunks know when to take them again.
-    uint32_t coefficientsMade = 0;
     // The comb's delay line, kept apart from what every chunk reads. Cleared by init for the
     // comb types, the only ones that read it, and left alone until then: most voices never
     // play a comb, and a line cleared for every filter of every voice would make megabytes of

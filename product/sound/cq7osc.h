@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-
 // One oscillator of a voice: a band-limited pulse, saw, triangle or sine, or one of the
 // wavetables, with frequency modulation, hard sync to oscillator 3 (oscillator 2 only), a
 // square sub-oscillator and a brilliance control. Renders 16 samples per call.
@@ -13,7 +12,7 @@
 // Edge positions run on a timeline in 1/256 samples that advances 4096 per pulse chunk. They
 // are 64-bit: at the lowest pitch a period is 131 s, which at 96 kHz and above no longer fits
 // the differences of a 32-bit timeline.
-class cq7osc
+class alignas(64) cq7osc
 {
 public:
     // Shapes as setshape takes them.
@@ -43,8 +42,8 @@ public:
     template <cq7isa kPath>
     static void plainWaves(cq7osc* const* oscs, float* const* outs, int count);
 
-    // What a plain chunk reads and writes (quietPlain, plainWaves), together in 64 bytes, so
-    // that such a chunk touches one or two cache lines of the oscillator.
+    // What a plain chunk reads and writes (quietPlain, plainWaves) comes first, in 64 bytes:
+    // one cache line of the class, aligned to them, so that many voices' chunks touch few lines.
     // The band-limited table and the step of the last plain chunk's pitch, table set and
     // rate (NaN: none).
     const float* stepTable = nullptr;

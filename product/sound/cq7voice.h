@@ -22,7 +22,7 @@ struct cq7tables;
 // Row values and bytes of a damaged sound are taken clean here (NaN as 0, values to 0..1,
 // bytes to 127), and a selector byte outside its list (source, destination, FM source, shape)
 // selects nothing.
-class cq7voice
+class alignas(64) cq7voice
 {
 public:
     static constexpr int kChunk = 16;
@@ -110,47 +110,28 @@ public:
     // of a random shape.
     bool mayDrawRandom() const;
 
+    // The members in the order a chunk reads them, so that 256 voices' chunks touch as few
+    // cache lines as they can: what every chunk reads and writes first, lines aligned; then
+    // what only some sounds read (routes, modifiers, noise, input, the output kept between
+    // spans); last what only a note's start or a change of the sound reads.
     const float* sound = nullptr;
     uint8_t* bytes = nullptr;
+    cq7glb* glb = nullptr;
+    const cq7tables* tables = nullptr;
     int32_t state = 0;
-
-    float outL[kChunk] = {};
-    float outR[kChunk] = {};
-    uint64_t readPos = kChunk;
-
-    float pitch = 0.0f;
-    float target = 0.0f;
-    float gliss = 0.0f;
-    float prevAmp = 0.0f;
-    float uni = 0.0f;
-
-    uint32_t key = kFreeKey;
     uint8_t note = 0;
     uint8_t velocity = 0;
     uint8_t part = kFreePart;
     uint8_t firstChunk = 0;
-
-    float src[kSources] = {};
-    float base[kDestinations] = {};
-    float smooth[kDestinations] = {};
-    float speedIn[3] = {};
-    float envIn[4][4] = {};
     int32_t gliding = 0;
+    uint64_t readPos = kChunk;
 
-    cq7osc osc[3];
-    cq7noise noise;
-    cq7lfo lfo[3];
-    cq7env env[4]; // filter, amplitude, 3, 4
-
-    float obuf[3][kChunk] = {};
-    float nbuf[kChunk] = {};
-    float extbuf[2][kChunk] = {};
-    // The chunk as it passes from begin16 to end16: the destinations' values, the filters'
-    // inputs (filtered in place), the gain ramp and the amplitude it ends on.
-    float work[kDestinations] = {};
-    float filterIn[2][kChunk] = {};
-    float ramp[kChunk] = {};
+    float pitch = 0.0f;
+    float gliss = 0.0f;
+    float prevAmp = 0.0f;
+    float uni = 0.0f;
     float amp = 0.0f;
+    float steadyBend = 0.0f;
 
     // The working values (smooth): taken from the targets (base) at the first chunk, then
     // gliding toward them, settled once a chunk moved none of them (until calcmd).
@@ -158,12 +139,9 @@ public:
     static constexpr uint8_t kSmoothGliding = 1;
     static constexpr uint8_t kSmoothSettled = 2;
     uint8_t smoothing = kSmoothStart;
-    // LFO k's part-wide slot (lfo[k].index), -1 for none.
-    int8_t lfoSlot[3] = {-1, -1, -1};
-    uint64_t counter = 0;
-    float slotAmount[4] = {};
-    // The Fuzz curve's slow average of each filter path.
-    float fuzzMean[2] = {};
+    // Whether the next chunk may take the working values and gain ramp of the last one, as
+    // long as the pitch bend stays at steadyBend (begin16).
+    uint8_t steady = 0;
     // The modulators a chunk leaves untouched (updateSources): bit k of unheardLfos while no
     // route, modifier or FM reads LFO k; of lazyLfos while LFO k only counts its chunks
     // (lfoCounted) at the speed lazySpeed; of restingEnvs while envelope k rests at the decay
@@ -179,13 +157,12 @@ public:
     uint8_t unheardLfos = 0;
     uint8_t lazyLfos = 0;
     uint8_t restingEnvs = 0;
-    // Whether the next chunk may take the working values and gain ramp of the last one, as
-    // long as the pitch bend stays at steadyBend (begin16).
-    uint8_t steady = 0;
-    float steadyBend = 0.0f;
+    // LFO k's part-wide slot (lfo[k].index), -1 for none.
+    int8_t lfoSlot[3] = {-1, -1, -1};
     uint32_t lfoCounted[3] = {};
     float lazySpeed[3] = {};
-    float restIn[4][2] = {};
+    float speedIn[3] = {};
+    float slotAmount[4] = {};
 
     // What the chunk reads of the sound's rows, taken by calcmd, which the engine calls
     // whenever a row of the sound changes: the selectors as routes in the order they apply,
@@ -206,39 +183,66 @@ public:
     };
     static constexpr uint8_t kNoSource = 255;
     static constexpr int kMaxRoutes = 16 + int(std::size(kFixedModulations));
-    Route slotRoute[4] = {};
     int slotRoutes = 0;
-    Route route[kMaxRoutes] = {};
     int routes = 0;
-    // The destinations the routes reach, once each: the only values a chunk's modulation can
-    // take beyond the finite (the targets are made finite when taken).
-    uint8_t routed[kMaxRoutes] = {};
     int routedCount = 0;
-    Modifier modifier[4] = {};
     // Whether a route or a modifier reads a modifier; when none does, what they would
     // compute is never heard and is left out.
     uint8_t modifiersHeard = 0;
+    uint8_t serial = 0;
+    uint8_t driveCurve[2] = {};
+    uint8_t input = 0;
+    uint8_t inputChannels = 0;
+    uint8_t envelopeOn[2] = {};
     float oscBase[3] = {};
     float oscKeytrack[3] = {};
     float oscBend[3] = {};
     float oscDetune[3] = {};
     float velocityScale = 1.0f;
     float envelopeAmount[2] = {};
-    uint8_t envelopeOn[2] = {};
     float cutoffKeytrack[2] = {};
     float unisonDetune = 0.0f;
     float unisonSpread = 0.0f;
     float filterLevel[2] = {};
-    uint8_t serial = 0;
-    uint8_t driveCurve[2] = {};
-    uint8_t input = 0;
-    uint8_t inputChannels = 0;
+    // Read only while an envelope rests, a glide runs, the Fuzz curve plays or a note is
+    // looked for.
+    float restIn[4][2] = {};
+    float target = 0.0f;
+    // The Fuzz curve's slow average of each filter path.
+    float fuzzMean[2] = {};
+    uint32_t key = kFreeKey;
 
+    alignas(64) float envIn[4][4] = {};
+    float src[kSources] = {};
+    float smooth[kDestinations] = {};
+    // The chunk as it passes from begin16 to end16: the destinations' values, the filters'
+    // inputs (filtered in place), the gain ramp and the amplitude it ends on (amp).
+    float work[kDestinations] = {};
+    alignas(64) float ramp[kChunk] = {};
+    float filterIn[2][kChunk] = {};
+    float obuf[3][kChunk] = {};
+
+    alignas(64) cq7lfo lfo[3];
+    alignas(64) cq7env env[4]; // filter, amplitude, 3, 4
+    alignas(64) cq7osc osc[3];
+    alignas(64) cq7filter filter[2]{cq7filter(nullptr), cq7filter(nullptr)};
+
+    alignas(64) float nbuf[kChunk] = {};
+    float extbuf[2][kChunk] = {};
+    cq7noise noise;
+    Route slotRoute[4] = {};
+    Route route[kMaxRoutes] = {};
+    Modifier modifier[4] = {};
+    alignas(64) float outL[kChunk] = {};
+    float outR[kChunk] = {};
+
+    float base[kDestinations] = {};
+    // The destinations the routes reach, once each: the only values a chunk's modulation can
+    // take beyond the finite (the targets are made finite when taken).
+    uint8_t routed[kMaxRoutes] = {};
+    uint64_t counter = 0;
     // The arpeggiator's glide flag per part (4 bytes); null where there is none.
     const uint8_t* arpglide = nullptr;
-    cq7glb* glb = nullptr;
-    const cq7tables* tables = nullptr;
-    cq7filter filter[2]{cq7filter(nullptr), cq7filter(nullptr)};
 
 private:
     // The steps of process16, in order, compiled into each path's begin16, between16 and end16.

@@ -167,6 +167,11 @@ template <cq7isa kPath> CQ7_INLINE void processAligned(Lane* lanes, int count, i
                 l.read = 0;
             }
         }
+        // The round's voices stand at the same sample: once their chunks went whole into the
+        // outputs and filled them, another round would find nothing to add or render.
+        const Lane& first = lanes[round[0]];
+        if (first.read == kChunk && first.done >= n)
+            break;
     }
     for (int j = 0; j < count; ++j)
         lanes[j].voice->readPos = uint64_t(lanes[j].read);
@@ -355,7 +360,8 @@ void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
         cq7filterlanes::Kept* kept = spanKept;
         if (carry != nullptr && last <= Carry::kCarried)
         {
-            if (same)
+            // A paired group has just been found the same.
+            if (same && !paired)
             {
                 same = group < carry->groups && carry->size[group] == size;
                 for (int j = first; same && j < last; ++j)

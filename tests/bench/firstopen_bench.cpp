@@ -1,7 +1,9 @@
 // How quickly the first instance of the built Morva.so opens, as a host sees it: 20 fresh
 // processes, each loading the module from disk, timing the entry to the end of open and then
 // the opening of the editor (its size and its open) in a window on an X server (a private
-// Xvfb unless $DISPLAY answers). Prints the median and the worst of each beside its goal.
+// Xvfb unless $DISPLAY answers). Prints the median and the worst of each beside its goal,
+// and what showing each other page the first time then costs: its tab clicked and the idles
+// that take the click and draw the page.
 //
 // Run as: firstopen_bench [path of Morva.so] [processes]
 
@@ -9,6 +11,9 @@
 #include "hostwindow.h"
 #include "vst2host.h"
 #include "xserver.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,13 +31,22 @@ namespace
 {
 constexpr double kOpenGoalMs = 10.0;
 constexpr double kEditorGoalMs = 15.0;
+constexpr int kPageCount = 8;
+constexpr int kTabY = 64 + 12;
+// The idles after a click on a tab: the press, the release and the drawing.
+constexpr int kIdlesPerPage = 4;
+
+int tabX(int page)
+{
+    return 10 + page * (114 + 4) + 57;
+}
 
 double nowMs()
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// One fresh process's measurement: prints "open editor" in milliseconds.
+// One fresh process's measurement: prints "open editor pages worstPage" in milliseconds.
 int child(const char* module)
 {
     Vst2Host host;
@@ -59,12 +73,36 @@ int child(const char* module)
     if (host.dispatch(effEditOpen, 0, 0, window.handle()) != 1)
         return 1;
     const double editorMs = sizeMs + nowMs() - editorStart;
+    double pagesMs = 0, worstPageMs = 0;
+    if (Display* display = XOpenDisplay(nullptr))
+    {
+        for (int page = 1; page < kPageCount; ++page)
+        {
+            XTestFakeMotionEvent(display, -1, tabX(page), kTabY, CurrentTime);
+            XTestFakeButtonEvent(display, 1, True, CurrentTime);
+            XTestFakeButtonEvent(display, 1, False, CurrentTime);
+            // The server has sent the editor's window the click before the idles are timed.
+            XSync(display, False);
+            const double pageStart = nowMs();
+            for (int i = 0; i < kIdlesPerPage; ++i)
+                host.dispatch(effEditIdle);
+            const double pageMs = nowMs() - pageStart;
+            pagesMs += pageMs;
+            worstPageMs = std::max(worstPageMs, pageMs);
+        }
+        XCloseDisplay(display);
+    }
     host.dispatch(effEditClose);
-    std::printf("%.3f %.3f\n", openMs, editorMs);
+    std::printf("%.3f %.3f %.3f %.3f\n", openMs, editorMs, pagesMs, worstPageMs);
     return 0;
 }
 
-bool measure(const char* self, const char* module, double& openMs, double& editorMs)
+struct Figures
+{
+    double open = 0, editor = 0, pages = 0, worstPage = 0;
+};
+
+bool measure(const char* self, const char* module, Figures& figures)
 {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
@@ -88,16 +126,20 @@ bool measure(const char* self, const char* module, double& openMs, double& edito
     int status = 0;
     if (!spawned || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return false;
-    return std::sscanf(text.c_str(), "%lf %lf", &openMs, &editorMs) == 2;
+    return std::sscanf(text.c_str(), "%lf %lf %lf %lf", &figures.open, &figures.editor, &figures.pages,
+                       &figures.worstPage) == 4;
 }
 
-void report(const char* what, std::vector<double> ms, double goal)
+// A figure without a goal passes none.
+void report(const char* what, std::vector<double> ms, double goal = 0)
 {
     std::sort(ms.begin(), ms.end());
     const size_t n = ms.size();
     const double median = n % 2 != 0 ? ms[n / 2] : 0.5 * (ms[n / 2 - 1] + ms[n / 2]);
-    std::printf("%-36s median %6.2f ms  worst %6.2f ms  (goal: median < %.0f ms)%s\n", what, median, ms.back(),
-                goal, median < goal ? "" : "  MISSED");
+    std::printf("%-36s median %6.2f ms  worst %6.2f ms", what, median, ms.back());
+    if (goal > 0)
+        std::printf("  (goal: median < %.0f ms)%s", goal, median < goal ? "" : "  MISSED");
+    std::printf("\n");
 }
 } // namespace
 
@@ -114,20 +156,24 @@ int main(int argc, char** argv)
         return 1;
     }
     PrivateHome home("morva-firstopen-bench");
-    std::vector<double> open, editor;
+    std::vector<double> open, editor, pages, worstPage;
     for (int i = 0; i < processes; ++i)
     {
-        double o = 0.0, e = 0.0;
-        if (!measure("/proc/self/exe", module, o, e))
+        Figures figures;
+        if (!measure("/proc/self/exe", module, figures))
         {
             std::fprintf(stderr, "a measuring process failed\n");
             return 1;
         }
-        open.push_back(o);
-        editor.push_back(e);
+        open.push_back(figures.open);
+        editor.push_back(figures.editor);
+        pages.push_back(figures.pages);
+        worstPage.push_back(figures.worstPage);
     }
     std::printf("%d fresh processes, %s\n", processes, module);
     report("first instance, entry to end of open", open, kOpenGoalMs);
     report("opening the editor", editor, kEditorGoalMs);
+    report("then pages 1 to 7 shown, each once", pages);
+    report("the slowest of those pages", worstPage);
     return 0;
 }

@@ -7,17 +7,20 @@
 #include "cbitmapmanager.h"
 #include "cfontdesc.h"
 #include "cedit.h"
+#include "cframe.h"
 #include "cknob.h"
 #include "ctextedit.h"
 #include "debugout.h"
 #include "internalparameters.h"
 #include "parametertype.h"
 #include "plugin.h"
+#include "viewtypes.h"
 #include "xmlhelpers.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace
@@ -27,6 +30,27 @@ VstInt16 toInt16(double value)
     if (!std::isfinite(value))
         return 0;
     return VstInt16(std::clamp(std::trunc(value), double(SHRT_MIN), double(SHRT_MAX)));
+}
+
+// A view is shown where it and every container around it up to the frame are.
+bool shownInFrame(VSTGUI::CView* view, VSTGUI::CFrame* frame)
+{
+    for (; view; view = view->getParentView())
+    {
+        if (!view->isVisible())
+            return false;
+        if (view == frame)
+            return true;
+    }
+    return false;
+}
+
+bool holdsFileBrowser(ezxml_t element)
+{
+    for (ezxml_t child = XMLGetFirstChild(element); child; child = XMLGetNextChild(child))
+        if (std::strcmp(ezxml_name(child), "CFileBrowser") == 0 || holdsFileBrowser(child))
+            return true;
+    return false;
 }
 } // namespace
 
@@ -138,8 +162,13 @@ bool CEditor::open(void* window)
     ezxml_t document = std::exchange(layoutDocument, nullptr);
     if (!document)
         document = openEditorXML();
+    // The pages shown by the first values are built when the scope ends.
+    ViewScope scope(*this);
     readXML(document);
-    XMLFree(document);
+    if (waitingPages.empty())
+        XMLFree(document);
+    else
+        pageDocument = document;
     if (layoutRead)
         InitBitmapFonts();
     controlModeIndex = plugIn ? plugIn->getParameterIndex(0, "Control Mode") : kParameterInvalidIndex;
@@ -183,11 +212,14 @@ void CEditor::readXMLStructure(ezxml_t element, CViewContainer* container)
             DebugOut("layout: a CFrame inside a container is skipped\n");
             continue;
         }
+        // A page built before it is first shown already holds its switch.
+        if (child == builtSwitch)
+            continue;
         CView* view = createView(child, this, 0);
         if (!view)
             continue;
         addView(view, container);
-        if (view->isTypeOf("CViewContainer"))
+        if (view->isTypeOf("CViewContainer") && !waitsToBeShown(child, view))
             readXMLStructure(child, static_cast<CViewContainer*>(view));
         if (view->isTypeOf("CParamDisplay") || view->isTypeOf("CTable"))
         {
@@ -204,10 +236,65 @@ void CEditor::readXMLStructure(ezxml_t element, CViewContainer* container)
     }
 }
 
+// Most of a layout lies on pages that are hidden, and building views is most of an open: a
+// page waits with its switch alone, which shows it, until it is first shown. A page with a
+// file browser is built at once: the browser starts the library's scan, which an open starts.
+bool CEditor::waitsToBeShown(ezxml_t element, CView* view)
+{
+    ezxml_t first = XMLGetFirstChild(element);
+    if (getViewType(ezxml_name(element)) != kContainerView || !first ||
+        getViewType(ezxml_name(first)) != kVisiblerView || holdsFileBrowser(element))
+        return false;
+    CView* pageSwitch = createView(first, this, 0);
+    if (!pageSwitch)
+        return false;
+    auto* container = static_cast<CViewContainer*>(view);
+    addView(pageSwitch, container);
+    waitingPages.push_back({container, element, first});
+    return true;
+}
+
+void CEditor::buildShownPages()
+{
+    if (waitingPages.empty() || viewDepth != 0 || !openFlag || !frame || !onMainThread())
+        return;
+    // Values given to the new views may show further pages, or close the editor.
+    ++viewDepth;
+    for (bool built = true; built && openFlag;)
+    {
+        built = false;
+        for (size_t n = 0; n < waitingPages.size() && !built; ++n)
+        {
+            if (!shownInFrame(waitingPages[n].container, frame))
+                continue;
+            const WaitingPage page = waitingPages[n];
+            waitingPages.erase(waitingPages.begin() + std::ptrdiff_t(n));
+            built = true;
+            std::vector<CView*> views;
+            builtViews = &views;
+            builtSwitch = page.pageSwitch;
+            readXMLStructure(page.element, page.container);
+            builtSwitch = nullptr;
+            builtViews = nullptr;
+            // The host's indexes are bound again, with the new controls, at their next value.
+            hostIndexes.clear();
+            hostBindings.clear();
+            for (CView* view : views)
+                if (openFlag)
+                    updateView(view);
+        }
+    }
+    --viewDepth;
+    if (waitingPages.empty())
+        XMLFree(std::exchange(pageDocument, nullptr));
+}
+
 void CEditor::addView(CView* view, CViewContainer* container)
 {
     if (!view)
         return;
+    if (builtViews)
+        builtViews->push_back(view);
     int64_t key = kNoControlKey;
     if (view->isTypeOf("CMultiControl"))
         key = kMultiControlKey;
@@ -249,6 +336,8 @@ void CEditor::releaseViews()
     for (CView* view : unplacedViews)
         view->forget();
     unplacedViews.clear();
+    waitingPages.clear();
+    XMLFree(std::exchange(pageDocument, nullptr));
     midiControls.clear();
     soundingNotes.clear();
     viewMap.clear();
@@ -277,7 +366,8 @@ void CEditor::setDeferredInvalidation(CView* view)
 
 void CEditor::idle()
 {
-    if (PlugIn* plugIn = getPlugIn())
+    // Pages shown by what idle applies are built before the window draws.
+    if (ViewScope scope(*this); PlugIn* plugIn = getPlugIn())
     {
         plugIn->pollFileDialogs();
         VstMidiEvent event;

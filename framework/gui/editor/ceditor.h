@@ -214,6 +214,28 @@ protected:
 
     // Reads the layout's size, defaults and bitmaps, once.
     void readLayout();
+    // The values one view shows, as updateControls gives every view.
+    void updateView(CView* view);
+    // Builds the waiting pages now shown, with their values, lists and ranges; only outside the
+    // editor's own loops over its views, on the main thread.
+    void buildShownPages();
+    // Held while the editor goes over its views: pages shown meanwhile are built when the
+    // outermost one ends.
+    class ViewScope
+    {
+    public:
+        explicit ViewScope(CEditor& editor) : editor(editor) { ++editor.viewDepth; }
+        ~ViewScope()
+        {
+            if (--editor.viewDepth == 0)
+                editor.buildShownPages();
+        }
+        ViewScope(const ViewScope&) = delete;
+        ViewScope& operator=(const ViewScope&) = delete;
+
+    private:
+        CEditor& editor;
+    };
 
     bool layoutAsked = false;
     bool layoutRead = false;
@@ -237,6 +259,21 @@ protected:
     bool openFlag = false;
 
 private:
+    bool waitsToBeShown(ezxml_t element, CView* view);
+
+    // A page (a container whose first child switches it) is built with its switch alone and
+    // waits, with its element, until it is first shown; the document stays while any waits.
+    struct WaitingPage
+    {
+        CViewContainer* container;
+        ezxml_t element;
+        ezxml_t pageSwitch;
+    };
+    std::vector<WaitingPage> waitingPages;
+    ezxml_t pageDocument = nullptr;
+    int32_t viewDepth = 0;
+    std::vector<CView*>* builtViews = nullptr;
+    ezxml_t builtSwitch = nullptr;
     // Views built beside the frame at the root: bound, shown nowhere, released at close.
     std::vector<CView*> unplacedViews;
     // What each host index reaches, in the order setParameter visits it: the controls under

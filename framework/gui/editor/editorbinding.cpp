@@ -199,6 +199,7 @@ void CEditor::applyParameter(int64_t index, float value)
     PlugIn* plugIn = getPlugIn();
     if (!openFlag || !plugIn || index < 0)
         return;
+    ViewScope scope(*this);
     if (index != frameTag && index < plugIn->getAeffect()->numParams)
     {
         applyHostParameter(index, value);
@@ -421,36 +422,42 @@ void CEditor::updateControls()
         dirtyValues.markAll();
         return;
     }
+    if (!getPlugIn())
+        return;
+    ViewScope scope(*this);
+    for (const auto& [key, view] : viewMap)
+        updateView(view);
+}
+
+void CEditor::updateView(CView* view)
+{
     PlugIn* plugIn = getPlugIn();
     if (!plugIn)
         return;
-    for (const auto& [key, view] : viewMap)
+    if (view->isTypeOf("CMultiControl"))
     {
-        if (view->isTypeOf("CMultiControl"))
-        {
-            auto* multi = static_cast<CMultiControl*>(view);
-            const int32_t part = getViewPart(multi);
-            std::vector<long> tags;
-            multi->getAllTags(tags);
-            for (long tag : tags)
-                multi->setValue(tag, isDiscreteControl(multi, tag) ? plugIn->getValueReal(part, tag)
-                                                                   : plugIn->getValueNormalized(part, tag));
-            continue;
-        }
-        if (!view->isTypeOf("CControl"))
-            continue;
-        auto* control = static_cast<CControl*>(view);
-        const int32_t part = getViewPart(control);
-        const int64_t tag = control->getTag();
-        applyRange(control, part, tag);
-        if (control->isTypeOf("CIndexedMenu"))
-            showIndexedValue(static_cast<CIndexedMenu*>(control), part, tag, plugIn->getValueReal(part, tag));
-        else
-            control->setValue(isDiscreteControl(control, tag) ? plugIn->getValueReal(part, tag)
-                                                              : plugIn->getValueNormalized(part, tag));
-        if (control->isTypeOf("CNameEdit") || control->isTypeOf("CLabel"))
-            control->setDirty();
+        auto* multi = static_cast<CMultiControl*>(view);
+        const int32_t part = getViewPart(multi);
+        std::vector<long> tags;
+        multi->getAllTags(tags);
+        for (long tag : tags)
+            multi->setValue(tag, isDiscreteControl(multi, tag) ? plugIn->getValueReal(part, tag)
+                                                               : plugIn->getValueNormalized(part, tag));
+        return;
     }
+    if (!view->isTypeOf("CControl"))
+        return;
+    auto* control = static_cast<CControl*>(view);
+    const int32_t part = getViewPart(control);
+    const int64_t tag = control->getTag();
+    applyRange(control, part, tag);
+    if (control->isTypeOf("CIndexedMenu"))
+        showIndexedValue(static_cast<CIndexedMenu*>(control), part, tag, plugIn->getValueReal(part, tag));
+    else
+        control->setValue(isDiscreteControl(control, tag) ? plugIn->getValueReal(part, tag)
+                                                          : plugIn->getValueNormalized(part, tag));
+    if (control->isTypeOf("CNameEdit") || control->isTypeOf("CLabel"))
+        control->setDirty();
 }
 
 bool CEditor::retireInlineEdit(CControl* control)
@@ -535,6 +542,7 @@ void CEditor::valueListChanged(int64_t tag)
     PlugIn* plugIn = getPlugIn();
     if (!plugIn)
         return;
+    ViewScope scope(*this);
     // The program menu lists the programs' names, which change under the program list's tag.
     if (tag == kInternalProgramList && viewMap.count(kInternalProgram))
         valueListChanged(kInternalProgram);
@@ -651,6 +659,7 @@ void CEditor::sendMIDIEventToControls(VstMidiEvent* event)
         return;
     }
     const int channel = event->midiData[0] & 0x0F;
+    ViewScope scope(*this);
     for (IMIDIControl* control : midiControls)
         if (plugIn->getChannelForPart(getViewPart(dynamic_cast<CView*>(control))) == channel)
             control->sendMIDIEventToControl(event);

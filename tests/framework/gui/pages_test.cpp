@@ -1,8 +1,11 @@
 // Pages and overlays switched by a parameter: the visibility switch and the splash container.
+#include "coptionmenu.h"
 #include "csplashcontainer.h"
 #include "cvisibler.h"
 #include "editortestsupport.h"
 #include "internalparameters.h"
+
+#include <thread>
 
 using namespace VSTGUI;
 
@@ -102,5 +105,147 @@ TEST_F(PagesTest, TheSplashTakesEveryClickWhileShownAndClosesOnOneItsChildrenLea
     EXPECT_FALSE(splash->isVisible());
     EXPECT_EQ(plugIn->getValueReal(0, kInternalAboutBox), 0);
     EXPECT_TRUE(hostEdits().empty()) << "the button below the open box saw nothing";
+}
+} // namespace gui_test
+
+namespace gui_test
+{
+namespace
+{
+// Pages the page parameter switches: the first shown at open, the second holding a knob, a
+// menu and two overlays its Row 2 switches; the third switched by a row of the current part.
+constexpr const char* kWaitingPagesLayout = R"(<Layout>
+  <CFrame Size="0 0 300 200" Parameter="Part Select" Part="0">
+    <CViewContainer Size="0 0 300 100">
+      <CVisibler Size="0 0 0 0" Parameter="Internal/Page A" Part="0" OnValue="0"/>
+      <CKickButton Size="0 0 20 20" Index="7"/>
+    </CViewContainer>
+    <CViewContainer Size="0 0 300 100">
+      <CVisibler Size="0 0 0 0" Parameter="Internal/Page A" Part="0" OnValue="1"/>
+      <CAnimKnob Size="0 0 32 32" Parameter="Row 10" Part="0"/>
+      <COptionMenu Size="40 0 60 16" Parameter="Row 20" Part="0"/>
+      <CViewContainer Size="0 40 100 40">
+        <CVisibler Size="0 0 0 0" Parameter="Row 2" Part="0" OnValue="1"/>
+        <CAnimKnob Size="0 0 32 32" Parameter="Row 11" Part="0"/>
+      </CViewContainer>
+      <CViewContainer Size="100 40 100 40">
+        <CVisibler Size="0 0 0 0" Parameter="Row 2" Part="0" OnValue="0"/>
+        <CAnimKnob Size="0 0 32 32" Parameter="Row 12" Part="0"/>
+      </CViewContainer>
+    </CViewContainer>
+    <CViewContainer Size="0 100 300 100">
+      <CVisibler Size="0 0 0 0" Parameter="Row 3" OnValue="1"/>
+      <CAnimKnob Size="0 0 32 32" Parameter="Row 13"/>
+    </CViewContainer>
+  </CFrame>
+</Layout>)";
+
+class WaitingPagesTest : public EditorTest
+{
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        editor = makeEditor(kWaitingPagesLayout);
+    }
+    // The host's automation of part p's row, from the audio thread as a host sends it.
+    void automateFromAnotherThread(int64_t index, float real)
+    {
+        std::thread host(
+            [&] { plugIn->setParameter(VstInt32(index), plugIn->convertRealToNormalValue(index, real)); });
+        host.join();
+    }
+    float knobValue(int64_t tag)
+    {
+        auto* knob = onlyView<CControl>(editor, tag);
+        return knob ? knob->getValue() : -1;
+    }
+
+    CEditor* editor = nullptr;
+};
+} // namespace
+
+// A page hidden at open is built when it is first shown, and its controls show what the
+// plug-in holds then, set while it waited: values, ranges and menu entries; the host's
+// automation reaches them after.
+TEST_F(WaitingPagesTest, AHiddenPageIsBuiltWhenFirstShownWithWhatWasSetWhileItWaited)
+{
+    ASSERT_TRUE(editor->open(nullptr));
+    EXPECT_EQ(viewsAt(editor, 7).size(), 1u) << "the page shown at open is built";
+    EXPECT_TRUE(viewsAt(editor, 10).empty()) << "a hidden page waits";
+    plugIn->setValueRealFromGUI(0, 10, 42);
+    plugIn->setValueRealFromGUI(0, GuiPlugIn::kBipolarRow, -3);
+    // The host's indexes bound to the controls built so far, by automating one of them.
+    plugIn->setParameter(7, 1.0f);
+
+    plugIn->setValueRealFromGUI(0, kInternalPageFirst, 1);
+    EXPECT_EQ(knobValue(10), 42);
+    auto* knob = onlyView<CControl>(editor, 10);
+    ASSERT_NE(knob, nullptr);
+    EXPECT_EQ(knob->getMax(), 127);
+    auto* menu = onlyView<COptionMenu>(editor, GuiPlugIn::kBipolarRow);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->getNbEntries(), 25);
+    EXPECT_STREQ(menu->getEntry(0)->getTitle(), "-12.00");
+    EXPECT_EQ(menu->getValue(), -3);
+    plugIn->setParameter(10, plugIn->convertRealToNormalValue(10, 100));
+    EXPECT_EQ(knobValue(10), 100) << "the host's automation reaches a control built late";
+
+    // Shown again, a page is not built twice.
+    plugIn->setValueRealFromGUI(0, kInternalPageFirst, 0);
+    plugIn->setValueRealFromGUI(0, kInternalPageFirst, 1);
+    EXPECT_EQ(viewsAt(editor, 10).size(), 1u);
+    editor->close();
+    // A page waits again at the next open.
+    ASSERT_TRUE(editor->open(nullptr));
+    EXPECT_EQ(knobValue(10), 100);
+    editor->close();
+}
+
+// An overlay inside a hidden page waits for both its own switch and the page's; one shown by
+// the host's automation from another thread is built at the next idle, before the window draws.
+TEST_F(WaitingPagesTest, AnOverlayWaitsUntilItAndItsPageAreShown)
+{
+    plugIn->setValueRealFromGUI(0, 2, 1);
+    plugIn->setValueRealFromGUI(0, 11, 5);
+    ASSERT_TRUE(editor->open(nullptr));
+    EXPECT_TRUE(viewsAt(editor, 11).empty());
+    plugIn->setValueRealFromGUI(0, kInternalPageFirst, 1);
+    EXPECT_EQ(knobValue(11), 5);
+    EXPECT_TRUE(viewsAt(editor, 12).empty()) << "the overlay its switch hides waits";
+
+    plugIn->setValueRealFromGUI(0, 12, 9);
+    // Off the page, the overlay's switch shows it but the page hides it: still waiting.
+    plugIn->setValueRealFromGUI(0, kInternalPageFirst, 0);
+    automateFromAnotherThread(2, 0);
+    editor->idle();
+    EXPECT_TRUE(viewsAt(editor, 12).empty());
+    plugIn->setValueRealFromGUI(0, kInternalPageFirst, 1);
+    EXPECT_EQ(knobValue(12), 9);
+
+    automateFromAnotherThread(2, 1);
+    editor->idle();
+    auto* overlay = onlyView<CControl>(editor, 11);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->getParentView()->isVisible());
+    EXPECT_EQ(knobValue(11), 5);
+    editor->close();
+}
+
+// A page switched by a row of the current part is shown by a change of part, while the editor
+// reads every control again: it is built after, with the new part's values.
+TEST_F(WaitingPagesTest, APageShownByAChangeOfPartTakesThatPartsValues)
+{
+    plugIn->setValueRealFromGUI(1, 3, 1);
+    plugIn->setValueRealFromGUI(1, 13, 77);
+    plugIn->setValueRealFromGUI(0, 13, 11);
+    ASSERT_TRUE(editor->open(nullptr));
+    EXPECT_TRUE(viewsAt(editor, 13).empty());
+    plugIn->setValueRealFromGUI(0, GuiPlugIn::kPartSelect, 1);
+    EXPECT_EQ(knobValue(13), 77);
+    plugIn->setValueRealFromGUI(0, GuiPlugIn::kPartSelect, 0);
+    EXPECT_FALSE(onlyView<CControl>(editor, 13)->getParentView()->isVisible());
+    EXPECT_EQ(knobValue(13), 11);
+    editor->close();
 }
 } // namespace gui_test
