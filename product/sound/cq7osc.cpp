@@ -86,6 +86,15 @@ float readSharp(const float* wave, uint32_t phase, float steepness, const float*
     return (a + (wave[(i + 1) & 127] - a) * weight) * 0.25f;
 }
 
+// Without brilliance a plain sample is its table read to the bit: s + (s - before) * 0 adds a
+// zero, which changes only a negative zero, and no level holds one (a test holds the tables to
+// that), so the interpolation never makes one. The sample before must be finite for the
+// product to be a zero; every sample an oscillator leaves is.
+CQ7_INLINE bool brillianceHeard(float bright, float previous)
+{
+    return bright != 0.0f || !(previous - previous == 0.0f);
+}
+
 // A chunk of a wave without FM or sync marks, four samples at a time. Each sample takes the
 // operations of readTable and of the brilliance step in the scalar order, so the output is
 // the same to the bit; the weight, Intp's k / 256, is computed instead of read (exact in a
@@ -105,6 +114,7 @@ CQ7_INLINE uint32_t readPlainSteps(float* __restrict out, const float* __restric
     __m128i ph = _mm_setr_epi32(int32_t(phase + increment), int32_t(phase + 2u * increment),
                                 int32_t(phase + 3u * increment), int32_t(phase + 4u * increment));
     __m128 last = _mm_set1_ps(previous);
+    const bool brightened = brillianceHeard(bright, previous);
     uint32_t wraps = 0;
     uint32_t p = phase;
     for (int k = 0; k < kChunk; k += 4)
@@ -123,9 +133,14 @@ CQ7_INLINE uint32_t readPlainSteps(float* __restrict out, const float* __restric
         const __m128 w = _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(ph, 13), fraction)), unit);
         const __m128 s = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), w));
         // The sample before each: the last of the previous four, then these shifted by one.
-        const __m128 x = _mm_shuffle_ps(last, s, _MM_SHUFFLE(0, 0, 3, 3));
-        const __m128 before = _mm_shuffle_ps(x, s, _MM_SHUFFLE(2, 1, 2, 0));
-        _mm_storeu_ps(out + k, _mm_add_ps(s, _mm_mul_ps(_mm_sub_ps(s, before), brightV)));
+        if (brightened)
+        {
+            const __m128 x = _mm_shuffle_ps(last, s, _MM_SHUFFLE(0, 0, 3, 3));
+            const __m128 before = _mm_shuffle_ps(x, s, _MM_SHUFFLE(2, 1, 2, 0));
+            _mm_storeu_ps(out + k, _mm_add_ps(s, _mm_mul_ps(_mm_sub_ps(s, before), brightV)));
+        }
+        else
+            _mm_storeu_ps(out + k, s);
         last = s;
         if constexpr (kWraps)
         {
@@ -159,6 +174,7 @@ CQ7_INLINE uint32_t readPlainSteps256(float* __restrict out, const float* __rest
     __m256i ph = _mm256_add_epi32(_mm256_set1_epi32(int32_t(phase)),
                                   _mm256_mullo_epi32(_mm256_set1_epi32(int32_t(increment)), steps));
     __m256 last = _mm256_set1_ps(previous);
+    const bool brightened = brillianceHeard(bright, previous);
     uint32_t wraps = 0;
     uint32_t p = phase;
     for (int k = 0; k < kChunk; k += 8)
@@ -183,11 +199,16 @@ CQ7_INLINE uint32_t readPlainSteps256(float* __restrict out, const float* __rest
         const __m256 w =
             _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(ph, 13), fraction)), unit);
         const __m256 s = _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), w));
-        // [last's upper four, these lower four], then each half moved up by one sample.
-        const __m256 across = _mm256_permute2f128_ps(last, s, 0x21);
-        const __m256 before =
-            _mm256_castsi256_ps(_mm256_alignr_epi8(_mm256_castps_si256(s), _mm256_castps_si256(across), 12));
-        _mm256_storeu_ps(out + k, _mm256_add_ps(s, _mm256_mul_ps(_mm256_sub_ps(s, before), brightV)));
+        if (brightened)
+        {
+            // [last's upper four, these lower four], then each half moved up by one sample.
+            const __m256 across = _mm256_permute2f128_ps(last, s, 0x21);
+            const __m256 before = _mm256_castsi256_ps(
+                _mm256_alignr_epi8(_mm256_castps_si256(s), _mm256_castps_si256(across), 12));
+            _mm256_storeu_ps(out + k, _mm256_add_ps(s, _mm256_mul_ps(_mm256_sub_ps(s, before), brightV)));
+        }
+        else
+            _mm256_storeu_ps(out + k, s);
         last = s;
         if constexpr (kWraps)
         {
@@ -243,10 +264,16 @@ uint32_t readPlainChunk512(float* out, const float* table, uint32_t phase, uint3
         _mm512_mul_ps(_mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(ph, 13), _mm512_set1_epi32(255))),
                       _mm512_set1_ps(1.0f / 256.0f));
     const __m512 s = _mm512_add_ps(a, _mm512_mul_ps(_mm512_sub_ps(b, a), w));
-    // The sample before each: the last of the chunk before, then these shifted by one.
-    const __m512 before = _mm512_castsi512_ps(
-        _mm512_alignr_epi32(_mm512_castps_si512(s), _mm512_castps_si512(_mm512_set1_ps(previous)), 15));
-    _mm512_storeu_ps(out, _mm512_add_ps(s, _mm512_mul_ps(_mm512_sub_ps(s, before), _mm512_set1_ps(bright))));
+    if (brillianceHeard(bright, previous))
+    {
+        // The sample before each: the last of the chunk before, then these shifted by one.
+        const __m512 before = _mm512_castsi512_ps(
+            _mm512_alignr_epi32(_mm512_castps_si512(s), _mm512_castps_si512(_mm512_set1_ps(previous)), 15));
+        _mm512_storeu_ps(out,
+                         _mm512_add_ps(s, _mm512_mul_ps(_mm512_sub_ps(s, before), _mm512_set1_ps(bright))));
+    }
+    else
+        _mm512_storeu_ps(out, s);
     alignas(64) float last[kChunk];
     _mm512_store_ps(last, s);
     previous = last[kChunk - 1];
@@ -265,6 +292,53 @@ CQ7_AVX512_END
 
 namespace
 {
+// The taps of a wave chunk's next kCount samples: where each sample's window starts, its
+// interpolation row, and a bit in wraps for each step that wrapped. Answers whether every
+// window lies inside the level.
+template <int kCount>
+CQ7_INLINE bool waveTaps(uint32_t& p, uint32_t increment, int k, uint32_t& wraps, const cq7winfo& info,
+                         uint32_t mask, const float (*sinc)[8], uint32_t (&at)[kCount],
+                         const float* (&row)[kCount])
+{
+    bool inside = true;
+    for (int j = 0; j < kCount; ++j)
+    {
+        p += increment;
+        wraps |= uint32_t(p < increment) << (k + j);
+        at[j] = p >> info.indexShift;
+        row[j] = sinc[(p >> info.sincShift) & 255];
+        inside &= at[j] + 7 <= mask;
+    }
+    return inside;
+}
+
+// A window that runs past the level's end reads from a copy of the end and the start: tail[t]
+// is entry t + mask - 6, wrapped. Made when a chunk first needs it.
+struct WaveTails
+{
+    float tail[2][14];
+    bool made = false;
+
+    CQ7_INLINE void make(const float* first, const float* second, uint32_t mask)
+    {
+        if (made)
+            return;
+        for (int t = 0; t < 14; ++t)
+        {
+            const uint32_t from = (uint32_t(t) + mask - 6u) & mask;
+            tail[0][t] = first[from];
+            tail[1][t] = second != nullptr ? second[from] : 0.0f;
+        }
+        made = true;
+    }
+
+    // The window at index in the first (0) or the second (1) level.
+    CQ7_INLINE const float* window(const float* level, int which, uint32_t index, uint32_t mask) const
+    {
+        return index + 7 <= mask ? level + index : tail[which] + (index + 6 - mask);
+    }
+};
+
 // Four samples of readWave side by side, blended into a second wave when there is one: each
 // sample's products are turned so that lane i holds product j of sample i, and summed in
 // readWave's order, so each sample is the same to the bit. Answers one bit for each sample
@@ -273,13 +347,7 @@ uint32_t readWaveChunk(float* out, const float* first, const float* second, floa
                        uint32_t increment, const cq7winfo& info, const float (*sinc)[8])
 {
     const uint32_t mask = info.mask;
-    // A window that runs past the level's end reads from a copy of the end and the start:
-    // tail[t] is entry t + mask - 6, wrapped. Made when a chunk first needs it.
-    float tails[2][14];
-    bool tailsMade = false;
-    auto window = [&](const float* level, const float* tail, uint32_t index)
-    { return index + 7 <= mask ? level + index : tail + (index + 6 - mask); };
-
+    WaveTails tails;
     const __m128 blendV = _mm_set1_ps(blend);
     uint32_t wraps = 0;
     uint32_t p = phase;
@@ -287,32 +355,15 @@ uint32_t readWaveChunk(float* out, const float* first, const float* second, floa
     {
         uint32_t at[4];
         const float* row[4];
-        bool inside = true;
-        for (int j = 0; j < 4; ++j)
-        {
-            p += increment;
-            wraps |= uint32_t(p < increment) << (k + j);
-            at[j] = p >> info.indexShift;
-            row[j] = sinc[(p >> info.sincShift) & 255];
-            inside &= at[j] + 7 <= mask;
-        }
-        if (!inside && !tailsMade)
-        {
-            for (int t = 0; t < 14; ++t)
-            {
-                const uint32_t from = (uint32_t(t) + mask - 6u) & mask;
-                tails[0][t] = first[from];
-                tails[1][t] = second != nullptr ? second[from] : 0.0f;
-            }
-            tailsMade = true;
-        }
+        if (!waveTaps(p, increment, k, wraps, info, mask, sinc, at, row))
+            tails.make(first, second, mask);
         // The products of each sample's taps, then turned so that the sums run down the lanes.
-        auto sum = [&](const float* level, const float* tail)
+        auto sum = [&](const float* level, int which)
         {
             __m128 v[8];
             for (int j = 0; j < 4; ++j)
             {
-                const float* w = window(level, tail, at[j]);
+                const float* w = tails.window(level, which, at[j], mask);
                 v[j] = _mm_mul_ps(_mm_loadu_ps(row[j]), _mm_loadu_ps(w));
                 v[4 + j] = _mm_mul_ps(_mm_loadu_ps(row[j] + 4), _mm_loadu_ps(w + 4));
             }
@@ -323,9 +374,9 @@ uint32_t readWaveChunk(float* out, const float* first, const float* second, floa
                 total = _mm_add_ps(total, v[j]);
             return total;
         };
-        __m128 a = sum(first, tails[0]);
+        __m128 a = sum(first, 0);
         if (second != nullptr)
-            a = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(sum(second, tails[1]), a), blendV));
+            a = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(sum(second, 1), a), blendV));
         _mm_storeu_ps(out + k, a);
     }
     return wraps;
@@ -419,6 +470,72 @@ bool advancePhase(uint32_t& ph, uint32_t increment, const float* fmSource, uint3
 }
 } // namespace
 
+// readWaveChunk eight samples at a time with AVX2: each sample's eight products in one vector,
+// turned so that lane i holds product j of sample i, and summed in readWave's order, so each
+// sample is the same to the bit. The AVX-512 path takes it too.
+CQ7_AVX2_BEGIN
+namespace
+{
+CQ7_INLINE void transpose8(__m256 (&v)[8])
+{
+    __m256 t[8];
+    __m256 u[8];
+    for (int j = 0; j < 8; j += 2)
+    {
+        t[j] = _mm256_unpacklo_ps(v[j], v[j + 1]);
+        t[j + 1] = _mm256_unpackhi_ps(v[j], v[j + 1]);
+    }
+    for (int j = 0; j < 8; j += 4)
+    {
+        u[j] = _mm256_shuffle_ps(t[j], t[j + 2], _MM_SHUFFLE(1, 0, 1, 0));
+        u[j + 1] = _mm256_shuffle_ps(t[j], t[j + 2], _MM_SHUFFLE(3, 2, 3, 2));
+        u[j + 2] = _mm256_shuffle_ps(t[j + 1], t[j + 3], _MM_SHUFFLE(1, 0, 1, 0));
+        u[j + 3] = _mm256_shuffle_ps(t[j + 1], t[j + 3], _MM_SHUFFLE(3, 2, 3, 2));
+    }
+    for (int j = 0; j < 4; ++j)
+    {
+        v[j] = _mm256_permute2f128_ps(u[j], u[j + 4], 0x20);
+        v[j + 4] = _mm256_permute2f128_ps(u[j], u[j + 4], 0x31);
+    }
+}
+
+[[gnu::noinline]] uint32_t readWaveChunk256(float* out, const float* first, const float* second, float blend,
+                                            uint32_t phase, uint32_t increment, const cq7winfo& info,
+                                            const float (*sinc)[8])
+{
+    const uint32_t mask = info.mask;
+    WaveTails tails;
+    const __m256 blendV = _mm256_set1_ps(blend);
+    uint32_t wraps = 0;
+    uint32_t p = phase;
+    for (int k = 0; k < kChunk; k += 8)
+    {
+        uint32_t at[8];
+        const float* row[8];
+        if (!waveTaps(p, increment, k, wraps, info, mask, sinc, at, row))
+            tails.make(first, second, mask);
+        auto sum = [&](const float* level, int which)
+        {
+            __m256 v[8];
+            for (int j = 0; j < 8; ++j)
+                v[j] = _mm256_mul_ps(_mm256_loadu_ps(row[j]),
+                                     _mm256_loadu_ps(tails.window(level, which, at[j], mask)));
+            transpose8(v);
+            __m256 total = _mm256_setzero_ps();
+            for (int j = 0; j < 8; ++j)
+                total = _mm256_add_ps(total, v[j]);
+            return total;
+        };
+        __m256 a = sum(first, 0);
+        if (second != nullptr)
+            a = _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(sum(second, 1), a), blendV));
+        _mm256_storeu_ps(out + k, a);
+    }
+    return wraps;
+}
+} // namespace
+CQ7_AVX2_END
+
 bool cq7osc::stepKept(float pitch) const
 {
     return pitch == stepPitch && waveSet == stepSet && glb->rateCount == stepRate;
@@ -495,16 +612,6 @@ CQ7_AVX512_BEGIN
 CQ7_PLAIN_WAVE(kIsaAvx512, readPlainSteps512)
 CQ7_PLAIN_WAVES(kIsaAvx512, readPlainSteps512)
 CQ7_AVX512_END
-
-// process16's way to plainWave, with the marks left alone and no sub-oscillator heard.
-bool cq7osc::quietPlain(const float* params, const float* sub) const
-{
-    if (shape < kSaw || shape > kSine || (sub != nullptr && clampUnit(sub[1]) > 0.0f) || (!sync && marksHeard))
-        return false;
-    if (params[1] > 0.0f && fmSource != nullptr)
-        return false;
-    return !syncing() && stepKept(clampPitch(params[0]));
-}
 
 cq7osc::cq7osc() : tables(&getTables()) {}
 
@@ -942,14 +1049,17 @@ template <bool kFM> void cq7osc::wavetableChunk(float* out, float pitch, float w
     };
 
     uint32_t ph = phase;
-    // Without FM or marks, four samples at a time.
+    // Without FM or marks, four or eight samples at a time.
     if constexpr (!kFM)
         if (marks == nullptr)
         {
-            uint32_t wraps = sharp ? readSharpChunk(out, first, blend > 0.0f ? second : nullptr, blend, ph,
-                                                    increment, steepness)
-                                   : readWaveChunk(out, firstLevel, blend > 0.0f ? secondLevel : nullptr,
-                                                   blend, ph, increment, info, sinc);
+            const float* secondRead = blend > 0.0f ? secondLevel : nullptr;
+            uint32_t wraps =
+                sharp ? readSharpChunk(out, first, blend > 0.0f ? second : nullptr, blend, ph, increment,
+                                       steepness)
+                : cq7isaPath() == kIsaBaseline
+                    ? readWaveChunk(out, firstLevel, secondRead, blend, ph, increment, info, sinc)
+                    : readWaveChunk256(out, firstLevel, secondRead, blend, ph, increment, info, sinc);
             while (wraps != 0)
             {
                 const int k = __builtin_ctz(wraps);

@@ -1,11 +1,9 @@
 #pragma once
 
+#include "cq7glb.h"
 #include "cq7isa.h"
 
 #include <cstdint>
-
-class cq7glb;
-struct cq7tables;
 
 // One oscillator of a voice: a band-limited pulse, saw, triangle or sine, or one of the
 // wavetables, with frequency modulation, hard sync to oscillator 3 (oscillator 2 only), a
@@ -44,42 +42,30 @@ public:
     template <cq7isa kPath>
     static void plainWaves(cq7osc* const* oscs, float* const* outs, int count);
 
-    // Set by the voice: a 16-sample buffer with step 1 or a control value with step 0.
-    const float* fmSource = nullptr;
-    uint32_t fmStep = 0;
+    // What a plain chunk reads and writes (quietPlain, plainWaves) comes first, in 64 bytes:
+    // one cache line of the class, aligned to them, so that many voices' chunks touch few lines.
+    // The band-limited table and the step of the last plain chunk's pitch, table set and
+    // rate (NaN: none).
+    const float* stepTable = nullptr;
+    const float* const* stepSet = nullptr;
+    const float* const* waveSet = nullptr;
+    cq7glb* glb = nullptr;
+    uint32_t phase = 0;
+    float lastSample = 0.0f;
+    float brilliance = 0.0f;
+    float stepPitch = __builtin_nanf("");
+    uint32_t stepRate = 0;
+    uint32_t stepIncrement = 0;
+    float subLevel = 0.0f;
     uint8_t shape = 0;
     uint8_t sync = 0;
     // Whether a sync follower reads the edges this oscillator leaves in the shared marks; a
     // voice clears it where none does, and the oscillator then leaves the marks alone.
     uint8_t marksHeard = 1;
 
-    // What a plain chunk reads comes first, within two cache lines (the class is aligned to
-    // them), so that many voices' chunks touch few lines.
-    float brilliance = 0.0f;
-    int32_t brillianceThreshold = 0;
-    // The band-limited table and the step of the last plain chunk's pitch, table set and
-    // rate (NaN: none).
-    float stepPitch = __builtin_nanf("");
-    const float* const* stepSet = nullptr;
-    uint32_t stepRate = 0;
-    const float* stepTable = nullptr;
-    uint32_t stepIncrement = 0;
-    cq7glb* glb = nullptr;
-    const cq7tables* tables = nullptr;
-
-    int32_t subCountdown = 0;
-    int32_t subDivision = 0;
-    int32_t subSign = -1;
-    int32_t subHalf = 0;
-    float subLevel = 0.0f;
-    float subIntegrator = 0.125f;
-
-    uint32_t phase = 0;
-    float lastSample = 0.0f;
-    const float* const* waveSet = nullptr;
-    int32_t wavetable = 0;
-    uint32_t waveLimit = 63;
-    int64_t chunkPosition = 0;
+    // Set by the voice: a 16-sample buffer with step 1 or a control value with step 0.
+    const float* fmSource = nullptr;
+    uint32_t fmStep = 0;
 
     // The pulse's schedule. edgeDirection is the direction of the next edge (+1 it rises);
     // periodStart is where the next period begins once the current one has risen.
@@ -93,8 +79,20 @@ public:
     float integrator = -0.125f;
     float fmAccumulator = 0.0f;
 
+    int32_t wavetable = 0;
+    uint32_t waveLimit = 63;
+    int64_t chunkPosition = 0;
+
+    int32_t subCountdown = 0;
+    int32_t subDivision = 0;
+    int32_t subSign = -1;
+    int32_t subHalf = 0;
+    float subIntegrator = 0.125f;
     float subEdges[32] = {};
     float edges[16 + 8] = {};
+
+    int32_t brillianceThreshold = 0;
+    const cq7tables* tables = nullptr;
 
 private:
     template <bool kFM, bool kSync>
@@ -131,3 +129,16 @@ private:
     // Whether a cycle's end changes anything: the marks a follower reads, the sub-oscillator.
     bool edgesHeard() const;
 };
+
+// In line: a voice asks it of every sounding oscillator every chunk.
+inline bool cq7osc::quietPlain(const float* params, const float* sub) const
+{
+    if (shape < kSaw || shape > kSine || (sub != nullptr && sub[1] > 0.0f) || (!sync && marksHeard))
+        return false;
+    if (params[1] > 0.0f && fmSource != nullptr)
+        return false;
+    const float p = params[0];
+    const float pitch = p > -1.0f ? (p < 1.0f ? p : 1.0f) : -1.0f;
+    return pitch == stepPitch && waveSet == stepSet && glb->rateCount == stepRate &&
+           !(sync != 0 && glb->syncMarkCount > 0);
+}

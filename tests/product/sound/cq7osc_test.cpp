@@ -560,6 +560,56 @@ TEST(Cq7oscShape, ExtremeShapesPitchesAndModulationStaySafe)
     }
 }
 
+// Without FM or marks a wavetable chunk is read eight samples at a time on the wider paths. Over
+// every mip level (high notes read small levels, whose windows run past the end into the copied
+// tail), a blend of two waves and one wave alone, and the cycle ends a sub-oscillator hears,
+// each path plays what the baseline plays, to the bit.
+TEST(Cq7oscWavetable, ChunksPlayOnEveryPathAsOnTheBaseline)
+{
+    const struct
+    {
+        float pitch;
+        float wave;
+        bool sub;
+    } cases[] = {
+        {-1.0f, 0.3f, false},       {notePitch(30), 0.0f, true}, {notePitch(57), 0.3f, false},
+        {notePitch(81), -0.55f, true}, {notePitch(100), 0.9f, false}, {notePitch(120), 1.0f, true},
+        {1.0f, 0.3f, true},
+    };
+    const float sub[2] = {0.25f, 0.5f};
+    auto renderOn = [&](cq7isa path, float pitch, float wave, bool withSub, bool& chosen)
+    {
+        const PathScope scope(path);
+        chosen = scope.chosen;
+        const auto g = engineAt(48000.0f);
+        cq7osc osc(g.get());
+        osc.setshape(kTestWavetable, false);
+        const float params[3] = {pitch, 0.0f, wave};
+        std::vector<uint32_t> bits;
+        for (int chunk = 0; chunk < 48; ++chunk)
+        {
+            float out[16];
+            osc.process16(out, params, withSub ? sub : nullptr);
+            for (float x : out)
+                bits.push_back(std::bit_cast<uint32_t>(x));
+            bits.push_back(osc.phase);
+        }
+        return bits;
+    };
+    for (cq7isa path : {kIsaAvx2, kIsaAvx512})
+        for (const auto& c : cases)
+        {
+            bool chosen = false;
+            const auto wide = renderOn(path, c.pitch, c.wave, c.sub, chosen);
+            if (!chosen)
+                continue;
+            bool baseline = false;
+            const auto reference = renderOn(kIsaBaseline, c.pitch, c.wave, c.sub, baseline);
+            ASSERT_TRUE(baseline);
+            EXPECT_TRUE(wide == reference) << cq7isaName(path) << " pitch " << c.pitch << " wave " << c.wave;
+        }
+}
+
 TEST(Cq7oscWavetable, LimitStopsAtWaveSixtyExceptOnTheFirstTwoTables)
 {
     const auto g = engineAt(44100.0f);
@@ -620,9 +670,15 @@ TEST(Cq7oscWave, ChunksMatchTheSampleLoopToTheBit)
         float brilliance;
         // Whether a follower hears the cycle ends (else they leave no marks).
         bool heard = true;
+        // The sample before the first chunk.
+        float previous = 0.0f;
     } cases[] = {
         {48000.0f, notePitch(57), 0, 0.2f},
         {48000.0f, notePitch(57), 16, 0.2f},        // the wrap on the last sample of the chunk
+        {48000.0f, notePitch(57), 16, 0.0f},        // no brilliance: the samples are the reads
+        // No brilliance after a sample that is not finite: the step still takes it.
+        {48000.0f, notePitch(57), 0, 0.0f, true, std::numeric_limits<float>::infinity()},
+        {48000.0f, notePitch(57), 0, 0.0f, false, std::numeric_limits<float>::quiet_NaN()},
         {44100.0f, notePitch(120), 1, 1.0f},        // a wrap every few samples
         {22050.0f, 1.0f, 16, 0.5f},                 // the largest step: a wrap every other sample
         {192000.0f, -1.0f, 0, 0.0f},                // the smallest step
@@ -644,6 +700,7 @@ TEST(Cq7oscWave, ChunksMatchTheSampleLoopToTheBit)
             osc.marksHeard = c.heard;
             osc.waveSet = set;
             osc.phase = c.stepsToWrap ? 0u - c.stepsToWrap * step + 1u : 0u;
+            osc.lastSample = c.previous;
             uint32_t phase = osc.phase;
             float previous = osc.lastSample;
             const float params[3] = {c.pitch, 0.0f, 0.0f};

@@ -440,6 +440,30 @@ TEST(BandLimitedWaves, TheBuiltInLevelsAreWhatTheirCodeBuilds)
     EXPECT_EQ(std::memcmp(t.SineTable, built->sine, sizeof built->sine), 0);
 }
 
+// A plain read without brilliance stores its interpolation as the sample, which is what adding
+// the zero step gives only if no interpolation is a negative zero: no entry is one, and every
+// other entry is far enough from zero that no sum or product of two of them, scaled by a
+// weight of 1/256 or more, lands in the flushed range below the smallest normal number.
+TEST(BandLimitedWaves, NoEntryIsANegativeZeroOrNearTheFlushedRange)
+{
+    const cq7tables& t = getTables();
+    auto check = [](const float* level, int count, const char* name, int number)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const float v = level[i];
+            ASSERT_FALSE(v == 0.0f && std::signbit(v)) << name << " " << number << " entry " << i;
+            ASSERT_TRUE(v == 0.0f || std::fabs(v) >= 0x1p-100f) << name << " " << number << " entry " << i;
+        }
+    };
+    for (int level = 0; level < kBandLimitedLevels; ++level)
+    {
+        check(t.SawTable[level], kWaveTableSize + 1, "saw", level);
+        check(t.TriTable[level], kWaveTableSize + 1, "triangle", level);
+    }
+    check(t.SineTable, kWaveTableSize + 1, "sine", 0);
+}
+
 TEST(BandLimitedWaves, LevelZeroHoldsTheNaiveShapes)
 {
     const cq7tables& t = getTables();
