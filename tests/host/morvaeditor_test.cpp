@@ -1886,3 +1886,72 @@ TEST_F(MorvaEditorWindow, ATypedValueThatNamesNothingKeepsItsFieldOpen)
     host.dispatch(effEditClose);
     idle(2);
 }
+
+// A page shown for the first time after the host changed what it shows must look as it does
+// when it was built before the change: automation from the host's window thread, from another
+// thread (shown at the next idle), or a program change while it waits.
+TEST_F(MorvaEditorWindow, APageFirstShownAfterAChangeShowsWhatABuiltPageShows)
+{
+    AEffect* effect = host.getEffect();
+    const std::vector<float> defaults = hostValues();
+    enum class Change
+    {
+        hostThread,
+        otherThread,
+        program
+    };
+    auto change = [&](Change how)
+    {
+        auto automateAll = [&]
+        {
+            for (VstInt32 index = 0; index < effect->numParams; ++index)
+                effect->setParameter(effect, index, float((index * 37 + 11) % 101) / 100.f);
+        };
+        if (how == Change::hostThread)
+            automateAll();
+        else if (how == Change::otherThread)
+            std::thread(automateAll).join();
+        else
+            host.dispatch(effSetProgram, 0, 5);
+        idle(4);
+    };
+    auto restore = [&]
+    {
+        host.dispatch(effSetProgram, 0, 0);
+        for (VstInt32 index = 0; index < effect->numParams; ++index)
+            effect->setParameter(effect, index, defaults[size_t(index)]);
+    };
+    for (const Change how : {Change::hostThread, Change::otherThread, Change::program})
+        for (int page = 1; page < kEditorPageCount; ++page)
+        {
+            SCOPED_TRACE(testing::Message() << "change " << int(how) << ", page " << page);
+            std::vector<uint32_t> shown[2];
+            int width = 0, height = 0;
+            for (const bool builtFirst : {false, true})
+            {
+                restore();
+                auto window = openEditor();
+                ASSERT_NE(window, nullptr);
+                if (builtFirst)
+                {
+                    showPage(page);
+                    showPage(0);
+                }
+                change(how);
+                showPage(page);
+                ERect* rect = nullptr;
+                ASSERT_EQ(host.dispatch(effEditGetRect, 0, 0, &rect), 1);
+                width = rect->right - rect->left;
+                height = rect->bottom - rect->top;
+                shown[builtFirst] = window->capture(width, height);
+                host.dispatch(effEditClose);
+                idle(2);
+            }
+            if (shown[0] != shown[1])
+            {
+                savePng(shown[1], width, height, MORVA_ARTEFACT_DIR "/late-page-built-" + std::to_string(page) + ".png");
+                savePng(shown[0], width, height, MORVA_ARTEFACT_DIR "/late-page-waiting-" + std::to_string(page) + ".png");
+                ADD_FAILURE() << "the page built when first shown differs from the one built before";
+            }
+        }
+}

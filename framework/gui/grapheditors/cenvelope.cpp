@@ -747,6 +747,10 @@ void CEnvelope::drawEnvelopeHandles(CDrawContext* context, const CRect& rect)
 
 void CEnvelope::drawEnvelope(CDrawContext* context, const CRect& rect)
 {
+    // The mode is the envelope's own, not the one the view drawn before it in the pass left:
+    // the slopes and the fill's columns at fractions of a pixel show it.
+    const VSTGUI::CDrawMode mode = context->getDrawMode();
+    context->setDrawMode(VSTGUI::kAntiAliasing);
     if (CBitmap* back = getBackground())
         back->draw(context, rect, getBackOffset());
     else if (!getTransparency())
@@ -758,6 +762,7 @@ void CEnvelope::drawEnvelope(CDrawContext* context, const CRect& rect)
     drawEnvelopeGuides(context, rect);
     drawEnvelopeLines(context, rect);
     drawEnvelopeHandles(context, rect);
+    context->setDrawMode(mode);
 }
 
 void CEnvelope::checkOffscreen()

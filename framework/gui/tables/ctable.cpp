@@ -716,6 +716,9 @@ void CTable::drawAllEntries(VSTGUI::CDrawContext* context, bool onlySelected)
 
 void CTable::drawRect(VSTGUI::CDrawContext* context, const CRect& updateRect)
 {
+    // The lines as the table draws them, whatever mode the view drawn before it left.
+    const VSTGUI::CDrawMode mode = context->getDrawMode();
+    context->setDrawMode(VSTGUI::kAntiAliasing);
     if (background)
     {
         context->pushClipRect(updateRect);
@@ -753,6 +756,7 @@ void CTable::drawRect(VSTGUI::CDrawContext* context, const CRect& updateRect)
             context->drawLine(CPoint(cell.left, y), CPoint(cell.right, y));
         }
     }
+    context->setDrawMode(mode);
     // Containers draw it through here: drawn, it is clean until something it shows changes.
     lookDirty = false;
     setDirty(false);
