@@ -10,14 +10,6 @@ namespace
 {
 constexpr uint32_t kCombMask = cq7filter::kCombSize - 1;
 
-// Not-a-number takes the bottom of the range.
-float clampUnit(float v)
-{
-    if (!(v >= -1.0f))
-        return -1.0f;
-    return v > 1.0f ? 1.0f : v;
-}
-
 float clampTo(float v, float lo, float hi)
 {
     if (!(v >= lo))
@@ -214,14 +206,8 @@ void cq7filter::setScale(float s)
     resonance = NAN;
 }
 
-void cq7filter::calcCoefficients(float* params)
+void cq7filter::makeCoefficients(float x, float r)
 {
-    const float x = clampUnit(params[0]);
-    const float r = clampUnit(params[1]);
-    params[0] = x;
-    params[1] = r;
-    if (!first && x == cutoff && r == resonance)
-        return;
     if (first || std::fabs(x - cutoff) <= 0.01f)
         cutoff = x;
     else
@@ -422,22 +408,6 @@ void cq7filter::process16(const float* in, float* out, float* params)
         run24(in, out, 16);
     else
         svfn(in, out, stage1, 16);
-}
-
-int cq7filter::prepare16(float* buffer, float* params)
-{
-    if (kind < kLowPass || kind > kHighPass)
-    {
-        process16(buffer, buffer, params);
-        return 0;
-    }
-    calcCoefficients(params);
-    if (fmOn && fmSource != nullptr)
-    {
-        process16fm(buffer, buffer, params);
-        return 0;
-    }
-    return 1;
 }
 
 void cq7filter::processn(const float* in, float* out, float* params, int n)

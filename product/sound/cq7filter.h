@@ -84,12 +84,45 @@ public:
     // process16 for a caller that runs the state-variable loops of several filters side by
     // side (cq7filterlanes): 1 when the chunk is left to it with its coefficients computed
     // (low-, band- and high-pass without FM), 0 when it was filtered here.
-    int prepare16(float* buffer, float* params);
+    int prepare16(float* buffer, float* params)
+    {
+        if (kind < kLowPass || kind > kHighPass)
+        {
+            process16(buffer, buffer, params);
+            return 0;
+        }
+        calcCoefficients(params);
+        if (fmOn && fmSource != nullptr)
+        {
+            process16fm(buffer, buffer, params);
+            return 0;
+        }
+        return 1;
+    }
     // Without FM and comb.
     void processn(const float* in, float* out, float* params, int n);
     void setScale(float s);
 
-    void calcCoefficients(float* params);
+    // Clamps the working cutoff and resonance in place. Inline, as prepare16 is: most chunks
+    // of a held note find them where they were, and the call would cost more than the check.
+    void calcCoefficients(float* params)
+    {
+        const float x = clampUnit(params[0]);
+        const float r = clampUnit(params[1]);
+        params[0] = x;
+        params[1] = r;
+        if (first || x != cutoff || r != resonance)
+            makeCoefficients(x, r);
+    }
+    // The cutoff one glide step towards x, and the coefficients of it and r.
+    void makeCoefficients(float x, float r);
+    // Not-a-number takes the bottom of the range.
+    static float clampUnit(float v)
+    {
+        if (!(v >= -1.0f))
+            return -1.0f;
+        return v > 1.0f ? 1.0f : v;
+    }
     void svfn(const float* in, float* out, cq7biquad& bq, int n);
     void filter16(const float* in, float* out, cq7biquad& bq);
     void filtern(const float* in, float* out, cq7biquad& bq, int n);
