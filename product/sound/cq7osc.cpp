@@ -236,8 +236,10 @@ __m512i join4(__m128i a, __m128i b, __m128i c, __m128i d)
     return _mm512_inserti64x4(_mm512_castsi256_si512(ab), cd, 1);
 }
 
-uint32_t readPlainChunk512(float* out, const float* table, uint32_t phase, uint32_t increment, float bright,
-                           float& previous)
+// In line, so that the chunks of a voice's oscillators overlap and the sample before stays in a
+// register.
+CQ7_INLINE uint32_t readPlainChunk512(float* out, const float* table, uint32_t phase, uint32_t increment,
+                                      float bright, float& previous)
 {
     // Each sample's pair in one load, the pairs joined in registers (a wide load of what
     // narrow stores just wrote would wait for them).
