@@ -179,16 +179,17 @@ CQ7_INLINE uint32_t readPlainSteps256(float* __restrict out, const float* __rest
     uint32_t p = phase;
     for (int k = 0; k < kChunk; k += 8)
     {
-        // Each sample's pair in one load; pairs 0, 1 | 4, 5 and 2, 3 | 6, 7 joined, so that the
-        // shuffles below give the samples in order.
+        // Each sample's pair in one load, the second of two into the upper half of the first's
+        // register; pairs 0, 1 | 4, 5 and 2, 3 | 6, 7 joined, so that the shuffles below give
+        // the samples in order.
         __m128i q[4];
         for (int j = 0; j < 4; ++j)
         {
             p += increment;
             const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + (p >> 21)));
             p += increment;
-            const __m128i second = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + (p >> 21)));
-            q[j] = _mm_unpacklo_epi64(first, second);
+            q[j] = _mm_castpd_si128(
+                _mm_loadh_pd(_mm_castsi128_pd(first), reinterpret_cast<const double*>(table + (p >> 21))));
         }
         const __m256 low =
             _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(q[0]), q[2], 1));
