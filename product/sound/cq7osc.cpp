@@ -179,16 +179,17 @@ CQ7_INLINE uint32_t readPlainSteps256(float* __restrict out, const float* __rest
     uint32_t p = phase;
     for (int k = 0; k < kChunk; k += 8)
     {
-        // Each sample's pair in one load; pairs 0, 1 | 4, 5 and 2, 3 | 6, 7 joined, so that the
-        // shuffles below give the samples in order.
+        // Each sample's pair in one load, the second of two into the upper half of the first's
+        // register; pairs 0, 1 | 4, 5 and 2, 3 | 6, 7 joined, so that the shuffles below give
+        // the samples in order.
         __m128i q[4];
         for (int j = 0; j < 4; ++j)
         {
             p += increment;
             const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + (p >> 21)));
             p += increment;
-            const __m128i second = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + (p >> 21)));
-            q[j] = _mm_unpacklo_epi64(first, second);
+            q[j] = _mm_castpd_si128(
+                _mm_loadh_pd(_mm_castsi128_pd(first), reinterpret_cast<const double*>(table + (p >> 21))));
         }
         const __m256 low =
             _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(q[0]), q[2], 1));
@@ -236,11 +237,15 @@ __m512i join4(__m128i a, __m128i b, __m128i c, __m128i d)
     return _mm512_inserti64x4(_mm512_castsi256_si512(ab), cd, 1);
 }
 
-uint32_t readPlainChunk512(float* out, const float* table, uint32_t phase, uint32_t increment, float bright,
-                           float& previous)
+// In line, so that the chunks of a voice's oscillators overlap and the sample before stays in a
+// register.
+CQ7_INLINE uint32_t readPlainChunk512(float* out, const float* table, uint32_t phase, uint32_t increment,
+                                      float bright, float& previous)
 {
-    // Each sample's pair in one load, the pairs joined in registers (a wide load of what
-    // narrow stores just wrote would wait for them).
+    // Each sample's pair in one load, two samples' pairs to a register, the second loaded into
+    // its upper half, the registers joined (a wide load of what narrow stores just wrote would
+    // wait for them). Pairs 0, 1 | 4, 5 | 8, 9 | 12, 13 and 2, 3 | 6, 7 | 10, 11 | 14, 15 go
+    // together, so that shuffles within each 128-bit lane give the samples in order.
     __m128i q[8];
     uint32_t p = phase;
     for (int k = 0; k < 8; ++k)
@@ -248,15 +253,13 @@ uint32_t readPlainChunk512(float* out, const float* table, uint32_t phase, uint3
         p += increment;
         const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + (p >> 21)));
         p += increment;
-        const __m128i second = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + (p >> 21)));
-        q[k] = _mm_unpacklo_epi64(first, second);
+        q[k] = _mm_castpd_si128(
+            _mm_loadh_pd(_mm_castsi128_pd(first), reinterpret_cast<const double*>(table + (p >> 21))));
     }
-    const __m512i low = join4(q[0], q[1], q[2], q[3]);
-    const __m512i high = join4(q[4], q[5], q[6], q[7]);
-    const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-    const __m512i odds = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
-    const __m512 a = _mm512_castsi512_ps(_mm512_permutex2var_epi32(low, evens, high));
-    const __m512 b = _mm512_castsi512_ps(_mm512_permutex2var_epi32(low, odds, high));
+    const __m512 low = _mm512_castsi512_ps(join4(q[0], q[2], q[4], q[6]));
+    const __m512 high = _mm512_castsi512_ps(join4(q[1], q[3], q[5], q[7]));
+    const __m512 a = _mm512_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m512 b = _mm512_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
     const __m512i steps = _mm512_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
     const __m512i ph = _mm512_add_epi32(_mm512_set1_epi32(int32_t(phase)),
                                         _mm512_mullo_epi32(_mm512_set1_epi32(int32_t(increment)), steps));
