@@ -996,6 +996,10 @@ CQ7_INLINE bool cq7voice::updateSources(bool checked)
     if (allCount)
         for (uint32_t& c : lfoCounted)
             ++c;
+    // Where all count and rest, a steady chunk reads none of the sources it would write: the
+    // next chunk that does steps them afresh first.
+    if (allCount && restingEnvs == kAllEnvs)
+        return true;
     for (int k = 0; k < 3 && !allCount; ++k)
     {
         const uint8_t bit = uint8_t(1u << k);
