@@ -52,7 +52,6 @@ template <> struct Floats<kIsaBaseline>
 {
     typedef Floats4 V;
 };
-
 // A filter's input: the sources of `added` (bits of in) summed in order from +0, each times its
 // gain; +0 where a source has a gain (`gained`) but adds nothing, the floor where none has.
 template <cq7isa kPath>
@@ -680,7 +679,9 @@ void cq7voice::extcpy()
     }
 }
 
-template <cq7isa kPath> CQ7_INLINE void cq7voice::mix(const float* w)
+// The gains of the chunk's working values, which a steady chunk keeps: the mixer's into each
+// filter and the pans of the filters' outputs.
+CQ7_INLINE void cq7voice::gainsOf(const float* w)
 {
     // The gains of the three oscillators and the ring as one vector, the noise's apart, each
     // 0 unless above 0 (NaN included) and at most a half: max and min, in that order, give
@@ -699,15 +700,29 @@ template <cq7isa kPath> CQ7_INLINE void cq7voice::mix(const float* w)
     const __m128 quieter = _mm_set_ss(0.76f);
     const __m128 n1 = _mm_mul_ss(_mm_min_ss(_mm_max_ss(_mm_mul_ss(_mm_sub_ss(one, bn), cn), zero), half), quieter);
     const __m128 n2 = _mm_mul_ss(_mm_min_ss(_mm_max_ss(_mm_mul_ss(_mm_add_ss(one, bn), cn), zero), half), quieter);
-    float gains1[5];
-    float gains2[5];
-    _mm_storeu_ps(gains1, g1);
-    _mm_storeu_ps(gains2, g2);
-    _mm_store_ss(&gains1[4], n1);
-    _mm_store_ss(&gains2[4], n2);
+    _mm_storeu_ps(mixGain[0], g1);
+    _mm_storeu_ps(mixGain[1], g2);
+    _mm_store_ss(&mixGain[0][4], n1);
+    _mm_store_ss(&mixGain[1][4], n2);
     // Bit s of each: source s has a gain, which counts as mixed in even where it adds nothing.
-    const unsigned gained1 = unsigned(_mm_movemask_ps(_mm_cmpgt_ps(g1, zero)) | (_mm_movemask_ps(_mm_cmpgt_ss(n1, zero)) & 1) << 4);
-    const unsigned gained2 = unsigned(_mm_movemask_ps(_mm_cmpgt_ps(g2, zero)) | (_mm_movemask_ps(_mm_cmpgt_ss(n2, zero)) & 1) << 4);
+    mixGained[0] = uint8_t(_mm_movemask_ps(_mm_cmpgt_ps(g1, zero)) | (_mm_movemask_ps(_mm_cmpgt_ss(n1, zero)) & 1) << 4);
+    mixGained[1] = uint8_t(_mm_movemask_ps(_mm_cmpgt_ps(g2, zero)) | (_mm_movemask_ps(_mm_cmpgt_ss(n2, zero)) & 1) << 4);
+
+    // The four pan gains (left and right of each filter) as one vector, each 0 unless above 0
+    // and at most 1, as the mixer's; the first filter's none where it feeds the second.
+    const __m128 pans = _mm_setr_ps(w[kDstF1Pan], w[kDstF1Pan], w[kDstF2Pan], w[kDstF2Pan]);
+    const __m128 sides = _mm_setr_ps(-1.0f, 1.0f, -1.0f, 1.0f);
+    const __m128 levels = _mm_setr_ps(filterLevel[0], filterLevel[0], filterLevel[1], filterLevel[1]);
+    // 1 − pan as 1 + (−1 × pan): the product is exact, the sum rounds as the difference does.
+    const __m128 raw = _mm_mul_ps(_mm_add_ps(one, _mm_mul_ps(sides, pans)), levels);
+    const __m128 routed = serial ? _mm_setr_ps(0.0f, 0.0f, 1.0f, 1.0f) : one;
+    _mm_storeu_ps(panGain, _mm_mul_ps(_mm_min_ps(_mm_max_ps(raw, zero), one), routed));
+}
+
+template <cq7isa kPath> CQ7_INLINE void cq7voice::mix()
+{
+    const unsigned gained1 = mixGained[0];
+    const unsigned gained2 = mixGained[1];
 
     // A silent oscillator's buffer holds zeros, and so does the ring of one: the sums would
     // take nothing from them (a sum that starts at +0 is never −0).
@@ -733,8 +748,8 @@ template <cq7isa kPath> CQ7_INLINE void cq7voice::mix(const float* w)
     const float* in2[5] = {obuf[0], obuf[1], obuf[2], ring, noise2};
     // The window moves with the chunk so that the floor does not repeat every 16 samples.
     const float* floor = tables->Glownoise + (uint32_t(glb->chunkCounter) & 1008u);
-    mixInto<kPath>(filterIn[0], in1, gains1, gained1, gained1 & ~silent, floor);
-    mixInto<kPath>(filterIn[1], in2, gains2, gained2, gained2 & ~silent, floor);
+    mixInto<kPath>(filterIn[0], in1, mixGain[0], gained1, gained1 & ~silent, floor);
+    mixInto<kPath>(filterIn[1], in2, mixGain[1], gained2, gained2 & ~silent, floor);
 }
 
 void cq7voice::drive(float* x, float amount)
@@ -863,7 +878,7 @@ template <cq7isa kPath> CQ7_INLINE int cq7voice::begin16Steps()
         if ((restingEnvs & steadyEnvs()) == steadyEnvs())
         {
             renderOscillators(work);
-            mix<kPath>(work);
+            mix<kPath>();
             return begun();
         }
     }
@@ -879,8 +894,9 @@ template <cq7isa kPath> CQ7_INLINE int cq7voice::begin16Steps()
     steady = uint8_t(settled && !gliding && !firstChunk && slotRoutes == 0 && routes == 0 &&
                      !modifiersHeard && amp == prevAmp && (restingEnvs & steadyEnvs()) == steadyEnvs());
     steadyBend = src[kSrcPitchbend];
+    gainsOf(work);
     renderOscillators(work);
-    mix<kPath>(work);
+    mix<kPath>();
     return begun();
 }
 
@@ -980,6 +996,10 @@ CQ7_INLINE bool cq7voice::updateSources(bool checked)
     if (allCount)
         for (uint32_t& c : lfoCounted)
             ++c;
+    // Where all count and rest, a steady chunk reads none of the sources it would write: the
+    // next chunk that does steps them afresh first.
+    if (allCount && restingEnvs == kAllEnvs)
+        return true;
     for (int k = 0; k < 3 && !allCount; ++k)
     {
         const uint8_t bit = uint8_t(1u << k);
@@ -1188,20 +1208,10 @@ template <cq7isa kPath> CQ7_INLINE void cq7voice::end16Steps(float* left, float*
     if (w[kDstF2Drive] > 0.0f)
         driveSteps(q, w[kDstF2Drive], driveCurve[1], fuzzMean[1]);
 
-    // The four pan gains (left and right of each filter) as one vector, each 0 unless above 0
-    // and at most 1, as the mixer's.
-    const __m128 one = _mm_set1_ps(1.0f);
-    const __m128 pans = _mm_setr_ps(w[kDstF1Pan], w[kDstF1Pan], w[kDstF2Pan], w[kDstF2Pan]);
-    const __m128 sides = _mm_setr_ps(-1.0f, 1.0f, -1.0f, 1.0f);
-    const __m128 levels = _mm_setr_ps(filterLevel[0], filterLevel[0], filterLevel[1], filterLevel[1]);
-    // 1 − pan as 1 + (−1 × pan): the product is exact, the sum rounds as the difference does.
-    const __m128 raw = _mm_mul_ps(_mm_add_ps(one, _mm_mul_ps(sides, pans)), levels);
-    float g[4];
-    _mm_storeu_ps(g, _mm_min_ps(_mm_max_ps(raw, _mm_setzero_ps()), one));
-    const float gl1 = serial ? 0.0f : g[0];
-    const float gr1 = serial ? 0.0f : g[1];
-    const float gl2 = g[2];
-    const float gr2 = g[3];
+    const float gl1 = panGain[0];
+    const float gr1 = panGain[1];
+    const float gl2 = panGain[2];
+    const float gr2 = panGain[3];
 
     float* __restrict toL = left != nullptr ? left : outL;
     float* __restrict toR = right != nullptr ? right : outR;

@@ -225,6 +225,11 @@ public:
     // The chunk as it passes from begin16 to end16: the destinations' values, the filters'
     // inputs (filtered in place), the gain ramp and the amplitude it ends on (amp).
     float work[kDestinations] = {};
+    // The gains of the working values: each filter's mixer gains of the three oscillators, the
+    // ring and the noise (or input), bit s where source s has a gain; the pans of the output.
+    float mixGain[2][5] = {};
+    uint8_t mixGained[2] = {};
+    float panGain[4] = {};
     alignas(64) float ramp[kChunk] = {};
     float filterIn[2][kChunk] = {};
     float obuf[3][kChunk] = {};
@@ -265,7 +270,8 @@ private:
     void applyRoutings(float* w);
     float amplitudeRamp(const float* w, float* gainRamp);
     void renderOscillators(float* w);
-    template <cq7isa kPath> void mix(const float* working);
+    void gainsOf(const float* working);
+    template <cq7isa kPath> void mix();
     void driveSteps(float* buffer, float amount, uint32_t curve, float& mean);
 
     std::unique_ptr<float[]> ownCombLines;
