@@ -27,9 +27,9 @@ struct Lane
     // Samples of the span given out, and of the voice's current chunk.
     int done;
     int read;
-    bool live;
     float chunkPosition;
     int32_t chunkCounter;
+    bool live;
     // Whether a chunk began in the span, and which LFOs only counted their chunks when it
     // began: those write their slots once a chunk begins, the others as each chunk says.
     bool stepped;
@@ -160,9 +160,12 @@ CQ7_INLINE int renderRound(Lane* lanes, int count, int end, int* round, cq7filte
 // sample's voices in order, as voice after voice on its own would.
 template <cq7isa kPath> CQ7_INLINE void processAligned(Lane* lanes, int count, int n, cq7filterlanes::Kept* kept)
 {
+    // Whether the voices' chunks hold samples not yet given out: at the start, or after a round
+    // whose chunks went past the span's end.
+    bool pending = lanes[0].read < kChunk;
     for (;;)
     {
-        for (int j = 0; j < count; ++j)
+        for (int j = 0; pending && j < count; ++j)
         {
             Lane& l = lanes[j];
             const int k = kChunk - l.read < n - l.done ? kChunk - l.read : n - l.done;
@@ -204,6 +207,7 @@ template <cq7isa kPath> CQ7_INLINE void processAligned(Lane* lanes, int count, i
         const Lane& first = lanes[round[0]];
         if (first.read == kChunk && first.done >= n)
             break;
+        pending = first.read < kChunk;
     }
     for (int j = 0; j < count; ++j)
         lanes[j].voice->readPos = uint64_t(lanes[j].read);
@@ -407,7 +411,7 @@ void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
                 continue;
             Lane& l = lanes[inGroup++];
             const int read = v.readPos < uint64_t(kChunk) ? int(v.readPos) : kChunk;
-            l = {&v, left[j], right[j], j, 0, read, true, 0.0f, 0, false, v.lazyLfos, false};
+            l = {&v, left[j], right[j], j, 0, read, 0.0f, 0, true, false, v.lazyLfos, false};
             if ((l.lazyAtStart & 7u) != 7u)
                 for (int k = 0; k < 3; ++k)
                     if (!(l.lazyAtStart & (1u << k)))
