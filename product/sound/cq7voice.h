@@ -128,6 +128,10 @@ public:
     uint8_t part = kFreePart;
     uint8_t firstChunk = 0;
     int32_t gliding = 0;
+    // Kept by the voice groups over a span: kSpanStepped where a chunk began in it, with the
+    // LFOs that only counted their chunks when it began (bits 0 to 2).
+    static constexpr uint8_t kSpanStepped = 0x80;
+    uint8_t spanLfos = 0;
     uint64_t readPos = kChunk;
 
     float pitch = 0.0f;

@@ -22,12 +22,14 @@ struct Lane
     cq7voice* voice;
     float* left;
     float* right;
+    // The voice's place in the span's voices.
+    int at;
     // Samples of the span given out, and of the voice's current chunk.
     int done;
     int read;
-    bool live;
     float chunkPosition;
     int32_t chunkCounter;
+    bool live;
     // Whether a chunk began in the span, and which LFOs only counted their chunks when it
     // began: those write their slots once a chunk begins, the others as each chunk says.
     bool stepped;
@@ -158,9 +160,12 @@ CQ7_INLINE int renderRound(Lane* lanes, int count, int end, int* round, cq7filte
 // sample's voices in order, as voice after voice on its own would.
 template <cq7isa kPath> CQ7_INLINE void processAligned(Lane* lanes, int count, int n, cq7filterlanes::Kept* kept)
 {
+    // Whether the voices' chunks hold samples not yet given out: at the start, or after a round
+    // whose chunks went past the span's end.
+    bool pending = lanes[0].read < kChunk;
     for (;;)
     {
-        for (int j = 0; j < count; ++j)
+        for (int j = 0; pending && j < count; ++j)
         {
             Lane& l = lanes[j];
             const int k = kChunk - l.read < n - l.done ? kChunk - l.read : n - l.done;
@@ -202,6 +207,7 @@ template <cq7isa kPath> CQ7_INLINE void processAligned(Lane* lanes, int count, i
         const Lane& first = lanes[round[0]];
         if (first.read == kChunk && first.done >= n)
             break;
+        pending = first.read < kChunk;
     }
     for (int j = 0; j < count; ++j)
         lanes[j].voice->readPos = uint64_t(lanes[j].read);
@@ -278,6 +284,19 @@ void shareSlot(cq7voice& v, int k)
     l.share();
 }
 
+// The LFOs with a slot whose last write in the span the voice holds: those that counted their
+// chunks when the span began, or wrote.
+unsigned slotWrites(const cq7voice& v)
+{
+    const auto slotted = [&](int k) { return unsigned(uint8_t(v.lfoSlot[k]) < uint8_t(cq7lfo::kSlots)) << k; };
+    unsigned writes = slotted(0) | slotted(1) | slotted(2);
+    const unsigned lazy = v.spanLfos & 7u;
+    if (lazy != 7u)
+        writes &= lazy | unsigned(v.lfo[0].wroteSlot) | unsigned(v.lfo[1].wroteSlot) << 1 |
+                  unsigned(v.lfo[2].wroteSlot) << 2;
+    return writes;
+}
+
 // The voice at j as the carry keeps it: null where it was left out.
 const cq7voice* member(cq7voice* const* voices, float* const* left, float* const* right, int j)
 {
@@ -342,6 +361,10 @@ void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
     Writer writer[cq7lfo::kSlots] = {};
     enum : uint8_t { kNoGlb, kOneGlb, kManyGlbs } writerGlbs = kNoGlb;
     const cq7glb* writerGlb = nullptr;
+    // While every writer is of the first voice's engine state (one engine's voices, the usual),
+    // the last writer of each slot is found after the span, from the last voice back.
+    bool deferring = true;
+    const cq7glb* const deferredGlb = count > 0 ? voices[0]->glb : nullptr;
     double lastNext = NAN;
     int32_t lastCounter = 0;
     const cq7glb* lastGlb = nullptr;
@@ -388,7 +411,7 @@ void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
                 continue;
             Lane& l = lanes[inGroup++];
             const int read = v.readPos < uint64_t(kChunk) ? int(v.readPos) : kChunk;
-            l = {&v, left[j], right[j], 0, read, true, 0.0f, 0, false, v.lazyLfos, false};
+            l = {&v, left[j], right[j], j, 0, read, 0.0f, 0, true, false, v.lazyLfos, false};
             if ((l.lazyAtStart & 7u) != 7u)
                 for (int k = 0; k < 3; ++k)
                     if (!(l.lazyAtStart & (1u << k)))
@@ -438,20 +461,38 @@ void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
             cq7onPath([&](auto chosen) { processGroup<decltype(chosen)::value>(lanes, inGroup, n, kept); });
         for (int j = 0; j < inGroup; ++j)
         {
+            cq7voice& v = *lanes[j].voice;
+            v.spanLfos = lanes[j].stepped ? uint8_t(cq7voice::kSpanStepped | (lanes[j].lazyAtStart & 7u)) : 0;
             if (!lanes[j].stepped)
                 continue;
-            cq7voice& v = *lanes[j].voice;
             // One test for all three: a count reaches kCountedAtMost where their bits together do.
             static_assert((cq7voice::kCountedAtMost & (cq7voice::kCountedAtMost - 1)) == 0);
             if ((v.lfoCounted[0] | v.lfoCounted[1] | v.lfoCounted[2]) >= cq7voice::kCountedAtMost)
                 v.settleLfos(true);
-            // The LFOs with a slot that counted their chunks when the span began, or wrote.
-            const auto slotted = [&](int k) { return unsigned(uint8_t(v.lfoSlot[k]) < uint8_t(cq7lfo::kSlots)) << k; };
-            unsigned writes = slotted(0) | slotted(1) | slotted(2);
-            const unsigned lazy = lanes[j].lazyAtStart & 7u;
-            if (lazy != 7u)
-                writes &= lazy | unsigned(v.lfo[0].wroteSlot) | unsigned(v.lfo[1].wroteSlot) << 1 |
-                          unsigned(v.lfo[2].wroteSlot) << 2;
+            if (deferring)
+            {
+                if (v.glb == deferredGlb)
+                    continue;
+                if (slotWrites(v) == 0)
+                    continue;
+                // A writer of another engine's state: the writes deferred so far, in voice order.
+                deferring = false;
+                for (int i = 0; i < lanes[j].at; ++i)
+                {
+                    cq7voice& d = *voices[i];
+                    if (member(voices, left, right, i) == nullptr || !(d.spanLfos & cq7voice::kSpanStepped))
+                        continue;
+                    const unsigned writes = slotWrites(d);
+                    if (writes == 0)
+                        continue;
+                    writerGlbs = kOneGlb;
+                    writerGlb = d.glb;
+                    for (int k = 0; k < 3; ++k)
+                        if (writes & (1u << k))
+                            writer[d.lfoSlot[k]] = {&d, d.glb, k};
+                }
+            }
+            const unsigned writes = slotWrites(v);
             if (writes == 0)
                 continue;
             // While every writer so far shares one engine's state, none needs to go in first.
@@ -487,6 +528,29 @@ void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
     // Fewer groups than the lanes hold: the rest give their voices' states back.
     if (carry != nullptr && same)
         carry->release(group);
+    if (deferring)
+    {
+        unsigned found = 0;
+        constexpr unsigned kAllSlots = (1u << cq7lfo::kSlots) - 1;
+        for (int j = count - 1; j >= 0 && found != kAllSlots; --j)
+        {
+            cq7voice& v = *voices[j];
+            if (member(voices, left, right, j) == nullptr || !(v.spanLfos & cq7voice::kSpanStepped))
+                continue;
+            const unsigned writes = slotWrites(v);
+            // Of one voice's LFOs, the last with a slot writes it last.
+            for (int k = 2; k >= 0; --k)
+            {
+                if (!(writes & (1u << k)))
+                    continue;
+                const unsigned slot = 1u << v.lfoSlot[k];
+                if (found & slot)
+                    continue;
+                found |= slot;
+                writer[v.lfoSlot[k]] = {&v, v.glb, k};
+            }
+        }
+    }
     for (const Writer& w : writer)
         if (w.voice != nullptr)
             shareSlot(*w.voice, w.lfo);

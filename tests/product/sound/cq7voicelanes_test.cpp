@@ -863,3 +863,91 @@ TEST(VoiceLanes, LfoSlotsEndEachBlockAsTheScalarVoicesLeaveThem)
                 << "block " << block << ", slot " << k;
         }
 }
+
+// Voices of two engines in one call: each engine's slots end as its own voices, one after
+// another, leave them, whichever engine's voices come first or last.
+TEST(VoiceLanes, LfoSlotsOfTwoEnginesInOneCallEndAsEachEnginesVoicesLeaveThem)
+{
+    constexpr int kEngines = 2;
+    constexpr int kNotes = 6;
+    constexpr int kSpans = 24;
+    constexpr int kSpan = 37;
+    // The voices in the order the call takes them: the engines' in turn, or one engine's all
+    // before the other's (either first).
+    for (int order = 0; order < 3; ++order)
+    {
+        cq7lfoslot slots[2][kSpans][kEngines][12];
+        std::vector<float> outs[2];
+        for (int alone = 0; alone < 2; ++alone)
+        {
+            resetEngineRandom();
+            std::unique_ptr<cq7engine> e[kEngines];
+            for (auto& engine : e)
+            {
+                engine = std::make_unique<cq7engine>();
+                engine->voicesAlone = 1;
+                engine->update(0, kRowPartActive, 1.0f / 128.0f);
+                engine->update(0, kRowLFO1Keytrack, 127.0f / 128.0f);
+            }
+            std::vector<float> buffer(8 * 256);
+            float* out[8];
+            for (int c = 0; c < 8; ++c)
+                out[c] = buffer.data() + 256 * c;
+            // The engines' notes apart, so that each engine's voices leave other phases.
+            for (int n = 0; n < kNotes; ++n)
+                for (int k = 0; k < kEngines; ++k)
+                {
+                    const uint8_t on[4] = {0x90, uint8_t(40 + 7 * n + 3 * k), 100, 0};
+                    e[k]->sendmsg(5 * n + 11 * k, on);
+                }
+            for (auto& engine : e)
+                engine->process(out, nullptr, 256, nullptr);
+            std::vector<cq7voice*> voices;
+            for (int at = 0; at < kNotes * kEngines; ++at)
+            {
+                const int k = order == 0 ? at % kEngines : (at / kNotes + order - 1) % kEngines;
+                const int n = order == 0 ? at / kEngines : at % kNotes;
+                int found = 0;
+                for (cq7voice& v : e[k]->voices)
+                    if (e[k]->voiceActive(v) && found++ == n)
+                        voices.push_back(&v);
+            }
+            ASSERT_EQ(voices.size(), size_t(kNotes * kEngines));
+            std::vector<float>& o = outs[alone];
+            o.assign(size_t(2 * kSpans * kSpan), 0.0f);
+            std::vector<float*> left(voices.size());
+            std::vector<float*> right(voices.size());
+            for (int span = 0; span < kSpans; ++span)
+            {
+                for (size_t j = 0; j < voices.size(); ++j)
+                {
+                    left[j] = o.data() + span * kSpan;
+                    right[j] = o.data() + (kSpans + span) * kSpan;
+                }
+                if (alone)
+                    for (size_t j = 0; j < voices.size(); ++j)
+                        voices[j]->process(left[j], right[j], kSpan, 1);
+                else
+                    cq7voicelanes::process(voices.data(), left.data(), right.data(), int(voices.size()), kSpan);
+                for (int k = 0; k < kEngines; ++k)
+                {
+                    cq7glb& g = e[k]->glb;
+                    g.samplePosition += kSpan;
+                    g.sampleCounter = int32_t(uint32_t(int64_t(g.samplePosition)));
+                    for (int s = 0; s < 12; ++s)
+                        slots[alone][span][k][s] = g.lfoSlot[s];
+                }
+            }
+        }
+        EXPECT_EQ(outs[0], outs[1]) << "order " << order;
+        for (int span = 0; span < kSpans; ++span)
+            for (int k = 0; k < kEngines; ++k)
+                for (int s = 0; s < 12; ++s)
+                {
+                    EXPECT_EQ(slots[0][span][k][s].phase, slots[1][span][k][s].phase)
+                        << "order " << order << ", span " << span << ", engine " << k << ", slot " << s;
+                    EXPECT_EQ(slots[0][span][k][s].counter, slots[1][span][k][s].counter)
+                        << "order " << order << ", span " << span << ", engine " << k << ", slot " << s;
+                }
+    }
+}
