@@ -11,6 +11,7 @@ namespace VSTGUI
 CDrawContext::CDrawContext(cairo_surface_t* surface)
     : surface(cairo_surface_reference(surface)), cr(cairo_create(surface))
 {
+    setDrawMode(drawMode);
     clipRect = getSurfaceRect();
     applyClip();
 }
@@ -83,9 +84,10 @@ void CDrawContext::setSourceColor(const CColor& color)
                           color.alpha / 255.0 * globalAlpha);
 }
 
-void CDrawContext::applyAntialias(bool antialias)
+void CDrawContext::setDrawMode(CDrawMode mode)
 {
-    cairo_set_antialias(cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    drawMode = mode;
+    cairo_set_antialias(cr, mode == kAntiAliasing ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
 }
 
 CCoord CDrawContext::lineAlign() const
@@ -98,7 +100,6 @@ void CDrawContext::drawRect(const CRect& rect, CDrawStyle style)
     CRect r = rect;
     r.offset(drawOffset).normalize();
     logDrawCall({CDrawCall::kRect, r, CPoint(), "", style == kDrawStroked ? frameColor : fillColor});
-    applyAntialias(drawMode == kAntiAliasing);
     if (style != kDrawStroked)
     {
         setSourceColor(fillColor);
@@ -146,7 +147,6 @@ void CDrawContext::strokePath(const std::vector<CPoint>& points, const CPoint& s
     for (size_t i = 1; i < points.size(); ++i)
         logDrawCall({CDrawCall::kLine, CRect(points[i - 1] + drawOffset, points[i] - points[i - 1]), CPoint(),
                      "", frameColor});
-    applyAntialias(drawMode == kAntiAliasing);
     setSourceColor(frameColor);
     cairo_set_line_width(cr, lineWidth);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);

@@ -50,7 +50,9 @@ public:
     const CColor& getFontColor() const { return fontColor; }
     void setLineWidth(CCoord width) { lineWidth = width; }
     CCoord getLineWidth() const { return lineWidth; }
-    void setDrawMode(CDrawMode mode) { drawMode = mode; }
+    // Held in cairo at once: clips and pictures take their edges from it too, not only lines
+    // and rectangles, and the context outlives a pass, so no view inherits the last one's.
+    void setDrawMode(CDrawMode mode);
     CDrawMode getDrawMode() const { return drawMode; }
     void setGlobalAlpha(float alpha) { globalAlpha = alpha; }
     float getGlobalAlpha() const { return globalAlpha; }
@@ -101,7 +103,6 @@ public:
 protected:
     void setSourceColor(const CColor& color);
     void applyClip();
-    void applyAntialias(bool antialias);
     // Half-pixel shift of drawLine and lineTo, so odd-width lines on whole coordinates cover
     // whole pixels.
     CCoord lineAlign() const;

@@ -95,6 +95,18 @@ public:
     }
     ~CMenuPopupView() override { owner->forget(); }
 
+    // Taken away by the frame itself, as it goes with the editor, not by its menu: the menu
+    // closes without a choice and lets go of it.
+    bool removed(CView* parent) override
+    {
+        if (owner->popupView == this)
+        {
+            owner->popupView = nullptr;
+            owner->endPopup(nullptr, -1);
+        }
+        return CView::removed(parent);
+    }
+
     void layout()
     {
         COffscreenContext measure(1, 1);
@@ -594,10 +606,12 @@ void COptionMenu::setPopupClosedHandler(std::function<void(bool chosen)> handler
 
 void COptionMenu::endPopup(COptionMenu* menu, int32 index)
 {
-    // The choice or the handler may take the menu out of the tree.
+    // The choice or the handler may take the menu out of the tree. Without a choice the frame
+    // is not held: it may be the one going away, and only the handler, last, may release it.
     remember();
     CFrame* owner = frame;
-    if (owner)
+    const bool held = owner && menu;
+    if (held)
         owner->remember();
     chosenInPopup = false;
     popupClosed(menu, index);
@@ -606,7 +620,7 @@ void COptionMenu::endPopup(COptionMenu* menu, int32 index)
         owner->setFocusView(nullptr);
     if (auto handler = std::exchange(closedHandler, nullptr))
         handler(chosenInPopup);
-    if (owner)
+    if (held)
         owner->forget();
     forget();
 }

@@ -141,5 +141,7 @@ protected:
     bool chosenInPopup = false;
     class CMenuPopupView* popupView = nullptr;
     std::function<void(bool)> closedHandler;
+
+    friend class CMenuPopupView;
 };
 } // namespace VSTGUI

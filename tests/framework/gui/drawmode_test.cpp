@@ -13,13 +13,15 @@ using namespace VSTGUI;
 
 namespace
 {
-// Every pixel of the view on a picture of its own, the context first left in `mode`; and the
-// mode the context holds afterwards.
+// Every pixel of the view on a picture of its own, the context first left in `mode` by a view
+// that drew in it; and the mode the context holds afterwards.
 std::pair<std::vector<uint32_t>, CDrawMode> pictureAfter(CView& view, CDrawMode mode)
 {
     const CRect& size = view.getViewSize();
     COffscreenContext image(size.right, size.bottom);
     image.setDrawMode(mode);
+    image.drawRect(size, kDrawFilled);
+    image.clear();
     view.drawRect(&image, size);
     std::vector<uint32_t> pixels;
     for (int32 y = 0; y < int32(size.bottom); ++y)
@@ -57,6 +59,10 @@ TEST(DrawMode, ViewsDrawAlikeWhateverModeTheViewBeforeThemLeft)
              envelope->setStageValue(2, kEnvelopeHorizontal, 1);
              envelope->setLineWidth(1.5);
              envelope->setGuideWidth(1);
+             // A picture behind it, as in the editor, sets no mode of its own.
+             COffscreenContext back(120, 80);
+             back.clear(CColor{40, 40, 40, 255});
+             envelope->setBackground(back.getBitmap());
              return envelope;
          }},
         {"a table's lines",

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -189,6 +190,48 @@ TEST(CDrawContextTest, OddWidthLinesShiftHalfAPixelAndPolygonsDoNot)
     };
     for (const Probe& p : probes)
         EXPECT_EQ(image->getPixel(p.x, p.y), p.expected) << p.x << "," << p.y;
+}
+
+// A context lives across passes, so what the last view drew in another mode must not reach
+// the edges at fractions of a pixel of a clip or a picture drawn in this one.
+TEST(CDrawContextTest, FractionalEdgesFollowTheModeWhateverWasDrawnBefore)
+{
+    auto red = makeImage(10, 10);
+    red->clear(kRedCColor);
+    auto picture = [&](CDrawMode mode, CDrawMode before)
+    {
+        auto image = makeImage(12, 12);
+        image->setDrawMode(before);
+        image->drawRect(CRect(0, 0, 12, 12), kDrawFilled);
+        image->clear(kWhiteCColor);
+        image->setDrawMode(mode);
+        red->getBitmap()->draw(image.get(), CRect(1, 1.5, 5, 10.5), CPoint(1, 1.5));
+        image->pushClipRect(CRect(6, 1.5, 11, 10.5));
+        image->setFillColor(kRedCColor);
+        image->drawRect(CRect(0, 0, 12, 12), kDrawFilled);
+        image->popClipRect();
+        std::vector<CColor> pixels;
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 12; ++x)
+                pixels.push_back(image->getPixel(x, y));
+        return pixels;
+    };
+    for (const CDrawMode mode : {kAntiAliasing, kAliasing})
+    {
+        SCOPED_TRACE(mode == kAntiAliasing ? "smooth" : "plain");
+        const std::vector<CColor> fresh = picture(mode, mode);
+        EXPECT_TRUE(picture(mode, mode == kAntiAliasing ? kAliasing : kAntiAliasing) == fresh)
+            << "the edges followed what was drawn before";
+        // The top edge, at half a pixel, shows the mode itself.
+        for (const int x : {2, 8})
+        {
+            const CColor edge = fresh[size_t(1 * 12 + x)];
+            if (mode == kAntiAliasing)
+                EXPECT_TRUE(edge != kRedCColor && edge != kWhiteCColor) << x;
+            else
+                EXPECT_TRUE(edge == kRedCColor || edge == kWhiteCColor) << x;
+        }
+    }
 }
 
 TEST(COffscreenContextTest, ItsBitmapShowsWhatIsDrawnThere)

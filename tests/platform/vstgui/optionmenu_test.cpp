@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace
 {
 using namespace VSTGUI;
@@ -26,7 +28,8 @@ protected:
     void TearDown() override
     {
         COptionMenu::setChooser(nullptr);
-        frame->forget();
+        if (frame)
+            frame->forget();
         EXPECT_EQ(CBaseObject::getLiveObjectCount(), liveObjects) << "objects leaked or released twice";
     }
 
@@ -190,6 +193,17 @@ TEST_F(OptionMenuTest, ThePopupClosesWhenItsMenuLeaves)
     EXPECT_EQ(frame->getNbViews(), 0);
     EXPECT_FALSE(heard) << "the closed handler hears of no choice";
     EXPECT_EQ(frame->getModalView(), nullptr);
+}
+
+// Closed with its menu open, as an editor closes: the pop-up, topmost, leaves first.
+TEST_F(OptionMenuTest, ThePopupClosesWhenItsFrameGoes)
+{
+    bool heard = true;
+    menu->setPopupClosedHandler([&](bool chosen) { heard = chosen; });
+    click(frame, CPoint(50, 20));
+    ASSERT_TRUE(menu->isPopupOpen());
+    std::exchange(frame, nullptr)->forget();
+    EXPECT_FALSE(heard) << "the closed handler hears of no choice";
 }
 
 class CountingTarget : public CBaseObject
