@@ -136,6 +136,10 @@ tresult PLUGIN_API VST2Adapter::initialize(FUnknown* context)
     // The host was told each parameter's declared default, not what the object loaded: that
     // goes out with the first block, as the object's own changes.
     takeObjectValues(false);
+    // The factory bank the object loaded on opening is no change of the user's: the first idle
+    // must neither mark the host's document modified nor ask it to read everything again.
+    pendingRestart.store(0, std::memory_order_relaxed);
+    pendingDirty.store(false, std::memory_order_relaxed);
     reportPending.store(true, std::memory_order_relaxed);
     return result;
 }

@@ -13,6 +13,7 @@
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "public.sdk/source/common/memorystream.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 
 #include <gtest/gtest.h>
@@ -421,6 +422,38 @@ TEST_F(MorvaView, TheInstanceMayGoWhileItsViewIsAttached)
 // An edit command that rewrites many rows, and a rename of the program, reach the host on its
 // run loop once done: the controller's values follow, the host is asked once to read them
 // again and told once that the state changed, and none of it comes as an edit of a parameter.
+// A session opened with the window showing: neither a fresh instance nor one given back its
+// saved state has changed anything, so the host's loop hears of no change to save or re-read.
+TEST_F(MorvaView, OpeningAnInstanceOrItsStateTellsTheHostOfNoChange)
+{
+    for (bool restored : {false, true})
+    {
+        SCOPED_TRACE(restored ? "given its saved state" : "fresh");
+        Instance instance(module.getFactory(), cid);
+        ASSERT_TRUE(instance.ok());
+        if (restored)
+        {
+            MemoryStream saved;
+            ASSERT_EQ(instance.component->getState(&saved), kResultOk);
+            saved.seek(0, IBStream::kIBSeekSet, nullptr);
+            ASSERT_EQ(instance.component->setState(&saved), kResultOk);
+            saved.seek(0, IBStream::kIBSeekSet, nullptr);
+            instance.controller->setComponentState(&saved);
+        }
+        IPtr<IPlugView> view(instance.makeView(), false);
+        ASSERT_TRUE(view);
+        const ViewRect size = sizeOf(view);
+        HostWindow window{uint16_t(size.getWidth()), uint16_t(size.getHeight())};
+        HostPlugFrame host;
+        ASSERT_EQ(attach(view, host, window), kResultOk);
+        host.run(300ms);
+        EXPECT_GE(host.getTimerCalls(), 4u) << "the view idled on the host's loop";
+        for (const std::string& call : instance.handler.calls)
+            EXPECT_TRUE(call.rfind("dirty", 0) != 0 && call.rfind("restart", 0) != 0) << call;
+        EXPECT_EQ(view->removed(), kResultOk);
+    }
+}
+
 TEST_F(MorvaView, EditsThatRewriteManyRowsReachTheHostOnItsLoop)
 {
     Instance instance(module.getFactory(), cid);
