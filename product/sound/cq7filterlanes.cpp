@@ -408,6 +408,32 @@ int cq7filterlanes::takeEights(Kept& kept, cq7filter* const* filters, float* con
     return 2;
 }
 
+void* cq7filterlanes::takeSixteen(Kept& kept, cq7filter* const* filters, float* const* buffers, int count)
+{
+    if (kept.holds != Kept::kSixteen)
+    {
+        kept.release();
+        new (kept.storage) cq7lanes_avx512::LaneSet;
+        kept.holds = Kept::kSixteen;
+        kept.bound = false;
+    }
+    auto& set = *reinterpret_cast<cq7lanes_avx512::LaneSet*>(kept.storage);
+    cq7lanes_avx512::takeKept(set, kept.bound, filters, buffers, count);
+    return &set;
+}
+
+namespace
+{
+// The loop of two sixteen-lane sets side by side, as takeSixteen left them.
+CQ7_AVX512_BEGIN
+void runSixteens(void* first, void* second)
+{
+    using Set = cq7lanes_avx512::LaneSet;
+    cq7lanes_avx512::runTogether(*static_cast<Set*>(first), *static_cast<Set*>(second));
+}
+CQ7_AVX512_END
+} // namespace
+
 // Kept sets for the paths that take a whole group's lanes in one loop.
 void cq7filterlanes::run16(Kept& kept, cq7filter* const* filters, float* const* buffers, int count)
 {
@@ -445,6 +471,13 @@ void cq7filterlanes::run16(Kept& first, cq7filter* const* filters1, float* const
     // pairs' loops one after the other.
     const cq7isa path = cq7isaPath();
     static_assert(kTogether == cq7lanes_avx2::N, "two single sets of eight");
+    // Sixteen AVX-512 lanes each have the registers for two sets side by side.
+    if (path == kIsaAvx512 && count1 > kTogether && count2 > kTogether)
+    {
+        void* set1 = takeSixteen(first, filters1, buffers1, count1 > kLanes ? kLanes : count1);
+        runSixteens(set1, takeSixteen(second, filters2, buffers2, count2 > kLanes ? kLanes : count2));
+        return;
+    }
     if (count1 <= 0 || count2 <= 0 || count1 > kTogether || count2 > kTogether || path == kIsaBaseline)
     {
         run16(first, filters1, buffers1, count1);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cq7isa.h"
+
 #include <cstddef>
 
 class cq7filter;
@@ -50,10 +52,15 @@ struct cq7filterlanes
     // run16 over filters kept from the chunk before where they are the same.
     static void run16(Kept& kept, cq7filter* const* filters, float* const* buffers, int count);
     // run16 of two kept sets whose chunks do not depend on each other (a voice's two filters
-    // in parallel), in one loop where each takes one set of eight lanes: each set's recursions
-    // fill the other's waits.
+    // in parallel), in one loop where each takes one set of eight lanes, or with AVX-512 one
+    // of sixteen: each set's recursions fill the other's waits.
     static void run16(Kept& first, cq7filter* const* filters1, float* const* buffers1, int count1,
                       Kept& second, cq7filter* const* filters2, float* const* buffers2, int count2);
+    // Whether that run16 takes two sets of `count` filters each in one loop on the path.
+    static constexpr bool together(cq7isa path, int count)
+    {
+        return count <= (path == kIsaAvx512 ? kLanes : kTogether);
+    }
 
 private:
     // The kept storage bound to the filters (anew, or its coefficients refreshed) and their
@@ -61,4 +68,7 @@ private:
     // those sets into `sets` (one or two), their number answered. Else 0, and nothing done.
     static int takeEights(Kept& kept, cq7filter* const* filters, float* const* buffers, int count,
                           void** sets);
+    // The kept storage as a sixteen-lane AVX-512 set bound to the filters, their chunk taken
+    // into its lanes; the set answered.
+    static void* takeSixteen(Kept& kept, cq7filter* const* filters, float* const* buffers, int count);
 };

@@ -132,7 +132,7 @@ CQ7_INLINE int renderRound(Lane* lanes, int count, int end, int* round, cq7filte
         return 0;
     // Where no voice feeds its first filter into its second, both filters run in one loop, if
     // few enough for it.
-    bool parallel = active <= cq7filterlanes::kTogether;
+    bool parallel = cq7filterlanes::together(kPath, active);
     for (int j = 0; parallel && j < active; ++j)
         parallel = parallel && !lanes[round[j]].voice->serial;
     if (parallel)
@@ -144,7 +144,8 @@ CQ7_INLINE int renderRound(Lane* lanes, int count, int end, int* round, cq7filte
         cq7filterlanes::run16(kept[0], filters[0], buffers[0], taken1, kept[1], filters[1], buffers[1],
                               taken2);
         for (int j = 0; j < active; ++j)
-            lanes[round[j]].voice->between16On<kPath>();
+            if (lanes[round[j]].between)
+                lanes[round[j]].voice->between16On<kPath>();
         return active;
     }
     filterRound(lanes, round, active, 0, kept[0]);

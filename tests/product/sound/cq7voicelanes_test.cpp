@@ -751,8 +751,8 @@ TEST_P(FilterLanes, EveryPathFiltersAsTheScalarLoop)
 
 // Two kept sets run in one call (a voice's filters in parallel) filter as each filter does on its
 // own, while the lists of filters change from chunk to chunk: the same lists again, other
-// filters, more or fewer than one set of eight, one list empty, lanes of one type and of mixed
-// types. At the end the states go back into the filters as they would have been.
+// filters, more or fewer than one set of eight in either or both, one list empty, lanes of one
+// type and of mixed types. At the end the states go back into the filters as they would have been.
 class FilterLanesKept : public OnEveryPath
 {
 };
@@ -768,7 +768,8 @@ TEST_P(FilterLanesKept, TwoSetsInOneCallFilterAsEachFilterAlone)
     };
     constexpr Round kRounds[] = {{0, 8, 0, 8},  {0, 8, 0, 8}, {4, 8, 0, 8}, {4, 8, 8, 8},  {0, 3, 2, 5},
                                  {0, 16, 0, 16}, {0, 8, 3, 9}, {0, 7, 0, 0}, {0, 0, 1, 6},  {2, 8, 2, 8},
-                                 {2, 8, 2, 8},  {0, 1, 0, 8}, {5, 11, 0, 8}, {1, 5, 9, 5}, {0, 8, 0, 8}};
+                                 {2, 8, 2, 8},  {0, 1, 0, 8}, {5, 11, 0, 8}, {1, 5, 9, 5}, {0, 8, 0, 8},
+                                 {3, 13, 5, 10}, {3, 13, 5, 10}, {0, 9, 7, 16}, {0, 8, 0, 8}};
     std::vector<cq7filter> alone(2 * kPool), lanes(2 * kPool);
     uint8_t types[2 * kPool][2];
     for (int k = 0; k < 2 * kPool; ++k)
