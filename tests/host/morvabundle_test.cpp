@@ -403,6 +403,50 @@ TEST_F(MorvaBundle, ProcessesNotesControllersAndSilence)
     instance.component->setActive(false);
 }
 
+// Buffers a host may hand over, before its setup and after: no buses, a bus without channel
+// pointers, a channel without a buffer, a count of no channels or below.
+TEST_F(MorvaBundle, OddBuffersAreServedSafely)
+{
+    struct Case
+    {
+        const char* what;
+        int32 numOutputs;
+        bool buses;
+        bool pointers;
+        bool right;
+        int32 channels;
+    };
+    const Case cases[] = {
+        {"no buses", 4, false, false, false, 2},     {"no channel pointers", 1, true, false, false, 2},
+        {"no right channel", 1, true, true, false, 2}, {"no channels", 1, true, true, true, 0},
+        {"a negative count", 1, true, true, true, -1}, {"a negative bus count", -1, true, true, true, 2},
+    };
+    for (bool setUp : {false, true})
+        for (const Case& c : cases)
+        {
+            Instance instance(factory, cid);
+            ASSERT_TRUE(instance.ok());
+            if (setUp)
+                instance.start();
+            std::vector<float> left(kBlock, 1.0f);
+            std::vector<float> right(kBlock, 1.0f);
+            float* pointers[2] = {left.data(), c.right ? right.data() : nullptr};
+            AudioBusBuffers bus{};
+            bus.numChannels = c.channels;
+            bus.channelBuffers32 = c.pointers ? pointers : nullptr;
+            EventList events;
+            events.noteOn(0, 60, 0.8f);
+            ProcessData data{};
+            data.symbolicSampleSize = kSample32;
+            data.numSamples = kBlock;
+            data.numOutputs = c.numOutputs;
+            data.outputs = c.buses ? &bus : nullptr;
+            data.inputEvents = &events;
+            EXPECT_EQ(instance.processor->process(data), kResultOk) << c.what;
+            EXPECT_TRUE(std::all_of(left.begin(), left.end(), [](float x) { return std::isfinite(x); })) << c.what;
+        }
+}
+
 // A note on channel 1 sounds on OUT 1 alone (part 1 plays into its own pair).
 TEST_F(MorvaBundle, ANoteSoundsOnItsPartsBus)
 {
