@@ -205,8 +205,12 @@ tresult PLUGIN_API VST2Adapter::terminate()
     return SingleComponentEffect::terminate();
 }
 
-tresult PLUGIN_API VST2Adapter::setActive(TBool)
+// A host deactivates to stop the sound and reactivates to start afresh, with no note-offs for
+// what sounded before: the object is suspended and resumed with it.
+tresult PLUGIN_API VST2Adapter::setActive(TBool state)
 {
+    if (effect)
+        effect->dispatcher(effect, effMainsChanged, 0, state ? 1 : 0, nullptr, 0.0f);
     return kResultOk;
 }
 

@@ -475,6 +475,55 @@ TEST_F(MorvaBundle, ANoteSoundsOnItsPartsBus)
     EXPECT_LT(peaks[3], 1e-6f);
 }
 
+// A host that deactivates and reactivates (a reset, another audio device, another rate) sends
+// no note-offs for what sounded: afterwards only the noise floor is left, and the next note
+// sounds at the new rate.
+TEST_F(MorvaBundle, ReactivationEndsTheNotesThatSounded)
+{
+    struct Case
+    {
+        const char* what;
+        double rate; // 0: no new setup between the activations
+    };
+    const Case cases[] = {
+        {"the same setup", 0.0}, {"44.1 kHz", 44100.0}, {"96 kHz", 96000.0}, {"192 kHz", 192000.0}};
+    Instance instance(factory, cid);
+    ASSERT_TRUE(instance.ok());
+    instance.start();
+    ProcessBuffers buffers(4, kBlock);
+    auto loudest = [&](EventList* events)
+    {
+        float peak = 0.0f;
+        for (int block = 0; block < 8; ++block)
+        {
+            ProcessData& data = buffers.data(kBlock);
+            data.inputEvents = events;
+            EXPECT_EQ(instance.processor->process(data), kResultOk);
+            if (events)
+                events->events.clear();
+            for (int32 bus = 0; bus < 4; ++bus)
+                peak = std::max(peak, buffers.peak(bus, kBlock));
+        }
+        return peak;
+    };
+    for (const Case& c : cases)
+    {
+        EventList note;
+        note.noteOn(0, 60, 0.8f);
+        EXPECT_GT(loudest(&note), 1e-3f) << c.what;
+        instance.processor->setProcessing(false);
+        instance.component->setActive(false);
+        if (c.rate > 0.0)
+        {
+            ProcessSetup setup{kRealtime, kSample32, kBlock, c.rate};
+            ASSERT_EQ(instance.processor->setupProcessing(setup), kResultOk) << c.what;
+        }
+        ASSERT_EQ(instance.component->setActive(true), kResultOk);
+        instance.processor->setProcessing(true);
+        EXPECT_LT(loudest(nullptr), 1e-6f) << c.what;
+    }
+}
+
 // A host's automation of part 1's volume reaches the sound through a parameter queue: the
 // same note, with and without it.
 TEST_F(MorvaBundle, AutomationThroughAQueueChangesTheSound)
