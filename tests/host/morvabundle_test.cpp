@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -1040,6 +1041,59 @@ TEST_F(MorvaBundle, ValueTextsShowTheStepTheInstrumentKeeps)
     ASSERT_EQ(giveState(instance.component, stateOf(instance.component)), kResultOk);
     EXPECT_NEAR(instance.controller->getParamNormalized(kVolume), 55.0 / 127.0, 1e-6) << "after a reload";
     EXPECT_EQ(shownText(), "0.4331");
+}
+
+// What a host's user types comes back as a value of 0..1 or as a refusal, alike on a comma
+// locale; a value outside 0..1 shows as the one kept.
+TEST_F(MorvaBundle, TypedValuesAreReadWholeWhateverTheLocale)
+{
+    const std::string locale = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "de_DE.UTF-8"); // where it exists; the cases hold in any locale
+    Instance instance(factory, cid);
+    ASSERT_TRUE(instance.ok());
+    constexpr ParamID kWheel = 11150 + 1; // a controller of the MIDI map: no steps
+    struct Typed
+    {
+        const char* text;
+        bool read;
+        double value;
+    };
+    const Typed typed[] = {
+        {"0.25", true, 0.25}, {" 0.5\t", true, 0.5}, {"+0.75", true, 0.75}, {"1e-3", true, 0.001},
+        {"5", true, 1.0},     {"-0.5", true, 0.0},    {"0,5", false, 0.0},   {"0.5abc", false, 0.0},
+        {"0x1p-1", false, 0.0}, {"nan", false, 0.0}, {"", false, 0.0},
+    };
+    for (const Typed& t : typed)
+    {
+        String128 text{};
+        for (size_t i = 0; t.text[i]; ++i)
+            text[i] = static_cast<char16>(t.text[i]);
+        ParamValue value = -1.0;
+        EXPECT_EQ(instance.controller->getParamValueByString(kWheel, text, value) == kResultTrue, t.read)
+            << "'" << t.text << "'";
+        if (t.read)
+        {
+            EXPECT_DOUBLE_EQ(value, t.value) << "'" << t.text << "'";
+        }
+    }
+    struct Shown
+    {
+        double value;
+        const char* text; // null: refused
+    };
+    const Shown shown[] = {{0.5, "0.5000"}, {2.0, "1.0000"}, {-1.0, "0.0000"}, {-0.0, "0.0000"},
+                           {std::nan(""), nullptr}};
+    for (const Shown& s : shown)
+    {
+        String128 text{};
+        const tresult result = instance.controller->getParamStringByValue(kWheel, s.value, text);
+        EXPECT_EQ(result == kResultTrue, s.text != nullptr) << s.value;
+        if (s.text)
+        {
+            EXPECT_EQ(narrow(text), s.text) << s.value;
+        }
+    }
+    std::setlocale(LC_ALL, locale.c_str());
 }
 
 namespace
