@@ -205,8 +205,12 @@ tresult PLUGIN_API VST2Adapter::terminate()
     return SingleComponentEffect::terminate();
 }
 
-tresult PLUGIN_API VST2Adapter::setActive(TBool)
+// A host deactivates to stop the sound and reactivates to start afresh, with no note-offs for
+// what sounded before: the object is suspended and resumed with it.
+tresult PLUGIN_API VST2Adapter::setActive(TBool state)
 {
+    if (effect)
+        effect->dispatcher(effect, effMainsChanged, 0, state ? 1 : 0, nullptr, 0.0f);
     return kResultOk;
 }
 
@@ -286,11 +290,13 @@ VST2Adapter::ParamValue VST2Adapter::keptValue(ParamID id, ParamValue value)
 tresult PLUGIN_API VST2Adapter::getParamStringByValue(ParamID id, ParamValue valueNormalized,
                                                       String128 string)
 {
-    if (!string || !getParameterObject(id))
+    if (!string || !getParameterObject(id) || !std::isfinite(valueNormalized))
         return kResultFalse;
+    // The object keeps no value outside 0..1 (nor a negative zero).
+    const ParamValue value = std::max(0.0, std::min(valueNormalized, 1.0));
     char text[64];
-    const auto [end, error] = std::to_chars(text, text + sizeof(text) - 1, keptValue(id, valueNormalized),
-                                            std::chars_format::fixed, 4);
+    const auto [end, error] =
+        std::to_chars(text, text + sizeof(text) - 1, keptValue(id, value), std::chars_format::fixed, 4);
     if (error != std::errc())
         return kResultFalse;
     *end = 0;
@@ -320,7 +326,14 @@ tresult PLUGIN_API VST2Adapter::getParamValueByString(ParamID id, TChar* string,
     const auto [end, error] = std::from_chars(begin, text + length, value);
     if (error != std::errc() || end == begin || !std::isfinite(value))
         return kResultFalse;
-    valueNormalized = value;
+    // Text after the number ("0,5" typed on a comma locale, "0x8") is no value of ours: read
+    // as its leading digits it would pass for another one.
+    const char* rest = end;
+    while (*rest == ' ' || *rest == '\t')
+        ++rest;
+    if (*rest)
+        return kResultFalse;
+    valueNormalized = std::max(0.0, std::min(value, 1.0));
     return kResultTrue;
 }
 

@@ -209,12 +209,13 @@ void VST2Adapter::silenceOutputs(ProcessData& data)
         AudioBusBuffers& buffers = data.outputs[bus];
         if (!buffers.channelBuffers32)
             continue;
-        for (int32 channel = 0; channel < buffers.numChannels; ++channel)
+        // A negative count from the host means no channels, not a shift by it.
+        const int32 channels = std::max<int32>(buffers.numChannels, 0);
+        for (int32 channel = 0; channel < channels; ++channel)
             if (buffers.channelBuffers32[channel])
                 std::fill(buffers.channelBuffers32[channel],
                           buffers.channelBuffers32[channel] + data.numSamples, 0.0f);
-        buffers.silenceFlags =
-            buffers.numChannels >= 64 ? ~uint64(0) : (uint64(1) << buffers.numChannels) - 1;
+        buffers.silenceFlags = channels >= 64 ? ~uint64(0) : (uint64(1) << channels) - 1;
     }
 }
 

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -403,6 +404,50 @@ TEST_F(MorvaBundle, ProcessesNotesControllersAndSilence)
     instance.component->setActive(false);
 }
 
+// Buffers a host may hand over, before its setup and after: no buses, a bus without channel
+// pointers, a channel without a buffer, a count of no channels or below.
+TEST_F(MorvaBundle, OddBuffersAreServedSafely)
+{
+    struct Case
+    {
+        const char* what;
+        int32 numOutputs;
+        bool buses;
+        bool pointers;
+        bool right;
+        int32 channels;
+    };
+    const Case cases[] = {
+        {"no buses", 4, false, false, false, 2},     {"no channel pointers", 1, true, false, false, 2},
+        {"no right channel", 1, true, true, false, 2}, {"no channels", 1, true, true, true, 0},
+        {"a negative count", 1, true, true, true, -1}, {"a negative bus count", -1, true, true, true, 2},
+    };
+    for (bool setUp : {false, true})
+        for (const Case& c : cases)
+        {
+            Instance instance(factory, cid);
+            ASSERT_TRUE(instance.ok());
+            if (setUp)
+                instance.start();
+            std::vector<float> left(kBlock, 1.0f);
+            std::vector<float> right(kBlock, 1.0f);
+            float* pointers[2] = {left.data(), c.right ? right.data() : nullptr};
+            AudioBusBuffers bus{};
+            bus.numChannels = c.channels;
+            bus.channelBuffers32 = c.pointers ? pointers : nullptr;
+            EventList events;
+            events.noteOn(0, 60, 0.8f);
+            ProcessData data{};
+            data.symbolicSampleSize = kSample32;
+            data.numSamples = kBlock;
+            data.numOutputs = c.numOutputs;
+            data.outputs = c.buses ? &bus : nullptr;
+            data.inputEvents = &events;
+            EXPECT_EQ(instance.processor->process(data), kResultOk) << c.what;
+            EXPECT_TRUE(std::all_of(left.begin(), left.end(), [](float x) { return std::isfinite(x); })) << c.what;
+        }
+}
+
 // A note on channel 1 sounds on OUT 1 alone (part 1 plays into its own pair).
 TEST_F(MorvaBundle, ANoteSoundsOnItsPartsBus)
 {
@@ -429,6 +474,55 @@ TEST_F(MorvaBundle, ANoteSoundsOnItsPartsBus)
     EXPECT_LT(peaks[1], 1e-6f);
     EXPECT_LT(peaks[2], 1e-6f);
     EXPECT_LT(peaks[3], 1e-6f);
+}
+
+// A host that deactivates and reactivates (a reset, another audio device, another rate) sends
+// no note-offs for what sounded: afterwards only the noise floor is left, and the next note
+// sounds at the new rate.
+TEST_F(MorvaBundle, ReactivationEndsTheNotesThatSounded)
+{
+    struct Case
+    {
+        const char* what;
+        double rate; // 0: no new setup between the activations
+    };
+    const Case cases[] = {
+        {"the same setup", 0.0}, {"44.1 kHz", 44100.0}, {"96 kHz", 96000.0}, {"192 kHz", 192000.0}};
+    Instance instance(factory, cid);
+    ASSERT_TRUE(instance.ok());
+    instance.start();
+    ProcessBuffers buffers(4, kBlock);
+    auto loudest = [&](EventList* events)
+    {
+        float peak = 0.0f;
+        for (int block = 0; block < 8; ++block)
+        {
+            ProcessData& data = buffers.data(kBlock);
+            data.inputEvents = events;
+            EXPECT_EQ(instance.processor->process(data), kResultOk);
+            if (events)
+                events->events.clear();
+            for (int32 bus = 0; bus < 4; ++bus)
+                peak = std::max(peak, buffers.peak(bus, kBlock));
+        }
+        return peak;
+    };
+    for (const Case& c : cases)
+    {
+        EventList note;
+        note.noteOn(0, 60, 0.8f);
+        EXPECT_GT(loudest(&note), 1e-3f) << c.what;
+        instance.processor->setProcessing(false);
+        instance.component->setActive(false);
+        if (c.rate > 0.0)
+        {
+            ProcessSetup setup{kRealtime, kSample32, kBlock, c.rate};
+            ASSERT_EQ(instance.processor->setupProcessing(setup), kResultOk) << c.what;
+        }
+        ASSERT_EQ(instance.component->setActive(true), kResultOk);
+        instance.processor->setProcessing(true);
+        EXPECT_LT(loudest(nullptr), 1e-6f) << c.what;
+    }
 }
 
 // A host's automation of part 1's volume reaches the sound through a parameter queue: the
@@ -947,6 +1041,59 @@ TEST_F(MorvaBundle, ValueTextsShowTheStepTheInstrumentKeeps)
     ASSERT_EQ(giveState(instance.component, stateOf(instance.component)), kResultOk);
     EXPECT_NEAR(instance.controller->getParamNormalized(kVolume), 55.0 / 127.0, 1e-6) << "after a reload";
     EXPECT_EQ(shownText(), "0.4331");
+}
+
+// What a host's user types comes back as a value of 0..1 or as a refusal, alike on a comma
+// locale; a value outside 0..1 shows as the one kept.
+TEST_F(MorvaBundle, TypedValuesAreReadWholeWhateverTheLocale)
+{
+    const std::string locale = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "de_DE.UTF-8"); // where it exists; the cases hold in any locale
+    Instance instance(factory, cid);
+    ASSERT_TRUE(instance.ok());
+    constexpr ParamID kWheel = 11150 + 1; // a controller of the MIDI map: no steps
+    struct Typed
+    {
+        const char* text;
+        bool read;
+        double value;
+    };
+    const Typed typed[] = {
+        {"0.25", true, 0.25}, {" 0.5\t", true, 0.5}, {"+0.75", true, 0.75}, {"1e-3", true, 0.001},
+        {"5", true, 1.0},     {"-0.5", true, 0.0},    {"0,5", false, 0.0},   {"0.5abc", false, 0.0},
+        {"0x1p-1", false, 0.0}, {"nan", false, 0.0}, {"", false, 0.0},
+    };
+    for (const Typed& t : typed)
+    {
+        String128 text{};
+        for (size_t i = 0; t.text[i]; ++i)
+            text[i] = static_cast<char16>(t.text[i]);
+        ParamValue value = -1.0;
+        EXPECT_EQ(instance.controller->getParamValueByString(kWheel, text, value) == kResultTrue, t.read)
+            << "'" << t.text << "'";
+        if (t.read)
+        {
+            EXPECT_DOUBLE_EQ(value, t.value) << "'" << t.text << "'";
+        }
+    }
+    struct Shown
+    {
+        double value;
+        const char* text; // null: refused
+    };
+    const Shown shown[] = {{0.5, "0.5000"}, {2.0, "1.0000"}, {-1.0, "0.0000"}, {-0.0, "0.0000"},
+                           {std::nan(""), nullptr}};
+    for (const Shown& s : shown)
+    {
+        String128 text{};
+        const tresult result = instance.controller->getParamStringByValue(kWheel, s.value, text);
+        EXPECT_EQ(result == kResultTrue, s.text != nullptr) << s.value;
+        if (s.text)
+        {
+            EXPECT_EQ(narrow(text), s.text) << s.value;
+        }
+    }
+    std::setlocale(LC_ALL, locale.c_str());
 }
 
 namespace
