@@ -895,6 +895,7 @@ template <cq7isa kPath> CQ7_INLINE int cq7voice::begin16Steps()
                      !modifiersHeard && amp == prevAmp && (restingEnvs & steadyEnvs()) == steadyEnvs());
     steadyBend = src[kSrcPitchbend];
     gainsOf(work);
+    plainTogether = 0;
     renderOscillators(work);
     mix<kPath>();
     return begun();
@@ -1151,18 +1152,38 @@ CQ7_INLINE void cq7voice::renderOscillators(float* w)
     cq7osc* quiet[3];
     float* outs[3];
     int count = 0;
-    bool together = true;
-    for (int k : kOrder)
-        if (!(idleOscs & (1u << k)))
-        {
-            if (!osc[k].quietPlain(params[k], subs[k]))
+    // A steady chunk after one that rendered them together renders them so again (a chunk
+    // that is not steady answers afresh): the values are the same, and what that answer read
+    // of the oscillators changes only at a note's start or in a chunk not together (a sync
+    // follower never is: its leader leaves marks); only the rate may have been set since.
+    bool together = plainTogether;
+    if (together)
+    {
+        for (int k : kOrder)
+            if (!(idleOscs & (1u << k)))
             {
-                together = false;
-                break;
+                quiet[count] = &osc[k];
+                outs[count++] = obuf[k];
             }
-            quiet[count] = &osc[k];
-            outs[count++] = obuf[k];
-        }
+        together = count == 0 || quiet[0]->stepRate == glb->rateCount;
+    }
+    if (!together)
+    {
+        count = 0;
+        together = true;
+        for (int k : kOrder)
+            if (!(idleOscs & (1u << k)))
+            {
+                if (!osc[k].quietPlain(params[k], subs[k]))
+                {
+                    together = false;
+                    break;
+                }
+                quiet[count] = &osc[k];
+                outs[count++] = obuf[k];
+            }
+    }
+    plainTogether = together;
     if (together)
     {
         if (count > 0)

@@ -132,6 +132,9 @@ public:
     // LFOs that only counted their chunks when it began (bits 0 to 2).
     static constexpr uint8_t kSpanStepped = 0x80;
     uint8_t spanLfos = 0;
+    // Whether the last chunk rendered its oscillators together, an answer a steady chunk
+    // takes (renderOscillators).
+    uint8_t plainTogether = 0;
     uint64_t readPos = kChunk;
 
     float pitch = 0.0f;

@@ -573,8 +573,8 @@ TEST(VoiceLanes, SteadyNotesFollowWhatMovesThem)
 // A steady chunk (working values, gain ramp and the modulators at rest taken from the chunks
 // before) sounds as the chunk modulated afresh: against the same notes kept from being steady
 // by a matrix slot that adds nothing. Held notes whose modulators come to rest, then whatever
-// moves them: LFO speeds beyond the range (keytrack), a speed row, a sustain row, the pitch
-// bend, the counted LFOs and resting envelopes heard at last, a note-off.
+// moves them: LFO speeds beyond the range (keytrack), a speed row, a sustain row, the rate,
+// the pitch bend, the counted LFOs and resting envelopes heard at last, a note-off.
 TEST_P(VoiceLanesOnEveryPath, SteadyChunksSoundAsChunksModulatedAfresh)
 {
     // Slot 1 from the velocity to the volume by 0: no chunk is steady, none sounds otherwise.
@@ -584,9 +584,10 @@ TEST_P(VoiceLanesOnEveryPath, SteadyChunksSoundAsChunksModulatedAfresh)
     struct Move
     {
         int block;
-        int row;    // -1: the pitch bend up, -2: the notes off
+        int row;    // -1: the pitch bend up, -2: the notes off, -3: the rate set to kNewRate
         int byte;
     };
+    constexpr float kNewRate = 96000.0f;
     struct SteadyCase
     {
         const char* name;
@@ -596,7 +597,7 @@ TEST_P(VoiceLanesOnEveryPath, SteadyChunksSoundAsChunksModulatedAfresh)
     const std::vector<SteadyCase> cases = {
         {"resting envelopes",
          {{kRowAEDecay, 10}, {kRowAESustain, 100}, {kRowFEDecay, 5}, {kRowFESustain, 90}, {kRowF1EnvelopeAmount, 90}},
-         {{60, kRowAESustain, 70}, {110, -1, 0}, {150, -2, 0}}},
+         {{45, -3, 0}, {60, kRowAESustain, 70}, {110, -1, 0}, {150, -2, 0}}},
         {"LFO speeds beyond the range",
          {{kRowLFO1Speed, 127}, {kRowLFO1Keytrack, 127}, {kRowLFO2Speed, 3}, {kRowLFO2Keytrack, 0},
           {kRowLFO3Speed, 90}, {kRowAEDecay, 4}, {kRowAESustain, 127}},
@@ -635,6 +636,8 @@ TEST_P(VoiceLanesOnEveryPath, SteadyChunksSoundAsChunksModulatedAfresh)
                         for (const Move& m : c.moves)
                             if (m.block == k && m.row >= 0)
                                 e->update(0, m.row, float(m.byte) / 128.0f);
+                            else if (m.block == k && m.row == -3)
+                                e->setRate(kNewRate);
                             else if (m.block == k && m.row == -1)
                             {
                                 const uint8_t bend[4] = {0xE0, 0, 100, 0};
