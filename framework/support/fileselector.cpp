@@ -72,8 +72,14 @@ public:
         if (child > 0)
         {
             ::kill(child, SIGTERM);
-            while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR)
+            // A chooser deaf to SIGTERM must not hold the caller's thread: a moment's grace,
+            // then one it cannot ignore.
+            if (!reapedWithin(kTerminationGraceMs))
             {
+                ::kill(child, SIGKILL);
+                while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR)
+                {
+                }
             }
         }
         if (output >= 0)
@@ -100,6 +106,22 @@ public:
     }
 
 private:
+    static constexpr int kTerminationGraceMs = 100;
+
+    // True once the child has ended (or another took its status) within `milliseconds`.
+    bool reapedWithin(int milliseconds)
+    {
+        for (int waited = 0;; waited += 5)
+        {
+            const pid_t ended = ::waitpid(child, nullptr, WNOHANG);
+            if (ended > 0 || (ended < 0 && errno != EINTR))
+                return true;
+            if (waited >= milliseconds)
+                return false;
+            ::usleep(5000);
+        }
+    }
+
     void drain()
     {
         char buffer[4096];
