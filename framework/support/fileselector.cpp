@@ -98,9 +98,12 @@ public:
         const pid_t ended = ::waitpid(child, &status, WNOHANG);
         if (ended == 0 || (ended < 0 && errno == EINTR))
             return false;
+        // ECHILD: a host that ignores SIGCHLD (or reaps every child itself) took the status;
+        // the chooser has ended, and what it wrote is its answer.
+        const bool statusTaken = ended < 0 && errno == ECHILD;
         child = 0;
         drain();
-        if (ended > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        if (statusTaken || (ended > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0))
             files = pathsIn(text);
         return true;
     }

@@ -644,6 +644,21 @@ TEST_F(StandInChooser, ClosingAChooserDeafToTerminationDoesNotWaitForIt)
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2)) << "the closing thread was held";
 }
 
+TEST_F(StandInChooser, TheAnswerComesWhenTheHostIgnoresChildSignals)
+{
+    struct sigaction ignore = {}, previous = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGCHLD, &ignore, &previous);
+    std::unique_ptr<FileSelectorSession> session = start("sleep 0.2\nprintf '/chosen/one\\n'\n");
+    std::vector<std::string> files;
+    const auto before = std::chrono::steady_clock::now();
+    while (session && !session->poll(files) && std::chrono::steady_clock::now() - before < std::chrono::seconds(5))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    sigaction(SIGCHLD, &previous, nullptr);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(files, (std::vector<std::string>{"/chosen/one"}));
+}
+
 TEST_F(ClipboardTest, TheGeneralBoardIsOfferedThroughTheSystemHook)
 {
     std::vector<std::string> offered;
