@@ -659,6 +659,34 @@ TEST_F(StandInChooser, TheAnswerComesWhenTheHostIgnoresChildSignals)
     EXPECT_EQ(files, (std::vector<std::string>{"/chosen/one"}));
 }
 
+// A chooser that cannot show itself ends otherwise than answered or cancelled: that is a
+// failure to tell, a cancel is not.
+TEST_F(StandInChooser, AChooserThatFailsSaysSoAndACancelDoesNot)
+{
+    struct Case
+    {
+        const char* script;
+        bool failed;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {"printf '/chosen/one\\n'\n", false, {"/chosen/one"}},
+        {"exit 1\n", false, {}},
+        {"echo 'cannot open display' >&2\nexit 255\n", true, {}},
+        {"kill -KILL $$\n", true, {}},
+    };
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<FileSelectorSession> session = start(c.script);
+        ASSERT_NE(session, nullptr);
+        std::vector<std::string> files;
+        for (int i = 0; i < 500 && !session->poll(files); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(files, c.files) << c.script;
+        EXPECT_EQ(!session->failure().empty(), c.failed) << c.script;
+    }
+}
+
 TEST_F(ClipboardTest, TheGeneralBoardIsOfferedThroughTheSystemHook)
 {
     std::vector<std::string> offered;
