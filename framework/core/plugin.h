@@ -301,6 +301,8 @@ protected:
     // thread never takes it.
     mutable std::recursive_mutex stateLock;
     std::string initialPath;
+    // Drops the dialog that ended, telling the user when its chooser failed.
+    void endFileDialog();
     std::unique_ptr<FileSelectorSession> fileDialog;
     FileDialogDone fileDialogDone;
     Clipboard clipboard{false};

@@ -132,8 +132,19 @@ bool PlugIn::simpleFileDialog(int32_t command, const std::string& title, const s
     std::vector<std::string> files;
     if (!fileDialog->poll(files))
         return false;
-    fileDialog.reset();
+    endFileDialog();
     return std::exchange(fileDialogDone, nullptr)(files);
+}
+
+void PlugIn::endFileDialog()
+{
+    const std::string failure = fileDialog->failure();
+    fileDialog.reset();
+    if (failure.empty())
+        return;
+    std::fprintf(stderr, "%s: %s: %s\n", kPlugInName, kFileSelectorFailedTitle, failure.c_str());
+    if (auto* notices = dynamic_cast<EditorNotices*>(editor))
+        notices->showAlert(kFileSelectorFailedTitle, failure);
 }
 
 void PlugIn::pollFileDialogs()
@@ -141,7 +152,7 @@ void PlugIn::pollFileDialogs()
     std::vector<std::string> files;
     if (!fileDialog || !fileDialog->poll(files))
         return;
-    fileDialog.reset();
+    endFileDialog();
     // The answer may start the next dialog.
     if (FileDialogDone done = std::exchange(fileDialogDone, nullptr))
         done(files);

@@ -21,6 +21,12 @@ int64_t FXPCodec::decode(CNode*, ParameterHandler* handler, const FileRef* refer
 {
     if (!handler || !checkBuffer(reference, name, buffer, size) || !canDecodeBuffer(buffer.get(), size))
         return 0;
+    // A file shorter than its header says was cut: the handler would take its first values
+    // over the program's, so it changes nothing.
+    FxProgramHeader header;
+    loadPresetHeader(buffer.get(), size, header);
+    if (uint64_t(header.byteSize) + 8 > size)
+        return 0;
     return static_cast<int64_t>(handler->readBuffer(buffer.get(), size));
 }
 

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
+#include <utility>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -66,14 +68,23 @@ std::vector<std::string> pathsIn(const std::string& output)
 class ChooserSession : public FileSelectorSession
 {
 public:
-    ChooserSession(pid_t child, int output) : child(child), output(output) {}
+    ChooserSession(pid_t child, int output, std::string program)
+        : child(child), output(output), program(std::move(program))
+    {
+    }
     ~ChooserSession() override
     {
         if (child > 0)
         {
             ::kill(child, SIGTERM);
-            while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR)
+            // A chooser deaf to SIGTERM must not hold the caller's thread: a moment's grace,
+            // then one it cannot ignore.
+            if (!reapedWithin(kTerminationGraceMs))
             {
+                ::kill(child, SIGKILL);
+                while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR)
+                {
+                }
             }
         }
         if (output >= 0)
@@ -92,14 +103,42 @@ public:
         const pid_t ended = ::waitpid(child, &status, WNOHANG);
         if (ended == 0 || (ended < 0 && errno == EINTR))
             return false;
+        // ECHILD: a host that ignores SIGCHLD (or reaps every child itself) took the status;
+        // the chooser has ended, and what it wrote is its answer.
+        const bool statusTaken = ended < 0 && errno == ECHILD;
         child = 0;
         drain();
-        if (ended > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        if (statusTaken || (ended > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0))
             files = pathsIn(text);
+        // Both choosers end with 1 when cancelled; anything else but an answer is a failure
+        // (no display, a broken install), which the user must hear of.
+        else if (ended > 0 && WIFSIGNALED(status))
+            failureText = program + " was stopped by signal " + std::to_string(WTERMSIG(status)) + ".";
+        else if (ended > 0 && WIFEXITED(status) && WEXITSTATUS(status) != 1)
+            failureText = program + " could not show the chooser (it ended with status " +
+                          std::to_string(WEXITSTATUS(status)) + ").";
         return true;
     }
 
+    std::string failure() const override { return failureText; }
+
 private:
+    static constexpr int kTerminationGraceMs = 100;
+
+    // True once the child has ended (or another took its status) within `milliseconds`.
+    bool reapedWithin(int milliseconds)
+    {
+        for (int waited = 0;; waited += 5)
+        {
+            const pid_t ended = ::waitpid(child, nullptr, WNOHANG);
+            if (ended > 0 || (ended < 0 && errno != EINTR))
+                return true;
+            if (waited >= milliseconds)
+                return false;
+            ::usleep(5000);
+        }
+    }
+
     void drain()
     {
         char buffer[4096];
@@ -124,7 +163,9 @@ private:
 
     pid_t child;
     int output;
+    std::string program;
     std::string text;
+    std::string failureText;
 };
 
 // Starts the program with its output on a pipe the caller reads without waiting.
@@ -151,7 +192,7 @@ std::unique_ptr<FileSelectorSession> startChooser(const std::string& program,
         return nullptr;
     }
     ::fcntl(pipeEnds[0], F_SETFL, ::fcntl(pipeEnds[0], F_GETFL) | O_NONBLOCK);
-    return std::make_unique<ChooserSession>(child, pipeEnds[0]);
+    return std::make_unique<ChooserSession>(child, pipeEnds[0], arguments.front());
 }
 
 // A session whose answer is there from the start.
@@ -249,6 +290,7 @@ std::vector<std::string> DesktopFileSelector::arguments(const std::string& progr
 
 const char* const kNoFileSelectorTitle = "No file chooser";
 const char* const kNoFileSelectorMessage = "Install zenity (or kdialog) to load and save files.";
+const char* const kFileSelectorFailedTitle = "The file chooser failed";
 
 std::unique_ptr<FileSelectorSession> FileSelector::start(const FileSelectorRequest& request)
 {

@@ -33,6 +33,9 @@ public:
     // Takes what the chooser has answered so far; true once it has ended, with the chosen
     // paths in `files` (none when cancelled).
     virtual bool poll(std::vector<std::string>& files) = 0;
+    // Once poll said it ended: why the chooser failed rather than answered or was cancelled;
+    // empty when it did not.
+    virtual std::string failure() const { return {}; }
 };
 
 // A chooser of files or folders.
@@ -63,6 +66,8 @@ public:
 // What to tell the user when no chooser program is there.
 extern const char* const kNoFileSelectorTitle;
 extern const char* const kNoFileSelectorMessage;
+// What to tell the user when the chooser ended without answering.
+extern const char* const kFileSelectorFailedTitle;
 
 // The selector dialogs use; tests put in their own. Null puts back the desktop one.
 // Answers the one that was in place.

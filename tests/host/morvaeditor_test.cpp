@@ -1187,6 +1187,29 @@ TEST_F(MorvaEditorWindow, WithNoChooserTheEditorSaysWhatToInstall)
     setenv("PATH", kept.c_str(), 1);
 }
 
+TEST_F(MorvaEditorWindow, AChooserThatCannotShowItselfIsToldOf)
+{
+    const std::filesystem::path bin = home / "bin";
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin / "zenity") << "#!/bin/sh\nexit 255\n";
+    std::filesystem::permissions(bin / "zenity", std::filesystem::perms::owner_all);
+    const char* old = std::getenv("PATH");
+    const std::string kept = old ? old : "";
+    setenv("PATH", (bin.string() + ":" + kept).c_str(), 1);
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    chooseFromMenu(kFileMenuX, kHeaderMenuY, 4);
+    for (int i = 0; i < 100 && (window->capture(1040, 680)[size_t(680 / 2) * 1040 + 1040 / 2 - 170] & 0xffffff) != 0x282828u; ++i)
+        idle(1);
+    const std::vector<uint32_t> alert = window->capture(1040, 680);
+    savePng(alert, 1040, 680, MORVA_ARTEFACT_DIR "/editor-chooser-failed-alert.png");
+    EXPECT_EQ(alert[size_t(680 / 2) * 1040 + size_t(1040 / 2 - 170)] & 0xffffff, 0x282828u) << "an alert, not silence";
+    press(XK_Return);
+    host.dispatch(effEditClose);
+    idle(2);
+    setenv("PATH", kept.c_str(), 1);
+}
+
 TEST_F(MorvaEditorWindow, NamesBeyondTheBrowsersGlyphSheetAreDrawnInItsInk)
 {
     // Sorted by name: the ASCII name between the accented and the Cyrillic.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 using namespace VSTGUI;
 
@@ -73,6 +74,43 @@ constexpr CCoord kPanelHeight = 120;
 constexpr CCoord kButtonWidth = 80;
 constexpr CCoord kButtonHeight = 24;
 constexpr CCoord kMargin = 12;
+constexpr CCoord kLineHeight = 18;
+
+// Where a line of `text` from `start` ends to fit `width`: after the last space or slash that
+// fits, else at the last whole character that does; one character at least.
+size_t lineEnd(CDrawContext* context, const std::string& text, size_t start, CCoord width)
+{
+    size_t fits = start;
+    size_t breakAfter = start;
+    for (size_t at = start; at < text.size();)
+    {
+        size_t next = at + 1;
+        while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xc0) == 0x80)
+            ++next;
+        if (fits > start && context->getStringWidth(text.substr(start, next - start).c_str()) > width)
+            break;
+        fits = next;
+        if (text[at] == ' ' || text[at] == '/')
+            breakAfter = next;
+        at = next;
+    }
+    return fits == text.size() || breakAfter == start ? fits : breakAfter;
+}
+
+// The message in lines as wide as `width`, at most `most` of them.
+std::vector<std::string> messageLines(CDrawContext* context, const std::string& text, CCoord width, size_t most)
+{
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < text.size() && lines.size() < most;)
+    {
+        const size_t end = lineEnd(context, text, start, width);
+        lines.push_back(text.substr(start, end - start));
+        start = end;
+        while (start < text.size() && text[start] == ' ')
+            ++start;
+    }
+    return lines;
+}
 } // namespace
 
 AlertResponder setAlertResponder(AlertResponder responder)
@@ -146,7 +184,7 @@ CRect CAlertDialog::panelRect() const
 {
     const CRect& all = getViewSize();
     const CCoord width = std::min(kPanelWidth, all.getWidth());
-    const CCoord height = std::min(kPanelHeight, all.getHeight());
+    const CCoord height = std::min(kPanelHeight + kLineHeight * CCoord(lineCount - 1), all.getHeight());
     const CCoord left = all.left + (all.getWidth() - width) / 2;
     const CCoord top = all.top + (all.getHeight() - height) / 2;
     return CRect(left, top, left + width, top + height);
@@ -169,6 +207,12 @@ CRect CAlertDialog::getCancelRect() const
 
 void CAlertDialog::draw(CDrawContext* context)
 {
+    context->setFont(kSystemFont);
+    // A message too long for one line takes more, the panel growing with them inside the frame.
+    const auto most = size_t(std::max(CCoord(1), (getViewSize().getHeight() - kPanelHeight) / kLineHeight + 1));
+    const CCoord width = std::min(kPanelWidth, getViewSize().getWidth()) - 2 * kMargin;
+    const std::vector<std::string> lines = messageLines(context, request.message, width, most);
+    lineCount = std::max<size_t>(lines.size(), 1);
     const CRect panel = panelRect();
     context->setFillColor(CColor{40, 40, 40, 255});
     context->setFrameColor(CColor{200, 200, 200, 255});
@@ -176,10 +220,14 @@ void CAlertDialog::draw(CDrawContext* context)
     context->drawRect(panel, kDrawFilledAndStroked);
     context->setFontColor(kWhiteCColor);
     context->setFont(kSystemFont);
-    CRect line(panel.left + kMargin, panel.top + kMargin, panel.right - kMargin, panel.top + kMargin + 18);
+    CRect line(panel.left + kMargin, panel.top + kMargin, panel.right - kMargin, panel.top + kMargin + kLineHeight);
     context->drawString(request.title.c_str(), line, kLeftText);
     line.offset(0, 26);
-    context->drawString(request.message.c_str(), line, kLeftText);
+    for (const std::string& text : lines)
+    {
+        context->drawString(text.c_str(), line, kLeftText);
+        line.offset(0, kLineHeight);
+    }
     auto button = [&](const CRect& rect, const char* label)
     {
         context->setFillColor(CColor{80, 80, 80, 255});

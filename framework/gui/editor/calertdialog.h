@@ -86,4 +86,6 @@ private:
     AlertRequest request;
     AlertAnswer answered;
     Answer answer = kNone;
+    // The message's lines as last drawn; the panel's height follows them.
+    size_t lineCount = 1;
 };

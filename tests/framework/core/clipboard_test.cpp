@@ -11,10 +11,12 @@
 #include "vstpresetfiles.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -597,6 +599,92 @@ TEST(FileSelector, TheDesktopChooserGetsAnArgumentList)
     EXPECT_TRUE(DesktopFileSelector().run(request).empty());
     setenv("PATH", kept.c_str(), 1);
     fs::remove_all(bin);
+}
+
+// A stand-in chooser on PATH, found before any other; removed with the fixture.
+class StandInChooser : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/morva-chooser-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        bin = pattern;
+        const char* old = std::getenv("PATH");
+        kept = old ? old : "";
+        setenv("PATH", (bin.string() + ":" + kept).c_str(), 1);
+    }
+    void TearDown() override
+    {
+        setenv("PATH", kept.c_str(), 1);
+        fs::remove_all(bin);
+    }
+    std::unique_ptr<FileSelectorSession> start(const std::string& script)
+    {
+        std::ofstream(bin / "zenity") << "#!/bin/sh\n" << script;
+        fs::permissions(bin / "zenity", fs::perms::owner_all);
+        FileSelectorRequest request;
+        request.title = "Load";
+        return DesktopFileSelector().start(request);
+    }
+    fs::path bin;
+    std::string kept;
+};
+
+TEST_F(StandInChooser, ClosingAChooserDeafToTerminationDoesNotWaitForIt)
+{
+    std::unique_ptr<FileSelectorSession> session = start("trap '' TERM\n: > \"${0%/*}/deaf\"\nexec sleep 5\n");
+    ASSERT_NE(session, nullptr);
+    for (int i = 0; i < 500 && !fs::exists(bin / "deaf"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::vector<std::string> files;
+    EXPECT_FALSE(session->poll(files));
+    const auto before = std::chrono::steady_clock::now();
+    session.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2)) << "the closing thread was held";
+}
+
+TEST_F(StandInChooser, TheAnswerComesWhenTheHostIgnoresChildSignals)
+{
+    struct sigaction ignore = {}, previous = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGCHLD, &ignore, &previous);
+    std::unique_ptr<FileSelectorSession> session = start("sleep 0.2\nprintf '/chosen/one\\n'\n");
+    std::vector<std::string> files;
+    const auto before = std::chrono::steady_clock::now();
+    while (session && !session->poll(files) && std::chrono::steady_clock::now() - before < std::chrono::seconds(5))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    sigaction(SIGCHLD, &previous, nullptr);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(files, (std::vector<std::string>{"/chosen/one"}));
+}
+
+// A chooser that cannot show itself ends otherwise than answered or cancelled: that is a
+// failure to tell, a cancel is not.
+TEST_F(StandInChooser, AChooserThatFailsSaysSoAndACancelDoesNot)
+{
+    struct Case
+    {
+        const char* script;
+        bool failed;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {"printf '/chosen/one\\n'\n", false, {"/chosen/one"}},
+        {"exit 1\n", false, {}},
+        {"echo 'cannot open display' >&2\nexit 255\n", true, {}},
+        {"kill -KILL $$\n", true, {}},
+    };
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<FileSelectorSession> session = start(c.script);
+        ASSERT_NE(session, nullptr);
+        std::vector<std::string> files;
+        for (int i = 0; i < 500 && !session->poll(files); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(files, c.files) << c.script;
+        EXPECT_EQ(!session->failure().empty(), c.failed) << c.script;
+    }
 }
 
 TEST_F(ClipboardTest, TheGeneralBoardIsOfferedThroughTheSystemHook)

@@ -96,6 +96,36 @@ TEST(AlertDialog, ButtonsAndKeysAnswerInTheFrame)
     }
 }
 
+// A message longer than the panel is wide goes on over more lines, the panel growing to hold
+// them above its button, which still answers.
+TEST(AlertDialog, ALongMessageIsShownWholeOverItsLines)
+{
+    const CRect frameSize(0, 0, 500, 400);
+    CFrame frame(frameSize, nullptr, nullptr);
+    bool heard = false;
+    showAlertDialog(&frame, kAlertStop, kAlertOK, "Load Program failed",
+                    "\"/home/someone/.local/share/Presets/Pads/A Pad Named At Some Length.fxp\": it holds no "
+                    "program or bank this instrument can read",
+                    [&](bool) { heard = true; });
+    auto* alert = dynamic_cast<CAlertDialog*>(frame.getView(0));
+    ASSERT_NE(alert, nullptr);
+    COffscreenContext* image = frame.renderToImage();
+    const CRect ok = alert->getOKRect();
+    // Rows with the white of text above the button: the title's and the message's lines.
+    int first = -1, last = -1;
+    for (int32 y = 0; y < int32(ok.top); ++y)
+        for (int32 x = 0; x < 500; ++x)
+            if (image->getPixel(x, y) == kWhiteCColor)
+            {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+    EXPECT_GT(last - first, 26 + 2 * 18) << "the title and three lines of message at least";
+    harness::click(&frame, centre(ok));
+    EXPECT_TRUE(heard) << "the button is where it was drawn";
+}
+
 TEST(AlertDialog, AResponderTakesTheAlert)
 {
     AlertRequest seen;

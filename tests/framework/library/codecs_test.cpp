@@ -93,6 +93,21 @@ TEST_F(Codecs, AProgramFileLoadsIntoAProgramNotIntoThePlugIn)
     EXPECT_EQ(program->getName(), "Soft");
 }
 
+// A program file cut short, as a copy broken off or a disk filled up leaves it, changes no
+// value nor the name of the program it was opened into.
+TEST_F(Codecs, ACutProgramFileChangesNothing)
+{
+    std::vector<uint8_t> cut = presetImage(5.0f);
+    cut.resize(cut.size() / 2);
+    writeBytes(files / "Cut.fxp", cut);
+    const FileRef ref = refOf(files / "Cut.fxp");
+    std::unique_ptr<ParameterHandler> program(createProgram());
+    program->setName("Kept");
+    EXPECT_EQ(registry.manager.decode(program.get(), &ref, "Cut.fxp"), 0);
+    EXPECT_EQ(program->getValueReal(9), kNoValue);
+    EXPECT_EQ(program->getName(), "Kept");
+}
+
 TEST_F(Codecs, AProgramOfAnotherPlugInIsListedButNeverLoaded)
 {
     writeBytes(files / "Other.fxp", presetImage(5.0f, 0x4F746872));
