@@ -99,6 +99,19 @@ protected:
         loadInstrument(MORVA_MODULE_PATH);
     }
 
+    // A stand-in "zenity" running the script, found first on PATH; answers the PATH it replaced.
+    std::string chooserFirstOnPath(const std::string& script)
+    {
+        const std::filesystem::path bin = home / "bin";
+        std::filesystem::create_directories(bin);
+        std::ofstream(bin / "zenity") << script;
+        std::filesystem::permissions(bin / "zenity", std::filesystem::perms::owner_all);
+        const char* old = std::getenv("PATH");
+        const std::string kept = old ? old : "";
+        setenv("PATH", (bin.string() + ":" + kept).c_str(), 1);
+        return kept;
+    }
+
     void pointerTo(int x, int y)
     {
         XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
@@ -1084,16 +1097,9 @@ TEST_F(MorvaEditorWindow, AnOpenMenuLetsTheHostIdleAndAPressOutsideClosesIt)
 TEST_F(MorvaEditorWindow, AChooserRunsBesideTheWindowAndItsAnswerIsSavedWhenItComes)
 {
     const std::filesystem::path bin = home / "bin";
-    std::filesystem::create_directories(bin);
-    {
-        std::ofstream script(bin / "zenity");
-        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"${0%/*}/args\"\n"
-                  "sleep \"$(cat \"${0%/*}/delay\")\"\ncat \"${0%/*}/answer\"\n";
-    }
-    std::filesystem::permissions(bin / "zenity", std::filesystem::perms::owner_all);
-    const char* old = std::getenv("PATH");
-    const std::string kept = old ? old : "";
-    setenv("PATH", (bin.string() + ":" + kept).c_str(), 1);
+    const std::string kept =
+        chooserFirstOnPath("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"${0%/*}/args\"\n"
+                           "sleep \"$(cat \"${0%/*}/delay\")\"\ncat \"${0%/*}/answer\"\n");
     auto window = openEditor();
     ASSERT_NE(window, nullptr);
     const std::string name = host.getString(effGetProgramName, 0);
@@ -1189,13 +1195,7 @@ TEST_F(MorvaEditorWindow, WithNoChooserTheEditorSaysWhatToInstall)
 
 TEST_F(MorvaEditorWindow, AChooserThatCannotShowItselfIsToldOf)
 {
-    const std::filesystem::path bin = home / "bin";
-    std::filesystem::create_directories(bin);
-    std::ofstream(bin / "zenity") << "#!/bin/sh\nexit 255\n";
-    std::filesystem::permissions(bin / "zenity", std::filesystem::perms::owner_all);
-    const char* old = std::getenv("PATH");
-    const std::string kept = old ? old : "";
-    setenv("PATH", (bin.string() + ":" + kept).c_str(), 1);
+    const std::string kept = chooserFirstOnPath("#!/bin/sh\nexit 255\n");
     auto window = openEditor();
     ASSERT_NE(window, nullptr);
     chooseFromMenu(kFileMenuX, kHeaderMenuY, 4);
