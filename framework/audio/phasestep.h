@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +13,8 @@
 // wrap(p) is the owner's own rule, applied after every step.
 template <typename Wrap> float stepPhase(float p, float increment, int64_t n, Wrap wrap)
 {
+    // 2^k for k within a double's normal exponents, without a call into the maths library.
+    const auto powerOfTwo = [](int k) { return std::bit_cast<double>(uint64_t(k + 1023) << 52); };
     if (!(increment > 0.0f) || !std::isfinite(increment))
     {
         for (; n > 0; --n)
@@ -26,9 +29,9 @@ template <typename Wrap> float stepPhase(float p, float increment, int64_t n, Wr
         double step = 0.0;
         if (std::isfinite(p) && magnitude >= FLT_MIN)
         {
-            int e = 0;
-            std::frexp(magnitude, &e); // magnitude in [2^(e-1), 2^e)
-            const double u = std::ldexp(1.0, e - 1 - 23);
+            // magnitude in [2^(e-1), 2^e), a normal float
+            const int e = int((std::bit_cast<uint32_t>(magnitude) >> 23) & 0xFFu) - 126;
+            const double u = powerOfTwo(e - 1 - 23);
             const double units = double(increment) / u;
             const double whole = std::floor(units);
             const double rest = units - whole;
@@ -37,7 +40,7 @@ template <typename Wrap> float stepPhase(float p, float increment, int64_t n, Wr
                 step = (rest > 0.5 ? whole + 1.0 : whole) * u;
                 // Positive: the sums stay below 2^e and below 1, where every wrap rule acts.
                 // Negative: the results stay at or below -2^(e-1), where the spacing is still u.
-                top = p > 0.0f ? std::fmin(std::ldexp(1.0, e), 1.0) : -std::ldexp(1.0, e - 1);
+                top = p > 0.0f ? std::fmin(powerOfTwo(e), 1.0) : -powerOfTwo(e - 1);
                 if (step == 0.0)
                     return p; // every sum rounds back to p: the phase stands still
                 const double room = (top - double(p)) / u;  // whole units to the region's end

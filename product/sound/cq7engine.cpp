@@ -544,6 +544,7 @@ void cq7engine::process(float** out, float** in, int count, const HostTime* time
     arpwork();
 
     writeDither(out, count);
+    quietParts = (1u << kParts) - 1u;
     addInput(out, in, count);
     BlockClock clock = startClock(time);
     renderVoices(out, count, start, clock);
@@ -577,11 +578,14 @@ void cq7engine::addInput(float** out, float** in, int count)
     if (in != nullptr && in[0] != nullptr && in[1] != nullptr)
         for (int p = 0; p < kParts; ++p)
             if (soundBytes[p][kRowInput] != 0)
+            {
+                quietParts = uint8_t(quietParts & ~(1u << p));
                 for (int i = 0; i < count; ++i)
                 {
                     out[2 * p][i] += in[0][i];
                     out[2 * p + 1][i] += in[1][i];
                 }
+            }
 }
 
 cq7engine::BlockClock cq7engine::startClock(const HostTime* time)
@@ -640,6 +644,7 @@ void cq7engine::renderVoices(float** out, int count, int64_t start, BlockClock& 
                 if (!voiceActive(v))
                     continue;
                 const int p = v.part & 3;
+                quietParts = uint8_t(quietParts & ~(1u << p));
                 if (voicesAlone)
                     v.process(partLeft[p], partRight[p], n, 1);
                 else
@@ -677,10 +682,10 @@ void cq7engine::processParts(float** out, int count)
     {
         if (soundBytes[p][kRowPartActive] == 0)
             continue;
-        processfx(p, out[2 * p], out[2 * p + 1], count);
+        const bool quiet = processfx(p, out[2 * p], out[2 * p + 1], count, (quietParts >> p) & 1u);
         if (soundBytes[p][kRowBassBoost] == 0)
             continue;
-        const bool quietIn = cq7rest::quietIn(out[2 * p], out[2 * p + 1], count);
+        const bool quietIn = quiet || cq7rest::quietIn(out[2 * p], out[2 * p + 1], count);
         if (bassRest[p].resting && quietIn)
             continue;
         for (int c = 0; c < 2; ++c)
@@ -767,14 +772,19 @@ void cq7engine::processEq(float** out, int count)
     {
         if (soundBytes[p][kRowPartActive] == 0 || soundBytes[p][kRowEQActive] == 0)
             continue;
-        const bool quietIn = cq7rest::quietIn(out[2 * p], out[2 * p + 1], count);
+        const uint8_t bit = uint8_t(1u << p);
+        const bool quietIn = (quietParts & bit) != 0 || cq7rest::quietIn(out[2 * p], out[2 * p + 1], count);
         if (eqRest[p].resting && quietIn)
+        {
+            quietParts = uint8_t(quietParts | bit);
             continue;
+        }
         for (int c = 0; c < 2; ++c)
             for (CResonator& band : eq[p][c])
                 band.processReplacing(out[2 * p + c], out[2 * p + c], count);
-        eqRest[p].heard(quietIn && cq7rest::quietIn(out[2 * p], out[2 * p + 1], count), count,
-                        kFilterRestSpan);
+        const bool quietOut = quietIn && cq7rest::quietIn(out[2 * p], out[2 * p + 1], count);
+        eqRest[p].heard(quietOut, count, kFilterRestSpan);
+        quietParts = uint8_t(quietOut ? quietParts | bit : quietParts & ~bit);
     }
 }
 

@@ -173,6 +173,11 @@ public:
     static constexpr int64_t kFilterRestSpan = 8192;
     cq7rest eqRest[kParts];
     cq7rest bassRest[kParts];
+    // Bit p while part p's outputs are known to hold nothing above the rest level in this
+    // block: no voice and no input sounded in them, so they hold the noise floor alone, and
+    // every processor since passed them through at rest. Its resting processors then read
+    // none of it.
+    uint8_t quietParts = 0;
     uint32_t numVoices = 256;
     int32_t activeVoices = 0;
     int32_t stereoOnly = 0;
@@ -210,7 +215,9 @@ public:
     // stopped, and a slot owns one object of every kind, so a change of type only switches
     // the slot's current object: nothing is allocated or freed while the engine lives.
     void setfx(int part, int row);
-    void processfx(int part, float* left, float* right, int count);
+    // quiet: the part's signal is known to lie below the rest level; answers whether it is
+    // known to after the slots.
+    bool processfx(int part, float* left, float* right, int count, bool quiet = false);
     void initfx(int part);
     void ratefx();
     void attachfx();

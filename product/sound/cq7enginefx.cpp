@@ -92,13 +92,17 @@ void cq7engine::ratefx()
             fx[p][s]->update(-1);
 }
 
-void cq7engine::processfx(int part, float* left, float* right, int count)
+bool cq7engine::processfx(int part, float* left, float* right, int count, bool quiet)
 {
     // The wet buffers hold kWetSize samples: a longer block runs in pieces.
+    bool quietOut = true;
     for (int at = 0; at < count; at += cq7fx::kWetSize)
     {
         const int n = count - at < cq7fx::kWetSize ? count - at : cq7fx::kWetSize;
+        bool q = quiet;
         for (int s = 0; s < kSlots; ++s)
-            fx[part][s]->run(left + at, right + at, n);
+            q = fx[part][s]->run(left + at, right + at, n, q);
+        quietOut = quietOut && q;
     }
+    return quietOut;
 }

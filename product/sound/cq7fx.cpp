@@ -58,24 +58,27 @@ void cq7fx::mix1(float* left, float* right, int count)
         mixTo(wet[0], wet[1], left, right, count);
 }
 
-void cq7fx::run(float* left, float* right, int count)
+bool cq7fx::run(float* left, float* right, int count, bool quiet)
 {
-    const int64_t span = restSpan();
+    // Only an effect with a span comes to rest, and at rest it needs none: the reverb reads
+    // its whole memory's layout for it.
+    const int64_t span = restState.resting ? 1 : restSpan();
     if (span <= 0 || count <= 0)
     {
         process(left, right, count);
         mix1(left, right, count);
-        return;
+        // The bypass only moves its input toward silence.
+        return quiet && silentWet;
     }
     count = bounded(count);
-    const bool quietIn = cq7rest::quietIn(left, right, count);
+    const bool quietIn = quiet || cq7rest::quietIn(left, right, count);
     if (restState.resting)
     {
+        // Mixing the silent wet signal in would move the output by less than the level.
         if (quietIn)
         {
             rest(count);
-            mixTo(nullptr, nullptr, left, right, count);
-            return;
+            return true;
         }
         restState.reset();
         wake();
@@ -83,6 +86,7 @@ void cq7fx::run(float* left, float* right, int count)
     process(left, right, count);
     restState.heard(quietIn && cq7rest::quietIn(wet[0], wet[1], count), count, span);
     mix1(left, right, count);
+    return false;
 }
 
 void cq7fx::mix2(float* left, float* right, int count)

@@ -43,12 +43,13 @@ public:
 
     // out = dry + (wet - dry) * Mix, when Mix is not 0 and the slot is active.
     void mix1(float* left, float* right, int count);
-    // The slot's step: process, then mix1; or, at rest, the mix with a silent wet signal.
+    // The slot's step: process, then mix1; at rest, its silent input passes through.
     // An effect rests once its input and its wet signal have both stayed below the rest
     // level for restSpan() samples and a whole block, and wakes at the first block whose input
     // rises above it, which it then processes whole: the rest neither delays nor softens an
-    // attack, and cuts no tail above the level.
-    void run(float* left, float* right, int count);
+    // attack, and cuts no tail above the level. quiet: the caller knows the input to lie below
+    // the level, which then goes unread. Answers whether the output is known to, unread.
+    bool run(float* left, float* right, int count, bool quiet = false);
     // The send form: the Mix share of the signal goes into the wet buffers (mix2_add adds it
     // there), addfx adds the wet buffers back, process_fx2 runs the effect on its buffers.
     void mix2(float* left, float* right, int count);

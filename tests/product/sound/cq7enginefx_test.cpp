@@ -209,6 +209,43 @@ TEST(EngineEffects, MixZeroLeavesThePartAsWithoutTheSlot)
     EXPECT_NE(a.channel[0], c.channel[0]);
 }
 
+// A part's processors at rest skip reading a signal that nothing sounded into: the first
+// block its input or a voice sounds in wakes every one of them, EQ and bass boost included.
+TEST(EngineEffects, RestingProcessorsWakeAtThePartsFirstLoudBlock)
+{
+    auto e = makeEngine();
+    e->update(0, kRowInput, row(1));
+    for (int p : {0, 1})
+    {
+        setSlot(*e, p, 0, cq7fx::kChorus);
+        setSlot(*e, p, 1, cq7fx::kReverb);
+        setParam(*e, p, 1, 2, 48); // a room, quick to fall to rest
+        setParam(*e, p, 1, 4, 8);
+        e->update(p, kRowEQActive, row(1));
+        e->update(p, kRowBassBoost, row(1));
+    }
+    constexpr int kBlock = 512;
+    Output out(kBlock);
+    std::vector<float> silence(kBlock, 0.0f), loud(kBlock);
+    for (int i = 0; i < kBlock; ++i)
+        loud[size_t(i)] = 0.3f * std::sin(0.05f * float(i));
+    float* quiet[2] = {silence.data(), silence.data()};
+    for (int b = 0; b < 5 * 44100 / kBlock; ++b)
+        e->process(out.ptr, quiet, kBlock, nullptr);
+    const auto resting = [&](int p)
+    {
+        return std::vector<int>{e->fx[p][0]->restState.resting, e->fx[p][1]->restState.resting,
+                                e->eqRest[p].resting, e->bassRest[p].resting};
+    };
+    for (int p : {0, 1})
+        ASSERT_EQ(resting(p), std::vector<int>(4, 1)) << "part " << p;
+    note(*e, 1, 60);
+    float* sounding[2] = {loud.data(), loud.data()};
+    e->process(out.ptr, sounding, kBlock, nullptr);
+    EXPECT_EQ(resting(0), std::vector<int>(4, 0)) << "woken by the input";
+    EXPECT_EQ(resting(1), std::vector<int>(4, 0)) << "woken by a voice";
+}
+
 TEST(EngineEffects, BlocksLongerThanTheWetBuffersRunInPieces)
 {
     auto e = makeEngine();
