@@ -103,6 +103,8 @@ private:
     void registerParameters();
     void deliverMidi(const uint8_t bytes[4], int32_t deltaFrames);
     void fillTimeInfo(const Steinberg::Vst::ProcessContext& context);
+    // Moves the time record on by the frames of a piece of a longer block.
+    void advanceTimeInfo(int32_t frames);
     void applyParameterChanges(Steinberg::Vst::IParameterChanges& changes, int32_t total, int32_t start,
                                int32_t length, bool first, bool last);
     void applyEvents(Steinberg::Vst::IEventList& events, int32_t total, int32_t start, int32_t length,

@@ -66,6 +66,15 @@ void VST2Adapter::fillTimeInfo(const ProcessContext& context)
     timeInfo.flags = static_cast<VstInt32>(context.state & kTimeInfoFlagMask);
 }
 
+void VST2Adapter::advanceTimeInfo(int32_t frames)
+{
+    const double seconds = static_cast<double>(frames) / timeInfo.sampleRate;
+    timeInfo.samplePos += static_cast<double>(frames);
+    timeInfo.nanoSeconds += seconds * 1e9;
+    if (std::isfinite(timeInfo.tempo) && timeInfo.tempo > 0.0)
+        timeInfo.ppqPos += seconds * timeInfo.tempo / 60.0;
+}
+
 // Only the last point of each queue counts. Plug-in parameters are set once, at the start
 // of the block; controller parameters become MIDI at their point's offset.
 void VST2Adapter::applyParameterChanges(IParameterChanges& changes, int32_t total, int32_t start,
@@ -278,6 +287,9 @@ tresult PLUGIN_API VST2Adapter::process(ProcessData& data)
         effect->processReplacing(effect, inputPointers.empty() ? nullptr : inputPointers.data(),
                                  outputPointers.empty() ? nullptr : outputPointers.data(), length);
         start += length;
+        // The next piece plays on from where this one ended, not again from the block's start.
+        if (data.processContext && start < total)
+            advanceTimeInfo(length);
     } while (start < total);
 
     if (reportPending.exchange(false, std::memory_order_relaxed))

@@ -80,6 +80,7 @@ void RecordingEffect::processReplacing(float**, float** outputs, VstInt32 sample
     if (VstTimeInfo* time = getTimeInfo(0))
     {
         lastTime = *time;
+        times.push_back(*time);
         sawTime = true;
     }
 }

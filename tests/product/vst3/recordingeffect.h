@@ -65,6 +65,7 @@ public:
     std::vector<std::pair<VstInt32, float>> parameterCalls;
     std::vector<ReceivedMidi> midi;
     std::vector<VstInt32> blocks; // frames of each processReplacing
+    std::vector<VstTimeInfo> times; // the time record each processReplacing read
     VstTimeInfo lastTime{};
     bool sawTime = false;
 };

@@ -399,6 +399,35 @@ TEST_F(Adapter, SplitsBlocksLongerThanAnnounced)
     EXPECT_EQ(buffers.channel(0, 1)[2 * kBlock - 1], RecordingEffect::kOutputValue);
 }
 
+// Each piece of a block longer than announced reads the time where it starts, so the clocks that
+// follow the song position (the arpeggiators, synced delays) run on through the block as they
+// do through blocks of the announced size; the next block starts from the host's time again.
+TEST_F(Adapter, EachPieceOfALongBlockReadsTheTimeWhereItStarts)
+{
+    start();
+    ProcessContext context{};
+    context.state = ProcessContext::kPlaying | ProcessContext::kTempoValid | ProcessContext::kProjectTimeMusicValid;
+    context.sampleRate = 48000.0;
+    context.tempo = 120.0;
+    context.projectTimeSamples = 96000;
+    context.projectTimeMusic = 4.0;
+    object->times.clear();
+    run(2 * kBlock, &context);
+    ASSERT_EQ(object->times.size(), 2u);
+    EXPECT_EQ(object->times[0].samplePos, 96000.0);
+    EXPECT_EQ(object->times[0].ppqPos, 4.0);
+    EXPECT_EQ(object->times[1].samplePos, 96000.0 + kBlock);
+    EXPECT_DOUBLE_EQ(object->times[1].ppqPos, 4.0 + kBlock * 2.0 / 48000.0) << "two quarters a second";
+    EXPECT_EQ(object->times[1].tempo, 120.0);
+    EXPECT_EQ(object->times[1].flags, object->times[0].flags);
+
+    context.projectTimeSamples += 2 * kBlock;
+    context.projectTimeMusic += 2 * kBlock * 2.0 / 48000.0;
+    run(kBlock, &context);
+    ASSERT_EQ(object->times.size(), 3u);
+    EXPECT_EQ(object->times[2].samplePos, 96000.0 + 2 * kBlock);
+}
+
 TEST_F(Adapter, AcceptsOnlyTheRegisteredArrangement)
 {
     start();
