@@ -394,11 +394,12 @@ void cq7voicelanes::Carry::release(int from)
     groups = from < groups ? from : groups;
 }
 
-void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* const* right, int count,
+bool cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* const* right, int count,
                             int n, Carry* carry)
 {
     if (n <= 0)
-        return;
+        return true;
+    bool sounding = true;
     // Whether every group so far is the one the carried lanes hold at its place.
     bool same = carry != nullptr;
     int group = 0;
@@ -497,6 +498,7 @@ void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
         {
             cq7voice& v = *lanes[j].voice;
             v.readPos = uint64_t(lanes[j].read);
+            sounding &= lanes[j].live;
             v.spanLfos = lanes[j].stepped ? uint8_t(cq7voice::kSpanStepped | (lanes[j].lazyAtStart & 7u)) : 0;
             if (!lanes[j].stepped)
                 continue;
@@ -589,4 +591,5 @@ void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
     for (const Writer& w : writer)
         if (w.voice != nullptr)
             shareSlot(*w.voice, w.lfo);
+    return sounding;
 }
