@@ -630,33 +630,53 @@ void cq7engine::renderVoices(float** out, int count, int64_t start, BlockClock& 
         {
             glb.samplePosition = clock.position + double(offset);
             glb.sampleCounter = int32_t(uint32_t(int64_t(std::fmod(glb.samplePosition, 0x1p32))));
-            rendered = 0;
             float* partLeft[kParts];
             float* partRight[kParts];
+            bool moved = false;
             for (int p = 0; p < kParts; ++p)
             {
                 partLeft[p] = out[2 * p] + offset;
                 partRight[p] = out[2 * p + 1] + offset;
+                moved = moved || partLeft[p] != spanPartLeft[p] || partRight[p] != spanPartRight[p];
+                spanPartLeft[p] = partLeft[p];
+                spanPartRight[p] = partRight[p];
             }
-            for (uint32_t i = 0; i < numVoices; ++i)
+            if (spanKept && !voicesAlone && voiceLanes.groups > 0)
             {
-                cq7voice& v = voices[i];
-                if (!voiceActive(v))
-                    continue;
-                const int p = v.part & 3;
-                quietParts = uint8_t(quietParts & ~(1u << p));
-                if (voicesAlone)
-                    v.process(partLeft[p], partRight[p], n, 1);
-                else
-                {
-                    spanVoices[rendered] = &v;
-                    spanLeft[rendered] = partLeft[p];
-                    spanRight[rendered] = partRight[p];
-                }
-                ++rendered;
+                if (moved)
+                    for (int i = 0; i < spanCount; ++i)
+                    {
+                        spanLeft[i] = partLeft[spanPart[i]];
+                        spanRight[i] = partRight[spanPart[i]];
+                    }
             }
-            if (!voicesAlone)
-                cq7voicelanes::process(spanVoices, spanLeft, spanRight, rendered, n, &voiceLanes);
+            else
+            {
+                spanCount = 0;
+                spanParts = 0;
+                for (uint32_t i = 0; i < numVoices; ++i)
+                {
+                    cq7voice& v = voices[i];
+                    if (!voiceActive(v))
+                        continue;
+                    const int p = v.part & 3;
+                    spanParts = uint8_t(spanParts | 1u << p);
+                    if (voicesAlone)
+                        v.process(partLeft[p], partRight[p], n, 1);
+                    else
+                    {
+                        spanVoices[spanCount] = &v;
+                        spanLeft[spanCount] = partLeft[p];
+                        spanRight[spanCount] = partRight[p];
+                        spanPart[spanCount] = uint8_t(p);
+                    }
+                    ++spanCount;
+                }
+            }
+            quietParts = uint8_t(quietParts & ~spanParts);
+            spanKept = !voicesAlone &&
+                       cq7voicelanes::process(spanVoices, spanLeft, spanRight, spanCount, n, &voiceLanes);
+            rendered = spanCount;
             offset = end;
         }
         if (offset == clock.tick)

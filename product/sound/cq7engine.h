@@ -193,10 +193,20 @@ public:
     // The voices of a span render in groups with their filters side by side in vector lanes;
     // 1 renders each voice on its own (cq7voice::process), the reference the groups match.
     uint8_t voicesAlone = 0;
-    // A span's sounding voices and their part's outputs, for the groups.
+    // A span's sounding voices, their parts and their part's outputs, for the groups. Kept for
+    // the next span while the groups keep their lanes (nothing touched the voices) and no
+    // voice ended: the voices then stay as they were, and only where the outputs moved are
+    // they pointed again.
     cq7voice* spanVoices[kVoices] = {};
     float* spanLeft[kVoices] = {};
     float* spanRight[kVoices] = {};
+    uint8_t spanPart[kVoices] = {};
+    int32_t spanCount = 0;
+    // The parts the listed voices play in.
+    uint8_t spanParts = 0;
+    float* spanPartLeft[kParts] = {};
+    float* spanPartRight[kParts] = {};
+    bool spanKept = false;
     // The groups' filter lanes from span to span, given back before anything else touches the
     // voices (a message, a sound change, a voice stopped, the voices rendered on their own).
     // After the voices, so that it gives their states back before they go.

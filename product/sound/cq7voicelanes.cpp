@@ -210,15 +210,11 @@ template <cq7isa kPath> CQ7_INLINE void processAligned(Lane* lanes, int count, i
             break;
         pending = first.read < kChunk;
     }
-    for (int j = 0; j < count; ++j)
-        lanes[j].voice->readPos = uint64_t(lanes[j].read);
 }
 
-template <cq7isa kPath> CQ7_INLINE void processGroupSteps(Lane* lanes, int count, int n, cq7filterlanes::Kept* kept)
+template <cq7isa kPath>
+CQ7_INLINE void processGroupSteps(Lane* lanes, int count, int n, bool aligned, cq7filterlanes::Kept* kept)
 {
-    bool aligned = true;
-    for (int j = 1; j < count; ++j)
-        aligned = aligned && lanes[j].read == lanes[0].read;
     if (aligned)
     {
         processAligned<kPath>(lanes, count, n, kept);
@@ -268,8 +264,6 @@ template <cq7isa kPath> CQ7_INLINE void processGroupSteps(Lane* lanes, int count
             }
         }
     }
-    for (int j = 0; j < count; ++j)
-        lanes[j].voice->readPos = uint64_t(lanes[j].read);
 }
 
 // LFO k's part-wide slot as the voice's last chunk left it: where it only counted its chunks,
@@ -304,31 +298,90 @@ const cq7voice* member(cq7voice* const* voices, float* const* left, float* const
     return left[j] == nullptr || right[j] == nullptr ? nullptr : voices[j];
 }
 
-// Whether the carry held these voices at [from, to): one test at the end, not one per voice.
-bool sameMembers(const cq7voicelanes::Carry& carry, cq7voice* const* voices, float* const* left,
-                 float* const* right, int from, int to)
+// Where the next chunk of the voice bound last begins: most voices' chunks begin at the same
+// sample.
+struct ChunkStart
 {
-    uintptr_t differ = 0;
+    const cq7glb* glb = nullptr;
+    uint64_t readPos = 0;
+    double next = NAN;
+    float position = 0.0f;
+    int32_t counter = 0;
+
+    void of(const cq7voice& v)
+    {
+        if (v.glb == glb && v.readPos == readPos)
+            return;
+        glb = v.glb;
+        readPos = v.readPos;
+        // Without the shared state no chunk reads where it begins.
+        if (glb == nullptr)
+            return;
+        const double at = glb->samplePosition + double(kChunk) - double(readPos);
+        if (!(at == next))
+        {
+            next = at;
+            counter = cq7glb::counterAt(at);
+        }
+        position = float(at);
+    }
+};
+
+// The voices at [from, to) into lanes, their number answered, the voices left out skipped;
+// aligned: whether their chunks begin at the same sample; held: the carry's voices there, or
+// null; differ: 0 where those are the voices.
+int bind(Lane* lanes, cq7voice* const* voices, float* const* left, float* const* right, int from, int to,
+         const cq7voice* const* held, ChunkStart& start, bool& aligned, uintptr_t& differ)
+{
+    int bound = 0;
+    uintptr_t other = 0;
+    int reads = 0;
     for (int j = from; j < to; ++j)
-        differ |= uintptr_t(carry.member[j]) ^ uintptr_t(member(voices, left, right, j));
-    return differ == 0;
+    {
+        cq7voice& v = *voices[j];
+        float* const l = left[j];
+        float* const r = right[j];
+        const bool out = l == nullptr || r == nullptr;
+        if (held != nullptr)
+            other |= uintptr_t(held[j]) ^ (out ? uintptr_t(0) : uintptr_t(&v));
+        if (out)
+            continue;
+        const int read = v.readPos < uint64_t(kChunk) ? int(v.readPos) : kChunk;
+        const uint8_t lazy = v.lazyLfos;
+        if ((lazy & 7u) != 7u)
+            for (int k = 0; k < 3; ++k)
+                if (!(lazy & (1u << k)))
+                    v.lfo[k].wroteSlot = 0;
+        start.of(v);
+        lanes[bound] = {&v, l, r, j, 0, read, start.position, start.counter, true, false, lazy, false};
+        reads |= read ^ lanes[0].read;
+        ++bound;
+    }
+    aligned = reads == 0;
+    differ = other;
+    return bound;
 }
 
-template <cq7isa kPath> void processGroup(Lane* lanes, int count, int n, cq7filterlanes::Kept* kept);
-template <> void processGroup<kIsaBaseline>(Lane* lanes, int count, int n, cq7filterlanes::Kept* kept)
+// aligned: every voice's chunk begins at the same sample.
+template <cq7isa kPath>
+void processGroup(Lane* lanes, int count, int n, bool aligned, cq7filterlanes::Kept* kept);
+template <>
+void processGroup<kIsaBaseline>(Lane* lanes, int count, int n, bool aligned, cq7filterlanes::Kept* kept)
 {
-    processGroupSteps<kIsaBaseline>(lanes, count, n, kept);
+    processGroupSteps<kIsaBaseline>(lanes, count, n, aligned, kept);
 }
 CQ7_AVX2_BEGIN
-template <> void processGroup<kIsaAvx2>(Lane* lanes, int count, int n, cq7filterlanes::Kept* kept)
+template <>
+void processGroup<kIsaAvx2>(Lane* lanes, int count, int n, bool aligned, cq7filterlanes::Kept* kept)
 {
-    processGroupSteps<kIsaAvx2>(lanes, count, n, kept);
+    processGroupSteps<kIsaAvx2>(lanes, count, n, aligned, kept);
 }
 CQ7_AVX2_END
 CQ7_AVX512_BEGIN
-template <> void processGroup<kIsaAvx512>(Lane* lanes, int count, int n, cq7filterlanes::Kept* kept)
+template <>
+void processGroup<kIsaAvx512>(Lane* lanes, int count, int n, bool aligned, cq7filterlanes::Kept* kept)
 {
-    processGroupSteps<kIsaAvx512>(lanes, count, n, kept);
+    processGroupSteps<kIsaAvx512>(lanes, count, n, aligned, kept);
 }
 CQ7_AVX512_END
 } // namespace
@@ -341,11 +394,12 @@ void cq7voicelanes::Carry::release(int from)
     groups = from < groups ? from : groups;
 }
 
-void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* const* right, int count,
+bool cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* const* right, int count,
                             int n, Carry* carry)
 {
     if (n <= 0)
-        return;
+        return true;
+    bool sounding = true;
     // Whether every group so far is the one the carried lanes hold at its place.
     bool same = carry != nullptr;
     int group = 0;
@@ -360,33 +414,42 @@ void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
         int lfo;
     };
     Writer writer[cq7lfo::kSlots] = {};
-    enum : uint8_t { kNoGlb, kOneGlb, kManyGlbs } writerGlbs = kNoGlb;
+    enum : uint8_t
+    {
+        kNoGlb,
+        kOneGlb,
+        kManyGlbs
+    } writerGlbs = kNoGlb;
     const cq7glb* writerGlb = nullptr;
     // While every writer is of the first voice's engine state (one engine's voices, the usual),
     // the last writer of each slot is found after the span, from the last voice back.
     bool deferring = true;
     const cq7glb* const deferredGlb = count > 0 ? voices[0]->glb : nullptr;
-    double lastNext = NAN;
-    int32_t lastCounter = 0;
-    const cq7glb* lastGlb = nullptr;
-    uint64_t lastRead = 0;
-    float lastPosition = 0.0f;
     // Two groups side by side only where the lanes take sixteen at once (sixteen AVX-512 lanes,
     // or two sets of eight AVX2 lanes in one loop), and only where at most one of them draws
     // random values, whose order across the voices would change.
     const bool wide = cq7isaPath() != kIsaBaseline;
+    Lane lanes[kWideGroup];
+    ChunkStart start;
+    bool aligned = true;
+    uintptr_t differ = 0;
     for (int first = 0; first < count;)
     {
         int size = kGroup;
+        int inGroup = 0;
         // While the voices stay as the lanes hold them, so does the way they pair: whether a
         // voice may draw random values changes only with its sound or its notes, and those give
-        // the lanes back first.
+        // the lanes back first. Binding them tells whether they stay.
         bool paired = false;
         if (carry != nullptr && same && group < carry->groups)
         {
             const int held = carry->size[group];
             const int end = count - first < held ? count : first + held;
-            paired = end <= Carry::kCarried && sameMembers(*carry, voices, left, right, first, end);
+            if (end <= Carry::kCarried)
+            {
+                inGroup = bind(lanes, voices, left, right, first, end, carry->member, start, aligned, differ);
+                paired = differ == 0;
+            }
             if (paired)
                 size = held;
         }
@@ -402,40 +465,11 @@ void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
             if (!(draws(first, first + kGroup) && draws(first + kGroup, first + kWideGroup)))
                 size = kWideGroup;
         }
-        Lane lanes[kWideGroup];
-        int inGroup = 0;
         const int last = count - first < size ? count : first + size;
-        for (int j = first; j < last; ++j)
-        {
-            cq7voice& v = *voices[j];
-            if (left[j] == nullptr || right[j] == nullptr)
-                continue;
-            Lane& l = lanes[inGroup++];
-            const int read = v.readPos < uint64_t(kChunk) ? int(v.readPos) : kChunk;
-            l = {&v, left[j], right[j], j, 0, read, 0.0f, 0, true, false, v.lazyLfos, false};
-            if ((l.lazyAtStart & 7u) != 7u)
-                for (int k = 0; k < 3; ++k)
-                    if (!(l.lazyAtStart & (1u << k)))
-                        v.lfo[k].wroteSlot = 0;
-            if (v.glb != nullptr)
-            {
-                // Most voices' chunks begin at the same sample.
-                if (!(v.glb == lastGlb && v.readPos == lastRead))
-                {
-                    const double next = v.glb->samplePosition + double(kChunk) - double(v.readPos);
-                    if (!(next == lastNext))
-                    {
-                        lastNext = next;
-                        lastCounter = cq7glb::counterAt(next);
-                    }
-                    lastGlb = v.glb;
-                    lastRead = v.readPos;
-                    lastPosition = float(next);
-                }
-                l.chunkPosition = lastPosition;
-                l.chunkCounter = lastCounter;
-            }
-        }
+        if (!paired)
+            inGroup = bind(lanes, voices, left, right, first, last,
+                           carry != nullptr && last <= Carry::kCarried ? carry->member : nullptr, start,
+                           aligned, differ);
         cq7filterlanes::Kept spanKept[2];
         cq7filterlanes::Kept* kept = spanKept;
         if (carry != nullptr && last <= Carry::kCarried)
@@ -443,8 +477,7 @@ void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
             // A paired group has just been found the same.
             if (same && !paired)
             {
-                same = group < carry->groups && carry->size[group] == size &&
-                       sameMembers(*carry, voices, left, right, first, last);
+                same = group < carry->groups && carry->size[group] == size && differ == 0;
                 // A filter may move to another group only once no group holds it any more.
                 if (!same)
                     carry->release(group);
@@ -459,10 +492,13 @@ void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
             kept = carry->kept[group];
         }
         if (inGroup > 0)
-            cq7onPath([&](auto chosen) { processGroup<decltype(chosen)::value>(lanes, inGroup, n, kept); });
+            cq7onPath([&](auto chosen)
+                      { processGroup<decltype(chosen)::value>(lanes, inGroup, n, aligned, kept); });
         for (int j = 0; j < inGroup; ++j)
         {
             cq7voice& v = *lanes[j].voice;
+            v.readPos = uint64_t(lanes[j].read);
+            sounding &= lanes[j].live;
             v.spanLfos = lanes[j].stepped ? uint8_t(cq7voice::kSpanStepped | (lanes[j].lazyAtStart & 7u)) : 0;
             if (!lanes[j].stepped)
                 continue;
@@ -555,4 +591,5 @@ void cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
     for (const Writer& w : writer)
         if (w.voice != nullptr)
             shareSlot(*w.voice, w.lfo);
+    return sounding;
 }

@@ -46,7 +46,8 @@ struct cq7voicelanes
 
     // n samples of voices[0..count) added onto left[i] and right[i], as
     // voices[i]->process(left[i], right[i], n, 1) adds them one voice after another; carry:
-    // the lanes kept from the span before, or null to keep them for this span alone.
-    static void process(cq7voice* const* voices, float* const* left, float* const* right, int count, int n,
+    // the lanes kept from the span before, or null to keep them for this span alone. Answers
+    // false where a voice ended in the span.
+    static bool process(cq7voice* const* voices, float* const* left, float* const* right, int count, int n,
                         Carry* carry = nullptr);
 };

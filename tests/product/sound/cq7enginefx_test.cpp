@@ -244,6 +244,12 @@ TEST(EngineEffects, RestingProcessorsWakeAtThePartsFirstLoudBlock)
     e->process(out.ptr, sounding, kBlock, nullptr);
     EXPECT_EQ(resting(0), std::vector<int>(4, 0)) << "woken by the input";
     EXPECT_EQ(resting(1), std::vector<int>(4, 0)) << "woken by a voice";
+    // Blocks that keep the voices as they were still count the held note's part as sounding.
+    for (int b = 0; b < 4; ++b)
+    {
+        e->process(out.ptr, quiet, kBlock, nullptr);
+        EXPECT_EQ(e->quietParts & 0x3u, 0x1u) << "block " << b;
+    }
 }
 
 TEST(EngineEffects, BlocksLongerThanTheWetBuffersRunInPieces)

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -212,11 +213,14 @@ TEST_P(VoiceLanesOnEveryPath, MatchTheVoicesAloneOverATableOfSounds)
 // The groups' lanes hold the filters' states from block to block at small blocks; whatever
 // changes the voices between blocks takes them back first: a sound change that takes a filter
 // out of the lanes (FM) and back, another type, voices ending early in the list (every later
-// group moves), notes taking over sounding voices, a voice on its own for a while.
+// group moves), notes taking over sounding voices, a voice on its own for a while. The
+// engine keeps its list of voices over the spans as well: a host that renders every block
+// into the same buffers (fixed) finds them where they were, and nothing sounds twice or goes
+// missing when a voice ends.
 TEST_P(VoiceLanesOnEveryPath, KeepTheirLanesAcrossBlocksOnlyWhileNothingElseTouchesThem)
 {
     constexpr int kVoicesPlayed = 40;
-    const auto play = [](bool alone, int block)
+    const auto play = [](bool alone, int block, bool fixed)
     {
         cq7noise::resetRegister();
         resetEngineRandom();
@@ -233,6 +237,7 @@ TEST_P(VoiceLanesOnEveryPath, KeepTheirLanesAcrossBlocksOnlyWhileNothingElseTouc
             e->update(p, kRowF2Type, float(1 + p) / 128.0f);
         }
         Channels out(8, std::vector<float>(size_t(kLength)));
+        Channels host(8, std::vector<float>(size_t(block)));
         for (int at = 0, k = 0; at < kLength; at += block, ++k)
         {
             const int n = block < kLength - at ? block : kLength - at;
@@ -255,10 +260,27 @@ TEST_P(VoiceLanesOnEveryPath, KeepTheirLanesAcrossBlocksOnlyWhileNothingElseTouc
                 e->voicesAlone = 1;
             if (k == 230)
                 e->voicesAlone = alone ? 1 : 0;
+            // The last note played ends soon after every other change.
+            if (k == 240)
+            {
+                constexpr int kLast = kVoicesPlayed + 7;
+                e->update(kLast & 3, kRowAERelease, 0.0f);
+                const uint8_t off[4] = {uint8_t(0x80 | (kLast & 3)), uint8_t(30 + kLast), 64, 0};
+                e->sendmsg(0, off);
+            }
             float* ptr[8];
             for (int ch = 0; ch < 8; ++ch)
-                ptr[ch] = out[size_t(ch)].data() + at;
+                ptr[ch] = fixed ? host[size_t(ch)].data() : out[size_t(ch)].data() + at;
             e->process(ptr, nullptr, n, nullptr);
+            if (fixed)
+                for (int ch = 0; ch < 8; ++ch)
+                    std::copy_n(ptr[ch], n, out[size_t(ch)].data() + at);
+            // Some blocks after the last note ended, before the next clock tick (whose
+            // messages give the lanes back): the voices counted are those sounding.
+            if (k == 270)
+                EXPECT_EQ(e->activeVoices,
+                          std::count_if(std::begin(e->voices), std::end(e->voices),
+                                        [&](const cq7voice& v) { return e->voiceActive(v); }));
         }
         return out;
     };
@@ -267,17 +289,21 @@ TEST_P(VoiceLanesOnEveryPath, KeepTheirLanesAcrossBlocksOnlyWhileNothingElseTouc
         Channels reference;
         {
             const PathScope baseline(kIsaBaseline);
-            reference = play(true, block);
+            reference = play(true, block, false);
         }
-        const Channels lanes = play(false, block);
-        double level = 0.0;
-        for (int ch = 0; ch < 8; ++ch)
+        for (bool fixed : {false, true})
         {
-            level += rms(reference[size_t(ch)]);
-            EXPECT_EQ(reference[size_t(ch)], lanes[size_t(ch)])
-                << "channel " << ch << ", block " << block << ", path " << cq7isaName(GetParam());
+            const Channels lanes = play(false, block, fixed);
+            double level = 0.0;
+            for (int ch = 0; ch < 8; ++ch)
+            {
+                level += rms(reference[size_t(ch)]);
+                EXPECT_EQ(reference[size_t(ch)], lanes[size_t(ch)])
+                    << "channel " << ch << ", block " << block << (fixed ? ", fixed buffers" : "")
+                    << ", path " << cq7isaName(GetParam());
+            }
+            EXPECT_GT(level, 1e-3) << "block " << block;
         }
-        EXPECT_GT(level, 1e-3) << "block " << block;
     }
 }
 
