@@ -278,9 +278,11 @@ TEST_P(VoiceLanesOnEveryPath, KeepTheirLanesAcrossBlocksOnlyWhileNothingElseTouc
             // Some blocks after the last note ended, before the next clock tick (whose
             // messages give the lanes back): the voices counted are those sounding.
             if (k == 270)
+            {
                 EXPECT_EQ(e->activeVoices,
                           std::count_if(std::begin(e->voices), std::end(e->voices),
                                         [&](const cq7voice& v) { return e->voiceActive(v); }));
+            }
         }
         return out;
     };
