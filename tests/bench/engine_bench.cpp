@@ -94,8 +94,8 @@ void BM_EngineEffects(benchmark::State& state)
         e->update(p, kRowPartActive, 1.0f / 128.0f);
         for (int s = 0; s < 2; ++s)
         {
-            e->update(p, 142 + 17 * s, 1.0f / 128.0f);
-            e->update(p, 143 + 17 * s, float(state.range(2 + s)) / 128.0f);
+            e->update(p, s == 0 ? kRowFX1Active : kRowFX2Active, 1.0f / 128.0f);
+            e->update(p, s == 0 ? kRowFX1Type : kRowFX2Type, float(state.range(2 + s)) / 128.0f);
         }
     }
     std::vector<float> buffer(size_t(8 * block));
