@@ -81,9 +81,9 @@ void drain(Lane* lanes, int count, int start, int end, float (*piece)[2][kPiece]
 
 // A round of chunks up to the end of the output to fill: each sounding voice that has
 // samples left before `end` renders up to its second filter's output (round: those voices,
-// whose number it answers).
+// whose number it answers); ended: set where a voice ended.
 template <cq7isa kPath>
-CQ7_INLINE int renderRound(Lane* lanes, int count, int end, int* round, cq7filterlanes::Kept* kept)
+CQ7_INLINE int renderRound(Lane* lanes, int count, int end, int* round, cq7filterlanes::Kept* kept, bool& ended)
 {
     int active = 0;
     for (int j = 0; j < count; ++j)
@@ -101,6 +101,7 @@ CQ7_INLINE int renderRound(Lane* lanes, int count, int end, int* round, cq7filte
         if (!begun)
         {
             l.live = false;
+            ended = true;
             continue;
         }
         l.stepped = true;
@@ -138,7 +139,8 @@ CQ7_INLINE int renderRound(Lane* lanes, int count, int end, int* round, cq7filte
 // The voices of a group whose chunks begin at the same sample: each round renders the same
 // samples of every voice, so adding them onto the outputs in the group's order adds each
 // sample's voices in order, as voice after voice on its own would.
-template <cq7isa kPath> CQ7_INLINE void processAligned(Lane* lanes, int count, int n, cq7filterlanes::Kept* kept)
+template <cq7isa kPath>
+CQ7_INLINE void processAligned(Lane* lanes, int count, int n, cq7filterlanes::Kept* kept, bool& ended)
 {
     // Whether the voices' chunks hold samples not yet given out: at the start, or after a round
     // whose chunks went past the span's end.
@@ -163,7 +165,7 @@ template <cq7isa kPath> CQ7_INLINE void processAligned(Lane* lanes, int count, i
             l.done += k;
         }
         int round[cq7voicelanes::kWideGroup];
-        const int active = renderRound<kPath>(lanes, count, n, round, kept);
+        const int active = renderRound<kPath>(lanes, count, n, round, kept, ended);
         if (active == 0)
             break;
         for (int j = 0; j < active; ++j)
@@ -192,12 +194,13 @@ template <cq7isa kPath> CQ7_INLINE void processAligned(Lane* lanes, int count, i
 }
 
 template <cq7isa kPath>
-CQ7_INLINE void processGroupSteps(Lane* lanes, int count, int n, bool aligned, cq7filterlanes::Kept* kept)
+CQ7_INLINE bool processGroupSteps(Lane* lanes, int count, int n, bool aligned, cq7filterlanes::Kept* kept)
 {
+    bool ended = false;
     if (aligned)
     {
-        processAligned<kPath>(lanes, count, n, kept);
-        return;
+        processAligned<kPath>(lanes, count, n, kept, ended);
+        return !ended;
     }
     float piece[cq7voicelanes::kWideGroup][2][kPiece];
     for (int start = 0; start < n; start += kPiece)
@@ -207,7 +210,7 @@ CQ7_INLINE void processGroupSteps(Lane* lanes, int count, int n, bool aligned, c
         {
             drain(lanes, count, start, end, piece);
             int round[cq7voicelanes::kWideGroup];
-            const int active = renderRound<kPath>(lanes, count, end, round, kept);
+            const int active = renderRound<kPath>(lanes, count, end, round, kept, ended);
             if (active == 0)
                 break;
             for (int j = 0; j < active; ++j)
@@ -243,6 +246,7 @@ CQ7_INLINE void processGroupSteps(Lane* lanes, int count, int n, bool aligned, c
             }
         }
     }
+    return !ended;
 }
 
 // LFO k's part-wide slot as the voice's last chunk left it: where it only counted its chunks,
@@ -390,26 +394,27 @@ void rebind(Lane* lanes, int size, float* const* left, float* const* right, int 
     aligned = reads == 0;
 }
 
-// aligned: every voice's chunk begins at the same sample.
+// aligned: every voice's chunk begins at the same sample. Answers whether every voice sounded
+// to the end of the span.
 template <cq7isa kPath>
-void processGroup(Lane* lanes, int count, int n, bool aligned, cq7filterlanes::Kept* kept);
+bool processGroup(Lane* lanes, int count, int n, bool aligned, cq7filterlanes::Kept* kept);
 template <>
-void processGroup<kIsaBaseline>(Lane* lanes, int count, int n, bool aligned, cq7filterlanes::Kept* kept)
+bool processGroup<kIsaBaseline>(Lane* lanes, int count, int n, bool aligned, cq7filterlanes::Kept* kept)
 {
-    processGroupSteps<kIsaBaseline>(lanes, count, n, aligned, kept);
+    return processGroupSteps<kIsaBaseline>(lanes, count, n, aligned, kept);
 }
 CQ7_AVX2_BEGIN
 template <>
-void processGroup<kIsaAvx2>(Lane* lanes, int count, int n, bool aligned, cq7filterlanes::Kept* kept)
+bool processGroup<kIsaAvx2>(Lane* lanes, int count, int n, bool aligned, cq7filterlanes::Kept* kept)
 {
-    processGroupSteps<kIsaAvx2>(lanes, count, n, aligned, kept);
+    return processGroupSteps<kIsaAvx2>(lanes, count, n, aligned, kept);
 }
 CQ7_AVX2_END
 CQ7_AVX512_BEGIN
 template <>
-void processGroup<kIsaAvx512>(Lane* lanes, int count, int n, bool aligned, cq7filterlanes::Kept* kept)
+bool processGroup<kIsaAvx512>(Lane* lanes, int count, int n, bool aligned, cq7filterlanes::Kept* kept)
 {
-    processGroupSteps<kIsaAvx512>(lanes, count, n, aligned, kept);
+    return processGroupSteps<kIsaAvx512>(lanes, count, n, aligned, kept);
 }
 CQ7_AVX512_END
 } // namespace
@@ -494,11 +499,9 @@ bool cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
             {
                 rebind(lanes, voicesIn, left, right, first, deferredGlb, start, aligned);
                 cq7filterlanes::Kept* const kept = carry->kept[group];
-                cq7onPath([&](auto chosen)
-                          { processGroup<decltype(chosen)::value>(lanes, voicesIn, n, aligned, kept); });
                 bool live = true;
-                for (int j = 0; j < voicesIn; ++j)
-                    live = live & lanes[j].live;
+                cq7onPath([&](auto chosen)
+                          { live = processGroup<decltype(chosen)::value>(lanes, voicesIn, n, aligned, kept); });
                 sounding = sounding && live;
                 // A voice ended: the group binds afresh, from the read positions given back now.
                 if (!live)
