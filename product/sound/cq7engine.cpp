@@ -641,7 +641,8 @@ void cq7engine::renderVoices(float** out, int count, int64_t start, BlockClock& 
                 spanPartLeft[p] = partLeft[p];
                 spanPartRight[p] = partRight[p];
             }
-            if (spanKept && !voicesAlone && voiceLanes.groups > 0)
+            const bool sameVoices = spanKept && !voicesAlone && voiceLanes.groups > 0;
+            if (sameVoices)
             {
                 if (moved)
                     for (int i = 0; i < spanCount; ++i)
@@ -675,7 +676,7 @@ void cq7engine::renderVoices(float** out, int count, int64_t start, BlockClock& 
             }
             quietParts = uint8_t(quietParts & ~spanParts);
             spanKept = !voicesAlone &&
-                       cq7voicelanes::process(spanVoices, spanLeft, spanRight, spanCount, n, &voiceLanes);
+                       cq7voicelanes::process(spanVoices, spanLeft, spanRight, spanCount, n, &voiceLanes, sameVoices);
             rendered = spanCount;
             offset = end;
         }

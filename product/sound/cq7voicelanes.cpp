@@ -15,38 +15,17 @@ constexpr int kChunk = cq7voice::kChunk;
 // added onto the outputs voice after voice: the sums round as one voice after another's do.
 constexpr int kPiece = 256;
 
-// Where a voice is in the span, as cq7voice::process keeps it in its locals and the shared
-// chunk position.
-struct Lane
-{
-    cq7voice* voice;
-    float* left;
-    float* right;
-    // The voice's place in the span's voices.
-    int at;
-    // Samples of the span given out, and of the voice's current chunk.
-    int done;
-    int read;
-    float chunkPosition;
-    int32_t chunkCounter;
-    bool live;
-    // Whether a chunk began in the span, and which LFOs only counted their chunks when it
-    // began: those write their slots once a chunk begins, the others as each chunk says.
-    bool stepped;
-    uint8_t lazyAtStart;
-    // Whether the voice's chunk has work between its filters.
-    bool between;
+using Lane = cq7voicelanes::Lane;
 
-    // The position moves on after a whole chunk of the span (n samples), not after its last part.
-    void passChunk(int n)
+// The position moves on after a whole chunk of the span (n samples), not after its last part.
+CQ7_INLINE void passChunk(Lane& l, int n)
+{
+    if (n - l.done >= kChunk)
     {
-        if (n - done >= kChunk)
-        {
-            chunkPosition += float(kChunk);
-            chunkCounter = int32_t(uint32_t(chunkCounter) + uint32_t(kChunk));
-        }
+        l.chunkPosition += float(kChunk);
+        l.chunkCounter = int32_t(uint32_t(l.chunkCounter) + uint32_t(kChunk));
     }
-};
+}
 
 // Filter k of every voice of the round: those the lanes can take together into filters and
 // buffers (their number answered), the rest filtered here.
@@ -102,9 +81,9 @@ void drain(Lane* lanes, int count, int start, int end, float (*piece)[2][kPiece]
 
 // A round of chunks up to the end of the output to fill: each sounding voice that has
 // samples left before `end` renders up to its second filter's output (round: those voices,
-// whose number it answers).
+// whose number it answers); ended: set where a voice ended.
 template <cq7isa kPath>
-CQ7_INLINE int renderRound(Lane* lanes, int count, int end, int* round, cq7filterlanes::Kept* kept)
+CQ7_INLINE int renderRound(Lane* lanes, int count, int end, int* round, cq7filterlanes::Kept* kept, bool& ended)
 {
     int active = 0;
     for (int j = 0; j < count; ++j)
@@ -122,6 +101,7 @@ CQ7_INLINE int renderRound(Lane* lanes, int count, int end, int* round, cq7filte
         if (!begun)
         {
             l.live = false;
+            ended = true;
             continue;
         }
         l.stepped = true;
@@ -159,7 +139,8 @@ CQ7_INLINE int renderRound(Lane* lanes, int count, int end, int* round, cq7filte
 // The voices of a group whose chunks begin at the same sample: each round renders the same
 // samples of every voice, so adding them onto the outputs in the group's order adds each
 // sample's voices in order, as voice after voice on its own would.
-template <cq7isa kPath> CQ7_INLINE void processAligned(Lane* lanes, int count, int n, cq7filterlanes::Kept* kept)
+template <cq7isa kPath>
+CQ7_INLINE void processAligned(Lane* lanes, int count, int n, cq7filterlanes::Kept* kept, bool& ended)
 {
     // Whether the voices' chunks hold samples not yet given out: at the start, or after a round
     // whose chunks went past the span's end.
@@ -184,13 +165,13 @@ template <cq7isa kPath> CQ7_INLINE void processAligned(Lane* lanes, int count, i
             l.done += k;
         }
         int round[cq7voicelanes::kWideGroup];
-        const int active = renderRound<kPath>(lanes, count, n, round, kept);
+        const int active = renderRound<kPath>(lanes, count, n, round, kept, ended);
         if (active == 0)
             break;
         for (int j = 0; j < active; ++j)
         {
             Lane& l = lanes[round[j]];
-            l.passChunk(n);
+            passChunk(l, n);
             if (n - l.done >= kChunk)
             {
                 l.voice->end16On<kPath>(l.left + l.done, l.right + l.done, true);
@@ -213,12 +194,13 @@ template <cq7isa kPath> CQ7_INLINE void processAligned(Lane* lanes, int count, i
 }
 
 template <cq7isa kPath>
-CQ7_INLINE void processGroupSteps(Lane* lanes, int count, int n, bool aligned, cq7filterlanes::Kept* kept)
+CQ7_INLINE bool processGroupSteps(Lane* lanes, int count, int n, bool aligned, cq7filterlanes::Kept* kept)
 {
+    bool ended = false;
     if (aligned)
     {
-        processAligned<kPath>(lanes, count, n, kept);
-        return;
+        processAligned<kPath>(lanes, count, n, kept, ended);
+        return !ended;
     }
     float piece[cq7voicelanes::kWideGroup][2][kPiece];
     for (int start = 0; start < n; start += kPiece)
@@ -228,13 +210,13 @@ CQ7_INLINE void processGroupSteps(Lane* lanes, int count, int n, bool aligned, c
         {
             drain(lanes, count, start, end, piece);
             int round[cq7voicelanes::kWideGroup];
-            const int active = renderRound<kPath>(lanes, count, end, round, kept);
+            const int active = renderRound<kPath>(lanes, count, end, round, kept, ended);
             if (active == 0)
                 break;
             for (int j = 0; j < active; ++j)
             {
                 Lane& l = lanes[round[j]];
-                l.passChunk(n);
+                passChunk(l, n);
                 // A chunk the piece takes whole goes straight into it.
                 if (end - l.done >= kChunk)
                 {
@@ -264,6 +246,7 @@ CQ7_INLINE void processGroupSteps(Lane* lanes, int count, int n, bool aligned, c
             }
         }
     }
+    return !ended;
 }
 
 // LFO k's part-wide slot as the voice's last chunk left it: where it only counted its chunks,
@@ -280,16 +263,27 @@ void shareSlot(cq7voice& v, int k)
 }
 
 // The LFOs with a slot whose last write in the span the voice holds: those that counted their
-// chunks when the span began, or wrote.
-unsigned slotWrites(const cq7voice& v)
+// chunks when the span began, or wrote; span: the voice's spanLfos.
+unsigned slotWrites(const cq7voice& v, uint8_t span)
 {
     const auto slotted = [&](int k) { return unsigned(uint8_t(v.lfoSlot[k]) < uint8_t(cq7lfo::kSlots)) << k; };
     unsigned writes = slotted(0) | slotted(1) | slotted(2);
-    const unsigned lazy = v.spanLfos & 7u;
+    const unsigned lazy = span & 7u;
     if (lazy != 7u)
         writes &= lazy | unsigned(v.lfo[0].wroteSlot) | unsigned(v.lfo[1].wroteSlot) << 1 |
                   unsigned(v.lfo[2].wroteSlot) << 2;
     return writes;
+}
+
+unsigned slotWrites(const cq7voice& v)
+{
+    return slotWrites(v, v.spanLfos);
+}
+
+// The voice's spanLfos as its lane leaves them.
+uint8_t spanOf(const Lane& l)
+{
+    return l.stepped ? uint8_t(cq7voice::kSpanStepped | (l.lazyAtStart & 7u)) : 0;
 }
 
 // The voice at j as the carry keeps it: null where it was left out.
@@ -308,12 +302,14 @@ struct ChunkStart
     float position = 0.0f;
     int32_t counter = 0;
 
-    void of(const cq7voice& v)
+    void of(const cq7voice& v) { at(v.glb, v.readPos); }
+
+    CQ7_INLINE void at(const cq7glb* state, uint64_t read)
     {
-        if (v.glb == glb && v.readPos == readPos)
+        if (state == glb && read == readPos)
             return;
-        glb = v.glb;
-        readPos = v.readPos;
+        glb = state;
+        readPos = read;
         // Without the shared state no chunk reads where it begins.
         if (glb == nullptr)
             return;
@@ -362,44 +358,103 @@ int bind(Lane* lanes, cq7voice* const* voices, float* const* left, float* const*
     return bound;
 }
 
-// aligned: every voice's chunk begins at the same sample.
-template <cq7isa kPath>
-void processGroup(Lane* lanes, int count, int n, bool aligned, cq7filterlanes::Kept* kept);
-template <>
-void processGroup<kIsaBaseline>(Lane* lanes, int count, int n, bool aligned, cq7filterlanes::Kept* kept)
+// The lanes of a carried group as its last span left them, for the next span of the same
+// voices, all of the engine state glb: what a span starts with set afresh, the read positions
+// where the lanes hold them.
+void rebind(Lane* lanes, int size, float* const* left, float* const* right, int first, const cq7glb* glb,
+            ChunkStart& start, bool& aligned)
 {
-    processGroupSteps<kIsaBaseline>(lanes, count, n, aligned, kept);
+    // A copy of its own, which the stores to the lanes cannot make the compiler read back.
+    ChunkStart at = start;
+    const int read0 = lanes[0].read;
+    int reads = 0;
+    for (int i = 0; i < size; ++i)
+    {
+        Lane& l = lanes[i];
+        cq7voice& v = *l.voice;
+        const uint8_t lazy = v.lazyLfos;
+        if ((lazy & 7u) != 7u)
+            for (int k = 0; k < 3; ++k)
+                if (!(lazy & (1u << k)))
+                    v.lfo[k].wroteSlot = 0;
+        const int read = l.read;
+        at.at(glb, uint64_t(read));
+        l.left = left[first + i];
+        l.right = right[first + i];
+        l.done = 0;
+        l.chunkPosition = at.position;
+        l.chunkCounter = at.counter;
+        l.live = true;
+        l.stepped = false;
+        l.lazyAtStart = lazy;
+        l.between = false;
+        reads |= read ^ read0;
+    }
+    start = at;
+    aligned = reads == 0;
+}
+
+// aligned: every voice's chunk begins at the same sample. Answers whether every voice sounded
+// to the end of the span.
+template <cq7isa kPath>
+bool processGroup(Lane* lanes, int count, int n, bool aligned, cq7filterlanes::Kept* kept);
+template <>
+bool processGroup<kIsaBaseline>(Lane* lanes, int count, int n, bool aligned, cq7filterlanes::Kept* kept)
+{
+    return processGroupSteps<kIsaBaseline>(lanes, count, n, aligned, kept);
 }
 CQ7_AVX2_BEGIN
 template <>
-void processGroup<kIsaAvx2>(Lane* lanes, int count, int n, bool aligned, cq7filterlanes::Kept* kept)
+bool processGroup<kIsaAvx2>(Lane* lanes, int count, int n, bool aligned, cq7filterlanes::Kept* kept)
 {
-    processGroupSteps<kIsaAvx2>(lanes, count, n, aligned, kept);
+    return processGroupSteps<kIsaAvx2>(lanes, count, n, aligned, kept);
 }
 CQ7_AVX2_END
 CQ7_AVX512_BEGIN
 template <>
-void processGroup<kIsaAvx512>(Lane* lanes, int count, int n, bool aligned, cq7filterlanes::Kept* kept)
+bool processGroup<kIsaAvx512>(Lane* lanes, int count, int n, bool aligned, cq7filterlanes::Kept* kept)
 {
-    processGroupSteps<kIsaAvx512>(lanes, count, n, aligned, kept);
+    return processGroupSteps<kIsaAvx512>(lanes, count, n, aligned, kept);
 }
 CQ7_AVX512_END
 } // namespace
 
 void cq7voicelanes::Carry::release(int from)
 {
+    if (held && from < groups)
+        giveBackReads();
     for (int g = from; g < groups; ++g)
+    {
         for (cq7filterlanes::Kept& k : kept[g])
             k.release();
+        ready[g] = 0;
+    }
     groups = from < groups ? from : groups;
 }
 
+void cq7voicelanes::Carry::giveBackReads()
+{
+    if (!held)
+        return;
+    for (int g = 0, first = 0; g < groups; first += size[g++])
+        for (int j = first; j < first + ready[g]; ++j)
+            lane[j].voice->readPos = uint64_t(lane[j].read);
+    held = false;
+}
+
 bool cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* const* right, int count,
-                            int n, Carry* carry)
+                            int n, Carry* carry, bool sameVoices)
 {
     if (n <= 0)
         return true;
     bool sounding = true;
+    // While the voices are the carry's last span's and its groups kept them all sounding, the
+    // groups take their lanes as they are, one after another; the first that cannot ends that.
+    bool taking = sameVoices && carry != nullptr && carry->groups > 0;
+    bool tookAll = taking;
+    // The voices are bound afresh from their own read positions.
+    if (!taking && carry != nullptr)
+        carry->giveBackReads();
     // Whether every group so far is the one the carried lanes hold at its place.
     bool same = carry != nullptr;
     int group = 0;
@@ -429,24 +484,72 @@ bool cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
     // or two sets of eight AVX2 lanes in one loop), and only where at most one of them draws
     // random values, whose order across the voices would change.
     const bool wide = cq7isaPath() != kIsaBaseline;
-    Lane lanes[kWideGroup];
+    Lane spanLanes[kWideGroup];
     ChunkStart start;
     bool aligned = true;
     uintptr_t differ = 0;
     for (int first = 0; first < count;)
     {
+        if (taking)
+        {
+            const int size = group < carry->groups ? carry->size[group] : 0;
+            const int voicesIn = count - first < size ? count - first : size;
+            Lane* const lanes = carry->lane + first;
+            if (size > 0 && carry->ready[group] == voicesIn)
+            {
+                rebind(lanes, voicesIn, left, right, first, deferredGlb, start, aligned);
+                cq7filterlanes::Kept* const kept = carry->kept[group];
+                bool live = true;
+                cq7onPath([&](auto chosen)
+                          { live = processGroup<decltype(chosen)::value>(lanes, voicesIn, n, aligned, kept); });
+                sounding = sounding && live;
+                // A voice ended: the group binds afresh, from the read positions given back now.
+                if (!live)
+                {
+                    for (int j = 0; j < voicesIn; ++j)
+                        lanes[j].voice->readPos = uint64_t(lanes[j].read);
+                    carry->ready[group] = 0;
+                }
+                // Each chunk begun adds one to a count at most: checked every few spans, the
+                // counts stay below twice the most they settle at.
+                int& unchecked = carry->unchecked[group];
+                unchecked += n / kChunk + 2;
+                if (unchecked >= int(cq7voice::kCountedAtMost) / 2)
+                {
+                    unchecked = 0;
+                    for (int j = 0; j < voicesIn; ++j)
+                    {
+                        cq7voice& v = *lanes[j].voice;
+                        if ((v.lfoCounted[0] | v.lfoCounted[1] | v.lfoCounted[2]) >= cq7voice::kCountedAtMost)
+                            v.settleLfos(true);
+                    }
+                }
+                first += size;
+                ++group;
+                continue;
+            }
+            // From here on the voices bind afresh, from where the lanes hold them; those already
+            // rendered leave their span's LFOs where the writers are looked for.
+            taking = false;
+            tookAll = false;
+            carry->giveBackReads();
+            for (int j = 0; j < first; ++j)
+                carry->lane[j].voice->spanLfos = spanOf(carry->lane[j]);
+        }
         int size = kGroup;
         int inGroup = 0;
         // While the voices stay as the lanes hold them, so does the way they pair: whether a
         // voice may draw random values changes only with its sound or its notes, and those give
         // the lanes back first. Binding them tells whether they stay.
         bool paired = false;
+        Lane* lanes = spanLanes;
         if (carry != nullptr && same && group < carry->groups)
         {
             const int held = carry->size[group];
             const int end = count - first < held ? count : first + held;
             if (end <= Carry::kCarried)
             {
+                lanes = carry->lane + first;
                 inGroup = bind(lanes, voices, left, right, first, end, carry->member, start, aligned, differ);
                 paired = differ == 0;
             }
@@ -466,13 +569,16 @@ bool cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
                 size = kWideGroup;
         }
         const int last = count - first < size ? count : first + size;
+        const bool carried = carry != nullptr && last <= Carry::kCarried;
         if (!paired)
-            inGroup = bind(lanes, voices, left, right, first, last,
-                           carry != nullptr && last <= Carry::kCarried ? carry->member : nullptr, start,
+        {
+            lanes = carried ? carry->lane + first : spanLanes;
+            inGroup = bind(lanes, voices, left, right, first, last, carried ? carry->member : nullptr, start,
                            aligned, differ);
+        }
         cq7filterlanes::Kept spanKept[2];
         cq7filterlanes::Kept* kept = spanKept;
-        if (carry != nullptr && last <= Carry::kCarried)
+        if (carried)
         {
             // A paired group has just been found the same.
             if (same && !paired)
@@ -494,12 +600,15 @@ bool cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
         if (inGroup > 0)
             cq7onPath([&](auto chosen)
                       { processGroup<decltype(chosen)::value>(lanes, inGroup, n, aligned, kept); });
+        // Whether the next span may take the group's lanes as they are.
+        bool keeps = carried && inGroup == last - first;
         for (int j = 0; j < inGroup; ++j)
         {
             cq7voice& v = *lanes[j].voice;
             v.readPos = uint64_t(lanes[j].read);
             sounding &= lanes[j].live;
-            v.spanLfos = lanes[j].stepped ? uint8_t(cq7voice::kSpanStepped | (lanes[j].lazyAtStart & 7u)) : 0;
+            keeps = keeps && lanes[j].live && v.glb == deferredGlb;
+            v.spanLfos = spanOf(lanes[j]);
             if (!lanes[j].stepped)
                 continue;
             // One test for all three: a count reaches kCountedAtMost where their bits together do.
@@ -559,12 +668,22 @@ bool cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
                 w = {&v, v.glb, k};
             }
         }
+        if (carried)
+        {
+            carry->ready[group] = keeps ? uint8_t(inGroup) : 0;
+            carry->unchecked[group] = 0;
+        }
+        else if (carry != nullptr && group < Carry::kGroups)
+            carry->ready[group] = 0;
         first += size;
         ++group;
     }
     // Fewer groups than the lanes hold: the rest give their voices' states back.
     if (carry != nullptr && same)
         carry->release(group);
+    // The voices' read positions stay in the lanes until they are bound afresh.
+    if (tookAll)
+        carry->held = true;
     if (deferring)
     {
         unsigned found = 0;
@@ -572,9 +691,14 @@ bool cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
         for (int j = count - 1; j >= 0 && found != kAllSlots; --j)
         {
             cq7voice& v = *voices[j];
-            if (member(voices, left, right, j) == nullptr || !(v.spanLfos & cq7voice::kSpanStepped))
+            uint8_t span = 0;
+            if (tookAll)
+                span = spanOf(carry->lane[j]);
+            else if (member(voices, left, right, j) != nullptr)
+                span = v.spanLfos;
+            if (!(span & cq7voice::kSpanStepped))
                 continue;
-            const unsigned writes = slotWrites(v);
+            const unsigned writes = slotWrites(v, span);
             // Of one voice's LFOs, the last with a slot writes it last.
             for (int k = 2; k >= 0; --k)
             {

@@ -220,14 +220,18 @@ std::unique_ptr<cq7engine> reportPaths(std::vector<float>& buffer, float** out)
     const cq7isa widest = cq7isaSupported();
     const cq7isa before = cq7isaPath();
     // Nanoseconds per 512 samples, each its best over turns of every path and size: the
-    // machine's other load comes and goes. The first turn warms up and is not counted.
+    // machine's other load comes and goes. The first turn warms up and is not counted. A small
+    // block's cost against block 512's is the median over the turns of the two measured in the
+    // same turn, which a slow change of the machine's load moves least.
+    constexpr int kTurns = 9;
     double initial[kIsaCount][kSizes];
+    double turnNs[kIsaCount][kSizes][kTurns];
     double fullVoice[kIsaCount];
     double alone[kIsaCount];
     std::fill(&initial[0][0], &initial[0][0] + kIsaCount * kSizes, 1e30);
     std::fill(fullVoice, fullVoice + kIsaCount, 1e30);
     std::fill(alone, alone + kIsaCount, 1e30);
-    for (int turn = 0; turn < 9; ++turn)
+    for (int turn = 0; turn < kTurns; ++turn)
         for (int p = 0; p <= widest; ++p)
         {
             cq7isaChoose(cq7isa(p));
@@ -237,7 +241,8 @@ std::unique_ptr<cq7engine> reportPaths(std::vector<float>& buffer, float** out)
                 cq7engine& e = *engines[b];
                 float** o = outs[b];
                 const int block = kBlocks[b];
-                keep(initial[p][b], bestNs([&] { for (int k = 0; k < kGoalBlock / block; ++k) e.process(o, nullptr, block, nullptr); }, 10));
+                turnNs[p][b][turn] = bestNs([&] { for (int k = 0; k < kGoalBlock / block; ++k) e.process(o, nullptr, block, nullptr); }, 10);
+                keep(initial[p][b], turnNs[p][b][turn]);
             }
             keep(fullVoice[p], bestNs([&] { full->process(fullOut, nullptr, kGoalBlock, nullptr); }, 10));
             cq7engine& e = *engines[kSizes - 1];
@@ -268,7 +273,11 @@ std::unique_ptr<cq7engine> reportPaths(std::vector<float>& buffer, float** out)
             std::printf("    full voice, block 512:    %.3f thousandths of a core per voice (no goal)\n", perVoice);
         for (int b = 0; b < kSizes - 1; ++b)
         {
-            const double ratio = initial[p][b] / initial[p][kSizes - 1];
+            double ratios[kTurns - 1];
+            for (int turn = 1; turn < kTurns; ++turn)
+                ratios[turn - 1] = turnNs[p][b][turn] / turnNs[p][kSizes - 1][turn];
+            std::sort(std::begin(ratios), std::end(ratios));
+            const double ratio = 0.5 * (ratios[(kTurns - 1) / 2 - 1] + ratios[(kTurns - 1) / 2]);
             std::printf("    initial sound, block %3d: %.4f of a core, %.2f times block 512 (goal %.1f)%s\n",
                         kBlocks[b], initial[p][b] / blockNs, ratio, kGoalSmallBlock,
                         kBlocks[b] <= 64 ? verdict(ratio, kGoalSmallBlock) : "");

@@ -983,3 +983,82 @@ TEST(VoiceLanes, LfoSlotsOfTwoEnginesInOneCallEndAsEachEnginesVoicesLeaveThem)
                 }
     }
 }
+
+// A caller that renders the same voices span after span lets the groups take their lanes as
+// the last span left them. A group with a voice left out binds afresh every span, after groups
+// that took theirs; the outputs and the part-wide LFO slots still end as voice after voice
+// leaves them, including slots only the earlier groups' voices write.
+TEST_P(VoiceLanesOnEveryPath, SpansOfTheSameVoicesEndAsTheVoicesAlone)
+{
+    constexpr int kTaken = 16;
+    constexpr int kAfresh = 5;
+    constexpr int kLeftOut = kTaken + 2;
+    constexpr int kSpans = 40;
+    // Spans shorter than a chunk too, in which some voices begin none.
+    constexpr int kSpanLengths[] = {21, 5, 37, 3, 16, 9};
+    constexpr int kMostSamples = kSpans * 37;
+    std::vector<float> outs[2];
+    cq7lfoslot slots[2][kSpans][12];
+    for (int alone = 0; alone < 2; ++alone)
+    {
+        resetEngineRandom();
+        cq7noise::resetRegister();
+        auto e = std::make_unique<cq7engine>();
+        e->voicesAlone = 1;
+        for (int p = 0; p < 2; ++p)
+        {
+            e->update(p, kRowPartActive, 1.0f / 128.0f);
+            e->update(p, kRowLFO1Keytrack, 127.0f / 128.0f);
+        }
+        // Part 1's notes for the groups that take their lanes, part 0's for the last group, at
+        // offsets that give the voices different chunk grids.
+        for (int n = 0; n < kTaken + kAfresh; ++n)
+        {
+            const uint8_t on[4] = {uint8_t(n < kTaken ? 0x91 : 0x90), uint8_t(30 + 3 * n), 100, 0};
+            e->sendmsg(7 * n, on);
+        }
+        std::vector<float> buffer(8 * 256);
+        float* out[8];
+        for (int c = 0; c < 8; ++c)
+            out[c] = buffer.data() + 256 * c;
+        e->process(out, nullptr, 256, nullptr);
+        std::vector<cq7voice*> voices;
+        for (int part : {1, 0})
+            for (cq7voice& v : e->voices)
+                if (e->voiceActive(v) && v.part == part)
+                    voices.push_back(&v);
+        ASSERT_EQ(voices.size(), size_t(kTaken + kAfresh));
+        auto carry = std::make_unique<cq7voicelanes::Carry>();
+        std::vector<float>& o = outs[alone];
+        o.assign(size_t(2 * kMostSamples), 0.0f);
+        std::vector<float*> left(voices.size());
+        std::vector<float*> right(voices.size());
+        for (int span = 0, at = 0; span < kSpans; at += kSpanLengths[span % std::size(kSpanLengths)], ++span)
+        {
+            const int n = kSpanLengths[span % std::size(kSpanLengths)];
+            for (size_t j = 0; j < voices.size(); ++j)
+            {
+                const bool out = int(j) == kLeftOut;
+                left[j] = out ? nullptr : o.data() + at;
+                right[j] = out ? nullptr : o.data() + kMostSamples + at;
+            }
+            if (alone)
+                for (size_t j = 0; j < voices.size(); ++j)
+                    voices[j]->process(left[j], right[j], n, 1);
+            else
+                cq7voicelanes::process(voices.data(), left.data(), right.data(), int(voices.size()), n,
+                                       carry.get(), span > 0);
+            e->glb.samplePosition += n;
+            e->glb.sampleCounter = int32_t(uint32_t(int64_t(e->glb.samplePosition)));
+            for (int s = 0; s < 12; ++s)
+                slots[alone][span][s] = e->glb.lfoSlot[s];
+        }
+    }
+    EXPECT_EQ(outs[0], outs[1]);
+    for (int span = 0; span < kSpans; ++span)
+        for (int s = 0; s < 12; ++s)
+        {
+            EXPECT_EQ(slots[0][span][s].phase, slots[1][span][s].phase) << "span " << span << ", slot " << s;
+            EXPECT_EQ(slots[0][span][s].counter, slots[1][span][s].counter) << "span " << span << ", slot " << s;
+        }
+}
