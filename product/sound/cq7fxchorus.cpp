@@ -34,10 +34,12 @@ void cq7chorus::clear()
     write = 0;
     for (int k = 0; k < 3; ++k)
         phase[k] = 0.0f;
+    rested = 0;
 }
 
 int cq7chorus::update(int)
 {
+    stepRested();
     const float rate = rateOf(glb);
     const float spread = values[kFxSpread];
     const float depth2 = values[kFxDepth] * values[kFxDepth];
@@ -121,10 +123,24 @@ int64_t cq7chorus::restSpan() const
 void cq7chorus::rest(int count)
 {
     count = bounded(count);
-    alignPhases();
-    for (int k = 0; k < 3; ++k)
-        phase[k] = stepPhase(phase[k], increment[k], count, cq7fxsupport::wrap);
+    if (realign != 0)
+    {
+        stepRested();
+        alignPhases();
+    }
+    rested += count;
+    if (rested >= cq7fxsupport::kMostRested)
+        stepRested();
     write = (write + uint32_t(count)) & (kLine - 1);
+}
+
+void cq7chorus::stepRested()
+{
+    if (rested == 0)
+        return;
+    for (int k = 0; k < 3; ++k)
+        phase[k] = stepPhase(phase[k], increment[k], rested, cq7fxsupport::wrap);
+    rested = 0;
 }
 
 void cq7chorus::alignPhases()
@@ -143,6 +159,7 @@ void cq7chorus::alignPhases()
 void cq7chorus::process(float* left, float* right, int count)
 {
     count = bounded(count);
+    stepRested();
     alignPhases();
     if (stages == 1)
         process4Stages(left, right, count);

@@ -16,6 +16,8 @@ public:
     void process6Stages(float* left, float* right, int count);
     int64_t restSpan() const override;
     void rest(int count) override;
+    // The phases stepped over the samples rested since they last were.
+    void stepRested();
 
     uint8_t stages = 0;
     float feedback = 0.0f;
@@ -27,6 +29,7 @@ public:
     float depth = 0.0f;
     int32_t base[3] = {};
     uint8_t realign = 0;
+    int64_t rested = 0;
 
 protected:
     void clear() override;

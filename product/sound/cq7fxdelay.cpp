@@ -38,6 +38,7 @@ void cq7delay::clear()
     tap[0] = tap[1] = tap[2] = 0.0f;
     write = 0;
     phase = 0.0f;
+    rested = 0;
 }
 
 void cq7delay::setdelay()
@@ -76,6 +77,7 @@ void cq7delay::setdelay()
 
 int cq7delay::update(int)
 {
+    stepRested();
     setdelay();
     return replaced(kDelay);
 }
@@ -90,9 +92,22 @@ void cq7delay::rest(int count)
 {
     count = bounded(count);
     if (bytes[kFxClock] != 0 && glb != nullptr && glb->samplesPerTick != samplesPerTick)
+    {
+        stepRested();
         setdelay();
-    phase = stepPhase(phase, increment, count, cq7fxsupport::wrap);
+    }
+    rested += count;
+    if (rested >= cq7fxsupport::kMostRested)
+        stepRested();
     write = (write + uint32_t(count)) & (kLine - 1);
+}
+
+void cq7delay::stepRested()
+{
+    if (rested == 0)
+        return;
+    phase = stepPhase(phase, increment, rested, cq7fxsupport::wrap);
+    rested = 0;
 }
 
 void cq7delay::wake()
@@ -105,6 +120,7 @@ void cq7delay::wake()
 void cq7delay::process(float* left, float* right, int count)
 {
     count = bounded(count);
+    stepRested();
     if (bytes[kFxClock] != 0 && glb != nullptr && glb->samplesPerTick != samplesPerTick)
         setdelay();
     const bool swap = values[kFxSpread] >= 0.5f;

@@ -15,6 +15,8 @@ public:
     int64_t restSpan() const override;
     void rest(int count) override;
     void wake() override;
+    // The phase stepped over the samples rested since it last was.
+    void stepRested();
 
     // Never cleared: see written.
     float line[2][kLine];
@@ -28,6 +30,7 @@ public:
     float lowpass = 1.0f;
     float phase = 0.0f;
     float increment = 0.0f;
+    int64_t rested = 0;
     float tempo = 120.0f;
     float samplesPerTick = 0.0f;
     // Samples written since the lines were cleared, up to kLine: a read further back finds

@@ -18,10 +18,12 @@ void cq7flanger::clear()
     std::memset(line, 0, sizeof line);
     write = 0;
     phase = 0.0f;
+    rested = 0;
 }
 
 int cq7flanger::update(int)
 {
+    stepRested();
     increment = values[kFxSpeed] * values[kFxSpeed] * 0x1p-12f + kSlowest;
     depth = values[kFxDepth] * values[kFxDepth] * 100.0f;
     feedback = bytes[kFxPolarity] != 0 ? -values[kFxFeedback] : values[kFxFeedback];
@@ -36,13 +38,24 @@ int64_t cq7flanger::restSpan() const
 void cq7flanger::rest(int count)
 {
     count = bounded(count);
-    phase = stepPhase(phase, increment, count, cq7fxsupport::wrap);
+    rested += count;
+    if (rested >= cq7fxsupport::kMostRested)
+        stepRested();
     write = uint8_t(write + count);
+}
+
+void cq7flanger::stepRested()
+{
+    if (rested == 0)
+        return;
+    phase = stepPhase(phase, increment, rested, cq7fxsupport::wrap);
+    rested = 0;
 }
 
 void cq7flanger::process(float* left, float* right, int count)
 {
     count = bounded(count);
+    stepRested();
     float p = phase;
     uint8_t w = write;
     for (int i = 0; i < count; ++i)

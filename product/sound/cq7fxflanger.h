@@ -13,6 +13,8 @@ public:
     void process(float* left, float* right, int count) override;
     int64_t restSpan() const override;
     void rest(int count) override;
+    // The phase stepped over the samples rested since it last was.
+    void stepRested();
 
     float line[2][kLine]; // cleared by init
     uint8_t write = 0;
@@ -20,6 +22,7 @@ public:
     float increment = 0.0f;
     float depth = 0.0f;
     float feedback = 0.0f;
+    int64_t rested = 0;
 
 protected:
     void clear() override;

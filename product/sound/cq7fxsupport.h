@@ -31,4 +31,9 @@ inline float advance(float phase, float increment)
 {
     return wrap(phase + increment);
 }
+
+// A resting effect counts the samples it rested and steps its LFO phases over all of them at
+// once (stepPhase lands where block after block would) before anything reads or changes a
+// phase, and at the latest once this many have gathered, so that no step takes long.
+inline constexpr int64_t kMostRested = int64_t(1) << 16;
 } // namespace cq7fxsupport

@@ -196,8 +196,18 @@ void BM_EngineAtRest(benchmark::State& state)
     for (auto _ : state)
     {
         sums[0] += playing.block();
-        sums[1] += resting.block();
-        sums[2] += off.block();
+        // The block run right after the playing one finds its lines gone from the caches: the
+        // resting and the switched-off engine take turns at it.
+        if (blocks % 2 == 0)
+        {
+            sums[1] += resting.block();
+            sums[2] += off.block();
+        }
+        else
+        {
+            sums[2] += off.block();
+            sums[1] += resting.block();
+        }
         ++blocks;
     }
     const double n = double(blocks > 0 ? blocks : 1);

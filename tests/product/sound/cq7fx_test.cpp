@@ -6,6 +6,7 @@
 #include "cq7fxphaser.h"
 #include "cq7fxreverb.h"
 #include "cq7glb.h"
+#include "morvaparameterrows.h"
 #include "morvavocabulary.h"
 #include "xprint.h"
 
@@ -531,7 +532,7 @@ TEST(Effects, DelayTimeTextsAreLocaleFree)
 // every block. Until the first rest the two are the same bit for bit (no tail above the rest
 // level is cut); from then on, through the rest and the note that wakes it, they differ by no
 // more than the rest level (the rest neither delays nor softens the attack, and the sweeps
-// stand where they would).
+// stand where they would, also where their speed changed while they rested).
 TEST(Effects, AnEffectRestsInSilenceAndWakesAsIfItNeverHad)
 {
     struct Case
@@ -594,6 +595,14 @@ TEST(Effects, AnEffectRestsInSilenceAndWakesAsIfItNeverHad)
                     worst = std::max(worst, std::fabs(a[ch][size_t(i)] - b[ch][size_t(i)]));
                 }
             woke = woke || (secondAt >= 0 && at > secondAt && resting->restState.resting == 0);
+            const bool sweeps = c.type == cq7fx::kChorus || c.type == cq7fx::kFlanger || c.type == cq7fx::kDelay ||
+                                c.type == cq7fx::kPhaser;
+            if (sweeps && secondAt >= 0 && at < secondAt - kRate / 4 && at + kBlock >= secondAt - kRate / 4)
+                for (auto [slot, fx] : {std::pair{&slotA, resting.get()}, std::pair{&slotB, playing.get()}})
+                {
+                    slot->set(kFxSpeed, 40);
+                    fx->update(kFxSpeed);
+                }
             if (resting->restState.resting && !rested)
             {
                 rested = true;
