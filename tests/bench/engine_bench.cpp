@@ -253,7 +253,9 @@ std::unique_ptr<cq7engine> reportPaths(std::vector<float>& buffer, float** out)
     cq7isaChoose(before);
 
     const double blockNs = double(kGoalBlock) / double(kGoalRate) * 1e9;
-    std::printf("\n%d voices at %.0f kHz on every path this processor runs (the widest: %s), shares of a core:\n",
+    std::printf("\n%d voices at %.0f kHz on every path this processor runs (the widest: %s), shares of a core"
+                " (the best turn's); a small block against block 512 is the median over the turns of the"
+                " two timed in the same turn:\n",
                 kGoalVoices, double(kGoalRate) / 1000.0, cq7isaName(widest));
     for (int p = 0; p <= widest; ++p)
     {
