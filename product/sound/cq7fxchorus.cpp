@@ -4,8 +4,6 @@
 
 #include "cq7fxsupport.h"
 
-#include "phasestep.h"
-
 #include <cmath>
 #include <cstring>
 
@@ -136,11 +134,7 @@ void cq7chorus::rest(int count)
 
 void cq7chorus::stepRested()
 {
-    if (rested == 0)
-        return;
-    for (int k = 0; k < 3; ++k)
-        phase[k] = stepPhase(phase[k], increment[k], rested, cq7fxsupport::wrap);
-    rested = 0;
+    cq7fxsupport::stepRested(phase, increment, 3, rested);
 }
 
 void cq7chorus::alignPhases()

@@ -5,8 +5,6 @@
 #include "cq7fxsupport.h"
 #include "xprint.h"
 
-#include "phasestep.h"
-
 #include <cmath>
 #include <cstring>
 
@@ -104,10 +102,7 @@ void cq7delay::rest(int count)
 
 void cq7delay::stepRested()
 {
-    if (rested == 0)
-        return;
-    phase = stepPhase(phase, increment, rested, cq7fxsupport::wrap);
-    rested = 0;
+    cq7fxsupport::stepRested(&phase, &increment, 1, rested);
 }
 
 void cq7delay::wake()

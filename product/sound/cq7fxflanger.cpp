@@ -4,8 +4,6 @@
 
 #include "cq7fxsupport.h"
 
-#include "phasestep.h"
-
 #include <cmath>
 #include <cstring>
 
@@ -46,10 +44,7 @@ void cq7flanger::rest(int count)
 
 void cq7flanger::stepRested()
 {
-    if (rested == 0)
-        return;
-    phase = stepPhase(phase, increment, rested, cq7fxsupport::wrap);
-    rested = 0;
+    cq7fxsupport::stepRested(&phase, &increment, 1, rested);
 }
 
 void cq7flanger::process(float* left, float* right, int count)

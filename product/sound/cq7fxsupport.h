@@ -2,6 +2,7 @@
 
 #include "cq7fx.h"
 #include "cq7glb.h"
+#include "phasestep.h"
 
 #include <cstdint>
 
@@ -36,4 +37,14 @@ inline float advance(float phase, float increment)
 // once (stepPhase lands where block after block would) before anything reads or changes a
 // phase, and at the latest once this many have gathered, so that no step takes long.
 inline constexpr int64_t kMostRested = int64_t(1) << 16;
+
+// count phases stepped over the samples rested, which then count none.
+inline void stepRested(float* phases, const float* increments, int count, int64_t& rested)
+{
+    if (rested == 0)
+        return;
+    for (int k = 0; k < count; ++k)
+        phases[k] = stepPhase(phases[k], increments[k], rested, wrap);
+    rested = 0;
+}
 } // namespace cq7fxsupport
