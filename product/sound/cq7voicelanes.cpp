@@ -358,6 +358,22 @@ int bind(Lane* lanes, cq7voice* const* voices, float* const* left, float* const*
     return bound;
 }
 
+// The read positions of count lanes back into their voices.
+void giveBack(const Lane* lanes, int count)
+{
+    for (int j = 0; j < count; ++j)
+        lanes[j].voice->readPos = uint64_t(lanes[j].read);
+}
+
+// The LFOs that counted kCountedAtMost chunks stepped on (one test for all three: a count
+// reaches it where their bits together do), the slots left to the groups.
+CQ7_INLINE void settleCounted(cq7voice& v)
+{
+    static_assert((cq7voice::kCountedAtMost & (cq7voice::kCountedAtMost - 1)) == 0);
+    if ((v.lfoCounted[0] | v.lfoCounted[1] | v.lfoCounted[2]) >= cq7voice::kCountedAtMost)
+        v.settleLfos(true);
+}
+
 // The lanes of a carried group as its last span left them, for the next span of the same
 // voices, all of the engine state glb: what a span starts with set afresh, the read positions
 // where the lanes hold them.
@@ -437,8 +453,7 @@ void cq7voicelanes::Carry::giveBackReads()
     if (!held)
         return;
     for (int g = 0, first = 0; g < groups; first += size[g++])
-        for (int j = first; j < first + ready[g]; ++j)
-            lane[j].voice->readPos = uint64_t(lane[j].read);
+        giveBack(lane + first, ready[g]);
     held = false;
 }
 
@@ -506,8 +521,7 @@ bool cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
                 // A voice ended: the group binds afresh, from the read positions given back now.
                 if (!live)
                 {
-                    for (int j = 0; j < voicesIn; ++j)
-                        lanes[j].voice->readPos = uint64_t(lanes[j].read);
+                    giveBack(lanes, voicesIn);
                     carry->ready[group] = 0;
                 }
                 // Each chunk begun adds one to a count at most: checked every few spans, the
@@ -518,11 +532,7 @@ bool cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
                 {
                     unchecked = 0;
                     for (int j = 0; j < voicesIn; ++j)
-                    {
-                        cq7voice& v = *lanes[j].voice;
-                        if ((v.lfoCounted[0] | v.lfoCounted[1] | v.lfoCounted[2]) >= cq7voice::kCountedAtMost)
-                            v.settleLfos(true);
-                    }
+                        settleCounted(*lanes[j].voice);
                 }
                 first += size;
                 ++group;
@@ -611,10 +621,7 @@ bool cq7voicelanes::process(cq7voice* const* voices, float* const* left, float* 
             v.spanLfos = spanOf(lanes[j]);
             if (!lanes[j].stepped)
                 continue;
-            // One test for all three: a count reaches kCountedAtMost where their bits together do.
-            static_assert((cq7voice::kCountedAtMost & (cq7voice::kCountedAtMost - 1)) == 0);
-            if ((v.lfoCounted[0] | v.lfoCounted[1] | v.lfoCounted[2]) >= cq7voice::kCountedAtMost)
-                v.settleLfos(true);
+            settleCounted(v);
             if (deferring)
             {
                 if (v.glb == deferredGlb)
